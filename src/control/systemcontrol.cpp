@@ -1,0 +1,26 @@
+#include "control/systemcontrol.h"
+
+#include <sys/time.h>
+
+#include "interfaces/text/apibroadcaster.h"
+
+SystemControl& SystemControl::getInstance() {
+    // Never destroyed: detached threads use the hub until the process ends.
+    static SystemControl* instance = new SystemControl();
+    return *instance;
+}
+
+SystemControl::SystemControl() : broadcaster(std::make_unique<ApiBroadcaster>()) {}
+
+SystemControl::~SystemControl() = default;
+
+uint32_t SystemControl::NowMs() {
+    struct timeval now {};
+    gettimeofday(&now, nullptr);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(now.tv_usec) / 1000u);
+}
+
+uint32_t SystemControl::ElapsedMs(uint32_t start) {
+    return NowMs() - start;
+}

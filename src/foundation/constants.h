@@ -1,0 +1,10 @@
+#pragma once
+
+// Paths and commands of the board that the foundation layer uses.
+
+inline constexpr const char* kLogConfPath = "/root/velmor/log.conf";
+inline constexpr const char* kDebugLogPath = "/media/userdata/debuglog.log";
+inline constexpr const char* kWatchdogFifo = "/media/userdata/watchdog";
+
+inline constexpr const char* kRemountRw = "mount -o remount,rw /";
+inline constexpr const char* kRemountRo = "mount -o remount,ro /";

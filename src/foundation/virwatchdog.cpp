@@ -1,0 +1,31 @@
+#include "foundation/virwatchdog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/constants.h"
+
+VirWatchdog& VirWatchdog::getInstanc() {
+    // Never destroyed: its thread runs until the process ends.
+    static VirWatchdog* instance = new VirWatchdog();
+    return *instance;
+}
+
+void VirWatchdog::run() {
+    if (access(kWatchdogFifo, F_OK) != 0 && mkfifo(kWatchdogFifo, 0666) == 0) {
+        // mkfifo applies the umask; the reader outside the program needs the full mode.
+        chmod(kWatchdogFifo, 0666);
+    }
+    // Without a reader a FIFO cannot be opened for writing without blocking: no heartbeat,
+    // and no retry.
+    const int fd = open(kWatchdogFifo, O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+        for (;;)
+            pause();
+    }
+    // A write that fails (the reader has gone) ends the heartbeat; SIGPIPE is ignored.
+    while (write(fd, "1", 1) == 1)
+        sleep(1);
+    close(fd);
+}

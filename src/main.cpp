@@ -1,0 +1,53 @@
+#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+
+#include "control/systemcontrol.h"
+#include "control/usbcheck.h"
+#include "dante/dantehandle.h"
+#include "foundation/constants.h"
+#include "foundation/logging.h"
+#include "foundation/virwatchdog.h"
+#include "hardware/hardwarecontrol2d.h"
+#include "hardware/leds/currentled.h"
+#include "interfaces/factory/ftmtest.h"
+#include "interfaces/text/sshapicontrol.h"
+#include "interfaces/web/wshandle.h"
+
+namespace {
+constexpr const char* kSoftName = "VelmorApp";
+constexpr const char* kSoftType = "Velmor z100";
+constexpr const char* kSoftVersion = "KQ_1.1.5";
+constexpr const char* kDashes = "----------------------------------------";
+}  // namespace
+
+int main() {
+    // A peer that goes away must cost a failed write, never the process.
+    signal(SIGPIPE, SIG_IGN);
+
+    InitLog(*GetLogCategory(), kLogConfPath);
+
+    LOG_INFO("%s", kDashes);
+    LOG_INFO("|    SoftName:       %s", kSoftName);
+    LOG_INFO("|    SoftType:       %s", kSoftType);
+    LOG_INFO("|    Version:        %s", kSoftVersion);
+    LOG_INFO("|    BuildTime:  [%s-%s]", __DATE__, __TIME__);
+    LOG_INFO("%s", kDashes);
+
+    SystemControl::getInstance().init();
+
+    VirWatchdog::getInstanc().start();
+    UsbCheck::getInstance().start();
+    FTMtest::getInstance().start();
+    WSHandle::getInstance().start();
+    CurrentLed::getInstance().start();
+    DanteHandle::getInstance().start();
+    SshApiControl sshApiControl;
+    sshApiControl.start();
+
+    HardwareControl2D::getInstance().illusoryRun();
+
+    // The other threads still run and use objects that a normal return would destroy
+    // (the local listener among them): end the process here.
+    _exit(0);
+}
