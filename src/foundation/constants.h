@@ -8,3 +8,6 @@ inline constexpr const char* kWatchdogFifo = "/media/userdata/watchdog";
 
 inline constexpr const char* kRemountRw = "mount -o remount,rw /";
 inline constexpr const char* kRemountRo = "mount -o remount,ro /";
+
+// The factory default password of the login user, SSH and telnet: a setting of the build.
+inline constexpr const char* kFactoryPassword = AMP_FACTORY_PASSWORD;
