@@ -184,3 +184,34 @@ def telnet_client(host="127.0.0.1", logged_in=True):
     if logged_in:
         assert login(client) == b"Login successful\r\n"
     return client
+
+
+class TextFixture:
+    """The two text servers alone (the textfixture program, in place of ampcontrold), with a
+    third connection standing where the serial port's would; see tests/fixtures/textfixture.cpp."""
+
+    def __init__(self):
+        import subprocess
+
+        self.process = subprocess.Popen(
+            ["textfixture"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True
+        )
+
+    def request(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        lines = []
+        while (answer := self.process.stdout.readline()) != "ok\n":
+            assert answer, f"textfixture ended after {line!r}"
+            lines.append(answer.rstrip("\n"))
+        return lines
+
+    def third_received(self):
+        return bytes.fromhex(self.request("received")[0])
+
+    def running(self):
+        return self.request("running") == ["1"]
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=10)
