@@ -59,11 +59,13 @@ void ApiCommand::handleCommand(const char* text, int count) {
 }
 
 void ApiCommand::runCommand(int index, const std::string& args) {
-    if (index < 0 || index >= kCommandCount || !kCommands[index].handler) {
+    const Handler handler =
+        index >= 0 && index < kCommandCount ? kCommands[index].handler : nullptr;
+    if (!handler) {
         writeText(*this, kInvalidCommand);
         return;
     }
-    (this->*kCommands[index].handler)(args);
+    (this->*handler)(args);
 }
 
 void ApiCommand::reply(const char* format, ...) {
