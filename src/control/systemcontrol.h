@@ -80,3 +80,6 @@ private:
     SystemControl();
     ~SystemControl();
 };
+
+// Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).
+void UpgradeDatabaseSchema();

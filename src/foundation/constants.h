@@ -11,3 +11,7 @@ inline constexpr const char* kRemountRo = "mount -o remount,ro /";
 
 // The factory default password of the login user, SSH and telnet: a setting of the build.
 inline constexpr const char* kFactoryPassword = AMP_FACTORY_PASSWORD;
+
+// The settings database and the user-data partition that holds it.
+inline constexpr const char* kUserDataDir = "/media/userdata";
+inline constexpr const char* kDatabasePath = "/media/userdata/device.db";
