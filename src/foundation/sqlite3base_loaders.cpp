@@ -41,9 +41,13 @@ Sqlite3Base::StoredRows Sqlite3Base::fetchRows(const std::string& table, int lim
     if (!query.ok() || query.bindInt(1, limit) != SQLITE_OK ||
         query.bindInt(2, offset) != SQLITE_OK)
         return rows;
-    for (int i = 0; i < query.columnCount(); ++i)
-        rows.columns.push_back(query.columnName(i));
     while (query.step() == SQLITE_ROW) {
+        // Named after the first step: a statement prepared on an outdated schema is prepared
+        // anew by it, and may then have other columns.
+        if (rows.columns.empty()) {
+            for (int i = 0; i < query.columnCount(); ++i)
+                rows.columns.push_back(query.columnName(i));
+        }
         std::vector<std::string> row;
         for (int i = 0; i < query.columnCount(); ++i)
             row.push_back(query.columnText(i));

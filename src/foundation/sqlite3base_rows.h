@@ -237,7 +237,7 @@ template <class T>
 void fillRecord(T& record, const std::vector<std::string>& columns,
                 const std::vector<std::string>& row) {
     for (const auto& column : RowColumns<T>::list()) {
-        for (size_t i = 0; i < columns.size(); ++i) {
+        for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
             if (columns[i] == column.name) {
                 if (std::string* field = column.field(record))
                     *field = row[i];
