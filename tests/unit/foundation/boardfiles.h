@@ -1,0 +1,42 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+// Whole-file reads and writes on the board, and a guard that puts a file back as it was.
+
+inline std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+// Saves the file (or its absence) now and restores it when the test ends.
+class KeepFile {
+public:
+    explicit KeepFile(std::string path) : path(std::move(path)), saved(readFile(this->path)) {}
+    ~KeepFile() {
+        if (saved)
+            writeFile(path, *saved);
+        else
+            unlink(path.c_str());
+    }
+    KeepFile(const KeepFile&) = delete;
+    KeepFile& operator=(const KeepFile&) = delete;
+
+private:
+    std::string path;
+    std::optional<std::string> saved;
+};
