@@ -6,6 +6,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 // Whole-file reads and writes on the board, and a guard that puts a file back as it was.
 
@@ -39,4 +42,27 @@ public:
 private:
     std::string path;
     std::optional<std::string> saved;
+};
+
+// The board's record of the commands that act on the machine: one JSON array of the argument
+// vector per call. Sees only the calls made after it was created.
+class CallLog {
+public:
+    static constexpr const char* kPath = "/board/calls.log";
+
+    CallLog() : start(readFile(kPath).value_or("").size()) {}
+
+    std::vector<std::vector<std::string>> calls() const {
+        std::vector<std::vector<std::string>> result;
+        std::istringstream lines(readFile(kPath).value_or("").substr(start));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty())
+                result.push_back(nlohmann::json::parse(line).get<std::vector<std::string>>());
+        }
+        return result;
+    }
+
+private:
+    size_t start;
 };
