@@ -5,6 +5,7 @@
 
 #include "foundation/constants.h"
 #include "foundation/logging.h"
+#include "foundation/uniquefd.h"
 
 namespace {
 
@@ -12,18 +13,21 @@ std::string pinFile(int pin, const char* name) {
     return kGpioPinPrefix + std::to_string(pin) + "/" + name;
 }
 
-// Writes the text to a sysfs attribute; the kernel's answer to the write is not looked at.
-// The typo in the log text is kept: log readers match these lines as they are.
+// O_TRUNC as a shell redirection does: sysfs ignores it, the simulated board's files need it.
+UniqueFd openForWriting(const std::string& path) {
+    return UniqueFd(open(path.c_str(), O_WRONLY | O_TRUNC));
+}
+
+// Writes the text to a sysfs attribute; the kernel's answer to the write is not looked at
+// (it refuses a pin that is already exported, which is no error for the caller).
 void writeAttribute(const std::string& path, const std::string& text) {
-    // O_TRUNC as a shell redirection does: sysfs ignores it, plain files need it.
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
-    if (fd < 0) {
+    const UniqueFd fd = openForWriting(path);
+    if (!fd.valid()) {
+        // "Faile" is this line's established text, typo included.
         LOG_ERROR("Faile to open file: %s", path.c_str());
         return;
     }
-    // The kernel refuses a pin already exported: no error for the caller.
-    (void)!write(fd, text.data(), text.size());
-    close(fd);
+    (void)!write(fd.get(), text.data(), text.size());
 }
 
 }  // namespace
@@ -42,14 +46,13 @@ void SetDirectionIn(int pin) {
 
 int WriteGpioValue(int pin, const std::string& text) {
     const std::string path = pinFile(pin, "value");
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
-    if (fd < 0) {
+    const UniqueFd fd = openForWriting(path);
+    if (!fd.valid()) {
         LOG_ERROR("Failed to open file: %s", path.c_str());
         return -1;
     }
-    if (write(fd, text.data(), text.size()) < 0)
+    if (write(fd.get(), text.data(), text.size()) < 0)
         LOG_ERROR("Failed to write: %s", path.c_str());
-    close(fd);
     return 0;
 }
 
@@ -59,14 +62,13 @@ int SetGpioValue(int pin, int value) {
 
 int ReadGpioValue(int pin) {
     const std::string path = pinFile(pin, "value");
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY));
+    if (!fd.valid()) {
         LOG_ERROR("Failed to open file: %s", path.c_str());
         return 0;
     }
     unsigned char buffer[2] = {0, 0};
-    if (read(fd, buffer, 1) < 0)
+    if (read(fd.get(), buffer, 1) < 0)
         LOG_ERROR("Failed to read: %s", path.c_str());
-    close(fd);
     return buffer[0];
 }

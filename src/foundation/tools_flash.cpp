@@ -9,30 +9,29 @@
 
 #include "foundation/constants.h"
 #include "foundation/logging.h"
+#include "foundation/uniquefd.h"
 
 std::string Tools::readSerialNumber() {
-    const int fd = open(kFlashPath, O_RDONLY);
-    if (fd < 0) {
+    const UniqueFd fd(open(kFlashPath, O_RDONLY));
+    if (!fd.valid()) {
         LOG_DEBUG("open mtdblock0 failed");
         return "";
     }
     char buffer[kSerialLength] = {};
-    if (pread(fd, buffer, sizeof buffer, kFlashSerialOffset) < kSerialLength)
+    if (pread(fd.get(), buffer, sizeof buffer, kFlashSerialOffset) < kSerialLength)
         LOG_INFO("Failed to read serial number from mtdblock0");
-    close(fd);
     // NUL-padded, with no terminator when all 64 characters are used.
     return std::string(buffer, strnlen(buffer, sizeof buffer));
 }
 
 void Tools::writeSerialNumber(const std::string& serialNumber) {
-    const int fd = open(kFlashPath, O_WRONLY);
-    if (fd < 0)
+    const UniqueFd fd(open(kFlashPath, O_WRONLY));
+    if (!fd.valid())
         return;
     char buffer[kSerialLength] = {};
     serialNumber.copy(buffer, sizeof buffer);
-    if (pwrite(fd, buffer, sizeof buffer, kFlashSerialOffset) < kSerialLength)
+    if (pwrite(fd.get(), buffer, sizeof buffer, kFlashSerialOffset) < kSerialLength)
         LOG_INFO("Failed to write serial number: %s", serialNumber.c_str());
-    close(fd);
 }
 
 void Tools::WriteMacAddress(const std::string& mac) {
@@ -44,21 +43,21 @@ void Tools::WriteMacAddress(const std::string& mac) {
     for (int i = 0; i < kMacLength; ++i)
         bytes[i] = static_cast<unsigned char>(strtoul(mac.substr(i * 3, 2).c_str(), nullptr, 16));
 
-    const int fd = open(kFlashPath, O_RDWR);
-    if (fd < 0) {
+    const UniqueFd fd(open(kFlashPath, O_RDWR));
+    if (!fd.valid()) {
         LOG_ERROR("Failed to open %s: %s", kFlashPath, strerror(errno));
         return;
     }
     // The six bytes are written in place, never cleared first, so no failure between two
     // steps can leave the address zeroed. The sync puts them into flash before the read-back.
-    if (pwrite(fd, bytes, sizeof bytes, kFlashMacOffset) != kMacLength || fsync(fd) != 0) {
+    if (pwrite(fd.get(), bytes, sizeof bytes, kFlashMacOffset) != kMacLength ||
+        fsync(fd.get()) != 0) {
         LOG_ERROR("Failed to write MAC address %s to %s: %s", mac.c_str(), kFlashPath,
                   strerror(errno));
     } else {
         unsigned char check[kMacLength] = {};
-        if (pread(fd, check, sizeof check, kFlashMacOffset) != kMacLength ||
+        if (pread(fd.get(), check, sizeof check, kFlashMacOffset) != kMacLength ||
             memcmp(bytes, check, sizeof bytes) != 0)
             LOG_ERROR("MAC address %s does not read back from %s", mac.c_str(), kFlashPath);
     }
-    close(fd);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "foundation/constants.h"
+#include "foundation/uniquefd.h"
 
 namespace {
 
@@ -26,15 +27,15 @@ std::string ipv4Text(const sockaddr& address) {
     return text;
 }
 
-}  // namespace
-
-NetworkInfo Tools::GetNetworkInfo(const std::string& interfaceName) {
-    NetworkInfo info;
-    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
-    if (sock < 0)
-        return info;
+// Address, netmask and MAC of the interface; a failed request leaves its field empty.
+// False when no socket can be had for the requests.
+bool readInterface(const std::string& name, NetworkInfo& info) {
+    const UniqueFd socketFd(socket(AF_INET, SOCK_DGRAM, 0));
+    if (!socketFd.valid())
+        return false;
+    const int sock = socketFd.get();
     ifreq request{};
-    strncpy(request.ifr_name, interfaceName.c_str(), IFNAMSIZ - 1);
+    strncpy(request.ifr_name, name.c_str(), IFNAMSIZ - 1);
     if (ioctl(sock, SIOCGIFADDR, &request) == 0)
         info.ipAddress = ipv4Text(request.ifr_addr);
     if (ioctl(sock, SIOCGIFNETMASK, &request) == 0)
@@ -46,7 +47,15 @@ NetworkInfo Tools::GetNetworkInfo(const std::string& interfaceName) {
                  mac[4], mac[5]);
         info.macAddress = text;
     }
-    close(sock);
+    return true;
+}
+
+}  // namespace
+
+NetworkInfo Tools::GetNetworkInfo(const std::string& interfaceName) {
+    NetworkInfo info;
+    if (!readInterface(interfaceName, info))
+        return info;
 
     // The static-address marker is eth0's, whichever interface was asked for.
     std::vector<std::string> lines;

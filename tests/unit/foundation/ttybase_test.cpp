@@ -20,27 +20,13 @@
 
 #include "boardfiles.h"
 #include "foundation/ttyframing.h"
+#include "foundation/uniquefd.h"
 #include "logcapture.h"
 
 namespace {
 
 constexpr const char* kPort = "/dev/ttyS1";
 constexpr const char* kFarEnd = "/dev/board/ttyS1";
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd(fd) {}
-    ~Fd() {
-        if (fd >= 0)
-            close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    operator int() const { return fd; }
-
-private:
-    int fd;
-};
 
 termios2 settingsOf(int fd) {
     termios2 settings{};
@@ -76,8 +62,8 @@ class Serial : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(0, port.OpenDev(kPort));
-        ASSERT_GE(observer, 0);
-        ASSERT_GE(farEnd, 0);
+        ASSERT_TRUE(observer.valid());
+        ASSERT_TRUE(farEnd.valid());
         drainFarEnd();
     }
     void TearDown() override { port.Close(); }
@@ -85,7 +71,7 @@ protected:
     // Whatever earlier tests sent.
     void drainFarEnd() {
         char buffer[256];
-        while (read(farEnd, buffer, sizeof buffer) > 0) {
+        while (read(farEnd.get(), buffer, sizeof buffer) > 0) {
         }
     }
 
@@ -93,11 +79,11 @@ protected:
         std::string data;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (data.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd readable{farEnd, POLLIN, 0};
+            pollfd readable{farEnd.get(), POLLIN, 0};
             if (poll(&readable, 1, 100) <= 0)
                 continue;
             char buffer[256];
-            const ssize_t got = read(farEnd, buffer, sizeof buffer);
+            const ssize_t got = read(farEnd.get(), buffer, sizeof buffer);
             if (got > 0)
                 data.append(buffer, static_cast<size_t>(got));
         }
@@ -106,8 +92,8 @@ protected:
 
     TtyBase port;
     // Termios belongs to the tty: a second descriptor of it shows what the port set.
-    Fd observer{open(kPort, O_RDWR | O_NOCTTY | O_NONBLOCK)};
-    Fd farEnd{open(kFarEnd, O_RDWR | O_NOCTTY | O_NONBLOCK)};
+    UniqueFd observer{open(kPort, O_RDWR | O_NOCTTY | O_NONBLOCK)};
+    UniqueFd farEnd{open(kFarEnd, O_RDWR | O_NOCTTY | O_NONBLOCK)};
 };
 
 // Settings that every rule has to change, plus bits that no rule names.
@@ -194,12 +180,12 @@ TEST_F(Serial, AppliesSpeedAndFramingToThePort) {
         SCOPED_TRACE(testing::Message()
                      << c.baud << " " << c.dataBits << static_cast<char>(c.parity) << c.stopBits
                      << " flow " << c.flow);
-        const termios2 before = dirtied(settingsOf(observer), false);
-        ASSERT_EQ(0, ioctl(observer, TCSETS2, &before));
+        const termios2 before = dirtied(settingsOf(observer.get()), false);
+        ASSERT_EQ(0, ioctl(observer.get(), TCSETS2, &before));
 
         ASSERT_EQ(0, port.SetSpeed(c.baud));
         ASSERT_EQ(0, port.set_Parity(c.dataBits, c.stopBits, c.parity, c.flow));
-        const termios2 s = settingsOf(observer);
+        const termios2 s = settingsOf(observer.get());
         EXPECT_EQ(static_cast<tcflag_t>(BOTHER), s.c_cflag & CBAUD);
         EXPECT_EQ(static_cast<speed_t>(c.baud), s.c_ispeed);
         EXPECT_EQ(static_cast<speed_t>(c.baud), s.c_ospeed);
@@ -230,7 +216,7 @@ TEST_F(Serial, RefusesUnsupportedValuesAndStaysUsable) {
         SCOPED_TRACE(c.message);
         ASSERT_EQ(0, port.SetSpeed(115200));
         ASSERT_EQ(0, port.set_Parity(8, 1, 'N', 0));
-        const termios2 before = settingsOf(observer);
+        const termios2 before = settingsOf(observer.get());
 
         testing::internal::CaptureStderr();
         const int speed = port.SetSpeed(c.baud);
@@ -239,7 +225,7 @@ TEST_F(Serial, RefusesUnsupportedValuesAndStaysUsable) {
         EXPECT_EQ(c.baud > 0 ? 0 : -1, speed);
         EXPECT_EQ(c.baud > 0 ? -1 : 0, parity);
         EXPECT_EQ(c.message, printed);
-        EXPECT_TRUE(sameSettings(before, settingsOf(observer)));
+        EXPECT_TRUE(sameSettings(before, settingsOf(observer.get())));
 
         // The port's lock was released: a write goes out at once.
         EXPECT_EQ(2, finishesInTime([this] { return port.Write("ok", 2); }, "Write"));
@@ -254,7 +240,7 @@ TEST_F(Serial, WritesAndReadsBytes) {
     EXPECT_EQ(7, port.Write(frame.data(), 7));
     EXPECT_EQ(frame, readFarEnd(7));
 
-    ASSERT_EQ(5, write(farEnd, "hello", 5));
+    ASSERT_EQ(5, write(farEnd.get(), "hello", 5));
     char buffer[8] = {};
     const int first = port.Read(buffer, 3);
     ASSERT_GE(first, 1);
@@ -293,7 +279,7 @@ TEST_F(Serial, AWaitingReaderHoldsUpNoWriter) {
 
     EXPECT_EQ(3, finishesInTime([this] { return port.Write("abc", 3); }, "Write"));
     EXPECT_EQ("abc", readFarEnd(3));
-    ASSERT_EQ(1, write(farEnd, "x", 1));
+    ASSERT_EQ(1, write(farEnd.get(), "x", 1));
     EXPECT_EQ(1, reader.get());
 }
 
