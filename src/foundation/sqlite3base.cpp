@@ -8,7 +8,9 @@ namespace {
 
 // A write the device acknowledged survives a killed process and a power loss: the write-ahead
 // log is synced at every commit, and an interrupted commit is rolled back at the next open.
-constexpr const char* kConnectionSetup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+// The log is copied back into the database every 100 pages, which bounds the space it takes.
+constexpr const char* kConnectionSetup =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=100;";
 // Only another process (a maintenance tool) ever holds the file's lock, and only briefly.
 constexpr int kBusyTimeoutMs = 2000;
 

@@ -15,6 +15,7 @@
 #include "foundation/sqlite3base_rows.h"
 #include "foundation/sqlite3statement.h"
 #include "foundation/textnumber.h"
+#include "foundation/uniquefd.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ int storedCounter(const char* column, const std::string& text) {
     }
     return value;
 }
-
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
@@ -62,9 +55,9 @@ bool removeContents(int dirFd) {
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
-            FdCloser sub{
-                openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-            if (sub.fd < 0 || !removeContents(sub.fd) ||
+            const UniqueFd sub(
+                openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!sub.valid() || !removeContents(sub.get()) ||
                 unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
                 complete = false;
         } else if (unlinkat(dirFd, name.c_str(), 0) != 0) {
@@ -239,8 +232,8 @@ int Sqlite3Base::clearUserData() {
         sqlite3_close(db_);
         db_ = nullptr;
     }
-    FdCloser dir{open(kUserDataDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0 || !removeContents(dir.fd)) {
+    const UniqueFd dir(open(kUserDataDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid() || !removeContents(dir.get())) {
         LOG_ERROR("cannot empty %s: %s", kUserDataDir, strerror(errno));
         return 1;
     }
