@@ -28,6 +28,9 @@ def restart(board):
 
 
 def set_strap(level):
+    if level is None:
+        os.remove(MODEL_STRAP)
+        return
     with open(MODEL_STRAP, "w") as f:
         f.write(f"{level}\n")
 
@@ -35,11 +38,16 @@ def set_strap(level):
 @pytest.mark.parametrize("strap, model, code", [
     ("1", "Z100", "WJ-ZEPH-B7732"),
     ("0", "Z200", "WJ-ZEPH-B7731"),
+    # A strap that cannot be read leaves the unit a Z100, without a model line.
+    (None, None, "WJ-ZEPH-B7732"),
 ])
 def test_first_start_builds_the_database_and_a_second_changes_nothing(board, strap, model, code):
     set_strap(strap)
     start(board)
-    assert f"Model Type: {model}" in board.log()
+    if model:
+        assert f"Model Type: {model}" in board.log()
+    else:
+        assert "Model Type:" not in board.log()
 
     tables = {name for (name,) in query("SELECT name FROM sqlite_master WHERE type='table'")}
     assert tables - {"sqlite_sequence"} == set(SCHEMA) | {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "logcapture.h"
 #include "settingsdb.h"
 
 namespace {
@@ -54,8 +55,13 @@ TEST_F(SettingsLoaders, RowKFillsRecordKAndMissingRowsLeaveRecordsAlone) {
         settingsdb::build();
         ASSERT_EQ("", settingsdb::exec(c.rows));
         auto inputs = namedInputs(c.records);
+        const LogCapture log;
         EXPECT_EQ(0, db.readDataFromTable("inputsetting", inputs, 6, 0));
         EXPECT_EQ(c.loaded, names(inputs));
+        // Only rows without a record are reported.
+        EXPECT_EQ(c.records == 4,
+                  log.has("debug", "---->read inputsetting error!, 2 rows beyond the 4 records"));
+        EXPECT_EQ(c.records == 4, log.text().find("---->read") != std::string::npos);
     }
 }
 

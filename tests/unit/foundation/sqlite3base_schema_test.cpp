@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/passwordhash.h"
+#include "logcapture.h"
 #include "settingsdb.h"
 
 namespace {
@@ -197,7 +198,8 @@ TEST_F(SettingsSchema, ConfigDefaultsFillOnlyMissingKeys) {
         const char* stored;  // statements run on the built database before the next start
         bool broadcast;
         int clipHoldTime;
-        const char* keys;  // the keys afterwards, in id order
+        const char* keys;              // the keys afterwards, in id order
+        const char* logged = nullptr;  // a debug or warn line of the start
     } cases[] = {
         {"", true, 10,
          "broadcast_enable,clip_hold_time,static_ip,static_netmask,static_gateway,static_dns"},
@@ -208,10 +210,12 @@ TEST_F(SettingsSchema, ConfigDefaultsFillOnlyMissingKeys) {
         {"DELETE FROM config_settings WHERE key='broadcast_enable';", true, 10,
          "clip_hold_time,static_ip,static_netmask,static_gateway,static_dns,broadcast_enable"},
         {"UPDATE config_settings SET value='25' WHERE key='clip_hold_time';", true, 25,
-         "broadcast_enable,clip_hold_time,static_ip,static_netmask,static_gateway,static_dns"},
+         "broadcast_enable,clip_hold_time,static_ip,static_netmask,static_gateway,static_dns",
+         "debug|clip hold time config exist, value: 25"},
         // A stored value that is no number falls back to the default and stops nothing.
         {"UPDATE config_settings SET value='abc' WHERE key='clip_hold_time';", true, 10,
-         "broadcast_enable,clip_hold_time,static_ip,static_netmask,static_gateway,static_dns"},
+         "broadcast_enable,clip_hold_time,static_ip,static_netmask,static_gateway,static_dns",
+         "warning|stored clip_hold_time \"abc\" is no number, 10 is used"},
         {"DELETE FROM config_settings WHERE key IN ('static_dns', 'clip_hold_time');", true, 10,
          "broadcast_enable,static_ip,static_netmask,static_gateway,clip_hold_time,static_dns"},
     };
@@ -223,7 +227,13 @@ TEST_F(SettingsSchema, ConfigDefaultsFillOnlyMissingKeys) {
         ConfigSetting config;
         config.broadcast_enable = !c.broadcast;
         config.clip_hold_time = 0;
+        const LogCapture log;
         db.init_configs(config);
+        if (c.logged) {
+            const std::string line = c.logged;
+            const auto bar = line.find('|');
+            EXPECT_TRUE(log.has(line.substr(0, bar), line.substr(bar + 1))) << log.text();
+        }
         EXPECT_EQ(c.broadcast, config.broadcast_enable);
         EXPECT_EQ(c.clipHoldTime, config.clip_hold_time);
         EXPECT_EQ(c.keys, cell("SELECT group_concat(key) FROM (SELECT key FROM config_settings "
@@ -267,9 +277,13 @@ TEST_F(SettingsSchema, VersionRecordIsWrittenOnceAndNeverDuplicated) {
         settingsdb::fresh();
         build();
         ASSERT_EQ("", settingsdb::exec(c.stored));
+        const LogCapture log;
         build();
         build();
         EXPECT_EQ(c.after, column("SELECT version FROM version_info ORDER BY rowid;"));
+        const bool tableMissing = std::string(c.stored) == "DROP TABLE version_info;";
+        EXPECT_EQ(tableMissing, log.has("error", "get_database_version: table not exist"));
+        EXPECT_EQ(tableMissing, log.has("info", "create version table"));
         EXPECT_EQ(23u, columnsOf("systemsetting").size());
     }
 }
