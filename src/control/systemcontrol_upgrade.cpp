@@ -9,15 +9,8 @@ void UpgradeDatabaseSchema() {
     db.upgradeSystemSettingTable();
     db.upgradeTelnetSettingTable();
 
-    const int version = db.get_database_version();
-    const bool older = version >= 1 && version < kSchemaVersion;
-    if (older) {
-        db.addMissingColumns("inputsetting", versionBoundColumns());
-        db.addMissingColumns("systemsetting", versionBoundColumns());
-    }
-
-    // Whatever the version record says (none, empty, newer, or a schema that lost columns),
-    // every column the program reads and writes exists afterwards.
+    // Whatever the version record says (1 to 7, none, empty, newer), every column the program
+    // reads and writes exists afterwards; those of versions 1 to 7 take their upgrade defaults.
     SystemControl& hub = SystemControl::getInstance();
     for (const auto& table : settingsTables()) {
         const std::string name = table.name;
@@ -30,6 +23,7 @@ void UpgradeDatabaseSchema() {
         });
     }
 
-    if (older)
+    const int version = db.get_database_version();
+    if (version >= 1 && version < kSchemaVersion)
         db.updateTableValue("version_info", "version", kSchemaVersion);
 }

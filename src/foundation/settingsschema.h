@@ -37,7 +37,7 @@ struct ColumnAddition {
 
 // Added to every database that lacks them, in this order.
 const std::vector<ColumnAddition>& presenceColumns();
-// Added to databases of versions 1 to 7, in this order.
+// Lacked by databases of versions 1 to 7.
 const std::vector<ColumnAddition>& versionBoundColumns();
 // The text an added column takes when one of the two lists above names it, else null.
 const char* additionDefault(const std::string& table, const std::string& column);

@@ -330,4 +330,22 @@ TEST_F(SettingsSchema, OlderVersionsGainTheirColumnsWithTheUpgradeDefaults) {
     }
 }
 
+// A table that lost a column the program reads gets it back, each row with its default row's
+// value: the stored values stay, and later writes of the column reach a cell.
+TEST_F(SettingsSchema, LostColumnsComeBackWithTheDefaultOfTheirRow) {
+    ASSERT_EQ("", settingsdb::exec(
+                      "CREATE TABLE otheroutputsetting (id int,output_gain text,output_mute "
+                      "text);"
+                      "INSERT INTO otheroutputsetting VALUES (0,'-3','mute'),(4,'-4','unmute'),"
+                      "(9,'-9','mute');"));
+    build();
+    EXPECT_EQ((settingsdb::Rows{{"0", "-3", "mute", "ampl", "stereo"},
+                                {"4", "-4", "unmute", "dantel", "stereo"},
+                                {"9", "-9", "mute", "NULL", "NULL"}}),
+              settingsdb::query("SELECT id, output_gain, output_mute, output_name, output_mode "
+                                "FROM otheroutputsetting ORDER BY rowid;"));
+    db.updateTableRowValue("otheroutputsetting", "output_name", "Stage", "9");
+    EXPECT_EQ("Stage", cell("SELECT output_name FROM otheroutputsetting WHERE id=9;"));
+}
+
 }  // namespace
