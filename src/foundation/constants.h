@@ -43,3 +43,7 @@ inline constexpr const char* kStaticAddressCommand =
 inline constexpr const char* kSshdRestartCommand = "/etc/init.d/S50sshd restart";
 inline constexpr const char* kSshdStopCommand = "/etc/init.d/S50sshd stop";
 inline constexpr const char* kDeleteUserTool = "deluser";
+
+// The settings database and the user-data partition that holds it.
+inline constexpr const char* kUserDataDir = "/media/userdata";
+inline constexpr const char* kDatabasePath = "/media/userdata/device.db";
