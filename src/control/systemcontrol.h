@@ -26,8 +26,18 @@ class SystemControl {
 public:
     static SystemControl& getInstance();
 
-    // Start-up: stands in until the start-up of the hub lands.
-    void init() {}
+    // Start-up (systemcontrol_startup.cpp): called once by main before its threads start.
+    int init();
+    // The defaults, the database's schema, upgrades and default rows, then the stored settings.
+    int LoadSettings();
+    int SetDefaultSystemInfo();
+    void InitDefaultChannelSettings();
+    void UpdateModelNames();
+    // modelType from the model strap; unchanged when the strap cannot be read.
+    void VelmorModelCheck();
+
+    // Network (systemcontrol_network.cpp): `network` from the live interface.
+    int UpdateNetworkInfo();
 
     int GetModelType() const { return modelType; }
 
@@ -80,3 +90,6 @@ private:
     SystemControl();
     ~SystemControl();
 };
+
+// Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).
+void UpgradeDatabaseSchema();

@@ -1,0 +1,284 @@
+#include "foundation/sqlite3base.h"
+
+#include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "foundation/sqlite3statement.h"
+#include "foundation/textnumber.h"
+
+namespace {
+
+constexpr const char* kConfigSettingsTable =
+    "CREATE TABLE IF NOT EXISTS config_settings (id INTEGER PRIMARY KEY AUTOINCREMENT,key TEXT "
+    "NOT NULL,value TEXT NOT NULL);";
+constexpr const char* kVersionTable =
+    "create table if not exists version_info(version int not null);";
+
+// Tables that no part of the program reads; kept so that the file keeps its shape.
+struct FurtherTable {
+    const char* sql;
+    const char* failure;
+};
+const FurtherTable kFurtherTables[] = {
+    {"create table if not exists dspitemInfo(id int, dsp_preset_item text, low_tilt_enable text, "
+     "low_tilt_freq text, low_tilt_filter text, high_tilt_enable text, high_tilt_freq text, "
+     "high_tilt_filter text, low_pass_enable text, low_pass_freq text, low_pass_filter text, "
+     "high_pass_enable text, high_pass_freq text, high_pass_filter text, delay_sec text, "
+     "delay_feet text, delay_meters text, limiter_level text);",
+     "create table dspitemInfo:%s"},
+    {"create table if not exists outputsetting(id int, output_name text, sleep_mode text, "
+     "output_source1 text, output_source2 text, output_source2_mode text, bridge_mode text, "
+     "stereo_or_mono text, dsp_preset text, output_group text, output_mute text, output_volume "
+     "text, turnon_volume text, max_volume text, gain_offset text);",
+     "create table outputsetting: %s"},
+    {"create table if not exists eqsetting(id int, test_enable text, test_signal text, "
+     "test_volume text);",
+     "create table eqsetting:%s"},
+    {"create table if not exists eqitemInfo(dsp_index text, uuid text, eq_enable text, eq_freq "
+     "text, eq_qratio text, eq_gain text);",
+     "create table eqitemInfo:%s"},
+};
+
+// The tables that get default rows at start-up, in this order, with their log line.
+struct DefaultRowsStep {
+    const char* table;
+    const char* message;
+};
+const DefaultRowsStep kDefaultRowsSteps[] = {
+    {"usersetting", "init user settings"},
+    {"inputsetting", "init inputsetting"},
+    {"otheroutputsetting", "init otheroutputsetting"},
+    {"mixersetting", "init mixersetting"},
+    {"oadjsetting", "init oadjsetting"},
+    {"eqinfosetting", "init eqinfosetting"},
+    {"duckingsetting", "init duckingsetting"},
+    {"ssh_setting", "init ssh_setting"},
+    {"telnet_setting", "init telnet_setting"},
+    {"serial_port_setting", "init serial_port_setting"},
+    {"standby_settings", "init standby_settings"},
+    {"standby_api_settings", "init standby_api_settings"},
+};
+
+constexpr int kDefaultClipHoldTime = 10;
+
+const struct {
+    const char* key;
+    const char* value;
+} kStaticNetworkDefaults[] = {
+    {"static_ip", "192.168.1.254"},
+    {"static_netmask", "255.255.255.0"},
+    {"static_gateway", "192.168.1.1"},
+    {"static_dns", "192.168.1.1"},
+};
+
+}  // namespace
+
+int Sqlite3Base::create_tables() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!db_)
+            return -2;
+    }
+    const int version = get_database_version();
+    if (version == -1)
+        create_version_table();
+    else if (version > kSchemaVersion)
+        LOG_INFO("database version %d is newer than %d: its version is kept", version,
+                 kSchemaVersion);
+
+    for (const auto& table : settingsTables()) {
+        std::vector<std::string> names{"id"};
+        std::vector<std::string> types{"int"};
+        for (const auto& column : table.columns) {
+            if (column.created) {
+                names.emplace_back(column.name);
+                types.emplace_back(column.type);
+            }
+        }
+        createTable(table.name, names, types);
+    }
+    createConfigSettingsTable();
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& table : kFurtherTables) {
+        if (execLocked(table.sql) != SQLITE_OK)
+            LOG_INFO(table.failure, lastError_.c_str());
+    }
+    return 0;
+}
+
+int Sqlite3Base::createTable(const std::string& name, const std::vector<std::string>& columnNames,
+                             const std::vector<std::string>& columnTypes) {
+    if (columnNames.size() != columnTypes.size()) {
+        LOG_ERROR("ERROR: table%s columnNames and columnTypes have different length", name.c_str());
+        return 0;
+    }
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + name + " (";
+    for (size_t i = 0; i < columnNames.size(); ++i) {
+        if (i > 0)
+            sql += ",";
+        sql += columnNames[i] + " " + columnTypes[i];
+    }
+    sql += ");";
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (execLocked(sql) != SQLITE_OK)
+        LOG_ERROR("CREATE TABLE %s: %s", name.c_str(), lastError_.c_str());
+    return lastResult_;
+}
+
+void Sqlite3Base::createConfigSettingsTable() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (execLocked(kConfigSettingsTable) != SQLITE_OK)
+        LOG_ERROR("Failed to create config_settings table: %s\n", lastError_.c_str());
+}
+
+int Sqlite3Base::create_version_table() {
+    LOG_INFO("create version table");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (execLocked(kVersionTable) != SQLITE_OK) {
+        LOG_INFO("create_version_table: %s", lastError_.c_str());
+        return -1;
+    }
+    Sqlite3Statement insert(db_, "insert into version_info(version) values(?);");
+    if (insert.ok() && insert.bindInt(1, kSchemaVersion) == SQLITE_OK)
+        insert.step();
+    return 0;
+}
+
+int Sqlite3Base::get_database_version() {
+    std::string text = "0";
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Sqlite3Statement count(
+            db_,
+            "select count(*) from sqlite_master where type='table' and name = 'version_info';");
+        if (!count.ok()) {
+            LOG_ERROR("get_database_version error");
+        } else if (count.step() == SQLITE_ROW && count.columnText(0) == "0") {
+            LOG_ERROR("get_database_version: table not exist");
+            return -1;
+        }
+        Sqlite3Statement query(db_, "select version from version_info");
+        if (query.ok() && query.step() == SQLITE_ROW)
+            text = query.columnText(0);
+    }
+    int version = 0;
+    if (!parseLeadingInt(text, version)) {
+        LOG_WARN("stored database version \"%s\" is no number, taken as 0", text.c_str());
+        return 0;
+    }
+    return version;
+}
+
+bool Sqlite3Base::isTableEmpty(const std::string& name) {
+    return !queryHasRows("SELECT * FROM " + name + ";");
+}
+
+int Sqlite3Base::insertTableRow(const std::string& name, const std::vector<std::string>& values,
+                                int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    insertLocked(name, values, count);
+    return 0;
+}
+
+bool Sqlite3Base::insertLocked(const std::string& name, const std::vector<std::string>& values,
+                               int count) {
+    if (count <= 0)
+        return true;
+    // Named columns: a table that an upgrade extended holds its columns in another order.
+    std::string columns;
+    if (const TableSchema* table = findSettingsTable(name)) {
+        columns = " (id";
+        for (const auto& column : table->columns)
+            columns += std::string(",") + column.name;
+        columns += ")";
+    }
+    std::string sql = "INSERT INTO " + name + columns + " VALUES (?";
+    for (size_t i = 0; i < values.size(); ++i)
+        sql += ",?";
+    sql += ");";
+
+    int rows = 0;
+    Sqlite3Statement counter(db_, "SELECT count(*) FROM " + name + ";");
+    if (counter.ok() && counter.step() == SQLITE_ROW)
+        parseLeadingInt(counter.columnText(0), rows);
+
+    LOG_DEBUG("%s", sql.c_str());
+    for (int k = 0; k < count; ++k) {
+        Sqlite3Statement insert(db_, sql);
+        bool bound = insert.ok() && insert.bindInt(1, rows + k) == SQLITE_OK;
+        for (size_t i = 0; bound && i < values.size(); ++i)
+            bound = insert.bindText(static_cast<int>(i) + 2, values[i]) == SQLITE_OK;
+        if (!bound || insert.step() != SQLITE_DONE) {
+            LOG_DEBUG("Error inserting row into table %s: %s", name.c_str(),
+                      db_ ? sqlite3_errmsg(db_) : "no database");
+            return false;
+        }
+    }
+    return true;
+}
+
+int Sqlite3Base::init_tables() {
+    for (const auto& step : kDefaultRowsSteps) {
+        if (!isTableEmpty(step.table))
+            continue;
+        LOG_DEBUG("%s", step.message);
+        const auto rows = defaultRows(step.table);
+        // All of a table's default rows or none: a table that holds any row is never
+        // completed, so a start cut short must not leave some of them behind.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (execLocked("BEGIN;") != SQLITE_OK)
+            continue;
+        bool complete = true;
+        for (size_t i = 0; complete && i < rows.size(); ++i)
+            complete = insertLocked(step.table, rows[i], 1);
+        execLocked(complete ? "COMMIT;" : "ROLLBACK;");
+    }
+    return 0;
+}
+
+int Sqlite3Base::init_systemsettting(SystemSetting system, NetworkInfo network) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!db_) {
+            LOG_INFO("database is not open");
+            return -2;
+        }
+    }
+    if (isTableEmpty("systemsetting"))
+        insertTableRow("systemsetting", systemSettingRow(system, network), 1);
+    return 0;
+}
+
+int Sqlite3Base::init_configs(ConfigSetting& config) {
+    bool broadcast = true;
+    std::string value;
+    if (getConfigValue("broadcast_enable", value))
+        broadcast = value == "1";
+    else
+        insertConfigValue("broadcast_enable", "1");
+
+    int clipHoldTime = kDefaultClipHoldTime;
+    value.clear();
+    if (getConfigValue("clip_hold_time", value)) {
+        if (parseLeadingInt(value, clipHoldTime)) {
+            LOG_DEBUG("clip hold time config exist, value: %d", clipHoldTime);
+        } else {
+            clipHoldTime = kDefaultClipHoldTime;
+            LOG_WARN("stored clip_hold_time \"%s\" is no number, %d is used", value.c_str(),
+                     kDefaultClipHoldTime);
+        }
+    } else {
+        insertConfigValue("clip_hold_time", std::to_string(kDefaultClipHoldTime));
+    }
+
+    for (const auto& entry : kStaticNetworkDefaults) {
+        if (!getConfigValue(entry.key, value))
+            insertConfigValue(entry.key, entry.value);
+    }
+
+    std::lock_guard<std::mutex> lock(SystemControl::getInstance().recordsMutex);
+    config.broadcast_enable = broadcast;
+    config.clip_hold_time = clipHoldTime;
+    return 0;
+}

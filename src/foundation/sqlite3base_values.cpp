@@ -1,0 +1,241 @@
+#include "foundation/sqlite3base.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "control/systemcontrol.h"
+#include "foundation/constants.h"
+#include "foundation/logging.h"
+#include "foundation/sqlite3base_rows.h"
+#include "foundation/sqlite3statement.h"
+#include "foundation/textnumber.h"
+#include "foundation/uniquefd.h"
+
+namespace {
+
+constexpr int kOutputs = 6;
+constexpr int kEqBands = 5;
+
+// Reads one stored counter of the user row; a text that is no number counts as 0.
+int storedCounter(const char* column, const std::string& text) {
+    int value = 0;
+    if (!parseLeadingInt(text, value)) {
+        LOG_WARN("usersetting.%s holds no number, taken as 0", column);
+        return 0;
+    }
+    return value;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// Removes everything inside the open directory, never following a link out of it.
+// False when anything stayed.
+bool removeContents(int dirFd) {
+    std::unique_ptr<DIR, DirCloser> dir(fdopendir(dup(dirFd)));
+    if (!dir)
+        return false;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    bool complete = true;
+    for (const auto& name : names) {
+        struct stat info {};
+        if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            complete = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            const UniqueFd sub(
+                openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!sub.valid() || !removeContents(sub.get()) ||
+                unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
+                complete = false;
+        } else if (unlinkat(dirFd, name.c_str(), 0) != 0) {
+            complete = false;
+        }
+    }
+    return complete;
+}
+
+}  // namespace
+
+int Sqlite3Base::updateTableValue(const std::string& table, const std::string& column, int value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sqlite3Statement update(db_, "UPDATE " + table + " SET " + column + " = ?;");
+    if (update.ok() && update.bindInt(1, value) == SQLITE_OK)
+        update.step();
+    return 0;
+}
+
+void Sqlite3Base::updateTableRowValue(const std::string& table, const std::string& column,
+                                      const std::string& value, const std::string& rowId) {
+    int id = 0;
+    if (!parseLeadingInt(rowId, id)) {
+        LOG_ERROR("%s.%s: no row id in \"%s\"", table.c_str(), column.c_str(), rowId.c_str());
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sqlite3Statement update(db_, "UPDATE " + table + " SET " + column + " = ? WHERE id = ?;");
+    if (update.ok() && update.bindText(1, value) == SQLITE_OK && update.bindInt(2, id) == SQLITE_OK)
+        update.step();
+}
+
+bool Sqlite3Base::getConfigValue(const std::string& key, std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sqlite3Statement query(db_, "SELECT value FROM config_settings WHERE key = ?;");
+    if (!query.ok()) {
+        LOG_ERROR("Failed to prepare statement: %s\n", sqlite3_errmsg(db_));
+        return false;
+    }
+    if (query.bindText(1, key) != SQLITE_OK) {
+        LOG_ERROR("Failed to bind parameter: %s\n", sqlite3_errmsg(db_));
+        return false;
+    }
+    const int result = query.step();
+    if (result == SQLITE_ROW) {
+        if (query.columnIsNull(0))
+            return false;
+        value = query.columnText(0);
+        return true;
+    }
+    if (result != SQLITE_DONE)
+        LOG_ERROR("Query failed: %s\n", sqlite3_errmsg(db_));
+    return false;
+}
+
+bool Sqlite3Base::updateConfigValue(const std::string& key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sqlite3Statement update(db_, "UPDATE config_settings SET value = ? WHERE key = ?;");
+    if (!update.ok()) {
+        LOG_ERROR("Failed to prepare UPDATE: %s\n", sqlite3_errmsg(db_));
+        return false;
+    }
+    return update.bindText(1, value) == SQLITE_OK && update.bindText(2, key) == SQLITE_OK &&
+           update.step() == SQLITE_DONE;
+}
+
+bool Sqlite3Base::insertConfigValue(const std::string& key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sqlite3Statement insert(db_, "INSERT INTO config_settings (key, value) VALUES (?, ?);");
+    if (!insert.ok()) {
+        LOG_ERROR("Failed to prepare INSERT: %s\n", sqlite3_errmsg(db_));
+        return false;
+    }
+    return insert.bindText(1, key) == SQLITE_OK && insert.bindText(2, value) == SQLITE_OK &&
+           insert.step() == SQLITE_DONE;
+}
+
+int Sqlite3Base::readUserSetting(UserRecord& user) {
+    struct StoredUser {
+        std::string username, passwd, changetype, failnumber, locktime;
+    };
+    std::vector<StoredUser> rows;
+    int result = SQLITE_OK;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Sqlite3Statement query(db_,
+                               "SELECT username, passwd, changetype, failnumber, locktime "
+                               "FROM usersetting;");
+        if (!query.ok())
+            return 0;
+        while ((result = query.step()) == SQLITE_ROW) {
+            rows.push_back({query.columnText(0), query.columnText(1), query.columnText(2),
+                            query.columnText(3), query.columnText(4)});
+        }
+        if (result == SQLITE_DONE)
+            result = SQLITE_OK;
+    }
+    // With several rows the last one wins; the counters are read before the hub's lock.
+    int changetype = 0;
+    int failnumber = 0;
+    if (!rows.empty()) {
+        changetype = storedCounter("changetype", rows.back().changetype);
+        failnumber = storedCounter("failnumber", rows.back().failnumber);
+    }
+    std::lock_guard<std::mutex> lock(SystemControl::getInstance().recordsMutex);
+    if (!rows.empty()) {
+        const StoredUser& row = rows.back();
+        user.username = row.username;
+        user.passwd = row.passwd;
+        user.changetype = changetype;
+        user.failnumber = failnumber;
+        user.locktime = row.locktime;
+    }
+    // After a start nobody counts as logged in on the web, whatever was stored.
+    user.status = 0;
+    return result;
+}
+
+void Sqlite3Base::updateUserSetting(const UserRecord& user) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sqlite3Statement update(db_,
+                            "UPDATE usersetting SET username = ?, passwd = ?, changetype = ?, "
+                            "status = ?, failnumber = ?, locktime = ? WHERE id = 0;");
+    if (update.ok() && update.bindText(1, user.username) == SQLITE_OK &&
+        update.bindText(2, user.passwd) == SQLITE_OK &&
+        update.bindInt(3, user.changetype) == SQLITE_OK &&
+        update.bindInt(4, user.status) == SQLITE_OK &&
+        update.bindInt(5, user.failnumber) == SQLITE_OK &&
+        update.bindText(6, user.locktime) == SQLITE_OK)
+        update.step();
+}
+
+int Sqlite3Base::updateEqInfoDbTable(int output, int band, const std::string& column,
+                                     const std::string& value) {
+    if (band < 0 || band >= kEqBands || output < 0 || output >= kOutputs)
+        return -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sqlite3Statement update(db_, "UPDATE eqinfosetting SET " + column + " = ? WHERE id = ?;");
+    if (!update.ok() || update.bindText(1, value) != SQLITE_OK ||
+        update.bindInt(2, band + output * kEqBands) != SQLITE_OK || update.step() != SQLITE_DONE) {
+        LOG_DEBUG("save eq indo failed:%s", db_ ? sqlite3_errmsg(db_) : "no database");
+        return -1;
+    }
+    return 0;
+}
+
+int Sqlite3Base::updateOadjInfoDbTable(const std::string& output, const std::string& column,
+                                       const std::string& value) {
+    int index = -1;
+    if (!parseLeadingInt(output, index) || index < 0 || index >= kOutputs)
+        return -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Sqlite3Statement update(db_, "UPDATE oadjsetting SET " + column + " = ? WHERE id = ?;");
+        if (!update.ok() || update.bindText(1, value) != SQLITE_OK ||
+            update.bindInt(2, index) != SQLITE_OK || update.step() != SQLITE_DONE)
+            LOG_INFO("save eq indo failed:%s", db_ ? sqlite3_errmsg(db_) : "no database");
+    }
+    // Memory follows even when the statement failed: the caller applies the value anyway.
+    auto& hub = SystemControl::getInstance();
+    std::lock_guard<std::mutex> lock(hub.recordsMutex);
+    if (static_cast<size_t>(index) < hub.outputs.size()) {
+        if (std::string* field = fieldOfColumn(hub.outputs[static_cast<size_t>(index)], column))
+            *field = value;
+    }
+    return 0;
+}
+
+int Sqlite3Base::clearUserData() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    const UniqueFd dir(open(kUserDataDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid() || !removeContents(dir.get())) {
+        LOG_ERROR("cannot empty %s: %s", kUserDataDir, strerror(errno));
+        return 1;
+    }
+    return 0;
+}

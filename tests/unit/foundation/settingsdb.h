@@ -1,0 +1,101 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "control/systemcontrol.h"
+#include "foundation/constants.h"
+#include "foundation/sqlite3base.h"
+
+// The board's settings database, seen from outside the program through a connection of its
+// own, and brought back to a new device's state between tests.
+namespace settingsdb {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Starts over with no database file, as on a new device.
+inline Sqlite3Base& fresh() {
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    db.openDatabase(":memory:");
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        unlink((std::string(kDatabasePath) + suffix).c_str());
+    db.openDatabase(kDatabasePath);
+    return db;
+}
+
+// The start-up's schema steps, with the systemsetting defaults given.
+inline void build(const SystemSetting& system = {}, const NetworkInfo& network = {}) {
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    db.create_tables();
+    UpgradeDatabaseSchema();
+    db.init_tables();
+    db.init_systemsettting(system, network);
+    ConfigSetting config;
+    db.init_configs(config);
+}
+
+// Every value as text; a null reads as "NULL".
+inline Rows query(const std::string& sql) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(kDatabasePath, &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    Rows rows;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        return {{"error", sqlite3_errmsg(db.get())}};
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const auto* text = sqlite3_column_text(stmt, i);
+            row.push_back(text ? std::string(reinterpret_cast<const char*>(text),
+                                             sqlite3_column_bytes(stmt, i))
+                               : "NULL");
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+inline std::string cell(const std::string& sql) {
+    const Rows rows = query(sql);
+    return rows.empty() || rows[0].empty() ? "<none>" : rows[0][0];
+}
+
+inline std::vector<std::string> column(const std::string& sql) {
+    std::vector<std::string> values;
+    for (const auto& row : query(sql))
+        values.push_back(row.at(0));
+    return values;
+}
+
+// Runs statements on the database file from outside the program: "" or the error.
+inline std::string exec(const std::string& sql) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(kDatabasePath, &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    char* error = nullptr;
+    sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, &error);
+    const std::string text = error ? error : "";
+    sqlite3_free(error);
+    return text;
+}
+
+// Every row of every table, in a stable order: equal dumps mean equal contents.
+inline Rows dump() {
+    Rows all;
+    for (const auto& table :
+         column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;")) {
+        all.push_back({"table", table});
+        for (auto& row : query("SELECT * FROM \"" + table + "\" ORDER BY rowid;"))
+            all.push_back(row);
+    }
+    return all;
+}
+
+}  // namespace settingsdb

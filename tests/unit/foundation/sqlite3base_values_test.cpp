@@ -1,0 +1,208 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/passwordhash.h"
+#include "settingsdb.h"
+
+namespace {
+
+using settingsdb::cell;
+using settingsdb::column;
+
+class SettingsValues : public testing::Test {
+protected:
+    void SetUp() override {
+        settingsdb::fresh();
+        settingsdb::build();
+    }
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+};
+
+TEST_F(SettingsValues, ConfigKeysReadTheFirstRowAndNeverCreateOnUpdate) {
+    std::string value = "kept";
+    EXPECT_FALSE(db.getConfigValue("no_such_key", value));
+    EXPECT_EQ("kept", value);
+
+    EXPECT_TRUE(db.updateConfigValue("no_such_key", "1"));
+    EXPECT_EQ("0", cell("SELECT count(*) FROM config_settings WHERE key='no_such_key';"));
+
+    EXPECT_TRUE(db.insertConfigValue("static_ip", "10.0.0.9"));
+    EXPECT_TRUE(db.getConfigValue("static_ip", value));
+    EXPECT_EQ("192.168.1.254", value);
+
+    EXPECT_TRUE(db.updateConfigValue("static_ip", "10.0.0.1"));
+    EXPECT_EQ((std::vector<std::string>{"10.0.0.1", "10.0.0.1"}),
+              column("SELECT value FROM config_settings WHERE key='static_ip' ORDER BY id;"));
+}
+
+// Texts a user may type reach the database as they are and change nothing else.
+TEST_F(SettingsValues, HostileTextsAreStoredByteForByte) {
+    const std::string hostile[] = {
+        "it's",
+        "say \"hi\"",
+        "a;b",
+        "'); DROP TABLE inputsetting;--",
+        "\"); DELETE FROM usersetting; --",
+        "x' OR '1'='1",
+        "line\nbreak\ttab",
+        std::string("nul\0byte", 8),
+        "",
+    };
+    const settingsdb::Rows before = settingsdb::dump();
+    UserRecord original;
+    db.readUserSetting(original);
+    std::string originalDns;
+    ASSERT_TRUE(db.getConfigValue("static_dns", originalDns));
+
+    for (const auto& text : hostile) {
+        SCOPED_TRACE(text);
+        db.updateTableRowValue("systemsetting", "devicename", text, "0");
+        db.updateConfigValue("static_dns", text);
+        UserRecord user = original;
+        user.username = text;
+        user.passwd = text;
+        user.locktime = text;
+        db.updateUserSetting(user);
+
+        EXPECT_EQ(text, cell("SELECT devicename FROM systemsetting WHERE id=0;"));
+        std::string stored;
+        EXPECT_TRUE(db.getConfigValue("static_dns", stored));
+        EXPECT_EQ(text, stored);
+        UserRecord loaded;
+        db.readUserSetting(loaded);
+        EXPECT_EQ(text, loaded.username);
+        EXPECT_EQ(text, loaded.passwd);
+        EXPECT_EQ(text, loaded.locktime);
+    }
+
+    // With the three cells put back, nothing else in the database differs.
+    db.updateTableRowValue("systemsetting", "devicename", "", "0");
+    db.updateConfigValue("static_dns", originalDns);
+    db.updateUserSetting(original);
+    EXPECT_EQ(before, settingsdb::dump());
+}
+
+TEST_F(SettingsValues, RowValueUpdateTouchesOnlyItsRow) {
+    const settingsdb::Rows before = settingsdb::dump();
+    db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "9");
+    db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "two");
+    db.updateTableRowValue("inputsetting", "no_such_column", "1", "0");
+    EXPECT_EQ(before, settingsdb::dump());
+
+    db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "3");
+    EXPECT_EQ((std::vector<std::string>{"0", "0", "0", "12.000000", "0", "0"}),
+              column("SELECT input_gain FROM inputsetting ORDER BY id;"));
+}
+
+TEST_F(SettingsValues, EqBandUpdateWritesRowBandPlusFiveTimesOutput) {
+    const struct {
+        int output;
+        int band;
+        int result;
+        const char* row;  // the row that holds the value, or null when nothing changes
+    } cases[] = {
+        {5, 4, 0, "29"},     {1, 0, 0, "5"},       {0, 0, 0, "0"},       {0, 5, -1, nullptr},
+        {6, 0, -1, nullptr}, {-1, 0, -1, nullptr}, {0, -1, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.output) + "/" + std::to_string(c.band));
+        settingsdb::fresh();
+        settingsdb::build();
+        const settingsdb::Rows before = settingsdb::dump();
+        EXPECT_EQ(c.result, db.updateEqInfoDbTable(c.output, c.band, "gain", "-3.5"));
+        if (!c.row) {
+            EXPECT_EQ(before, settingsdb::dump());
+            continue;
+        }
+        EXPECT_EQ((std::vector<std::string>{c.row}),
+                  column("SELECT id FROM eqinfosetting WHERE gain='-3.5';"));
+    }
+    EXPECT_EQ(-1, db.updateEqInfoDbTable(0, 0, "no_such_column", "1"));
+}
+
+TEST_F(SettingsValues, OutputAdjustmentUpdatesDatabaseAndHub) {
+    SystemControl& hub = SystemControl::getInstance();
+    hub.withRecords([&] { hub.outputs.assign(6, OutputSetting{}); });
+    const settingsdb::Rows before = settingsdb::dump();
+
+    for (const char* output : {"6", "-1", "", "x"}) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(-1, db.updateOadjInfoDbTable(output, "delay", "12.5"));
+    }
+    EXPECT_EQ(0, db.updateOadjInfoDbTable("2", "no_such_column", "12.5"));
+    EXPECT_EQ(before, settingsdb::dump());
+    hub.withRecords([&] {
+        for (const auto& output : hub.outputs)
+            EXPECT_EQ("", output.delay);
+    });
+
+    EXPECT_EQ(0, db.updateOadjInfoDbTable("2", "delay", "12.5"));
+    EXPECT_EQ("12.5", cell("SELECT delay FROM oadjsetting WHERE id=2;"));
+    EXPECT_EQ("0", cell("SELECT delay FROM oadjsetting WHERE id=1;"));
+    hub.withRecords([&] {
+        EXPECT_EQ("12.5", hub.outputs[2].delay);
+        EXPECT_EQ("", hub.outputs[1].delay);
+    });
+
+    EXPECT_EQ(0, db.updateOadjInfoDbTable("5", "atte_mute", "mute"));
+    hub.withRecords([&] { EXPECT_EQ("mute", hub.outputs[5].atte_mute); });
+}
+
+TEST_F(SettingsValues, UserRowLoadsWithNobodyLoggedIn) {
+    UserRecord user;
+    user.status = 1;
+    EXPECT_EQ(0, db.readUserSetting(user));
+    EXPECT_EQ("admin", user.username);
+    EXPECT_TRUE(verifyPassword(kFactoryPassword, user.passwd));
+    EXPECT_EQ(0, user.status);
+
+    user.changetype = 1;
+    user.status = 1;
+    user.failnumber = 3;
+    user.locktime = "1700000000";
+    db.updateUserSetting(user);
+    EXPECT_EQ("1", cell("SELECT status FROM usersetting WHERE id=0;"));
+    UserRecord loaded;
+    db.readUserSetting(loaded);
+    EXPECT_EQ(1, loaded.changetype);
+    EXPECT_EQ(0, loaded.status);
+    EXPECT_EQ(3, loaded.failnumber);
+    EXPECT_EQ("1700000000", loaded.locktime);
+
+    // Stored counters that are no numbers count as 0 and stop nothing.
+    settingsdb::exec("UPDATE usersetting SET changetype='x', failnumber='2.5';");
+    db.readUserSetting(loaded);
+    EXPECT_EQ(0, loaded.changetype);
+    EXPECT_EQ(2, loaded.failnumber);
+
+    settingsdb::exec("DELETE FROM usersetting;");
+    UserRecord untouched;
+    untouched.username = "kept";
+    untouched.failnumber = 4;
+    untouched.status = 1;
+    EXPECT_EQ(0, db.readUserSetting(untouched));
+    EXPECT_EQ("kept", untouched.username);
+    EXPECT_EQ(4, untouched.failnumber);
+    EXPECT_EQ(0, untouched.status);
+}
+
+TEST_F(SettingsValues, StatementRunnerKeepsTheLastResult) {
+    EXPECT_EQ(0, db.runsqlcmd("UPDATE no_such_table SET a = 1;"));
+    EXPECT_EQ(SQLITE_ERROR, db.lastResultCode());
+    EXPECT_NE(std::string::npos, db.lastErrorText().find("no_such_table"));
+    EXPECT_EQ(0, db.runsqlcmd("UPDATE standby_api_settings SET pwctrl = 'off';"));
+    EXPECT_EQ(SQLITE_OK, db.lastResultCode());
+
+    // Without a database nothing runs and every read finds nothing.
+    EXPECT_EQ(-1, db.openDatabase("/media/userdata/no/such/dir/device.db"));
+    EXPECT_EQ(-2, db.runsqlcmd("SELECT 1;"));
+    std::string value = "kept";
+    EXPECT_FALSE(db.getConfigValue("static_ip", value));
+    EXPECT_EQ("kept", value);
+    EXPECT_TRUE(db.isTableEmpty("inputsetting"));
+    EXPECT_EQ(-2, db.create_tables());
+}
+
+}  // namespace

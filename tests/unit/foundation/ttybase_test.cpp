@@ -1,0 +1,316 @@
+// Reads the port's settings back with TCGETS2: this unit includes <asm/termbits.h> and so
+// nothing that pulls in the C library's <termios.h>.
+#include "foundation/ttybase.h"
+
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "boardfiles.h"
+#include "foundation/ttyframing.h"
+#include "foundation/uniquefd.h"
+#include "logcapture.h"
+
+namespace {
+
+constexpr const char* kPort = "/dev/ttyS1";
+constexpr const char* kFarEnd = "/dev/board/ttyS1";
+
+termios2 settingsOf(int fd) {
+    termios2 settings{};
+    EXPECT_EQ(0, ioctl(fd, TCGETS2, &settings));
+    return settings;
+}
+
+bool sameSettings(const termios2& a, const termios2& b) {
+    for (int i = 0; i < NCCS; ++i) {
+        if (a.c_cc[i] != b.c_cc[i])
+            return false;
+    }
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && a.c_ispeed == b.c_ispeed && a.c_ospeed == b.c_ospeed;
+}
+
+// Runs the call on a thread of its own; a call still blocked after the deadline is a hang
+// that no later test could survive, so the binary ends there.
+template <class Call>
+auto finishesInTime(Call call, const char* what) {
+    using Result = decltype(call());
+    auto promise = std::make_shared<std::promise<Result>>();
+    auto future = promise->get_future();
+    std::thread([promise, call] { promise->set_value(call()); }).detach();
+    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        fprintf(stderr, "%s did not return within 5 s\n", what);
+        std::_Exit(1);
+    }
+    return future.get();
+}
+
+class Serial : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(0, port.OpenDev(kPort));
+        ASSERT_TRUE(observer.valid());
+        ASSERT_TRUE(farEnd.valid());
+        drainFarEnd();
+    }
+    void TearDown() override { port.Close(); }
+
+    // Whatever earlier tests sent.
+    void drainFarEnd() {
+        char buffer[256];
+        while (read(farEnd.get(), buffer, sizeof buffer) > 0) {
+        }
+    }
+
+    std::string readFarEnd(size_t count) {
+        std::string data;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (data.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{farEnd.get(), POLLIN, 0};
+            if (poll(&readable, 1, 100) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t got = read(farEnd.get(), buffer, sizeof buffer);
+            if (got > 0)
+                data.append(buffer, static_cast<size_t>(got));
+        }
+        return data;
+    }
+
+    TtyBase port;
+    // Termios belongs to the tty: a second descriptor of it shows what the port set.
+    UniqueFd observer{open(kPort, O_RDWR | O_NOCTTY | O_NONBLOCK)};
+    UniqueFd farEnd{open(kFarEnd, O_RDWR | O_NOCTTY | O_NONBLOCK)};
+};
+
+// Settings that every rule has to change, plus bits that no rule names.
+termios2 dirtied(termios2 settings, bool ixoff) {
+    settings.c_iflag |= BRKINT | INPCK | ISTRIP | ICRNL | IXON | IGNCR | IXANY;
+    settings.c_iflag = ixoff ? settings.c_iflag | IXOFF : settings.c_iflag & ~IXOFF;
+    settings.c_oflag |= OPOST | ONLCR | OCRNL | ONOCR | ONLRET;
+    settings.c_lflag |= ICANON | ECHO | ECHOE | ISIG;
+    settings.c_cflag = (settings.c_cflag & ~CSIZE) | CS5 | PARENB | PARODD | CSTOPB | CLOCAL;
+    settings.c_cc[VTIME] = 0;
+    settings.c_cc[VMIN] = 1;
+    return settings;
+}
+
+bool has(tcflag_t flags, tcflag_t bit) {
+    return (flags & bit) == bit;
+}
+
+// Raw mode, the 15-second read timeout, and the bits no rule names kept.
+void expectRawAndKept(const termios2& s) {
+    EXPECT_EQ(0u, s.c_iflag & (BRKINT | ISTRIP | ICRNL));
+    EXPECT_EQ(0u, s.c_oflag & (ONLCR | OCRNL | ONOCR | ONLRET));
+    EXPECT_EQ(0u, s.c_lflag & (ICANON | ECHO | ECHOE | ISIG));
+    EXPECT_EQ(150, s.c_cc[VTIME]);
+    EXPECT_EQ(0, s.c_cc[VMIN]);
+    EXPECT_TRUE(has(s.c_iflag, IGNCR | IXANY));
+    EXPECT_TRUE(has(s.c_oflag, OPOST));
+    EXPECT_TRUE(has(s.c_cflag, CLOCAL));
+}
+
+TEST(TtyFraming, SetsEveryRuleAndNothingElse) {
+    struct Case {
+        int dataBits, stopBits, parity, flow;
+        bool ixoffBefore;
+        tcflag_t size;
+        bool parenb, parodd, cstopb, inpck, ixon, ixoff;
+    } cases[] = {
+        // PARODD means nothing without PARENB: 'N' and 'S' leave it as it was.
+        {8, 1, 'N', 0, false, CS8, false, true, false, false, false, true},
+        {8, 1, 'n', 1, false, CS8, false, true, false, false, true, false},
+        {8, 1, 'n', 1, true, CS8, false, true, false, false, true, true},
+        {7, 2, 'e', 0, false, CS7, true, false, true, true, false, true},
+        {7, 1, 'E', 1, false, CS7, true, false, false, true, true, false},
+        {6, 1, 'O', 0, false, CS6, true, true, false, true, false, true},
+        {5, 2, 'o', 0, false, CS5, true, true, true, true, false, true},
+        {8, 2, 'S', 0, false, CS8, false, true, true, true, false, true},
+        {8, 1, 's', 0, false, CS8, false, true, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dataBits << static_cast<char>(c.parity) << c.stopBits
+                                        << " flow " << c.flow);
+        termios2 s = dirtied(termios2{}, c.ixoffBefore);
+        s.c_cflag |= BOTHER;
+        s.c_ispeed = s.c_ospeed = 14400;
+        ASSERT_EQ(0, applyTtyFraming(s, c.dataBits, c.stopBits, c.parity, c.flow));
+        EXPECT_EQ(c.size, s.c_cflag & CSIZE);
+        EXPECT_EQ(c.parenb, has(s.c_cflag, PARENB));
+        EXPECT_EQ(c.parodd, has(s.c_cflag, PARODD));
+        EXPECT_EQ(c.cstopb, has(s.c_cflag, CSTOPB));
+        EXPECT_EQ(c.inpck, has(s.c_iflag, INPCK));
+        EXPECT_EQ(c.ixon, has(s.c_iflag, IXON));
+        EXPECT_EQ(c.ixoff, has(s.c_iflag, IXOFF));
+        expectRawAndKept(s);
+        EXPECT_EQ(static_cast<tcflag_t>(BOTHER), s.c_cflag & CBAUD);
+        EXPECT_EQ(14400u, s.c_ispeed);
+        EXPECT_EQ(14400u, s.c_ospeed);
+    }
+}
+
+// On the port itself. The pty driver keeps CS8 and clears PARENB whatever it is given, so data
+// bits and parity enable are checked on the record above; everything else shows here.
+TEST_F(Serial, AppliesSpeedAndFramingToThePort) {
+    struct Case {
+        int baud, dataBits, stopBits, parity, flow;
+        bool parodd, cstopb, inpck, ixon, ixoff;
+    } cases[] = {
+        {115200, 8, 1, 'N', 0, true, false, false, false, true},
+        {115200, 8, 1, 'N', 1, true, false, false, true, false},
+        {9600, 7, 2, 'E', 0, false, true, true, false, true},
+        {19200, 8, 2, 'S', 0, true, true, true, false, true},
+        {14400, 8, 1, 'O', 0, true, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.baud << " " << c.dataBits << static_cast<char>(c.parity) << c.stopBits
+                     << " flow " << c.flow);
+        const termios2 before = dirtied(settingsOf(observer.get()), false);
+        ASSERT_EQ(0, ioctl(observer.get(), TCSETS2, &before));
+
+        ASSERT_EQ(0, port.SetSpeed(c.baud));
+        ASSERT_EQ(0, port.set_Parity(c.dataBits, c.stopBits, c.parity, c.flow));
+        const termios2 s = settingsOf(observer.get());
+        EXPECT_EQ(static_cast<tcflag_t>(BOTHER), s.c_cflag & CBAUD);
+        EXPECT_EQ(static_cast<speed_t>(c.baud), s.c_ispeed);
+        EXPECT_EQ(static_cast<speed_t>(c.baud), s.c_ospeed);
+        EXPECT_EQ(c.parodd, has(s.c_cflag, PARODD));
+        EXPECT_EQ(c.cstopb, has(s.c_cflag, CSTOPB));
+        EXPECT_EQ(c.inpck, has(s.c_iflag, INPCK));
+        EXPECT_EQ(c.ixon, has(s.c_iflag, IXON));
+        EXPECT_EQ(c.ixoff, has(s.c_iflag, IXOFF));
+        expectRawAndKept(s);
+    }
+}
+
+TEST_F(Serial, RefusesUnsupportedValuesAndStaysUsable) {
+    struct Case {
+        int baud, dataBits, stopBits, parity;
+        const char* message;
+    } cases[] = {
+        {115200, 9, 1, 'N', "Unsupported data size:9\r\n"},
+        {115200, 4, 1, 'N', "Unsupported data size:4\r\n"},
+        {115200, 8, 1, 0, "Unsupported parity:0\r\n"},
+        {115200, 8, 1, 'M', "Unsupported parity:77\r\n"},
+        {115200, 8, 3, 'N', "Unsupported stop bits:3\r\n"},
+        {115200, 8, 0, 'e', "Unsupported stop bits:0\r\n"},
+        {0, 8, 1, 'N', "Unsupported baud rate:0\r\n"},
+        {-9600, 8, 1, 'N', "Unsupported baud rate:-9600\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ASSERT_EQ(0, port.SetSpeed(115200));
+        ASSERT_EQ(0, port.set_Parity(8, 1, 'N', 0));
+        const termios2 before = settingsOf(observer.get());
+
+        testing::internal::CaptureStderr();
+        const int speed = port.SetSpeed(c.baud);
+        const int parity = port.set_Parity(c.dataBits, c.stopBits, c.parity, 0);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.baud > 0 ? 0 : -1, speed);
+        EXPECT_EQ(c.baud > 0 ? -1 : 0, parity);
+        EXPECT_EQ(c.message, printed);
+        EXPECT_TRUE(sameSettings(before, settingsOf(observer.get())));
+
+        // The port's lock was released: a write goes out at once.
+        EXPECT_EQ(2, finishesInTime([this] { return port.Write("ok", 2); }, "Write"));
+        EXPECT_EQ("ok", readFarEnd(2));
+    }
+}
+
+TEST_F(Serial, WritesAndReadsBytes) {
+    ASSERT_EQ(0, port.SetSpeed(115200));
+    ASSERT_EQ(0, port.set_Parity(8, 1, 'N', 0));
+    const std::string frame("\x55\xaa\x00\r\n\x13\x11", 7);
+    EXPECT_EQ(7, port.Write(frame.data(), 7));
+    EXPECT_EQ(frame, readFarEnd(7));
+
+    ASSERT_EQ(5, write(farEnd.get(), "hello", 5));
+    char buffer[8] = {};
+    const int first = port.Read(buffer, 3);
+    ASSERT_GE(first, 1);
+    ASSERT_LE(first, 3);
+    std::string received(buffer, first);
+    while (received.size() < 5) {
+        const int more = port.Read(buffer, sizeof buffer);
+        ASSERT_GE(more, 1);
+        received.append(buffer, more);
+    }
+    EXPECT_EQ("hello", received);
+}
+
+TEST_F(Serial, AWaitingReaderHoldsUpNoWriter) {
+    ASSERT_EQ(0, port.SetSpeed(115200));
+    ASSERT_EQ(0, port.set_Parity(8, 1, 'N', 0));
+    std::atomic<pid_t> readerTid{0};
+    auto reader = std::async(std::launch::async, [&] {
+        readerTid = static_cast<pid_t>(syscall(SYS_gettid));
+        char byte = 0;
+        return port.Read(&byte, 1);
+    });
+    // Wait until the reader sits in read(2) on the port.
+    const std::string prefix = std::to_string(SYS_read) + " ";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool blocked = false;
+    while (!blocked && std::chrono::steady_clock::now() < deadline) {
+        if (readerTid != 0) {
+            const auto call = readFile("/proc/self/task/" + std::to_string(readerTid) + "/syscall");
+            blocked = call && call->rfind(prefix, 0) == 0;
+        }
+        if (!blocked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(blocked);
+
+    EXPECT_EQ(3, finishesInTime([this] { return port.Write("abc", 3); }, "Write"));
+    EXPECT_EQ("abc", readFarEnd(3));
+    ASSERT_EQ(1, write(farEnd.get(), "x", 1));
+    EXPECT_EQ(1, reader.get());
+}
+
+TEST(SerialClosed, EveryOperationButOpenDevRefusesAClosedPort) {
+    TtyBase port;
+    char buffer[4];
+    EXPECT_EQ(-1, port.Write("x", 1));
+    EXPECT_EQ(-1, port.Read(buffer, sizeof buffer));
+    EXPECT_EQ(-1, port.SetSpeed(115200));
+    EXPECT_EQ(-1, port.set_Parity(8, 1, 'N', 0));
+    port.Close();
+    EXPECT_EQ(-1, tty.Write("x", 1));
+
+    ASSERT_EQ(0, port.OpenDev(kPort));
+    port.Close();
+    EXPECT_EQ(-1, port.Write("x", 1));
+    port.Close();
+
+    ASSERT_EQ(0, port.OpenDev(kPort));
+    LogCapture log;
+    EXPECT_EQ(-1, port.OpenDev("/dev/ttyS9"));
+    EXPECT_TRUE(log.has("error", "Failed to open serial port: /dev/ttyS9"));
+    EXPECT_EQ(-1, port.Write("x", 1));
+    EXPECT_EQ(-1, port.SetSpeed(9600));
+}
+
+TEST(SerialClosed, LogsTheFramingItIsAsked) {
+    TtyBase port;
+    LogCapture log;
+    EXPECT_EQ(-1, port.set_Parity(7, 2, 'e', 1));
+    EXPECT_TRUE(log.has("debug", "data:7, stop:2, parity:101, flow:1"));
+}
+
+}  // namespace
