@@ -9,6 +9,7 @@
 #include "foundation/sqlite3base.h"
 #include "foundation/tools.h"
 #include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/apicontrol.h"
 
 namespace {
 
@@ -29,6 +30,15 @@ int SystemControl::init() {
 
     LoadSettings();
     LOG_INFO("init_db end");
+
+    // The telnet-port text command server runs while the stored telnet switch is on.
+    ApiControl& telnetServer = ApiControl::getInstance();
+    if (withRecords([this] { return telnet.enabled == "enabled"; })) {
+        if (!telnetServer.isRunning())
+            telnetServer.start();
+    } else {
+        telnetServer.requestStop();
+    }
 
     LOG_INFO("init ok...");
     std::string userName;

@@ -1,28 +1,15 @@
 """The telnet login: while the stored switch (telnet_setting.needLogin) is "on", a telnet
 connection gives the stored user name and password before any command runs; 127.0.0.1:1883
 never asks (SSH has already checked the user)."""
-import sqlite3
 import subprocess
 
 import pytest
 
 from textclient import (BOARD_IP, FACTORY_PASSWORD, HELP, TELNET_BANNER, TELNET_PORT, TELNET_USER,
-                        UNKNOWN, TextClient, TextFixture, local_client, login, telnet_client)
+                        UNKNOWN, TextClient, TextFixture, local_client, login, store_telnet,
+                        telnet_client)
 
-DATABASE = "/media/userdata/device.db"
 INCORRECT = b"Login incorrect\r\n"
-
-
-def store_telnet(board, **columns):
-    """Starts the daemon once so that it makes its database, then stores the columns and starts
-    it again with them."""
-    board.start()
-    board.wait_log("init_db end")
-    board.stop()
-    with sqlite3.connect(DATABASE) as db:
-        for column, value in columns.items():
-            db.execute(f"UPDATE telnet_setting SET {column} = ? WHERE id = 0", (value,))
-    board.start()
 
 
 def test_factory_login_on_every_address(board):

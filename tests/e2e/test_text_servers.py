@@ -1,11 +1,13 @@
-"""Life cycle of the telnet-port server (stop, start, restart on a new port, clearApiMap) next
-to the local listener, served by the textfixture program in place of ampcontrold."""
+"""Life cycle of the telnet-port server: at start-up by the stored switch, then stop, start,
+restart on a new port and clearApiMap next to the local listener (served by the textfixture
+program in place of ampcontrold)."""
 import socket
 
 import pytest
 
 from conftest import wait_for
-from textclient import TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient, TextFixture, local_client
+from textclient import (TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient, TextFixture, local_client,
+                        store_telnet)
 
 
 @pytest.fixture
@@ -27,6 +29,17 @@ def refused(port):
     except ConnectionRefusedError:
         return True
     return False
+
+
+def test_start_up_serves_the_stored_telnet_port_only_while_enabled(board):
+    store_telnet(board, port="2525")
+    with TextClient(2525) as client:
+        client.expect(TELNET_BANNER)
+    assert refused(TELNET_PORT)
+    store_telnet(board, enabled="disabled")
+    with local_client() as client:
+        assert client.ask(b"\n") == UNKNOWN
+    assert refused(2525)
 
 
 def test_stop_closes_telnet_connections_and_listener_only(fixture):

@@ -3,7 +3,10 @@ telnet port or to 127.0.0.1:1883, the expected help listing, and the telnet logi
 import os
 import select
 import socket
+import sqlite3
 import time
+
+from conftest import wait_for
 
 LOCAL_PORT = 1883
 TELNET_PORT = 23
@@ -12,6 +15,7 @@ SSH_BANNER = b"Welcome to SSH!\r\n"
 TELNET_BANNER = b"Welcome to Telnet!\r\n"
 UNKNOWN = b"unknown command\r\n"
 INVALID = b"Invalid command\r\n"
+DATABASE = "/media/userdata/device.db"
 TELNET_USER = "admin"
 FACTORY_PASSWORD = os.environ.get("AMP_FACTORY_PASSWORD", "vorpa")
 
@@ -176,6 +180,21 @@ def login(client, user=TELNET_USER, password=FACTORY_PASSWORD):
     client.expect(b"Password: ")
     client.send(password.encode() + b"\r\n")
     return client.line()
+
+
+def store_telnet(board, **columns):
+    """Stores telnet_setting columns and (re)starts the daemon with them; a board without a
+    database gets one from a first start."""
+    board.stop()
+    if not os.path.exists(DATABASE):
+        made = board.log().count("init_db end")
+        board.start()
+        wait_for(lambda: board.log().count("init_db end") > made, what="the settings database")
+        board.stop()
+    with sqlite3.connect(DATABASE) as db:
+        for column, value in columns.items():
+            db.execute(f"UPDATE telnet_setting SET {column} = ? WHERE id = 0", (value,))
+    board.start()
 
 
 def telnet_client(host="127.0.0.1", logged_in=True):
