@@ -61,9 +61,15 @@ def terminal():
     t.close()
 
 
+def start_daemon(board):
+    board.start()
+    # ampconsole tries once: the local port must be there first.
+    local_client().close()
+
+
 @pytest.fixture
 def daemon(board, terminal):
-    board.start()
+    start_daemon(board)
     terminal.start()
     terminal.greeted()
     return board
@@ -115,7 +121,7 @@ def test_broadcast_lines_appear_between_replies(board, terminal):
 
 
 def test_a_broken_pipe_does_not_end_it(board):
-    board.start()
+    start_daemon(board)
     console = subprocess.Popen(["ampconsole"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     assert console.stdout.read(17) == b"Welcome to SSH!\r\n"
     console.stdout.close()
