@@ -34,7 +34,8 @@ public:
     // A running server closes everything, pauses 1 s and listens again on the port the
     // settings hold then; a stopped one takes the new port at its next start.
     void restart();
-    bool isRunning() const { return running; }
+    // Serving, and not asked to stop (a thread still on its way up or out does not count).
+    bool isRunning() const { return running && keepServing; }
     // Every connection of this server is closed; the listener stays.
     void clearApiMap();
 
