@@ -80,6 +80,9 @@ int ApiControl::setNonBlocking(int fd) {
 void ApiControl::run() {
     bool serve = true;
     while (serve) {
+        // What was asked of an earlier listener is done by the one about to open.
+        restartRequested = false;
+        clearRequested = false;
         const bool opened = initApi() == 0;
         if (opened)
             epoll_loop();
@@ -92,7 +95,6 @@ void ApiControl::run() {
 
 bool ApiControl::continueAfterStop(bool served) {
     std::lock_guard<std::mutex> lock(lifeMutex);
-    restartRequested = false;
     if (served && keepServing)
         return true;
     // A listener that cannot be opened ends the thread; the next start tries again.
@@ -118,7 +120,6 @@ int ApiControl::openListener(const char* bannerText, in_addr_t address, int port
     banner = bannerText;
     checksLogin = login;
     running = true;
-    clearRequested = false;
 
     listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd < 0) {
