@@ -35,8 +35,8 @@ void play(const uint8_t* data, size_t size, std::unique_ptr<ApiHandle::Login> lo
     while (size > 0) {
         const auto* lineFeed = static_cast<const uint8_t*>(memchr(data, '\n', size));
         size_t count = lineFeed ? static_cast<size_t>(lineFeed - data) + 1 : size;
-        count = std::min({count, static_cast<size_t>(kReceiveChunk),
-                          static_cast<size_t>(handle.freeSpace())});
+        count = std::min(
+            {count, static_cast<size_t>(kReceiveChunk), static_cast<size_t>(handle.freeSpace())});
         memcpy(handle.getFreeSpace(), data, count);
         const bool closed =
             handle.takeReceived(static_cast<int>(count)) == ApiHandle::Verdict::Close;

@@ -108,7 +108,7 @@ int ApiControl::initApi() {
     const std::string portText = hub.withRecords([&] { return hub.telnet.port; });
     int port = ParseDecimal(portText);
     if (port < 1 || port > 65535) {
-        LOG_WARN("telnet port \"%s\" is invalid, using %d", portText.c_str(), kDefaultTelnetPort);
+        LOG_INFO("telnet port \"%s\" is invalid, using %d", portText.c_str(), kDefaultTelnetPort);
         port = kDefaultTelnetPort;
     }
     return openListener(kTelnetBanner, htonl(INADDR_ANY), port,
