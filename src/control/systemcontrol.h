@@ -101,6 +101,7 @@ public:
     int GetTemperature();
     // "days:hh:mm:ss" since boot.
     std::string GetUptime();
+    static std::string FormatUptime(int seconds);
     // The whole seconds since boot as the kernel reports them: false when unreadable.
     static bool ReadUptime(std::string& seconds);
 

@@ -144,8 +144,12 @@ std::string SystemControl::GetUptime() {
     // Never read: the unit has been up for no known time.
     int total = 0;
     parseLeadingInt(seconds, total);
+    return FormatUptime(total);
+}
+
+std::string SystemControl::FormatUptime(int seconds) {
     char text[32];
-    snprintf(text, sizeof text, "%d:%02d:%02d:%02d", total / 86400, total % 86400 / 3600,
-             total % 3600 / 60, total % 60);
+    snprintf(text, sizeof text, "%d:%02d:%02d:%02d", seconds / 86400, seconds % 86400 / 3600,
+             seconds % 3600 / 60, seconds % 60);
     return text;
 }

@@ -38,9 +38,11 @@ void WSHandle::BroadcastMessage(const std::string& text) {
         recent.pop_front();
 }
 
-std::vector<std::string> WSHandle::RecentMessages() {
+std::vector<std::string> WSHandle::TakeBroadcastMessages() {
     std::lock_guard<std::mutex> lock(recentMutex);
-    return {recent.begin(), recent.end()};
+    std::vector<std::string> texts(recent.begin(), recent.end());
+    recent.clear();
+    return texts;
 }
 
 void WSHandle::GetUsbUpdateStatus(cJSON* object) {

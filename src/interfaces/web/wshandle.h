@@ -13,15 +13,15 @@ struct cJSON;
 //
 // Placeholder until the websocket server lands: its thread idles and no web client can
 // connect, so a broadcast text reaches nobody; the last few texts are kept for the tests to
-// read.
+// take.
 class WSHandle : public TinyThread {
 public:
     static WSHandle& getInstance();
 
     // Queues a copy of the text for every connected web client.
     void BroadcastMessage(const std::string& text);
-    // The texts broadcast last, oldest first.
-    std::vector<std::string> RecentMessages();
+    // The texts broadcast since the last call (at most the last 32), oldest first.
+    std::vector<std::string> TakeBroadcastMessages();
 
     // The firmware update's state as the web page reads it ("type" "usb_update" when the
     // object has no "type" yet, "status" and "error").
