@@ -1,12 +1,9 @@
 """The login account against hostile names and passwords: they reach the board's tools as
 one word, change only their own lines, and never show in the log."""
-import crypt
-import warnings
-
 import pytest
 
 from conftest import wait_for
-from settingsstore import query
+from settingsstore import password_matches, query
 from systemfiles import PASSWD, SHADOW, SSHD_CONFIG, accounts, snapshot, store
 
 HOSTILE = ["o'neil", "a;reboot", "$(reboot)", "`reboot`", "a\nroot", "x:0:0"]
@@ -16,12 +13,6 @@ def start(board):
     starts = board.log().count("init ok...")
     board.start()
     wait_for(lambda: board.log().count("init ok...") > starts, what="init ok")
-
-
-def matches(password, stored):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", DeprecationWarning)
-        return crypt.crypt(password, stored) == stored
 
 
 @pytest.mark.parametrize("name", HOSTILE)
@@ -55,9 +46,9 @@ def test_passwords_kept_in_the_clear_by_older_firmware_become_hashes(board):
     (user_hash,), = query("SELECT passwd FROM usersetting")
     (ssh_hash,), = query("SELECT password FROM ssh_setting")
     (telnet_hash,), = query("SELECT password FROM telnet_setting")
-    assert matches(password, user_hash)
-    assert matches(password + "ssh", ssh_hash)
-    assert matches(password + "telnet", telnet_hash)
+    assert password_matches(password, user_hash)
+    assert password_matches(password + "ssh", ssh_hash)
+    assert password_matches(password + "telnet", telnet_hash)
 
     # Only the account's password field changed.
     shadow = accounts(SHADOW)
