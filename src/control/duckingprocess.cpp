@@ -13,6 +13,9 @@
 namespace {
 
 constexpr useconds_t kPassSleepUs = 999;
+// While the unit is off or its DSP not ready a pass only checks two flags: it comes less often,
+// which keeps an idle unit's processor free. The settle count still starts within 10 ms.
+constexpr useconds_t kIdlePassSleepUs = 10000;
 // About 0.2 s off the DSP after each power-on and DSP start.
 constexpr int kSettlePasses = 200;
 constexpr uint32_t kDetectIntervalMs = 9;
@@ -58,9 +61,10 @@ DuckingProcess::DuckingProcess(SystemControl* owner,
 }
 
 void DuckingProcess::run() {
+    bool working = false;
     for (;;) {
-        usleep(kPassSleepUs);
-        Pass();
+        usleep(working ? kPassSleepUs : kIdlePassSleepUs);
+        working = Pass();
     }
 }
 
@@ -78,14 +82,14 @@ void DuckingProcess::ClearSignalState(unsigned input) {
         signalStates[input] = 0;
 }
 
-void DuckingProcess::Pass() {
+bool DuckingProcess::Pass() {
     if (!environment->IsPowerOn() || !owner->dspReady) {
         settleCount = 0;
-        return;
+        return false;
     }
     if (settleCount < kSettlePasses) {
         ++settleCount;
-        return;
+        return true;
     }
     environment->CheckVolcStatus();
     if (enabled)
@@ -94,7 +98,7 @@ void DuckingProcess::Pass() {
     if (!environment->IsPowerOn()) {
         for (auto& state : signalStates)
             state = 0;
-        return;
+        return false;
     }
     // The LED watch runs outside the lock: a setter never waits for these six reads.
     bool anyPresent = false;
@@ -121,6 +125,7 @@ void DuckingProcess::Pass() {
         owner->notifyWebPageInfo(SystemControl::UpdateWebPageType, "input_settings");
         pushTime = now;
     }
+    return true;
 }
 
 void DuckingProcess::DuckingHandler() {

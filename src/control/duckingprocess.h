@@ -28,8 +28,9 @@ public:
     explicit DuckingProcess(SystemControl* owner, std::unique_ptr<DuckingEnvironment> environment =
                                                       std::make_unique<BoardDuckingEnvironment>());
 
-    // One pass of the thread, without its sleep.
-    void Pass();
+    // One pass of the thread, without its sleep: false when it found the unit off or the DSP
+    // not ready.
+    bool Pass();
 
     // The ducking step runs from now on (the first power-on's re-application sets it).
     void Enable() { enabled = 1; }
