@@ -13,9 +13,9 @@
 namespace {
 
 constexpr useconds_t kPassSleepUs = 999;
-// While the unit is off or its DSP not ready a pass only checks two flags: it comes less often,
-// which keeps an idle unit's processor free. The settle count still starts within 10 ms.
-constexpr useconds_t kIdlePassSleepUs = 10000;
+// While the unit is off or its DSP not ready a pass only checks two flags: it comes ten times a
+// second, which keeps a unit in standby idle. The settle count starts within 0.1 s of power-on.
+constexpr useconds_t kIdlePassSleepUs = 100000;
 // About 0.2 s off the DSP after each power-on and DSP start.
 constexpr int kSettlePasses = 200;
 constexpr uint32_t kDetectIntervalMs = 9;
