@@ -207,7 +207,7 @@ def telnet_client(host="127.0.0.1", logged_in=True):
 
 class TextFixture:
     """The two text servers alone (the textfixture program, in place of ampcontrold), with a
-    third connection standing where the serial port's would; see tests/fixtures/textfixture.cpp."""
+    third connection standing where the serial port's would; see tests/drivers/textfixture.cpp."""
 
     def __init__(self):
         import subprocess
