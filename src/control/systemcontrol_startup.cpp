@@ -61,6 +61,7 @@ int SystemControl::init() {
     CheckUserAndPassword(userName, passwordHash);
     if (sshEnabled == "disabled")
         Tools::StopSshd();
+
     // The telnet-port text command server runs while the stored telnet switch is on.
     ApiControl& telnetServer = ApiControl::getInstance();
     if (withRecords([this] { return telnet.enabled == "enabled"; })) {
