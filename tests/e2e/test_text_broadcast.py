@@ -2,7 +2,7 @@
 stands where the serial port's would (the textfixture program serves the two TCP ports)."""
 import pytest
 
-from textclient import SSH_BANNER, TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient, TextFixture, local_client
+from textclient import TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient, TextFixture, local_client
 
 
 @pytest.fixture
