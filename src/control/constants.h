@@ -15,3 +15,23 @@ inline constexpr const char* kNetworkAliasInterface = "eth0:avahi";
 // The model codes that devicemodel and, by default, devicename hold.
 inline constexpr const char* kModelCodeZ100 = "WJ-ZEPH-B7732";
 inline constexpr const char* kModelCodeZ200 = "WJ-ZEPH-B7731";
+
+// The web page's hidden model element, filled at start with the model of the strap.
+inline constexpr const char* kWebPagePath = "/usr/html/velmor_z100_web/index.html";
+inline constexpr const char* kModelMarkTag = "<div id=\"device_sku\" style=\"display: none;\">";
+inline constexpr const char* kModelMarkZ100 = "Z100";
+inline constexpr const char* kModelMarkZ200 = "Z200";
+
+// The login account of SSH logins and the files that describe it.
+inline constexpr const char* kShadowPath = "/etc/shadow";
+inline constexpr const char* kSshdConfigPath = "/etc/ssh/sshd_config";
+inline constexpr const char* kSshdUserMarker = "# velmor_user_name";
+inline constexpr const char* kSshdMatchUser = "Match User";
+inline constexpr const char* kAddUserCommand = "adduser -D -s /bin/sh";
+// The day of the last password change kept in the account's shadow line (1999-12-08).
+inline constexpr const char* kPasswordChangeDay = "10933";
+
+// The kernel's random source of the web login token.
+inline constexpr const char* kRandomUuidPath = "/proc/sys/kernel/random/uuid";
+inline constexpr const char* kUptimePath = "/proc/uptime";
+inline constexpr const char* kDhcpCommand = "device_network_config.sh dhcp";

@@ -2,6 +2,9 @@
 
 #include <sys/time.h>
 
+#include "control/duckingprocess.h"
+#include "hardware/audio/inputhandle_2d.h"
+#include "hardware/audio/outputhandle_2d.h"
 #include "interfaces/text/apibroadcaster.h"
 
 SystemControl& SystemControl::getInstance() {

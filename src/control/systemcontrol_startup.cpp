@@ -1,13 +1,27 @@
 #include "control/systemcontrol.h"
 
+#include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "control/constants.h"
+#include "control/duckingprocess.h"
+#include "control/shadowfile.h"
+#include "control/signalrelay.h"
+#include "control/textfile.h"
+#include "foundation/constants.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
+#include "foundation/passwordhash.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/tools.h"
+#include "hardware/audio/inputhandle_2d.h"
+#include "hardware/audio/outputhandle_2d.h"
+#include "interfaces/factory/ftmtest.h"
 #include "interfaces/text/apibroadcaster.h"
 
 namespace {
@@ -15,6 +29,8 @@ namespace {
 constexpr int kStartTemperature = 25;
 constexpr int kChannels = 6;
 constexpr int kEqBands = 5;
+// 32 hexadecimal digits: the kernel's random uuid without its dashes.
+constexpr size_t kTokenLength = 32;
 
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
@@ -25,12 +41,40 @@ struct FileCloser {
 int SystemControl::init() {
     SetGpioValue(kAmpEnableGpio, 0);
     VelmorModelCheck();
+    std::system(kRemountRw);
+    modifyHtmlFile(kWebPagePath);
+    std::system(kRemountRo);
     temperature = kStartTemperature;
+    SignalRelay::getInstance().Install({SIGTERM, SIGUSR1});
 
     LoadSettings();
     LOG_INFO("init_db end");
+    RefreshToken();
+
+    std::string userName, passwordHash, sshEnabled;
+    withRecords([&] {
+        userName = user.username;
+        passwordHash = user.passwd;
+        sshEnabled = ssh.enabled;
+    });
+    CheckUserAndPassword(userName, passwordHash);
+    if (sshEnabled == "disabled")
+        Tools::StopSshd();
+
+    inputHandle = std::make_unique<InputHandle_2D>();
+    outputHandle = std::make_unique<OutputHandle_2D>();
+    // After the output handle: the ducking thresholds are its linear values.
+    ducking = std::make_unique<DuckingProcess>(this);
 
     LOG_INFO("init ok...");
+    logStartState();
+
+    FTMtest::getInstance();
+    ApplySerialPortSettings();
+    return 0;
+}
+
+void SystemControl::logStartState() {
     std::string userName;
     SystemSetting identity;
     NetworkInfo net;
@@ -53,7 +97,81 @@ int SystemControl::init() {
     LOG_DEBUG("serialPortInfo [baudrate,databits,parity,stopbits] ---> [%s,%s,%s,%s]",
               serial.baudrate.c_str(), serial.databits.c_str(), serial.parity.c_str(),
               serial.stopbits.c_str());
-    return 0;
+}
+
+bool SystemControl::modifyHtmlFile(const std::string& path) {
+    std::string page;
+    if (!readTextFile(path, page)) {
+        fprintf(stderr, "cannot open file: %s\n", path.c_str());
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < page.size();) {
+        const size_t end = std::min(page.find('\n', start), page.size());
+        lines.push_back(page.substr(start, end - start));
+        start = end + 1;
+    }
+
+    const std::string tag = kModelMarkTag;
+    const char* model = modelType == 0 ? kModelMarkZ100 : kModelMarkZ200;
+    bool found = false;
+    bool changed = false;
+    for (std::string& line : lines) {
+        const size_t at = line.find(tag);
+        if (at == std::string::npos)
+            continue;
+        found = true;
+        if (line.find(kModelMarkZ100) != std::string::npos ||
+            line.find(kModelMarkZ200) != std::string::npos)
+            continue;
+        // Into the element itself: its closing tag is the first one after the opening tag.
+        const size_t close = line.find("</div>", at + tag.size());
+        if (close != std::string::npos) {
+            line.insert(close, model);
+            changed = true;
+        }
+    }
+    if (!found) {
+        fprintf(stderr, "The target div tag was not found\n");
+        return false;
+    }
+    if (!changed) {
+        LOG_DEBUG("The target div already contains Z100 or Z200 and no modification is needed");
+        return true;
+    }
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    if (replaceTextFile(path, text) == FileReplace::Failed) {
+        fprintf(stderr, "Unable to write to the file: %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void SystemControl::RefreshToken() {
+    std::string uuid;
+    std::string fresh;
+    if (readTextFile(kRandomUuidPath, uuid)) {
+        for (const char c : uuid) {
+            if (isxdigit(static_cast<unsigned char>(c)))
+                fresh += c;
+        }
+    }
+    if (fresh.size() != kTokenLength) {
+        LOG_ERROR("no randomness for a web login token: web logins are refused");
+        fresh.clear();
+    }
+    withRecords([&] { token = fresh; });
+}
+
+void SystemControl::HandleSignal(int signal) {
+    if (signal == SIGUSR1) {
+        LOG_INFO("eth0 connect signal:%d", signal);
+        UpdateNetworkInfo();
+    } else {
+        LOG_INFO("unsupport signal:%d", signal);
+    }
 }
 
 void SystemControl::VelmorModelCheck() {
@@ -95,6 +213,7 @@ int SystemControl::LoadSettings() {
     db.readStandbyTable(standby);
     db.readStandbyApiTable(standbyApi);
     db.readOtherOutputTable(otherOutputs);
+    HashStoredPasswords();
 
     UpdateModelNames();
     broadcaster->enabled = withRecords([this] { return config.broadcast_enable; });
@@ -214,4 +333,30 @@ void SystemControl::UpdateModelNames() {
     };
     rename(&SystemSetting::devicemodel, "devicemodel");
     rename(&SystemSetting::devicename, "devicename");
+}
+
+void SystemControl::HashStoredPasswords() {
+    const struct {
+        const char* table;
+        const char* column;
+        std::string* password;
+    } kStored[] = {
+        {"usersetting", "passwd", &user.passwd},
+        {"ssh_setting", "password", &ssh.password},
+        {"telnet_setting", "password", &telnet.password},
+    };
+    for (const auto& stored : kStored) {
+        const std::string text = withRecords([&] { return *stored.password; });
+        // An empty text is no password anyone set: it stays, and refuses every login.
+        if (text.empty() || isPasswordHash(text))
+            continue;
+        const std::string hash = hashPassword(text);
+        if (hash.empty()) {
+            LOG_ERROR("no randomness to hash the password of %s", stored.table);
+            continue;
+        }
+        withRecords([&] { *stored.password = hash; });
+        Sqlite3Base::GetInstance().updateTableRowValue(stored.table, stored.column, hash, "0");
+        LOG_INFO("the password of %s is now kept as a hash", stored.table);
+    }
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "hardware/constants.h"
 
@@ -13,6 +14,7 @@ HardwareControl2D& HardwareControl2D::getInstance() {
 }
 
 void HardwareControl2D::illusoryRun() {
+    SystemControl::getInstance().StartDuckingProcess();
     const int fd = open(kKeyInputDevice, O_RDONLY);
     if (fd < 0) {
         LOG_ERROR("failed to open device: %s", kKeyInputDevice);

@@ -4,6 +4,7 @@ import json
 import os
 import sqlite3
 import subprocess
+import warnings
 from contextlib import closing
 
 DB = "/media/userdata/device.db"
@@ -37,6 +38,20 @@ SCHEMA = {
                          "low_power_standby_time", "audio_signal_detect"],
     "standby_api_settings": ["pwctrl", "stbymode"],
 }
+
+
+# Columns that hold a password: older firmware kept it in the clear, the first start of this
+# one keeps its SHA-512 crypt text instead.
+PASSWORD_COLUMNS = {("usersetting", "passwd"), ("ssh_setting", "password"),
+                    ("telnet_setting", "password")}
+
+
+def password_matches(password, stored):
+    """True when the stored crypt text is that of the password."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        import crypt
+    return stored.startswith("$6$") and crypt.crypt(password, stored) == stored
 
 
 def query(sql, *params):

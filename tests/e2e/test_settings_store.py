@@ -9,8 +9,9 @@ import time
 import pytest
 
 from conftest import wait_for
-from settingsstore import (BOARD_MAC, DB, FLASH_SERIAL, SCHEMA, apply_fixture, columns, dump,
-                           integrity, probe_load, query, rows, texts)
+from settingsstore import (BOARD_MAC, DB, FLASH_SERIAL, PASSWORD_COLUMNS, SCHEMA, apply_fixture,
+                           columns, dump, integrity, password_matches, probe_load, query, rows,
+                           texts)
 
 MODEL_STRAP = "/sys/class/gpio/gpio134/value"
 DEVICE_NAME_FILE = "/media/userdata/devicename"
@@ -170,6 +171,13 @@ def stored_value(fixture, missing, table, column, k):
     return f"{column}-{k}"
 
 
+def holds(table, column, actual, expected):
+    """The value is the expected one; a password in the clear became its crypt text."""
+    if (table, column) in PASSWORD_COLUMNS:
+        return password_matches(expected, actual)
+    return actual == expected
+
+
 @pytest.mark.parametrize("fixture, versions, missing", UPGRADES, ids=[c[0] for c in UPGRADES])
 def test_older_databases_are_completed_and_load_into_the_right_fields(board, fixture, versions,
                                                                       missing):
@@ -185,8 +193,8 @@ def test_older_databases_are_completed_and_load_into_the_right_fields(board, fix
         assert sorted(present) == sorted(["id"] + names), table
         for k, row in enumerate(rows(table)):
             for column in names:
-                assert row[column] == stored_value(fixture, missing, table, column, k), (
-                    table, k, column)
+                assert holds(table, column, row[column],
+                             stored_value(fixture, missing, table, column, k)), (table, k, column)
 
     loaded = probe_load()
     for table, key in RECORDS.items():
@@ -198,7 +206,7 @@ def test_older_databases_are_completed_and_load_into_the_right_fields(board, fix
                     expected = "0"
                 if table == "systemsetting" and column in ("autostandby", "autostandby_time"):
                     continue
-                assert record[column] == expected, (key, k, column)
+                assert holds(table, column, record[column], expected), (key, k, column)
     for o, output in enumerate(loaded["outputs"]):
         for b, band in enumerate(output["bands"]):
             assert band == {c: f"{c}-{5 * o + b}" for c in SCHEMA["eqinfosetting"]}
@@ -213,8 +221,10 @@ def test_older_databases_are_completed_and_load_into_the_right_fields(board, fix
         assert system["autostandby_time"] == stored_value(
             fixture, missing, "systemsetting", "autostandby_time", 0)
     assert loaded["network"]["macAddress"] == "macaddress-0"
-    assert loaded["user"] == dict(username="username-0", passwd="passwd-0", status=0,
-                                  changetype=1, failnumber=3, locktime="locktime-0")
+    user = loaded["user"]
+    assert password_matches("passwd-0", user.pop("passwd"))
+    assert user == dict(username="username-0", status=0, changetype=1, failnumber=3,
+                        locktime="locktime-0")
     # Version 1 had no key/value store: it gets the defaults.
     broadcast, clip = (True, 10) if fixture == "v1" else (False, 25)
     assert loaded["config"] == dict(broadcast_enable=broadcast, clip_hold_time=clip)

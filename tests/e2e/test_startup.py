@@ -70,6 +70,8 @@ def test_watchdog_beats_once_a_second_until_the_reader_goes(board):
     os.mkfifo(WATCHDOG, 0o666)
     reader = os.open(WATCHDOG, os.O_RDONLY | os.O_NONBLOCK)
     board.start()
+    # Counted from the first beat: the heartbeat starts once the hub's start-up has run.
+    assert select.select([reader], [], [], 10)[0]
     beats = read_for(reader, 3.5)
     assert set(beats) == {ord("1")}
     assert 3 <= len(beats) <= 5

@@ -2,10 +2,16 @@
 
 #include "foundation/tinythread.h"
 
-// Placeholder that starts and idles until the LED state manager lands.
+// The front-panel LED state manager.
+//
+// Placeholder that starts and idles until the LED state manager lands; slot changes go
+// nowhere.
 class CurrentLed : public TinyThread {
 public:
     static CurrentLed& getInstance();
+
+    // Slot 0..11 (2..7 are the six input LEDs) takes the value.
+    void SetLedState(int, int) {}
 
 protected:
     void run() override;

@@ -2,13 +2,68 @@
 
 #include <unistd.h>
 
+#include "foundation/logging.h"
+#include "foundation/textnumber.h"
+#include "foundation/ttybase.h"
+#include "interfaces/factory/constants.h"
+
+namespace {
+
+// A stored number; 0 (which the port refuses) when the text holds none.
+int decimal(const std::string& text) {
+    int value = 0;
+    parseLeadingInt(text, value);
+    return value;
+}
+
+int parityLetter(const std::string& parity) {
+    if (parity.size() != 1)
+        return 0;
+    switch (parity[0]) {
+        case 'N':
+        case 'n':
+            return 'n';
+        case 'O':
+        case 'o':
+            return 'o';
+        case 'E':
+        case 'e':
+            return 'e';
+        case 'S':
+        case 's':
+            return 's';
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
 FTMtest& FTMtest::getInstance() {
     // Never destroyed: its thread runs until the process ends.
     static FTMtest* instance = new FTMtest();
     return *instance;
 }
 
+FTMtest::FTMtest() {
+    tty.OpenDev(kSerialControlPort);
+    tty.SetSpeed(kSerialStartBaudRate);
+    tty.set_Parity(kSerialStartDataBits, kSerialStartStopBits, kSerialStartParity, 0);
+}
+
 void FTMtest::run() {
     for (;;)
         pause();
+}
+
+void FTMtest::ConsoleReInit(const std::string& baudRate, const std::string& dataBits,
+                            const std::string& parity, const std::string& stopBits,
+                            const std::string& flowControl) {
+    if (tty.OpenDev(kSerialControlPort) != 0)
+        LOG_ERROR("failed to open serial");
+    if (tty.SetSpeed(decimal(baudRate)) != 0)
+        LOG_ERROR("failed to set speed");
+    const int flow = flowControl == "enable" ? 1 : 0;
+    if (tty.set_Parity(decimal(dataBits), decimal(stopBits), parityLetter(parity), flow) != 0)
+        LOG_ERROR("failed to set parity");
 }

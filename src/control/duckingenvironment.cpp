@@ -1,0 +1,29 @@
+#include "control/duckingenvironment.h"
+
+#include "control/systemcontrol.h"
+#include "hardware/hardwarecontrol2d.h"
+#include "hardware/leds/currentled.h"
+
+bool BoardDuckingEnvironment::IsPowerOn() {
+    return HardwareControl2D::getInstance().IsPowerOn();
+}
+
+int BoardDuckingEnvironment::ClipBits() {
+    return HardwareControl2D::getInstance().mClipBits;
+}
+
+void BoardDuckingEnvironment::CheckVolcStatus() {
+    HardwareControl2D::getInstance().CheckVolcStatus();
+}
+
+void BoardDuckingEnvironment::UpdateInputStat(int present) {
+    HardwareControl2D::getInstance().UpdateInputStat(present);
+}
+
+void BoardDuckingEnvironment::SetLedState(int slot, int value) {
+    CurrentLed::getInstance().SetLedState(slot, value);
+}
+
+uint32_t BoardDuckingEnvironment::NowMs() {
+    return SystemControl::NowMs();
+}

@@ -1,0 +1,247 @@
+#include "control/duckingprocess.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "foundation/textnumber.h"
+#include "hardware/audio/outputhandle_2d.h"
+
+namespace {
+
+constexpr useconds_t kPassSleepUs = 999;
+// While the unit is off or its DSP not ready a pass only checks two flags: it comes ten times a
+// second, which keeps a unit in standby idle. The settle count starts within 0.1 s of power-on.
+constexpr useconds_t kIdlePassSleepUs = 100000;
+// About 0.2 s off the DSP after each power-on and DSP start.
+constexpr int kSettlePasses = 200;
+constexpr uint32_t kDetectIntervalMs = 9;
+constexpr uint32_t kStepIntervalMs = 100;
+constexpr uint32_t kPushIntervalMs = 1000;
+// One detection stands for 20 ms of attack or release time.
+constexpr int kMsPerDetection = 20;
+// Each attenuation step moves an input in five passes.
+constexpr int kPassesPerStep = 5;
+constexpr float kInitialAttackThresholdDb = -60.0f;
+constexpr float kInitialDetectThresholdDb = -71.0f;
+// The first input LED is slot 2.
+constexpr int kFirstInputLed = 2;
+
+// Defaults for a stored value that is not a number (a restored file may hold anything).
+constexpr int kDefaultDepth = 20;
+constexpr int kDefaultAttackTime = 100;
+constexpr int kDefaultReleaseTime = 1000;
+
+int storedNumber(const std::string& text, int fallback) {
+    int value = 0;
+    return parseLeadingInt(text, value) ? value : fallback;
+}
+
+// Truncated toward zero to whole dB, within what an int holds.
+int wholeDb(double dB) {
+    if (dB >= INT_MAX)
+        return INT_MAX;
+    if (dB <= INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(dB);
+}
+
+}  // namespace
+
+DuckingProcess::DuckingProcess(SystemControl* owner,
+                               std::unique_ptr<DuckingEnvironment> environment)
+    : owner(owner), environment(std::move(environment)) {
+    attackThresholds.fill(OutputHandle_2D::DbToLinear(kInitialAttackThresholdDb));
+    for (auto& threshold : detectThresholds)
+        threshold = OutputHandle_2D::DbToLinear(kInitialDetectThresholdDb);
+    LOG_DEBUG("init ducking");
+}
+
+void DuckingProcess::run() {
+    bool working = false;
+    for (;;) {
+        usleep(working ? kPassSleepUs : kIdlePassSleepUs);
+        working = Pass();
+    }
+}
+
+void DuckingProcess::SetDetectThreshold(int input, int32_t linear) {
+    if (input >= 0 && input < kInputs)
+        detectThresholds[input] = linear;
+}
+
+int DuckingProcess::GetSignalState(unsigned input) const {
+    return input < kInputs ? signalStates[input].load() : 0;
+}
+
+void DuckingProcess::ClearSignalState(unsigned input) {
+    if (input < kInputs)
+        signalStates[input] = 0;
+}
+
+bool DuckingProcess::Pass() {
+    if (!environment->IsPowerOn() || !owner->dspReady) {
+        settleCount = 0;
+        return false;
+    }
+    if (settleCount < kSettlePasses) {
+        ++settleCount;
+        return true;
+    }
+    environment->CheckVolcStatus();
+    if (enabled)
+        DuckingHandler();
+
+    if (!environment->IsPowerOn()) {
+        for (auto& state : signalStates)
+            state = 0;
+        return false;
+    }
+    // The LED watch runs outside the lock: a setter never waits for these six reads.
+    bool anyPresent = false;
+    for (int i = 0; i < kInputs; ++i) {
+        if (!owner->dspReady)
+            continue;
+        int level = 0;
+        const int present = owner->outputHandle->GetSignalLevel(i, detectThresholds[i], &level);
+        anyPresent = anyPresent || present != 0;
+        // A clipping input's LED shows the clip, not the signal.
+        const bool clipping = (environment->ClipBits() & (1 << i)) != 0;
+        if (present == signalStates[i]) {
+            if (clipping)
+                signalStates[i] = 0;
+        } else if (!owner->inputChanging && !clipping) {
+            signalStates[i] = present;
+            environment->SetLedState(i + kFirstInputLed, present);
+        }
+    }
+    environment->UpdateInputStat(anyPresent ? 1 : 0);
+
+    const uint32_t now = environment->NowMs();
+    if (now - pushTime >= kPushIntervalMs) {
+        owner->notifyWebPageInfo(SystemControl::UpdateWebPageType, "input_settings");
+        pushTime = now;
+    }
+    return true;
+}
+
+void DuckingProcess::DuckingHandler() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (environment->NowMs() - detectTime > kDetectIntervalMs)
+        DuckingDetect();
+    CheckProcess();
+}
+
+void DuckingProcess::DuckingDetect() {
+    std::array<int, kInputs> attackNeeded{};
+    std::array<int, kInputs> releaseNeeded{};
+    owner->withRecords([&] {
+        for (int i = 0; i < kInputs; ++i) {
+            const DuckingSetting& setting = owner->duckings[i];
+            attackNeeded[i] =
+                storedNumber(setting.attack_time, kDefaultAttackTime) / kMsPerDetection;
+            releaseNeeded[i] =
+                storedNumber(setting.release_time, kDefaultReleaseTime) / kMsPerDetection;
+        }
+    });
+    for (int i = 0; i < kInputs; ++i) {
+        if (!owner->dspReady)
+            return;
+        const bool signal = owner->outputHandle->IsSignalAbove(i, attackThresholds[i]) != 0;
+        if (attacked[i]) {
+            releaseCount[i] = signal ? 0 : releaseCount[i] + 1;
+            if (releaseCount[i] >= releaseNeeded[i]) {
+                attacked[i] = 0;
+                released[i] = 1;
+                attackCount[i] = 0;
+                LOG_DEBUG("***Input %d Released!", i + 1);
+            }
+        } else {
+            attackCount[i] = signal ? attackCount[i] + 1 : 0;
+            if (attackCount[i] >= attackNeeded[i]) {
+                attacked[i] = 1;
+                released[i] = 0;
+                releaseCount[i] = 0;
+                LOG_DEBUG("***Input %d Attacked!", i + 1);
+            }
+        }
+    }
+    detectTime = environment->NowMs();
+}
+
+void DuckingProcess::CheckProcess() {
+    const uint32_t now = environment->NowMs();
+    if (now - stepTime <= kStepIntervalMs)
+        return;
+    stepTime = now;
+
+    std::array<int, kInputs> depth{};
+    std::array<bool, kInputs> source{};
+    owner->withRecords([&] {
+        for (int k = 0; k < kInputs; ++k) {
+            depth[k] = storedNumber(owner->duckings[k].depth, kDefaultDepth);
+            source[k] = owner->duckings[k].enabled == "enable";
+        }
+    });
+    std::array<double, kInputs> step{};
+    for (int k = 0; k < kInputs; ++k)
+        step[k] = depth[k] == 0 ? 1.0 : depth[k] / 5.0;
+
+    const auto lower = [&](int k) {
+        attenuation[k] = wholeDb(attenuation[k] - step[k]);
+        if (attenuation[k] <= 0) {
+            attenuation[k] = 0;
+            active[k] = 0;
+            LOG_INFO("Input%d Ducking Recovered", k + 1);
+        }
+        owner->SetInputDuckingGain(k, static_cast<float>(attenuation[k]));
+    };
+    const auto raise = [&](int k) {
+        attenuation[k] = wholeDb(attenuation[k] + step[k]);
+        if (attenuation[k] >= depth[k]) {
+            attenuation[k] = depth[k];
+            active[k] = 1;
+            LOG_INFO("Input%d Ducking Started", k + 1);
+        }
+        owner->SetInputDuckingGain(k, static_cast<float>(attenuation[k]));
+    };
+    const auto passes = [](const auto& move) {
+        for (int pass = 0; pass < kPassesPerStep; ++pass) {
+            for (int k = 0; k < kInputs; ++k)
+                move(k);
+        }
+    };
+
+    if (!anySource) {
+        passes([&](int k) {
+            if (attenuation[k] > 0)
+                lower(k);
+        });
+        return;
+    }
+    // A source that was ducked before it became one comes back first.
+    passes([&](int k) {
+        if (source[k] && active[k] && attenuation[k] > 0)
+            lower(k);
+    });
+    bool anyAttacked = false;
+    bool anyReleased = false;
+    for (int k = 0; k < kInputs; ++k) {
+        anyAttacked = anyAttacked || (source[k] && attacked[k]);
+        anyReleased = anyReleased || (source[k] && released[k]);
+    }
+    if (anyAttacked) {
+        passes([&](int k) {
+            if (!source[k] && !active[k])
+                raise(k);
+        });
+    } else if (anyReleased) {
+        passes([&](int k) {
+            if (!source[k] && active[k])
+                lower(k);
+        });
+    }
+}

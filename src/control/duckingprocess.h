@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "control/duckingenvironment.h"
+#include "foundation/tinythread.h"
+
+class SystemControl;
+
+// The ducking thread. While a ducking source (an input whose ducking setting is "enable")
+// carries signal above its threshold for its attack time, every other input is lowered step by
+// step to its depth; once the sources are silent for their release time, they come back step
+// by step. The same pass watches all six inputs at a lower threshold for the input LEDs, the
+// auto-standby countdown and a once-a-second push of the web input page.
+//
+// Locking: `mutex` guards the detection and attenuation state (held by the thread for a whole
+// ducking step and by the hub's ducking setters while they store); it is taken before the
+// settings database and the I2C lock, and never together with the hub's `settingsMutex`. The
+// flags, detect thresholds and signal states are read and written by other threads without it.
+class DuckingProcess : public TinyThread {
+public:
+    static constexpr int kInputs = 6;
+
+    explicit DuckingProcess(SystemControl* owner, std::unique_ptr<DuckingEnvironment> environment =
+                                                      std::make_unique<BoardDuckingEnvironment>());
+
+    // One pass of the thread, without its sleep: false when it found the unit off or the DSP
+    // not ready.
+    bool Pass();
+
+    // The ducking step runs from now on (the first power-on's re-application sets it).
+    void Enable() { enabled = 1; }
+    // The linear (8.24) level above which the input counts as carrying signal for its LED.
+    void SetDetectThreshold(int input, int32_t linear);
+    // 0 or 1; 0 for an input above 5.
+    int GetSignalState(unsigned input) const;
+    void ClearSignalState(unsigned input);
+
+protected:
+    void run() override;
+
+private:
+    // The hub's ducking setters change the sources and thresholds under `mutex`.
+    friend class SystemControl;
+
+    void DuckingHandler();
+    void DuckingDetect();
+    void CheckProcess();
+
+    SystemControl* owner;
+    std::unique_ptr<DuckingEnvironment> environment;
+
+    int anySource = 0;
+    std::mutex mutex;
+    std::array<int32_t, kInputs> attackThresholds{};
+    std::array<std::atomic<int32_t>, kInputs> detectThresholds{};
+    std::array<int, kInputs> attacked{};
+    std::array<int, kInputs> released{};
+    std::array<int, kInputs> active{};
+    std::array<int, kInputs> attenuation{};
+    std::atomic<int> enabled{0};
+    std::array<std::atomic<int>, kInputs> signalStates{};
+
+    // Consecutive detections with and without signal.
+    std::array<int, kInputs> attackCount{};
+    std::array<int, kInputs> releaseCount{};
+    // Clock times of the last detection, attenuation step and web push: 0 at first, so the
+    // first of each happens at once.
+    uint32_t detectTime = 0;
+    uint32_t stepTime = 0;
+    uint32_t pushTime = 0;
+    // Passes in a row that found the unit powered and the DSP ready.
+    int settleCount = 0;
+};

@@ -1,0 +1,146 @@
+#include "control/systemcontrol.h"
+
+#include <mutex>
+
+#include "control/duckingprocess.h"
+#include "foundation/sqlite3base.h"
+#include "hardware/audio/outputhandle_2d.h"
+
+namespace {
+
+constexpr int kInputs = DuckingProcess::kInputs;
+// A microphone input's level sits 14 dB above a line input's for the same sound.
+constexpr int kMicrophoneOffsetDb = 14;
+
+bool validInput(int input) {
+    return input >= 0 && input < kInputs;
+}
+
+}  // namespace
+
+int SystemControl::StartDuckingProcess() {
+    return ducking ? ducking->start() : 0;
+}
+
+void SystemControl::SetInputDuckingGain(int input, float attenuation) {
+    if (dspReady)
+        outputHandle->SetDuckingGain(input, -attenuation);
+}
+
+void SystemControl::SetDuckingEnable(int input, int enable, int force) {
+    if (!validInput(input) || !ducking)
+        return;
+    const int present = withRecords([&] { return duckings[input].enabled == "enable"; });
+    if (enable == present && !force)
+        return;
+    std::lock_guard<std::mutex> lock(ducking->mutex);
+    const std::string text = enable > 0 ? "enable" : "disable";
+    const int first = input & ~1;
+    std::vector<int> targets;
+    int anySource = 0;
+    withRecords([&] {
+        if (inputs[first].input_mode == "stereo")
+            targets = {first, first + 1};
+        else
+            targets = {input};
+        for (const int t : targets)
+            duckings[t].enabled = text;
+        for (const DuckingSetting& setting : duckings)
+            anySource = anySource || setting.enabled == "enable";
+    });
+    for (const int t : targets)
+        Sqlite3Base::GetInstance().updateTableRowValue("duckingsetting", "enabled", text,
+                                                       std::to_string(t));
+    ducking->anySource = anySource;
+}
+
+int SystemControl::SetDuckingDepth(int input, int value, int force) {
+    return SetDuckingParameter(input, "depth", value, force);
+}
+
+int SystemControl::SetDuckingThreshold(int input, int value, int force) {
+    return SetDuckingParameter(input, "threshold", value, force);
+}
+
+int SystemControl::SetDuckingAttackTime(int input, int value, int force) {
+    return SetDuckingParameter(input, "attack_time", value, force);
+}
+
+int SystemControl::SetDuckingReleaseTime(int input, int value, int force) {
+    return SetDuckingParameter(input, "release_time", value, force);
+}
+
+int SystemControl::SetDuckingParameter(int input, const std::string& name, int value, int force) {
+    std::string DuckingSetting::*field = nullptr;
+    if (name == "depth")
+        field = &DuckingSetting::depth;
+    else if (name == "threshold")
+        field = &DuckingSetting::threshold;
+    else if (name == "attack_time")
+        field = &DuckingSetting::attack_time;
+    else if (name == "release_time")
+        field = &DuckingSetting::release_time;
+    if (!validInput(input) || !field || !ducking)
+        return 0;
+
+    std::lock_guard<std::mutex> lock(ducking->mutex);
+    const std::string text = std::to_string(value);
+    const int first = input & ~1;
+    int result = 0;
+    const bool stereo = withRecords([&] { return inputs[first].input_mode == "stereo"; });
+    for (const int t : stereo ? std::vector<int>{first, first + 1} : std::vector<int>{input}) {
+        bool microphone = false;
+        const bool changed = withRecords([&] {
+            if (duckings[t].*field == text && !force)
+                return false;
+            duckings[t].*field = text;
+            microphone = inputs[t].analog_type == "microphone";
+            return true;
+        });
+        if (!changed)
+            continue;
+        Sqlite3Base::GetInstance().updateTableRowValue("duckingsetting", name, text,
+                                                       std::to_string(t));
+        // A raise converges on the new depth rather than stopping at the old one.
+        ducking->active[t] = 0;
+        if (field == &DuckingSetting::threshold)
+            ducking->attackThresholds[t] = OutputHandle_2D::DbToLinear(
+                static_cast<float>(value) + (microphone ? kMicrophoneOffsetDb : 0));
+        result = 1;
+    }
+    return result;
+}
+
+void SystemControl::SaveDuckingSettings(int input) {
+    if (!validInput(input))
+        return;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    const DuckingSetting setting = withRecords([&] { return duckings[input]; });
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    const std::string row = std::to_string(input);
+    db.updateTableRowValue("duckingsetting", "enabled", setting.enabled, row);
+    db.updateTableRowValue("duckingsetting", "depth", setting.depth, row);
+    db.updateTableRowValue("duckingsetting", "threshold", setting.threshold, row);
+    db.updateTableRowValue("duckingsetting", "attack_time", setting.attack_time, row);
+    db.updateTableRowValue("duckingsetting", "release_time", setting.release_time, row);
+}
+
+void SystemControl::SetDuckingDefault() {
+    for (int i = 0; i < kInputs; ++i) {
+        SetDuckingEnable(i, 0, 1);
+        SetDuckingDepth(i, 20, 1);
+        SetDuckingThreshold(i, -30, 1);
+        SetDuckingAttackTime(i, 100, 1);
+        SetDuckingReleaseTime(i, 1000, 1);
+        SaveDuckingSettings(i);
+    }
+}
+
+int SystemControl::GetInputSignalState(unsigned input) {
+    return ducking ? ducking->GetSignalState(input) : 0;
+}
+
+void SystemControl::ClearInputSignalState(unsigned input) {
+    if (ducking)
+        ducking->ClearSignalState(input);
+}

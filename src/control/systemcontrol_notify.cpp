@@ -1,0 +1,155 @@
+#include "control/systemcontrol.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <cjson/cJSON.h>
+
+#include "control/constants.h"
+#include "control/textfile.h"
+#include "foundation/logging.h"
+#include "foundation/textnumber.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/web/duckingconfigure.h"
+#include "interfaces/web/inputconfigure.h"
+#include "interfaces/web/mixerconfigure.h"
+#include "interfaces/web/otheroutputconfigure.h"
+#include "interfaces/web/outputconfigure.h"
+#include "interfaces/web/serialportconfigure.h"
+#include "interfaces/web/systemconfigure.h"
+#include "interfaces/web/wshandle.h"
+
+namespace {
+
+constexpr int kPowerOffCode = 700;
+constexpr int kPowerOffBySignalCode = 702;
+
+struct JsonDeleter {
+    void operator()(cJSON* json) const { cJSON_Delete(json); }
+};
+using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
+
+struct TextDeleter {
+    void operator()(char* text) const { cJSON_free(text); }
+};
+
+// The object printed without blanks or line ends.
+std::string printed(const cJSON* object) {
+    const std::unique_ptr<char, TextDeleter> text(cJSON_PrintUnformatted(object));
+    return text ? text.get() : "{}";
+}
+
+const char* eventName(int kind) {
+    switch (kind) {
+        case SystemControl::TemperatureType:
+            return "TemperatureType";
+        case SystemControl::VoltageType:
+            return "VoltageType";
+        case SystemControl::MessageType:
+            return "MessageType";
+        case SystemControl::PowerProtected:
+            return "PowerProtected";
+        default:
+            return "Unknown";
+    }
+}
+
+// The web command class that reads a settings group; none for another word.
+std::unique_ptr<Configure> groupReader(const std::string& word) {
+    if (word == "system_settings")
+        return std::make_unique<SystemConfigure>();
+    if (word == "input_settings")
+        return std::make_unique<InputConfigure>();
+    if (word == "output_settings" || word == "eq_settings")
+        return std::make_unique<OutputConfigure>();
+    if (word == "mixer_settings")
+        return std::make_unique<MixerConfigure>();
+    if (word == "ducking_settings")
+        return std::make_unique<DuckingConfigure>();
+    if (word == "other_output_settings")
+        return std::make_unique<OtherOutputConfigure>();
+    if (word == "serial_port_settings")
+        return std::make_unique<SerialPortConfigure>();
+    return nullptr;
+}
+
+}  // namespace
+
+int SystemControl::notifyWebPageInfo(int kind, const std::string& text) {
+    if (withRecords([this] { return user.status; }) == 0)
+        return 0;
+    const JsonPtr object(cJSON_CreateObject());
+    if (kind != UpdateWebPageType) {
+        cJSON_AddStringToObject(object.get(), "type", eventName(kind));
+        cJSON_AddStringToObject(object.get(), "value", text.c_str());
+    } else if (const std::unique_ptr<Configure> group = groupReader(text)) {
+        group->GetConfigure(object.get());
+    } else if (text == "update_status") {
+        WSHandle::getInstance().GetUsbUpdateStatus(object.get());
+    }
+    const std::string message = printed(object.get());
+    LOG_DEBUG("sendboardcast type: %s response: %s", text.c_str(), message.c_str());
+    WSHandle::getInstance().BroadcastMessage(message);
+    return 0;
+}
+
+int SystemControl::NotifyWebPageOnChange(int kind, const std::string& text) {
+    if (broadcaster && broadcaster->enabled)
+        notifyWebPageInfo(kind, text);
+    return 0;
+}
+
+int SystemControl::NotifyPowerStatus(int on) {
+    const JsonPtr object(cJSON_CreateObject());
+    cJSON_AddStringToObject(object.get(), "type", "power_status");
+    cJSON_AddStringToObject(object.get(), "status", on ? "poweron" : "poweroff");
+    if (!on) {
+        const bool bySignal =
+            withRecords([this] { return standby.audio_signal_detect == "enabled"; });
+        cJSON_AddNumberToObject(object.get(), "codeValue",
+                                bySignal ? kPowerOffBySignalCode : kPowerOffCode);
+    }
+    WSHandle::getInstance().BroadcastMessage(printed(object.get()));
+    return 0;
+}
+
+int SystemControl::NotifyTemperature() {
+    const JsonPtr object(cJSON_CreateObject());
+    cJSON_AddStringToObject(object.get(), "temperature",
+                            std::to_string(temperature.load()).c_str());
+    WSHandle::getInstance().BroadcastMessage(printed(object.get()));
+    return 0;
+}
+
+int SystemControl::GetTemperature() {
+    // The sensors' inputs mean nothing while the unit is off.
+    return dspReady ? adc.GetTemperature() : -1;
+}
+
+bool SystemControl::ReadUptime(std::string& seconds) {
+    std::string text;
+    if (!readTextFile(kUptimePath, text) || text.empty())
+        return false;
+    seconds = text.substr(0, text.find_first_of(".\n"));
+    return true;
+}
+
+std::string SystemControl::GetUptime() {
+    std::string seconds;
+    if (ReadUptime(seconds))
+        withRecords([&] { uptime = seconds; });
+    else
+        seconds = withRecords([this] { return uptime; });
+    // Never read: the unit has been up for no known time.
+    int total = 0;
+    parseLeadingInt(seconds, total);
+    return FormatUptime(total);
+}
+
+std::string SystemControl::FormatUptime(int seconds) {
+    char text[32];
+    snprintf(text, sizeof text, "%d:%02d:%02d:%02d", seconds / 86400, seconds % 86400 / 3600,
+             seconds % 3600 / 60, seconds % 60);
+    return text;
+}

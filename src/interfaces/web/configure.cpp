@@ -1,0 +1,27 @@
+#include "interfaces/web/configure.h"
+
+#include <cjson/cJSON.h>
+
+#include "control/systemcontrol.h"
+
+Configure::Configure() : broadcaster(SystemControl::getInstance().broadcaster.get()) {}
+
+void Configure::addType(cJSON* response, const char* word) {
+    if (!cJSON_HasObjectItem(response, "type"))
+        cJSON_AddStringToObject(response, "type", word);
+}
+
+bool Configure::webUserLoggedIn() {
+    SystemControl& hub = SystemControl::getInstance();
+    return hub.withRecords([&hub] { return hub.user.status != 0; });
+}
+
+bool Configure::addLoginStatus(cJSON* response) {
+    const bool loggedIn = webUserLoggedIn();
+    cJSON_AddNumberToObject(response, "status", loggedIn ? kStatusOk : kStatusNotLoggedIn);
+    return loggedIn;
+}
+
+std::string Configure::beforeDot(const std::string& text) {
+    return text.substr(0, text.find('.'));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "interfaces/web/configure.h"
+
+// The web settings group "output_settings". Placeholder until the web command classes land: only
+// its read exists.
+class OutputConfigure : public Configure {
+public:
+    int GetConfigure(cJSON* response) override;
+};

@@ -1,0 +1,354 @@
+// The ducking thread's passes, driven one at a time with a clock and signal levels the test
+// controls, and the hub's ducking setters.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "control/duckingprocess.h"
+#include "hardware/audio/outputhandle_2d.h"
+#include "hubtest.h"
+#include "interfaces/web/wshandle.h"
+
+namespace {
+
+class FakeEnvironment : public DuckingEnvironment {
+public:
+    bool IsPowerOn() override {
+        if (powerSequence.empty())
+            return powered;
+        const bool value = powerSequence.front();
+        powerSequence.erase(powerSequence.begin());
+        return value;
+    }
+    int ClipBits() override { return clipBits; }
+    void CheckVolcStatus() override { ++volcPolls; }
+    void UpdateInputStat(int present) override { inputStats.push_back(present); }
+    void SetLedState(int slot, int value) override { leds.push_back({slot, value}); }
+    uint32_t NowMs() override { return now; }
+
+    bool powered = true;
+    // The answers of the next calls of IsPowerOn, before `powered` again.
+    std::vector<bool> powerSequence;
+    int clipBits = 0;
+    // Near the wrap of the 32-bit clock, which the intervals must survive.
+    uint32_t now = 0xFFFFF000u;
+    int volcPolls = 0;
+    std::vector<int> inputStats;
+    std::vector<std::array<int, 2>> leds;
+};
+
+// The signal processor: levels the test sets, ducking gains it records.
+class FakeDsp : public OutputHandle_2D {
+public:
+    void SetDuckingGain(int input, float dB) override { gains.push_back({input, dB}); }
+
+    std::vector<float> gainsOf(int input) const {
+        std::vector<float> values;
+        for (const auto& gain : gains) {
+            if (gain.input == input)
+                values.push_back(gain.dB);
+        }
+        return values;
+    }
+
+    std::array<int32_t, 6> levels{};
+    int reads = 0;
+    struct Gain {
+        int input;
+        float dB;
+    };
+    std::vector<Gain> gains;
+
+protected:
+    int32_t readLevel(int input) override {
+        ++reads;
+        return levels[input];
+    }
+};
+
+using Gains = std::vector<float>;
+const Gains kDuck20{-4, -8, -12, -16, -20};
+const Gains kRecover20{-16, -12, -8, -4, 0};
+
+int32_t level(float dB) {
+    return OutputHandle_2D::DbToLinear(dB);
+}
+
+class DuckingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        auto fakeEnvironment = std::make_unique<FakeEnvironment>();
+        environment = fakeEnvironment.get();
+        auto fakeDsp = std::make_unique<FakeDsp>();
+        dsp = fakeDsp.get();
+        hub.outputHandle = std::move(fakeDsp);
+        hub.ducking = std::make_unique<DuckingProcess>(&hub, std::move(fakeEnvironment));
+        hub.dspReady = true;
+        hub.inputChanging = false;
+        // Six independent inputs; input 1 (index 0) is the source, with threshold -30 dB.
+        hub.withRecords([this] {
+            for (auto& input : hub.inputs)
+                input.input_mode = "mono";
+        });
+        hub.ducking->Enable();
+        hub.SetDuckingEnable(0, 1, 0);
+        hub.SetDuckingThreshold(0, -30, 1);
+    }
+    void TearDown() override {
+        hub.dspReady = false;
+        hub.ducking.reset();
+        hub.outputHandle.reset();
+        hub.withRecords([this] { hub.user.status = 0; });
+    }
+
+    // The 200 passes after power-on that leave the DSP alone.
+    void settle() {
+        for (int i = 0; i < 200; ++i)
+            pass(1);
+    }
+    void pass(uint32_t ms = 10) {
+        environment->now += ms;
+        hub.ducking->Pass();
+    }
+    void run(int ms) {
+        for (int t = 0; t < ms; t += 10)
+            pass();
+    }
+    // Passes until input k has gains written, at most for the time given.
+    bool runUntilGains(int k, int ms) {
+        for (int t = 0; t < ms && dsp->gainsOf(k).empty(); t += 10)
+            pass();
+        return !dsp->gainsOf(k).empty();
+    }
+
+    SystemControl& hub = freshHub();
+    FakeEnvironment* environment = nullptr;
+    FakeDsp* dsp = nullptr;
+};
+
+TEST_F(DuckingTest, NothingTouchesTheDspFor200PassesAfterPowerOn) {
+    settle();
+    EXPECT_EQ(0, dsp->reads);
+    EXPECT_EQ(0, environment->volcPolls);
+    pass();
+    EXPECT_GT(dsp->reads, 0);
+    EXPECT_EQ(1, environment->volcPolls);
+
+    // Powered off for one pass, or the DSP not ready: the count starts again.
+    environment->powered = false;
+    pass();
+    environment->powered = true;
+    const int reads = dsp->reads;
+    settle();
+    hub.dspReady = false;
+    pass();
+    hub.dspReady = true;
+    settle();
+    EXPECT_EQ(reads, dsp->reads);
+    pass();
+    EXPECT_GT(dsp->reads, reads);
+}
+
+TEST_F(DuckingTest, AttackAfterItsCountDucksTheOthersAndReleaseBringsThemBack) {
+    settle();
+    // Attack time 100 ms: five detections in a row with signal. One without restarts the count.
+    dsp->levels[0] = level(-20);
+    run(40);
+    dsp->levels[0] = level(-40);
+    run(10);
+    dsp->levels[0] = level(-20);
+    run(40);
+    EXPECT_TRUE(dsp->gains.empty());
+
+    const LogCapture lines;
+    ASSERT_TRUE(runUntilGains(1, 200));
+    for (int k = 1; k < 6; ++k)
+        EXPECT_EQ(kDuck20, dsp->gainsOf(k)) << k;
+    EXPECT_EQ(Gains{}, dsp->gainsOf(0));
+    EXPECT_TRUE(lines.has("debug", "***Input 1 Attacked!"));
+    EXPECT_TRUE(lines.has("info", "Input2 Ducking Started"));
+
+    // Ducked and held while the source goes on.
+    dsp->gains.clear();
+    run(2000);
+    EXPECT_TRUE(dsp->gains.empty());
+
+    // Release time 1000 ms: fifty silent detections, then one step back up.
+    dsp->levels[0] = 0;
+    run(490);
+    EXPECT_TRUE(dsp->gains.empty());
+    ASSERT_TRUE(runUntilGains(1, 700));
+    for (int k = 1; k < 6; ++k)
+        EXPECT_EQ(kRecover20, dsp->gainsOf(k)) << k;
+    EXPECT_TRUE(lines.has("debug", "***Input 1 Released!"));
+    EXPECT_TRUE(lines.has("info", "Input6 Ducking Recovered"));
+}
+
+TEST_F(DuckingTest, DepthsThatAreNotAMultipleOfFiveOrZero) {
+    hub.SetDuckingDepth(1, 7, 0);
+    hub.SetDuckingDepth(2, 0, 0);
+    hub.SetDuckingReleaseTime(0, 20, 0);
+    settle();
+    dsp->levels[0] = level(-20);
+    ASSERT_TRUE(runUntilGains(1, 500));
+    EXPECT_EQ((Gains{-1, -2, -3, -4, -5}), dsp->gainsOf(1));
+    // Depth 0 is reached, with 0 dB written, at its first raise.
+    EXPECT_EQ(Gains{0}, dsp->gainsOf(2));
+
+    // Released before the next step: the half-ducked input keeps its 5 dB.
+    dsp->levels[0] = 0;
+    run(1000);
+    EXPECT_EQ((Gains{-1, -2, -3, -4, -5}), dsp->gainsOf(1));
+
+    // A later attack completes the raise.
+    dsp->levels[0] = level(-20);
+    run(300);
+    EXPECT_EQ((Gains{-1, -2, -3, -4, -5, -6, -7}), dsp->gainsOf(1));
+}
+
+TEST_F(DuckingTest, WithoutAnySourceEveryDuckedInputComesBack) {
+    settle();
+    dsp->levels[0] = level(-20);
+    ASSERT_TRUE(runUntilGains(1, 500));
+    dsp->gains.clear();
+
+    hub.SetDuckingEnable(0, 0, 0);
+    ASSERT_TRUE(runUntilGains(1, 200));
+    for (int k = 1; k < 6; ++k)
+        EXPECT_EQ(kRecover20, dsp->gainsOf(k)) << k;
+}
+
+TEST_F(DuckingTest, AnAttackTimeBelow20msAttacksAtTheNextDetection) {
+    hub.SetDuckingAttackTime(0, 10, 0);
+    settle();
+    ASSERT_TRUE(runUntilGains(1, 200));
+    EXPECT_EQ(kDuck20, dsp->gainsOf(1));
+}
+
+TEST_F(DuckingTest, StoredValuesThatAreNotNumbersFallBackToTheDefaults) {
+    hub.withRecords([this] {
+        hub.duckings[0].attack_time = "soon";
+        hub.duckings[0].release_time = "";
+        hub.duckings[1].depth = "deep";
+        hub.duckings[2].depth = "99999999999";
+    });
+    settle();
+    dsp->levels[0] = level(-20);
+    ASSERT_TRUE(runUntilGains(1, 500));
+    EXPECT_EQ(kDuck20, dsp->gainsOf(1));
+    EXPECT_EQ(kDuck20, dsp->gainsOf(2));
+}
+
+TEST_F(DuckingTest, AMicrophoneSourceCounts14dBHigher) {
+    hub.withRecords([this] { hub.inputs[0].analog_type = "microphone"; });
+    hub.SetDuckingThreshold(0, -30, 1);
+    settle();
+    dsp->levels[0] = level(-20);
+    run(1000);
+    EXPECT_TRUE(dsp->gains.empty());
+    dsp->levels[0] = level(-10);
+    EXPECT_TRUE(runUntilGains(1, 500));
+}
+
+TEST_F(DuckingTest, SignalWatchDrivesTheInputLedsAndTheStandbyReport) {
+    settle();
+    pass();
+    EXPECT_EQ(std::vector<int>{0}, environment->inputStats);
+
+    // Above the detect threshold (-71 dB): LED slot 4 for input 3.
+    dsp->levels[2] = level(-60);
+    pass();
+    EXPECT_EQ((std::vector<std::array<int, 2>>{{4, 1}}), environment->leds);
+    EXPECT_EQ(1, environment->inputStats.back());
+    EXPECT_EQ(1, hub.GetInputSignalState(2));
+
+    // While the input clips its LED shows that, and its state reads 0.
+    environment->clipBits = 1 << 2;
+    pass();
+    EXPECT_EQ(0, hub.GetInputSignalState(2));
+    dsp->levels[2] = 0;
+    pass();
+    environment->clipBits = 0;
+    EXPECT_EQ(1u, environment->leds.size());
+    EXPECT_EQ(0, environment->inputStats.back());
+
+    // A web input change in progress holds the LEDs too.
+    hub.inputChanging = true;
+    dsp->levels[5] = level(-60);
+    pass();
+    EXPECT_EQ(1u, environment->leds.size());
+    hub.inputChanging = false;
+    pass();
+    EXPECT_EQ((std::array<int, 2>{7, 1}), environment->leds.back());
+
+    // Cleared, the state shows the input's present signal again at the next pass.
+    hub.ClearInputSignalState(5);
+    EXPECT_EQ(0, hub.GetInputSignalState(5));
+    pass();
+    EXPECT_EQ(1, hub.GetInputSignalState(5));
+    EXPECT_EQ(0, hub.GetInputSignalState(6));
+
+    // Powered off during the pass: every state is cleared.
+    environment->powerSequence = {true, false};
+    pass();
+    EXPECT_EQ(0, hub.GetInputSignalState(5));
+}
+
+TEST_F(DuckingTest, TheInputPageIsPushedOnceASecondWhileAWebUserIsLoggedIn) {
+    const auto inputPushes = [] {
+        int count = 0;
+        for (const std::string& text : WSHandle::getInstance().TakeBroadcastMessages())
+            count += text.rfind(R"({"type":"input_settings")", 0) == 0;
+        return count;
+    };
+    inputPushes();
+    settle();
+    run(3000);
+    EXPECT_EQ(0, inputPushes());
+
+    hub.withRecords([this] { hub.user.status = 1; });
+    run(2990);
+    EXPECT_EQ(3, inputPushes());
+}
+
+TEST_F(DuckingTest, SettersFollowTheStereoPairAndForce) {
+    hub.withRecords([this] { hub.inputs[2].input_mode = "stereo"; });
+    const auto stored = [](const char* column, int row) {
+        return settingsdb::cell(std::string("SELECT ") + column +
+                                " FROM duckingsetting WHERE id=" + std::to_string(row) + ";");
+    };
+
+    EXPECT_EQ(1, hub.SetDuckingDepth(2, 12, 0));
+    EXPECT_EQ("12", stored("depth", 2));
+    EXPECT_EQ("12", stored("depth", 3));
+    hub.SetDuckingEnable(3, 1, 0);
+    EXPECT_EQ("enable", stored("enabled", 2));
+    EXPECT_EQ("enable", stored("enabled", 3));
+    // Input 5 is mono: alone.
+    EXPECT_EQ(1, hub.SetDuckingReleaseTime(4, 500, 0));
+    EXPECT_EQ("500", stored("release_time", 4));
+    EXPECT_EQ("1000", stored("release_time", 5));
+
+    // Equal values: nothing without force, stored again with it.
+    settingsdb::exec("UPDATE duckingsetting SET depth='x' WHERE id=2;");
+    EXPECT_EQ(0, hub.SetDuckingDepth(2, 12, 0));
+    EXPECT_EQ("x", stored("depth", 2));
+    EXPECT_EQ(1, hub.SetDuckingDepth(2, 12, 1));
+    EXPECT_EQ("12", stored("depth", 2));
+
+    EXPECT_EQ(0, hub.SetDuckingDepth(6, 12, 1));
+    EXPECT_EQ(0, hub.SetDuckingParameter(1, "colour", 3, 1));
+
+    hub.SetDuckingDefault();
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ((settingsdb::Rows{{"disable", "20", "-30", "100", "1000"}}),
+                  settingsdb::query("SELECT enabled, depth, threshold, attack_time, release_time "
+                                    "FROM duckingsetting WHERE id=" +
+                                    std::to_string(row) + ";"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Web notifications: their gating, their texts and the readings they carry.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "hubtest.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/web/wshandle.h"
+
+namespace {
+
+// The texts pushed to the web clients since the last call.
+class Pushes {
+public:
+    Pushes() { take(); }
+    std::vector<std::string> take() { return WSHandle::getInstance().TakeBroadcastMessages(); }
+};
+
+class NotifyTest : public testing::Test {
+protected:
+    void SetUp() override {
+        hub.withRecords([this] {
+            hub.serialPort = {"9600", "8", "E", "2", "disable"};
+            hub.dantePlugged = "false";
+            hub.danteCard = "2";
+        });
+        hub.broadcaster->enabled = true;
+        hub.skipSystemReport = false;
+    }
+    void TearDown() override { logIn(false); }
+
+    void logIn(bool on) {
+        hub.withRecords([&] { hub.user.status = on ? 1 : 0; });
+    }
+
+    SystemControl& hub = freshHub();
+    Pushes pushes;
+};
+
+using Texts = std::vector<std::string>;
+
+const char* kSerialGroup =
+    R"({"type":"serial_port_settings","status":200,"baudrate":"9600","databits":"8",)"
+    R"("parity":"Even","stopbits":"2"})";
+
+TEST_F(NotifyTest, SettingsGroupsAndMessagesGoOutOnlyWhileAWebUserIsLoggedIn) {
+    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "serial_port_settings");
+    hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
+    hub.notifyWebPageInfo(SystemControl::MessageType, "AMP Protected!!!");
+    EXPECT_EQ(Texts{}, pushes.take());
+
+    logIn(true);
+    const LogCapture lines;
+    hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
+    hub.notifyWebPageInfo(SystemControl::MessageType, "IP is being used");
+    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "configure");
+    EXPECT_EQ((Texts{kSerialGroup, R"({"type":"MessageType","value":"IP is being used"})", "{}"}),
+              pushes.take());
+    EXPECT_TRUE(lines.has(
+        "debug",
+        std::string("sendboardcast type: serial_port_settings response: ") + kSerialGroup));
+}
+
+TEST_F(NotifyTest, TextCommandChangesAreNotPushedWhileBroadcastIsOff) {
+    logIn(true);
+    hub.broadcaster->enabled = false;
+    hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
+    EXPECT_EQ(Texts{}, pushes.take());
+    // The hub's own pushes go on.
+    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "serial_port_settings");
+    EXPECT_EQ(Texts{kSerialGroup}, pushes.take());
+}
+
+TEST_F(NotifyTest, EachGroupWordPushesItsGroup) {
+    logIn(true);
+    struct Case {
+        const char* word;
+        const char* begins;
+    } cases[] = {
+        {"input_settings", R"({"type":"input_settings","dante":"false","status":200,"gain":)"},
+        {"output_settings",
+         R"({"dante":"false","ampmode":"4 Ohm","dante_version":"2","type":"output_settings","status":200,"output0":{"delay":)"},
+        // The EQ page reads the output group.
+        {"eq_settings",
+         R"({"dante":"false","ampmode":"4 Ohm","dante_version":"2","type":"output_settings",)"},
+        {"mixer_settings",
+         R"({"type":"mixer_settings","dante":"false","dante_version":"2","ampmode":"4 Ohm","status":200,"mixer_settings":{"chout1":{"chin1":{"gain":"0","mute":"0"},)"},
+        {"ducking_settings",
+         R"({"dante":"false","dante_version":"2","type":"ducking_settings","status":200,"input1":{"depth":"-20","enable":"disable","threshold":"-30","attack_time":"100","release_time":"1000"},)"},
+        {"other_output_settings",
+         R"({"type":"other_output_settings","dante":"false","dante_version":"2","ampmode":"4 Ohm","volc":"false","status":200,"gain":{"ch0":"-21",)"},
+        {"system_settings", R"({"type":"system_settings","uptime":")"},
+        {"update_status", R"({"type":"usb_update"})"},
+        {"no_such_group", "{}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, c.word);
+        const Texts texts = pushes.take();
+        ASSERT_EQ(1u, texts.size());
+        EXPECT_EQ(0u, texts[0].rfind(c.begins, 0)) << texts[0];
+    }
+}
+
+TEST_F(NotifyTest, ASkippedSystemReportPushesAnEmptyObjectOnce) {
+    logIn(true);
+    hub.skipSystemReport = true;
+    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+    const Texts texts = pushes.take();
+    ASSERT_EQ(2u, texts.size());
+    EXPECT_EQ("{}", texts[0]);
+    EXPECT_NE(std::string::npos, texts[1].find(R"("hostname":"WJ-ZEPH-B7732")")) << texts[1];
+    EXPECT_NE(std::string::npos, texts[1].find(R"("clip_hold":10})")) << texts[1];
+}
+
+TEST_F(NotifyTest, PowerAndTemperatureGoOutWhoeverIsLoggedIn) {
+    hub.withRecords([this] { hub.standby.audio_signal_detect = "enabled"; });
+    hub.NotifyPowerStatus(0);
+    hub.withRecords([this] { hub.standby.audio_signal_detect = "disabled"; });
+    hub.NotifyPowerStatus(0);
+    hub.NotifyPowerStatus(1);
+    hub.temperature = 41;
+    hub.NotifyTemperature();
+    EXPECT_EQ((Texts{R"({"type":"power_status","status":"poweroff","codeValue":702})",
+                     R"({"type":"power_status","status":"poweroff","codeValue":700})",
+                     R"({"type":"power_status","status":"poweron"})", R"({"temperature":"41"})"}),
+              pushes.take());
+}
+
+TEST_F(NotifyTest, TemperatureOnlyWhileTheDspIsReadyAndUptimeAsDaysAndClock) {
+    hub.dspReady = false;
+    EXPECT_EQ(-1, hub.GetTemperature());
+
+    EXPECT_TRUE(std::regex_match(hub.GetUptime(), std::regex(R"(\d+:\d\d:\d\d:\d\d)")));
+    struct Case {
+        int seconds;
+        const char* text;
+    } cases[] = {
+        {90061, "1:01:01:01"}, {59, "0:00:00:59"}, {864000, "10:00:00:00"}, {0, "0:00:00:00"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, SystemControl::FormatUptime(c.seconds));
+}
+
+}  // namespace

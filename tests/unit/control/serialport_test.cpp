@@ -1,0 +1,163 @@
+// The serial-port setters and the port's real settings, and the network switches.
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/uniquefd.h"
+#include "hubtest.h"
+
+namespace {
+
+using Calls = std::vector<std::vector<std::string>>;
+using Setter = int (SystemControl::*)(const std::string&);
+
+std::string storedSerial(const char* column) {
+    return settingsdb::cell(std::string("SELECT ") + column +
+                            " FROM serial_port_setting WHERE id=0;");
+}
+
+TEST(SerialPortTest, SettersAcceptTheirValuesAndRefuseTheRest) {
+    struct Case {
+        Setter setter;
+        const char* column;
+        std::string SerialPortSetting::*field;
+        const char* value;
+        int result;
+        const char* error = nullptr;  // the refusal's log line, when it has one
+    } cases[] = {
+        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, "9600", 0},
+        // Kept as written: the number is read from its start.
+        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, " 19200", 0},
+        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, "4800x", 0},
+        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, "300", -1,
+         "failed to setBaudrate: 300"},
+        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, "abc", -1},
+        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, "99999999999",
+         -1},
+        {&SystemControl::setSercDataBits, "databits", &SerialPortSetting::databits, "8", 0},
+        {&SystemControl::setSercDataBits, "databits", &SerialPortSetting::databits, "7", -1,
+         "failed to setDataBits: 7"},
+        {&SystemControl::setSercParity, "parity", &SerialPortSetting::parity, "E", 0},
+        {&SystemControl::setSercParity, "parity", &SerialPortSetting::parity, "O", 0},
+        {&SystemControl::setSercParity, "parity", &SerialPortSetting::parity, "e", -1,
+         "failed to setParity: e"},
+        {&SystemControl::setSercParity, "parity", &SerialPortSetting::parity, "S", -1,
+         "failed to setParity: S"},
+        {&SystemControl::setSercStopBits, "stopbits", &SerialPortSetting::stopbits, "2", 0},
+        {&SystemControl::setSercStopBits, "stopbits", &SerialPortSetting::stopbits, "3", -1,
+         "failed to setStopBit: 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        SystemControl& hub = freshHub();
+        const std::string before = storedSerial(c.column);
+        const LogCapture lines;
+        EXPECT_EQ(c.result, (hub.*c.setter)(c.value));
+        const std::string expected = c.result == 0 ? c.value : before;
+        EXPECT_EQ(expected, hub.withRecords([&] { return hub.serialPort.*c.field; }));
+        EXPECT_EQ(expected, storedSerial(c.column));
+        if (c.error) {
+            EXPECT_TRUE(lines.has("error", c.error));
+        } else if (c.result != 0) {
+            EXPECT_EQ("", lines.text());
+        }
+    }
+}
+
+TEST(SerialPortTest, ApplyingReopensThePortWithTheStoredSettings) {
+    struct Case {
+        const char* baud;
+        const char* parity;
+        const char* stopBits;
+        const char* flow;
+        unsigned speed;
+        bool parityCheck;
+        bool odd;
+        bool twoStopBits;
+    } cases[] = {
+        {"9600", "E", "2", "disable", 9600, true, false, true},
+        {"19200", "O", "1", "enable", 19200, true, true, false},
+        {"115200", "N", "1", "disable", 115200, false, true, false},
+    };
+    SystemControl& hub = freshHub();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.baud);
+        ASSERT_EQ(0, hub.setSercBaudRate(c.baud));
+        ASSERT_EQ(0, hub.setSercParity(c.parity));
+        ASSERT_EQ(0, hub.setSercStopBits(c.stopBits));
+        hub.withRecords([&] { hub.serialPort.flowctrl = c.flow; });
+        hub.ApplySerialPortSettings();
+
+        const UniqueFd port(open("/dev/ttyS1", O_RDWR | O_NOCTTY | O_NONBLOCK));
+        termios2 settings{};
+        ASSERT_EQ(0, ioctl(port.get(), TCGETS2, &settings));
+        EXPECT_EQ(c.speed, settings.c_ospeed);
+        EXPECT_EQ(c.speed, settings.c_ispeed);
+        // A pty keeps 8 data bits and no PARENB whatever it is asked; the parity shows in the
+        // input check and the odd flag (which no parity leaves as it was).
+        EXPECT_EQ(c.parityCheck, (settings.c_iflag & INPCK) != 0);
+        EXPECT_EQ(c.odd, (settings.c_cflag & PARODD) != 0);
+        EXPECT_EQ(c.twoStopBits, (settings.c_cflag & CSTOPB) != 0);
+        EXPECT_EQ(c.flow == std::string("enable"), (settings.c_iflag & IXON) != 0);
+    }
+
+    // A port that refuses the stored values keeps what was applied and says why.
+    hub.withRecords([&] { hub.serialPort.parity = "X"; });
+    const LogCapture lines;
+    hub.ApplySerialPortSettings();
+    EXPECT_TRUE(lines.has("error", "failed to set parity"));
+}
+
+TEST(NetworkTest, DhcpSettingAndIpMode) {
+    SystemControl& hub = freshHub();
+    const auto dhcp = [&hub] { return hub.withRecords([&hub] { return hub.network.dhcp; }); };
+    hub.withRecords([&] { hub.network.dhcp = "off"; });
+
+    EXPECT_EQ(-1, hub.SetDhcpEnabled("yes"));
+    EXPECT_EQ("off", dhcp());
+    {
+        const LogCapture lines;
+        EXPECT_EQ(0, hub.SetDhcpEnabled("off"));
+        EXPECT_EQ("", lines.text());
+    }
+    EXPECT_EQ(0, hub.SetDhcpEnabled("on"));
+    EXPECT_EQ("on", dhcp());
+
+    for (const char* mode : {"static", "DHCP"}) {
+        const LogCapture lines;
+        EXPECT_EQ(0, hub.SetIpMode(mode));
+        EXPECT_EQ("off", dhcp());
+        EXPECT_TRUE(lines.has("info", std::string("set ip mode : ") + mode + ", dhcpEnable: off"));
+    }
+    EXPECT_EQ(0, hub.SetIpMode("dhcp"));
+    EXPECT_EQ("on", dhcp());
+}
+
+TEST(NetworkTest, SwitchingToDhcpRunsTheScriptOnlyFromStatic) {
+    SystemControl& hub = freshHub();
+    {
+        CallLog log;
+        hub.withRecords([&] { hub.network.dhcp = "on"; });
+        hub.setNetWorkDhcpEnable();
+        EXPECT_EQ(Calls{}, log.calls());
+    }
+    CallLog log;
+    hub.withRecords([&] {
+        hub.network.dhcp = "off";
+        hub.network.ipAddress = "10.0.0.9";
+    });
+    hub.setNetWorkDhcpEnable();
+    EXPECT_EQ((Calls{{"device_network_config.sh", "dhcp"}}), log.calls());
+    hub.withRecords([&] {
+        EXPECT_EQ("on", hub.network.dhcp);
+        // Read back from the interface.
+        EXPECT_EQ("192.168.1.100", hub.network.ipAddress);
+    });
+}
+
+}  // namespace
