@@ -403,5 +403,6 @@ int Sqlite3Base::restoreSerialPortTable(SerialPortSetting serialPortInfo) {
         hub.serialPort.parity = serialPortInfo.parity;
         hub.serialPort.stopbits = serialPortInfo.stopbits;
     });
+    hub.ApplySerialPortSettings();
     return 0;
 }

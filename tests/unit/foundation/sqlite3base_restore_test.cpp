@@ -1,3 +1,7 @@
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -7,6 +11,8 @@
 
 #include "foundation/config_manager.h"
 #include "foundation/sqlite3base_rows.h"
+#include "foundation/uniquefd.h"
+#include "interfaces/factory/ftmtest.h"
 #include "logcapture.h"
 #include "settingsdb.h"
 
@@ -137,6 +143,14 @@ ConfigSnapshot editedBackup() {
     s.telnetInfo.needLogin = "off";
     s.serialPortInfo = {"9600", "8", "E", "2", "enable"};
     return throughFile(s);
+}
+
+// The speed the serial control port runs at now.
+unsigned serialSpeed() {
+    const UniqueFd port(open("/dev/ttyS1", O_RDWR | O_NOCTTY | O_NONBLOCK));
+    termios2 settings{};
+    EXPECT_EQ(0, ioctl(port.get(), TCGETS2, &settings));
+    return settings.c_ospeed;
 }
 
 // The restore of a whole configuration, as the web restore runs it.
@@ -419,7 +433,7 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
     EXPECT_EQ(-1, db.restoreTelnetTable({"", "23", "", "", "", ""}));
 }
 
-TEST_F(SettingsRestore, SerialPortRefusalsAreLogged) {
+TEST_F(SettingsRestore, SerialPortIsCheckedStoredAndReopened) {
     const struct {
         SerialPortSetting serial;
         const char* message;  // null when accepted
@@ -439,6 +453,8 @@ TEST_F(SettingsRestore, SerialPortRefusalsAreLogged) {
         const SerialPortSetting& s = c.serial;
         SCOPED_TRACE(s.baudrate + "," + s.databits + "," + s.parity + "," + s.stopbits);
         startAfresh();
+        // A speed that neither the database nor the hub holds: a refusal leaves it.
+        FTMtest::getInstance().ConsoleReInit("57600", "8", "N", "1", "disable");
         const LogCapture log;
         EXPECT_EQ(c.message ? -1 : 0, db.restoreSerialPortTable(s));
         EXPECT_TRUE(log.has("debug", "serialPortInfo:" + s.baudrate + "," + s.databits + "," +
@@ -446,7 +462,9 @@ TEST_F(SettingsRestore, SerialPortRefusalsAreLogged) {
         if (c.message) {
             EXPECT_TRUE(log.has("debug", c.message));
             EXPECT_EQ("115200", cell("SELECT baudrate FROM serial_port_setting;"));
+            EXPECT_EQ(57600u, serialSpeed());
         } else {
+            EXPECT_EQ(static_cast<unsigned>(std::stoi(s.baudrate)), serialSpeed());
             EXPECT_EQ((settingsdb::Rows{{s.baudrate, "8", s.parity, s.stopbits, "disable"}}),
                       settingsdb::query("SELECT baudrate, databits, parity, stopbits, flowctrl "
                                         "FROM serial_port_setting;"));
