@@ -11,6 +11,7 @@
 
 #include "foundation/config_manager.h"
 #include "foundation/sqlite3base_rows.h"
+#include "foundation/ttybase.h"
 #include "foundation/uniquefd.h"
 #include "interfaces/factory/ftmtest.h"
 #include "logcapture.h"
@@ -166,6 +167,8 @@ std::vector<int> restoreAll(const ConfigSnapshot& s) {
 class SettingsRestore : public testing::Test {
 protected:
     void SetUp() override { startAfresh(); }
+    // The serial restore opens the process's control port; later tests expect it closed.
+    void TearDown() override { tty.Close(); }
 
     // A new device's database, loaded into the hub's records as at start-up.
     static void startAfresh() {
