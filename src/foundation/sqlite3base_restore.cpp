@@ -14,7 +14,7 @@
 
 // A restored section is either taken whole or refused whole: it is checked completely before
 // anything is written, its rows are written in one transaction, and the hub's records change
-// only once that transaction has been committed. The database lock and the hub's lock are
+// only once that transaction has been committed. The database lock and the hub's records lock are
 // never held together. The audio sections hold the hub's settings lock throughout, so that a
 // setter storing one of their values meanwhile cannot leave database and records apart.
 
