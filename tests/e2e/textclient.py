@@ -72,7 +72,8 @@ HELP = (
 
 
 class TextClient:
-    def __init__(self, port, host="127.0.0.1", timeout=10.0):
+    # Deadlines, not pauses: generous for a daemon starting under sanitizers on a busy machine.
+    def __init__(self, port, host="127.0.0.1", timeout=30.0):
         deadline = time.monotonic() + timeout
         while True:
             try:
@@ -101,7 +102,7 @@ class TextClient:
         self.pending += chunk
         return True
 
-    def read_until(self, marker, timeout=5.0):
+    def read_until(self, marker, timeout=10.0):
         """Everything up to and including marker; what follows stays for the next read."""
         deadline = time.monotonic() + timeout
         while marker not in self.pending:
@@ -111,7 +112,7 @@ class TextClient:
         data, self.pending = self.pending[:end], self.pending[end:]
         return data
 
-    def read(self, size, timeout=5.0):
+    def read(self, size, timeout=10.0):
         deadline = time.monotonic() + timeout
         while len(self.pending) < size:
             if not self._fill(deadline):
@@ -119,13 +120,13 @@ class TextClient:
         data, self.pending = self.pending[:size], self.pending[size:]
         return data
 
-    def expect(self, data, timeout=5.0):
+    def expect(self, data, timeout=10.0):
         assert self.read(len(data), timeout) == data
 
-    def line(self, timeout=5.0):
+    def line(self, timeout=10.0):
         return self.read_until(b"\r\n", timeout)
 
-    def ask(self, data, timeout=5.0):
+    def ask(self, data, timeout=10.0):
         """Sends data and returns the one reply line."""
         self.send(data)
         return self.line(timeout)
@@ -148,7 +149,7 @@ class TextClient:
             return False
         return self.ask(b"\n") == UNKNOWN and not self.pending
 
-    def closed(self, timeout=5.0):
+    def closed(self, timeout=10.0):
         """True once the server has closed the connection (what came before is dropped)."""
         deadline = time.monotonic() + timeout
         try:
@@ -189,7 +190,8 @@ def store_telnet(board, **columns):
     if not os.path.exists(DATABASE):
         made = board.log().count("init_db end")
         board.start()
-        wait_for(lambda: board.log().count("init_db end") > made, what="the settings database")
+        wait_for(lambda: board.log().count("init_db end") > made, timeout=30,
+                 what="the settings database")
         board.stop()
     with sqlite3.connect(DATABASE) as db:
         for column, value in columns.items():
