@@ -29,8 +29,6 @@ constexpr const char* kGainColumns[kMixerInputs] = {"gain_in1", "gain_in2", "gai
 constexpr const char* kMuteColumns[kMixerInputs] = {"mute_in1", "mute_in2", "mute_in3",
                                                     "mute_in4", "mute_in5", "mute_in6"};
 
-constexpr int kSerialBaudRates[] = {4800, 9600, 14400, 19200, 38400, 57600, 115200};
-
 bool isOneOf(const std::string& text, std::initializer_list<const char*> words) {
     return std::any_of(words.begin(), words.end(), [&](const char* word) { return text == word; });
 }
@@ -79,13 +77,6 @@ bool serviceSectionValid(const char* service, const std::string& enabled, const 
             break;
     }
     return true;
-}
-
-bool isSerialBaudRate(const std::string& text) {
-    int rate = 0;
-    return parseLeadingInt(text, rate) &&
-           std::find(std::begin(kSerialBaudRates), std::end(kSerialBaudRates), rate) !=
-               std::end(kSerialBaudRates);
 }
 
 }  // namespace
@@ -373,7 +364,7 @@ int Sqlite3Base::restoreSerialPortTable(SerialPortSetting serialPortInfo) {
     LOG_DEBUG("serialPortInfo:%s,%s,%s,%s", serialPortInfo.baudrate.c_str(),
               serialPortInfo.databits.c_str(), serialPortInfo.parity.c_str(),
               serialPortInfo.stopbits.c_str());
-    if (!isSerialBaudRate(serialPortInfo.baudrate)) {
+    if (!SystemControl::IsAllowedBaudRate(serialPortInfo.baudrate)) {
         LOG_DEBUG("serial port baudrate is invalid");
         return -1;
     }
