@@ -68,7 +68,7 @@ void SystemControl::reapplyInput(int input) {
             if (inRange(volume, kVolumeTable[0], 0.0f))
                 setOutputVolumeLocked(input, volume);
         }
-        logErrors("input " + std::to_string(input + 1), numbers);
+        logErrors("output " + std::to_string(input + 1), numbers);
         notifyWebPageInfo(UpdateWebPageType, "system_settings");
         LOG_DEBUG("change channel[%d] volume to %f", input, volume);
     }
