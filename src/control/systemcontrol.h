@@ -77,6 +77,8 @@ public:
     int SetDhcpEnabled(const std::string& dhcp);
     // "dhcp" means DHCP on, any other mode off; always 0.
     int SetIpMode(const std::string& mode);
+    // True when the text's leading number is one of the serial rates the port offers.
+    static bool IsAllowedBaudRate(const std::string& baudRate);
     // Each checks and stores one serial value: 0, or -1 when refused (nothing stored).
     int setSercBaudRate(const std::string& baudRate);
     int setSercDataBits(const std::string& dataBits);

@@ -1,7 +1,9 @@
 #include "control/systemcontrol.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "control/constants.h"
 #include "foundation/logging.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-const int32_t kBaudRates[] = {4800, 9600, 14400, 19200, 38400, 57600, 115200};
+const int kBaudRates[] = {4800, 9600, 14400, 19200, 38400, 57600, 115200};
 
 void storeSerial(const char* column, const std::string& value) {
     Sqlite3Base::GetInstance().updateTableRowValue("serial_port_setting", column, value, "0");
@@ -73,14 +75,17 @@ int SystemControl::SetIpMode(const std::string& mode) {
     return 0;
 }
 
+bool SystemControl::IsAllowedBaudRate(const std::string& baudRate) {
+    int rate = 0;
+    return parseLeadingInt(baudRate, rate) &&
+           std::find(std::begin(kBaudRates), std::end(kBaudRates), rate) != std::end(kBaudRates);
+}
+
 int SystemControl::setSercBaudRate(const std::string& baudRate) {
     int rate = 0;
     if (!parseLeadingInt(baudRate, rate))
         return -1;
-    bool allowed = false;
-    for (const int32_t known : kBaudRates)
-        allowed = allowed || known == rate;
-    if (!allowed) {
+    if (!IsAllowedBaudRate(baudRate)) {
         LOG_ERROR("failed to setBaudrate: %s", baudRate.c_str());
         return -1;
     }

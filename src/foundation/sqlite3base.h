@@ -12,7 +12,8 @@
 #include "foundation/settingsschema.h"
 
 // The settings database "/media/userdata/device.db": the one connection, the schema and its
-// upgrades, single values, and the loaders into the hub's records.
+// upgrades, single values, the loaders into the hub's records and the restore of a saved
+// configuration.
 //
 // Locking. Every operation takes the database lock for its statements and releases it once
 // they are finalised and their error text is read. The lock is a leaf: it is never held
@@ -96,6 +97,29 @@ public:
     int readStandbyApiTable(StandbyApiSetting& standbyApi);
     int readOtherOutputTable(std::vector<OtherOutputSetting>& otherOutputs);
 
+    // Restore of a configuration's sections (sqlite3base_restore.cpp). Each checks its whole
+    // section first and then writes its rows in one transaction and copies the values into
+    // the hub's records: 0 when the section was restored, -1 when it was refused or could not
+    // be written, which leaves its rows and records as they were. The input, mixer, output and
+    // ducking restores take the hub's `settingsMutex`: call them without it.
+    int restoreSystemTable(SystemSetting devInfo);
+    int restoreStandbyTable(StandbySetting standbyInfo);
+    // Entries beyond the hub's inputs are skipped.
+    int restoreInputTable(std::vector<InputSetting> inputInfo);
+    // Memory only: the values reach the database when their setters next store them.
+    int restoreOtherOutputTable(std::vector<OtherOutputSetting> otherOutputInfo);
+    // One entry per mixer output, each with six gains and six mutes.
+    int restoreMixerTable(std::vector<MixerSetting> mixerInfo);
+    // Entries beyond the hub's outputs are skipped; each restored one has five EQ bands.
+    int restoreDspOadjTable(std::vector<OutputSetting> outputInfo);
+    int restoreDuckingTable(std::vector<DuckingSetting> duckingInfo);
+    // The service switch and port; the user name and password the hub holds stay.
+    int restoreSshTable(SshSetting sshInfo);
+    // The service switch, port and login switch; user name, password and timeout stay.
+    int restoreTelnetTable(TelnetSetting telnetInfo);
+    // Also reopens the serial control port with the restored settings.
+    int restoreSerialPortTable(SerialPortSetting serialPortInfo);
+
     // The rows of one query, every value as text (a null as the empty string).
     struct StoredRows {
         std::vector<std::string> columns;
@@ -103,6 +127,21 @@ public:
     };
 
 private:
+    struct ColumnValue {
+        const char* column;
+        std::string value;
+    };
+    // One row of a restored section.
+    struct RowUpdate {
+        const char* table;
+        int id;
+        std::vector<ColumnValue> values;
+        const char* note = nullptr;  // a debug line logged before the row is written
+        bool logSql = false;         // logs the statement with its values
+    };
+    // Writes the rows in one transaction: all of them, or none when a statement fails.
+    bool writeRows(const std::vector<RowUpdate>& rows);
+
     int openLocked(const std::string& path, int failureLevel);
     int execLocked(const std::string& sql);
     // Appends count copies of the row, ids going on from the table's row count; false when

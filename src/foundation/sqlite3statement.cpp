@@ -18,6 +18,13 @@ int Sqlite3Statement::bindInt(int index, int value) {
     return sqlite3_bind_int(stmt_.get(), index, value);
 }
 
+std::string Sqlite3Statement::expandedSql() const {
+    char* text = sqlite3_expanded_sql(stmt_.get());
+    const std::string result = text ? text : "";
+    sqlite3_free(text);
+    return result;
+}
+
 int Sqlite3Statement::step() {
     return sqlite3_step(stmt_.get());
 }

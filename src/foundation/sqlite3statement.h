@@ -17,6 +17,9 @@ public:
     int bindText(int index, const std::string& value);
     int bindInt(int index, int value);
 
+    // The statement's text with the values bound so far in place of its parameters (for logs).
+    std::string expandedSql() const;
+
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
 

@@ -1,0 +1,592 @@
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/config_manager.h"
+#include "foundation/sqlite3base_rows.h"
+#include "foundation/ttybase.h"
+#include "foundation/uniquefd.h"
+#include "interfaces/factory/ftmtest.h"
+#include "logcapture.h"
+#include "settingsdb.h"
+
+namespace {
+
+using settingsdb::cell;
+using settingsdb::column;
+
+constexpr const char* kBackupPath = "/tmp/sqlite3base_restore_test.bak";
+
+// The ten sections in the order the restore runs them.
+const std::vector<std::string> kSections = {"system", "standby", "inputs",   "otherOutputs",
+                                            "mixers", "outputs", "duckings", "ssh",
+                                            "telnet", "serial"};
+
+// Every field of every record a restore may touch, section by section, as text. Password
+// hashes are salted anew for every new database and show as "<crypt>".
+using View = std::map<std::string, std::vector<std::string>>;
+
+std::string masked(const std::string& value) {
+    return value.rfind("$6$", 0) == 0 ? "<crypt>" : value;
+}
+
+template <class T>
+void flatten(T record, std::vector<std::string>& out) {
+    for (const auto& column : RowColumns<T>::list()) {
+        const std::string* field = column.field(record);
+        out.push_back(field ? masked(*field) : "<absent>");
+    }
+}
+
+View hubView() {
+    SystemControl& hub = SystemControl::getInstance();
+    View view;
+    hub.withRecords([&] {
+        flatten(hub.system, view["system"]);
+        flatten(hub.standby, view["standby"]);
+        for (const auto& input : hub.inputs)
+            flatten(input, view["inputs"]);
+        for (const auto& output : hub.otherOutputs)
+            flatten(output, view["otherOutputs"]);
+        for (const auto& mixer : hub.mixers) {
+            view["mixers"].push_back(std::to_string(mixer.gain_in.size()) + " gains " +
+                                     std::to_string(mixer.mute_in.size()) + " mutes");
+            flatten(mixer, view["mixers"]);
+        }
+        for (const auto& output : hub.outputs) {
+            flatten(output, view["outputs"]);
+            view["outputs"].push_back(std::to_string(output.bands.size()) + " bands");
+            for (const auto& band : output.bands)
+                flatten(band, view["outputs"]);
+        }
+        for (const auto& ducking : hub.duckings)
+            flatten(ducking, view["duckings"]);
+        flatten(hub.ssh, view["ssh"]);
+        flatten(hub.telnet, view["telnet"]);
+        flatten(hub.serialPort, view["serial"]);
+    });
+    return view;
+}
+
+View databaseView() {
+    const std::map<std::string, std::vector<std::string>> tables = {
+        {"system", {"systemsetting"}},    {"standby", {"standby_settings"}},
+        {"inputs", {"inputsetting"}},     {"otherOutputs", {"otheroutputsetting"}},
+        {"mixers", {"mixersetting"}},     {"outputs", {"oadjsetting", "eqinfosetting"}},
+        {"duckings", {"duckingsetting"}}, {"ssh", {"ssh_setting"}},
+        {"telnet", {"telnet_setting"}},   {"serial", {"serial_port_setting"}},
+    };
+    View view;
+    for (const auto& [section, names] : tables) {
+        for (const auto& table : names) {
+            for (const auto& row :
+                 settingsdb::query("SELECT * FROM " + table + " ORDER BY rowid;")) {
+                for (const auto& value : row)
+                    view[section].push_back(masked(value));
+            }
+        }
+    }
+    return view;
+}
+
+// The hub's settings as the backup takes them.
+ConfigSnapshot hubSnapshot() {
+    SystemControl& hub = SystemControl::getInstance();
+    return hub.withRecords([&] {
+        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
+                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
+                              hub.telnet, hub.serialPort};
+    });
+}
+
+// What a restore receives: the snapshot written to a backup file and read back.
+ConfigSnapshot throughFile(const ConfigSnapshot& snapshot) {
+    EXPECT_TRUE(SaveToJsonFile(kBackupPath, snapshot));
+    ConfigSnapshot loaded;
+    EXPECT_TRUE(LoadFromJsonFile(kBackupPath, loaded));
+    return loaded;
+}
+
+// A backup in which every section differs from the defaults.
+ConfigSnapshot editedBackup() {
+    ConfigSnapshot s = hubSnapshot();
+    s.devInfo.trigger = "on";
+    s.devInfo.trigger_mode = "nc";
+    s.devInfo.trigger_operation = "mute";
+    s.standbyInfo = {"disabled", "20", "enabled", "45", "disabled"};
+    for (size_t k = 0; k < 6; ++k) {
+        const std::string n = std::to_string(k);
+        s.inputInfo[k] = {"", "", n + ".000000", "mono", "microphone", "", "on", "on"};
+        s.otherOutputInfo[k] = {"", "-1" + n, "mute", "mono"};
+        for (size_t i = 0; i < 6; ++i) {
+            s.mixerInfo[k].gain_in[i] = "-" + n + std::to_string(i);
+            s.mixerInfo[k].mute_in[i] = (i + k) % 3 ? "0" : "1";
+        }
+        s.outputInfo[k] = {"enable",  "12", "8" + n,  "1",     "enable", "24",
+                           "900" + n, "2",  n + ".5", "-" + n, "mute",   {}};
+        for (size_t b = 0; b < 5; ++b) {
+            const std::string kb = n + std::to_string(b);
+            s.outputInfo[k].bands.push_back({"", "enable", "1" + kb, "0." + kb, "-" + kb});
+        }
+        s.duckingInfo[k] = {"enable", "1" + n, "-4" + n, "5" + n, "50" + n};
+    }
+    s.sshInfo.enabled = "disabled";
+    s.sshInfo.port = "2222";
+    s.telnetInfo.enabled = "disabled";
+    s.telnetInfo.port = "2323";
+    s.telnetInfo.needLogin = "off";
+    s.serialPortInfo = {"9600", "8", "E", "2", "enable"};
+    return throughFile(s);
+}
+
+// The speed the serial control port runs at now.
+unsigned serialSpeed() {
+    const UniqueFd port(open("/dev/ttyS1", O_RDWR | O_NOCTTY | O_NONBLOCK));
+    termios2 settings{};
+    EXPECT_EQ(0, ioctl(port.get(), TCGETS2, &settings));
+    return settings.c_ospeed;
+}
+
+// The restore of a whole configuration, as the web restore runs it.
+std::vector<int> restoreAll(const ConfigSnapshot& s) {
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    return {db.restoreSystemTable(s.devInfo),      db.restoreStandbyTable(s.standbyInfo),
+            db.restoreInputTable(s.inputInfo),     db.restoreOtherOutputTable(s.otherOutputInfo),
+            db.restoreMixerTable(s.mixerInfo),     db.restoreDspOadjTable(s.outputInfo),
+            db.restoreDuckingTable(s.duckingInfo), db.restoreSshTable(s.sshInfo),
+            db.restoreTelnetTable(s.telnetInfo),   db.restoreSerialPortTable(s.serialPortInfo)};
+}
+
+class SettingsRestore : public testing::Test {
+protected:
+    void SetUp() override { startAfresh(); }
+    // The serial restore opens the process's control port; later tests expect it closed.
+    void TearDown() override { tty.Close(); }
+
+    // A new device's database, loaded into the hub's records as at start-up.
+    static void startAfresh() {
+        settingsdb::fresh();
+        settingsdb::build();
+        SystemControl& hub = SystemControl::getInstance();
+        Sqlite3Base& db = Sqlite3Base::GetInstance();
+        hub.InitDefaultChannelSettings();
+        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
+        db.readDspOadjTable(hub.outputs);
+        db.readSshTable(hub.ssh);
+        db.readTelnetTable(hub.telnet);
+        db.readSerialPortTable(hub.serialPort);
+        db.readStandbyTable(hub.standby);
+        db.readOtherOutputTable(hub.otherOutputs);
+    }
+
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    SystemControl& hub = SystemControl::getInstance();
+};
+
+TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
+    const ConfigSnapshot backup = editedBackup();
+    const View before = databaseView();
+    EXPECT_EQ(std::vector<int>(10, 0), restoreAll(backup));
+
+    EXPECT_EQ(
+        (settingsdb::Rows{{"on", "nc", "mute"}}),
+        settingsdb::query("SELECT trigger, trigger_mode, trigger_operation FROM systemsetting;"));
+    EXPECT_EQ(
+        (settingsdb::Rows{{"disabled", "20", "enabled", "45", "disabled"}}),
+        settingsdb::query("SELECT network_standby, network_standby_time, low_power_standby, "
+                          "low_power_standby_time, audio_signal_detect FROM standby_settings;"));
+    EXPECT_EQ((std::vector<std::string>{"3.000000", "mono", "microphone", "on", "on", "null", "0"}),
+              settingsdb::query("SELECT input_gain, input_mode, analog_type, mute, phantom_power, "
+                                "input_name, input_level_trim FROM inputsetting WHERE id=3;")[0]);
+    EXPECT_EQ((std::vector<std::string>{"-50", "-51", "-52", "-53", "-54", "-55", "0", "1", "0",
+                                        "0", "1", "0", "5"}),
+              settingsdb::query("SELECT gain_in1, gain_in2, gain_in3, gain_in4, gain_in5, "
+                                "gain_in6, mute_in1, mute_in2, mute_in3, mute_in4, mute_in5, "
+                                "mute_in6, outputid FROM mixersetting WHERE id=5;")[0]);
+    // h_gain and l_gain are not columns the restore writes.
+    EXPECT_EQ((std::vector<std::string>{"enable", "12", "82", "0", "enable", "24", "9002", "0",
+                                        "2.5", "-2", "mute"}),
+              settingsdb::query("SELECT h_enabled, h_slope, h_freq, h_gain, l_enabled, l_slope, "
+                                "l_freq, l_gain, delay, atte_level, atte_mute FROM oadjsetting "
+                                "WHERE id=2;")[0]);
+    // Band b of output k is row b + 5k.
+    std::vector<std::string> gains;
+    for (int k = 0; k < 6; ++k)
+        for (int b = 0; b < 5; ++b)
+            gains.push_back("-" + std::to_string(k) + std::to_string(b));
+    EXPECT_EQ(gains, column("SELECT gain FROM eqinfosetting ORDER BY id;"));
+    EXPECT_EQ((settingsdb::Rows{{"0", "enable", "132", "0.32", "-32"}}),
+              settingsdb::query(
+                  "SELECT uuid, enabled, freq, quratio, gain FROM eqinfosetting WHERE id=17;"));
+    EXPECT_EQ((std::vector<std::string>{"enable", "14", "-44", "54", "504"}),
+              settingsdb::query("SELECT enabled, depth, threshold, attack_time, release_time "
+                                "FROM duckingsetting WHERE id=4;")[0]);
+    EXPECT_EQ((settingsdb::Rows{{"disabled", "2222"}}),
+              settingsdb::query("SELECT enabled, port FROM ssh_setting;"));
+    EXPECT_EQ((settingsdb::Rows{{"disabled", "2323", "off", "300"}}),
+              settingsdb::query("SELECT enabled, port, needLogin, timeout FROM telnet_setting;"));
+    EXPECT_EQ((settingsdb::Rows{{"9600", "8", "E", "2", "disable"}}),
+              settingsdb::query("SELECT baudrate, databits, parity, stopbits, flowctrl FROM "
+                                "serial_port_setting;"));
+    // The other outputs live in memory until their setters store them.
+    EXPECT_EQ(before.at("otherOutputs"), databaseView().at("otherOutputs"));
+
+    hub.withRecords([&] {
+        EXPECT_EQ("mute", hub.system.trigger_operation);
+        EXPECT_EQ("45", hub.standby.low_power_standby_time);
+        EXPECT_EQ("microphone", hub.inputs[3].analog_type);
+        EXPECT_EQ("null", hub.inputs[3].input_name);
+        EXPECT_EQ("-13", hub.otherOutputs[3].output_gain);
+        EXPECT_EQ("mute", hub.otherOutputs[3].output_mute);
+        EXPECT_EQ("ampr", hub.otherOutputs[1].output_name);
+        EXPECT_EQ("-55", hub.mixers[5].gain_in[5]);
+        EXPECT_EQ("1", hub.outputs[2].h_gain);
+        EXPECT_EQ("2", hub.outputs[2].l_gain);
+        EXPECT_EQ("-32", hub.outputs[3].bands[2].gain);
+        EXPECT_EQ("504", hub.duckings[4].release_time);
+        EXPECT_EQ("2222", hub.ssh.port);
+        EXPECT_EQ("off", hub.telnet.needLogin);
+        EXPECT_EQ("E", hub.serialPort.parity);
+        // Flow control is not part of the restore.
+        EXPECT_EQ("disable", hub.serialPort.flowctrl);
+    });
+}
+
+// The backup carries no user names, passwords or telnet time-out: the restore keeps those the
+// device holds, in the database and in memory.
+TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
+    const ConfigSnapshot backup = editedBackup();
+    ASSERT_EQ("", backup.sshInfo.username);
+    ASSERT_EQ("", backup.telnetInfo.password);
+    const SshSetting ssh = hub.withRecords([&] { return hub.ssh; });
+    const TelnetSetting telnet = hub.withRecords([&] { return hub.telnet; });
+    ASSERT_EQ("admin", ssh.username);
+    ASSERT_FALSE(ssh.password.empty());
+    ASSERT_EQ("300", telnet.timeout);
+
+    EXPECT_EQ(0, db.restoreSshTable(backup.sshInfo));
+    EXPECT_EQ(0, db.restoreTelnetTable(backup.telnetInfo));
+
+    hub.withRecords([&] {
+        EXPECT_EQ("disabled", hub.ssh.enabled);
+        EXPECT_EQ(ssh.username, hub.ssh.username);
+        EXPECT_EQ(ssh.password, hub.ssh.password);
+        EXPECT_EQ("2323", hub.telnet.port);
+        EXPECT_EQ(telnet.username, hub.telnet.username);
+        EXPECT_EQ(telnet.password, hub.telnet.password);
+        EXPECT_EQ("300", hub.telnet.timeout);
+    });
+    EXPECT_EQ((settingsdb::Rows{{ssh.username, ssh.password}}),
+              settingsdb::query("SELECT username, password FROM ssh_setting;"));
+    EXPECT_EQ((settingsdb::Rows{{telnet.username, telnet.password}}),
+              settingsdb::query("SELECT username, password FROM telnet_setting;"));
+}
+
+// A refused section stays as it was, in the database and in memory; the others are restored.
+TEST_F(SettingsRestore, ARefusedSectionStaysWholeAndTheOthersAreRestored) {
+    const ConfigSnapshot backup = editedBackup();
+    restoreAll(backup);
+    const View restoredHub = hubView();
+    const View restoredDb = databaseView();
+
+    const struct {
+        const char* section;
+        const char* what;
+        std::function<void(ConfigSnapshot&)> spoil;
+    } cases[] = {
+        {"system", "no systemInfo", [](ConfigSnapshot& s) { s.devInfo = {}; }},
+        {"system", "trigger in capitals", [](ConfigSnapshot& s) { s.devInfo.trigger = "ON"; }},
+        {"system", "unknown trigger mode", [](ConfigSnapshot& s) { s.devInfo.trigger_mode = "x"; }},
+        {"system", "unknown trigger operation",
+         [](ConfigSnapshot& s) { s.devInfo.trigger_operation = "Mute"; }},
+        {"otherOutputs", "five outputs", [](ConfigSnapshot& s) { s.otherOutputInfo.pop_back(); }},
+        {"otherOutputs", "seven outputs",
+         [](ConfigSnapshot& s) { s.otherOutputInfo.push_back(s.otherOutputInfo[0]); }},
+        {"mixers", "five mixer outputs", [](ConfigSnapshot& s) { s.mixerInfo.pop_back(); }},
+        {"mixers", "no mixer outputs", [](ConfigSnapshot& s) { s.mixerInfo.clear(); }},
+        {"mixers", "five channels in the last output",
+         [](ConfigSnapshot& s) {
+             s.mixerInfo[5].gain_in.pop_back();
+             s.mixerInfo[5].mute_in.pop_back();
+         }},
+        {"mixers", "seven mutes in one output",
+         [](ConfigSnapshot& s) { s.mixerInfo[2].mute_in.push_back("0"); }},
+        {"outputs", "three EQ bands in the last output",
+         [](ConfigSnapshot& s) { s.outputInfo[5].bands.resize(3); }},
+        {"outputs", "six EQ bands in the first output",
+         [](ConfigSnapshot& s) { s.outputInfo[0].bands.push_back(s.outputInfo[0].bands[0]); }},
+        {"outputs", "no EQ bands", [](ConfigSnapshot& s) { s.outputInfo[3].bands.clear(); }},
+        {"duckings", "five inputs", [](ConfigSnapshot& s) { s.duckingInfo.pop_back(); }},
+        {"duckings", "no duckingInfo", [](ConfigSnapshot& s) { s.duckingInfo.clear(); }},
+        {"ssh", "enable word in capitals",
+         [](ConfigSnapshot& s) { s.sshInfo.enabled = "Enabled"; }},
+        {"ssh", "empty port", [](ConfigSnapshot& s) { s.sshInfo.port = ""; }},
+        {"ssh", "port 0", [](ConfigSnapshot& s) { s.sshInfo.port = "0"; }},
+        {"ssh", "port 65536", [](ConfigSnapshot& s) { s.sshInfo.port = "65536"; }},
+        {"ssh", "port beyond any number",
+         [](ConfigSnapshot& s) { s.sshInfo.port = "99999999999999999999"; }},
+        {"ssh", "port of letters", [](ConfigSnapshot& s) { s.sshInfo.port = "ssh"; }},
+        {"telnet", "enable as on", [](ConfigSnapshot& s) { s.telnetInfo.enabled = "on"; }},
+        {"telnet", "negative port", [](ConfigSnapshot& s) { s.telnetInfo.port = "-23"; }},
+        {"serial", "rate outside the list",
+         [](ConfigSnapshot& s) { s.serialPortInfo.baudrate = "14401"; }},
+        {"serial", "empty rate", [](ConfigSnapshot& s) { s.serialPortInfo.baudrate = ""; }},
+        {"serial", "rate as a word", [](ConfigSnapshot& s) { s.serialPortInfo.baudrate = "fast"; }},
+        {"serial", "seven data bits", [](ConfigSnapshot& s) { s.serialPortInfo.databits = "7"; }},
+        {"serial", "parity in lower case",
+         [](ConfigSnapshot& s) { s.serialPortInfo.parity = "n"; }},
+        {"serial", "stop bits 1.5", [](ConfigSnapshot& s) { s.serialPortInfo.stopbits = "1.5"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + ": " + c.what);
+        startAfresh();
+        const View hubBefore = hubView();
+        const View dbBefore = databaseView();
+        ConfigSnapshot spoiled = backup;
+        c.spoil(spoiled);
+
+        const std::vector<int> results = restoreAll(spoiled);
+
+        const View hubAfter = hubView();
+        const View dbAfter = databaseView();
+        for (size_t i = 0; i < kSections.size(); ++i) {
+            const std::string& section = kSections[i];
+            SCOPED_TRACE(section);
+            const bool refused = section == c.section;
+            EXPECT_EQ(refused ? -1 : 0, results[i]);
+            EXPECT_EQ((refused ? hubBefore : restoredHub).at(section), hubAfter.at(section));
+            EXPECT_EQ((refused ? dbBefore : restoredDb).at(section), dbAfter.at(section));
+        }
+    }
+}
+
+// A statement that fails part-way through a section takes back the rows written before it.
+TEST_F(SettingsRestore, AFailedWriteLeavesTheWholeSectionAsItWas) {
+    const ConfigSnapshot backup = editedBackup();
+    ASSERT_EQ("", settingsdb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON eqinfosetting "
+                                   "WHEN NEW.id = 17 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const View hubBefore = hubView();
+    const View dbBefore = databaseView();
+    const LogCapture log;
+
+    EXPECT_EQ(-1, db.restoreDspOadjTable(backup.outputInfo));
+    EXPECT_EQ(hubBefore.at("outputs"), hubView().at("outputs"));
+    EXPECT_EQ(dbBefore.at("outputs"), databaseView().at("outputs"));
+    EXPECT_TRUE(log.has("error", "restore of eqinfosetting row 17 failed: refused"));
+
+    // The connection is left without an open transaction: the next section is written.
+    EXPECT_EQ(0, db.restoreDuckingTable(backup.duckingInfo));
+    EXPECT_EQ("enable", cell("SELECT enabled FROM duckingsetting WHERE id=5;"));
+}
+
+TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
+    const struct {
+        const char* port;
+        int result;
+        const char* stored;   // what the port column holds afterwards
+        const char* message;  // the debug line of a refusal, or null
+        bool conversionError;
+    } cases[] = {
+        {"65535", 0, "65535", nullptr, false},
+        {"1", 0, "1", nullptr, false},
+        // The column's integer affinity stores a well-formed number as a number.
+        {" +22", 0, "22", nullptr, false},
+        {"22abc", 0, "22abc", nullptr, false},
+        {"65536", -1, nullptr, "port is invalid", false},
+        {"0", -1, nullptr, "port is invalid", false},
+        {"", -1, nullptr, "port is empty", false},
+        {"abc", -1, nullptr, nullptr, true},
+        {" ", -1, nullptr, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        for (const std::string service : {"ssh", "telnet"}) {
+            SCOPED_TRACE(service + " port \"" + c.port + "\"");
+            startAfresh();
+            const std::string table = service + "_setting";
+            const std::string portBefore = cell("SELECT port FROM " + table + ";");
+            const LogCapture log;
+            testing::internal::CaptureStderr();
+            const int result = service == "ssh"
+                                   ? db.restoreSshTable({"disabled", c.port, "", ""})
+                                   : db.restoreTelnetTable({"disabled", c.port, "", "", "on", ""});
+            const std::string stderrText = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(c.result, result);
+            EXPECT_EQ(c.stored ? c.stored : portBefore, cell("SELECT port FROM " + table + ";"));
+            hub.withRecords([&] {
+                EXPECT_EQ(c.result == 0 ? c.port : portBefore,
+                          service == "ssh" ? hub.ssh.port : hub.telnet.port);
+            });
+            EXPECT_EQ(c.result == 0 ? "disabled" : "enabled",
+                      cell("SELECT enabled FROM " + table + ";"));
+            if (c.message) {
+                EXPECT_TRUE(log.has("debug", service + " " + c.message));
+            }
+            EXPECT_EQ(c.conversionError ? "Invalid argument\n" : "", stderrText);
+            EXPECT_TRUE(log.has("debug", service + "Info:disabled," + c.port + ",,"));
+        }
+    }
+    EXPECT_EQ(-1, db.restoreSshTable({"on", "22", "", ""}));
+    EXPECT_EQ(-1, db.restoreTelnetTable({"", "23", "", "", "", ""}));
+}
+
+TEST_F(SettingsRestore, SerialPortIsCheckedStoredAndReopened) {
+    const struct {
+        SerialPortSetting serial;
+        const char* message;  // null when accepted
+    } cases[] = {
+        {{"14400", "8", "O", "1", ""}, nullptr},
+        {{"4800", "8", "N", "2", ""}, nullptr},
+        {{"115200", "8", "E", "1", ""}, nullptr},
+        {{"14401", "8", "N", "1", ""}, "serial port baudrate is invalid"},
+        {{"", "8", "N", "1", ""}, "serial port baudrate is invalid"},
+        {{"fast", "8", "N", "1", ""}, "serial port baudrate is invalid"},
+        {{"9600", "7", "N", "1", ""}, "serial port databits is invalid"},
+        {{"9600", "8", "n", "1", ""}, "serial port parity is invalid"},
+        {{"9600", "8", "S", "1", ""}, "serial port parity is invalid"},
+        {{"9600", "8", "N", "0", ""}, "serial port stopbits is invalid"},
+    };
+    for (const auto& c : cases) {
+        const SerialPortSetting& s = c.serial;
+        SCOPED_TRACE(s.baudrate + "," + s.databits + "," + s.parity + "," + s.stopbits);
+        startAfresh();
+        // A speed that neither the database nor the hub holds: a refusal leaves it.
+        FTMtest::getInstance().ConsoleReInit("57600", "8", "N", "1", "disable");
+        const LogCapture log;
+        EXPECT_EQ(c.message ? -1 : 0, db.restoreSerialPortTable(s));
+        EXPECT_TRUE(log.has("debug", "serialPortInfo:" + s.baudrate + "," + s.databits + "," +
+                                         s.parity + "," + s.stopbits));
+        if (c.message) {
+            EXPECT_TRUE(log.has("debug", c.message));
+            EXPECT_EQ("115200", cell("SELECT baudrate FROM serial_port_setting;"));
+            EXPECT_EQ(57600u, serialSpeed());
+        } else {
+            EXPECT_EQ(static_cast<unsigned>(std::stoi(s.baudrate)), serialSpeed());
+            EXPECT_EQ((settingsdb::Rows{{s.baudrate, "8", s.parity, s.stopbits, "disable"}}),
+                      settingsdb::query("SELECT baudrate, databits, parity, stopbits, flowctrl "
+                                        "FROM serial_port_setting;"));
+            hub.withRecords([&] { EXPECT_EQ(s.baudrate, hub.serialPort.baudrate); });
+        }
+    }
+}
+
+TEST_F(SettingsRestore, ListsLongerThanTheHubsAreCutOrRefused) {
+    ConfigSnapshot backup = editedBackup();
+    // Inputs beyond the sixth are skipped.
+    backup.inputInfo.push_back(backup.inputInfo[0]);
+    backup.inputInfo.push_back(backup.inputInfo[0]);
+    EXPECT_EQ(0, db.restoreInputTable(backup.inputInfo));
+    EXPECT_EQ((std::vector<std::string>{"0.000000", "1.000000", "2.000000", "3.000000", "4.000000",
+                                        "5.000000"}),
+              column("SELECT input_gain FROM inputsetting ORDER BY id;"));
+    EXPECT_EQ(6u, hub.withRecords([&] { return hub.inputs.size(); }));
+
+    // Outputs beyond the sixth are skipped, whatever their bands.
+    backup.outputInfo.push_back(backup.outputInfo[1]);
+    backup.outputInfo.back().bands.clear();
+    EXPECT_EQ(0, db.restoreDspOadjTable(backup.outputInfo));
+    EXPECT_EQ("30", cell("SELECT count(*) FROM eqinfosetting;"));
+    EXPECT_EQ(6u, hub.withRecords([&] { return hub.outputs.size(); }));
+
+    // Fewer outputs restore those given.
+    startAfresh();
+    backup.outputInfo.resize(2);
+    EXPECT_EQ(0, db.restoreDspOadjTable(backup.outputInfo));
+    EXPECT_EQ((std::vector<std::string>{"-10", "-11", "-12", "-13", "-14", "0"}),
+              column("SELECT gain FROM eqinfosetting WHERE id BETWEEN 5 AND 10 ORDER BY id;"));
+}
+
+TEST_F(SettingsRestore, RefusalsAndProgressAreLoggedAtDebugLevel) {
+    ConfigSnapshot backup = editedBackup();
+    backup.duckingInfo.pop_back();
+    const LogCapture log;
+    EXPECT_EQ(-1, db.restoreDuckingTable(backup.duckingInfo));
+    for (int k = 0; k < 5; ++k) {
+        const std::string n = std::to_string(k);
+        EXPECT_TRUE(
+            log.has("debug", "ducking[" + n + "],enable,1" + n + ",-4" + n + ",5" + n + ",50" + n));
+    }
+    EXPECT_TRUE(log.has("debug", "ducking size is not equal"));
+    EXPECT_EQ(std::string::npos, log.text().find("ducking[5]"));
+
+    EXPECT_EQ(0, db.restoreDspOadjTable(backup.outputInfo));
+    EXPECT_TRUE(log.has("debug", "start update dsp oadj setting..."));
+    EXPECT_TRUE(log.has("debug", "start update eqinfo setting..."));
+    EXPECT_TRUE(log.has("debug",
+                        "sql: UPDATE oadjsetting SET h_enabled = 'enable', h_slope = '12', "
+                        "h_freq = '81', l_enabled = 'enable', l_slope = '24', l_freq = '9001', "
+                        "delay = '1.5', atte_level = '-1', atte_mute = 'mute' WHERE id = 1;"));
+
+    backup.mixerInfo[4].gain_in.pop_back();
+    EXPECT_EQ(-1, db.restoreMixerTable(backup.mixerInfo));
+    EXPECT_TRUE(log.has("debug", "mixer[4] has 5 gains and 6 mutes, not 6 of each"));
+    EXPECT_EQ(std::string::npos, log.text().find("start update mixer setting..."));
+}
+
+// Texts in a backup reach the database as they are and change nothing else.
+TEST_F(SettingsRestore, HostileTextsAreStoredByteForByte) {
+    const std::vector<std::string> hostile = {
+        "it's",
+        "say \"hi\"",
+        "'); DROP TABLE inputsetting;--",
+        "x' OR '1'='1",
+        "line\nbreak\ttab",
+        std::string("nul\0byte", 8),
+        "\xff\xfe not UTF-8",
+    };
+    ConfigSnapshot backup = editedBackup();
+    for (size_t k = 0; k < 6; ++k) {
+        const std::string& text = hostile[k];
+        backup.inputInfo[k] = {"", "", text, text, text, "", text, text};
+    }
+    backup.standbyInfo = {hostile[6], hostile[5], hostile[4], hostile[3], hostile[2]};
+    backup.telnetInfo.needLogin = hostile[5];
+    const settingsdb::Rows before = settingsdb::dump();
+
+    EXPECT_EQ(0, db.restoreInputTable(backup.inputInfo));
+    EXPECT_EQ(0, db.restoreStandbyTable(backup.standbyInfo));
+    EXPECT_EQ(0, db.restoreTelnetTable(backup.telnetInfo));
+
+    for (size_t k = 0; k < 6; ++k) {
+        const std::string& text = hostile[k];
+        SCOPED_TRACE(k);
+        EXPECT_EQ((std::vector<std::string>{text, text, text, text, text}),
+                  settingsdb::query("SELECT input_gain, input_mode, analog_type, mute, "
+                                    "phantom_power FROM inputsetting WHERE id=" +
+                                    std::to_string(k) + ";")
+                      .at(0));
+        hub.withRecords([&] {
+            EXPECT_EQ(text, hub.inputs[k].input_gain);
+            EXPECT_EQ(text, hub.inputs[k].phantom_power);
+        });
+    }
+    EXPECT_EQ(
+        (settingsdb::Rows{{hostile[6], hostile[5], hostile[4], hostile[3], hostile[2]}}),
+        settingsdb::query("SELECT network_standby, network_standby_time, low_power_standby, "
+                          "low_power_standby_time, audio_signal_detect FROM standby_settings;"));
+    EXPECT_EQ(hostile[5], cell("SELECT needLogin FROM telnet_setting;"));
+    hub.withRecords([&] { EXPECT_EQ(hostile[5], hub.telnet.needLogin); });
+
+    // Only the restored tables differ.
+    const auto others = [](const settingsdb::Rows& dump) {
+        settingsdb::Rows kept;
+        bool keep = true;
+        for (const auto& row : dump) {
+            if (row.size() == 2 && row[0] == "table")
+                keep = row[1] != "inputsetting" && row[1] != "standby_settings" &&
+                       row[1] != "telnet_setting";
+            if (keep)
+                kept.push_back(row);
+        }
+        return kept;
+    };
+    EXPECT_EQ(others(before), others(settingsdb::dump()));
+}
+
+}  // namespace
