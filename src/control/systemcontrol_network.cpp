@@ -11,6 +11,7 @@
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
 #include "interfaces/factory/ftmtest.h"
+#include "interfaces/text/apicontrol.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ int SystemControl::UpdateNetworkInfo() {
 void SystemControl::setNetWorkDhcpEnable() {
     if (withRecords([this] { return network.dhcp; }) != "off")
         return;
+    // The address is about to change: the telnet-port connections go (the listener stays).
+    ApiControl::getInstance().clearApiMap();
     LOG_DEBUG("modify network info[%s]", kDhcpCommand);
     std::system(kDhcpCommand);
     UpdateNetworkInfo();

@@ -23,6 +23,7 @@
 #include "hardware/audio/outputhandle_2d.h"
 #include "interfaces/factory/ftmtest.h"
 #include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/apicontrol.h"
 
 namespace {
 
@@ -60,6 +61,15 @@ int SystemControl::init() {
     CheckUserAndPassword(userName, passwordHash);
     if (sshEnabled == "disabled")
         Tools::StopSshd();
+
+    // The telnet-port text command server runs while the stored telnet switch is on.
+    ApiControl& telnetServer = ApiControl::getInstance();
+    if (withRecords([this] { return telnet.enabled == "enabled"; })) {
+        if (!telnetServer.isRunning())
+            telnetServer.start();
+    } else {
+        telnetServer.requestStop();
+    }
 
     inputHandle = std::make_unique<InputHandle_2D>();
     outputHandle = std::make_unique<OutputHandle_2D>();

@@ -1,8 +1,14 @@
 #include "interfaces/text/sshapicontrol.h"
 
-#include <unistd.h>
+#include <arpa/inet.h>
 
-void SshApiControl::run() {
-    for (;;)
-        pause();
+#include "foundation/logging.h"
+
+int SshApiControl::initApi() {
+    in_addr address{};
+    inet_pton(AF_INET, kSshBridgeAddress, &address);
+    return openListener(kSshBanner, address.s_addr, kSshBridgePort,
+                        {"SshApiControl::initApi bind fail", "SshApiControl::initApi listen fail",
+                         ZLOG_LEVEL_ERROR},
+                        false);
 }

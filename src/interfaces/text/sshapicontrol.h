@@ -1,12 +1,10 @@
 #pragma once
 
-#include "foundation/tinythread.h"
+#include "interfaces/text/apicontrol.h"
 
-// Placeholder that starts and idles until the text command servers land (issue 5).
-class SshApiControl : public TinyThread {
-public:
-    SshApiControl() = default;
-
+// The local text command listener on 127.0.0.1:1883 that SSH logins reach through
+// ampconsole (SSH has already checked the user). Started once at start-up, never stopped.
+class SshApiControl : public ApiControl {
 protected:
-    void run() override;
+    int initApi() override;
 };

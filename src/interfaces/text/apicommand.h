@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+
+class ApiBroadcaster;
+
+// One text command connection, whatever carries it (a TCP connection, the serial port):
+// parses one line at a time, runs the handler of the command it names and answers through
+// the carrier's write.
+//
+// Handlers. The command table (apicommand_table.cpp) holds the 42 names with their help texts
+// and handlers; an entry whose handler is not built yet answers "Invalid command". To add a
+// handler: declare `void ApiXxx(const std::string& args);` below, define it in an
+// apicommand_<concern>.cpp of its own and put `&ApiCommand::ApiXxx` in its table entry. The
+// argument text is exactly what followed the command word (usually a blank, then the words).
+// Replies go through reply (this connection only) or replyAndBroadcast (a change: every other
+// connection learns of it while broadcast mode is on); every reply line ends in "\r\n".
+class ApiCommand {
+public:
+    using Handler = void (ApiCommand::*)(const std::string& args);
+    struct Command {
+        const char* name;
+        const char* help;
+        Handler handler;
+    };
+    static constexpr int kCommandCount = 42;
+    // Shared by every connection: the table never changes.
+    static const Command kCommands[kCommandCount];
+
+    explicit ApiCommand(ApiBroadcaster* broadcaster) : broadcaster(broadcaster) {}
+    virtual ~ApiCommand() = default;
+    ApiCommand(const ApiCommand&) = delete;
+    ApiCommand& operator=(const ApiCommand&) = delete;
+
+    // The carrier's write: the byte count written, or -1.
+    virtual int write(const char* data, int length) = 0;
+
+    // One collected line (zero-terminated, count bytes before the zero).
+    void handleCommand(const char* text, int count);
+    void runCommand(int index, const std::string& args);
+
+    void reply(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void replyAndBroadcast(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    void ApiHelp(const std::string& args);
+
+protected:
+    // A carrier joins the broadcaster at the end of its constructor and leaves it at the
+    // start of its destructor: a fan-out from another thread then never reaches a connection
+    // whose write is not there yet, or no longer.
+    void joinBroadcaster();
+    void leaveBroadcaster();
+
+    ApiBroadcaster* const broadcaster;
+};
+
+// The line as typed: backspaces applied (one removes the character before it), then one
+// trailing line feed and after it one trailing carriage return removed.
+std::string EditLine(const char* text, size_t length);
+
+// Parsers shared by the handlers; none touches the connection.
+std::string TrimWhitespace(const std::string& text);
+// 0 for empty text; -1 unless every character is a decimal digit and the value fits an int.
+int ParseDecimal(const std::string& text);
+// What follows the first occurrence of key, up to the next blank; empty when key is absent.
+std::string GetKeyValue(const std::string& text, const std::string& key);
+bool func_isInt(const std::string& text, int& value);
+bool func_isFloat(const std::string& text, float& value);

@@ -1,0 +1,136 @@
+"""ampconsole driven as a person would, in tmux inside the board: what an SSH login lands in."""
+import os
+import subprocess
+import time
+
+import pytest
+
+from conftest import wait_for
+from textclient import HELP, TextFixture, local_client
+
+STATUS = "[ampconsole status "
+
+
+class Terminal:
+    """A tmux session (own server socket) running ampconsole, then printing its status."""
+
+    def __init__(self):
+        self.socket = f"console-{os.getpid()}-{time.monotonic_ns()}"
+
+    def start(self):
+        self.tmux("new-session", "-d", "-x", "200", "-y", "50", "-s", "console",
+                  f"ampconsole; echo '{STATUS}'$?']'; sleep 600")
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              check=True, capture_output=True, text=True).stdout
+
+    def type(self, text):
+        if text:
+            self.tmux("send-keys", "-t", "console", "-l", text)
+        self.tmux("send-keys", "-t", "console", "Enter")
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "console", *keys)
+
+    def screen(self):
+        lines = self.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "console").splitlines()
+        while lines and not lines[-1]:
+            lines.pop()
+        return lines
+
+    def wait_screen(self, predicate, what):
+        wait_for(lambda: predicate(self.screen()), what=what)
+
+    def greeted(self):
+        self.wait_screen(lambda s: s == ["Welcome to SSH!"], "the greeting first")
+
+    def status(self):
+        self.wait_screen(lambda s: any(STATUS in line for line in s), "ampconsole's end")
+        line = next(line for line in self.screen() if STATUS in line)
+        return int(line[len(STATUS):-1])
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
+@pytest.fixture
+def terminal():
+    t = Terminal()
+    yield t
+    t.close()
+
+
+def start_daemon(board):
+    board.start()
+    # ampconsole tries once: the local port must be there first.
+    local_client().close()
+
+
+@pytest.fixture
+def daemon(board, terminal):
+    start_daemon(board)
+    terminal.start()
+    terminal.greeted()
+    return board
+
+
+HELP_LINES = HELP.decode().rstrip("\r\n").split("\r\n")
+
+
+def test_greeting_help_and_unknown_then_exit(daemon, terminal):
+    terminal.type("help")
+    terminal.wait_screen(lambda s: s[-1] == HELP_LINES[-1], "the help listing")
+    assert terminal.screen() == ["Welcome to SSH!", "help", *HELP_LINES]
+    terminal.type("")
+    terminal.wait_screen(lambda s: s[-1] == "unknown command", "unknown command")
+    # Only the bare word ends the console; with a blank it is a command line like any other.
+    terminal.type("exit ")
+    terminal.wait_screen(lambda s: s[-2:] == ["exit ", "unknown command"], "exit with a blank")
+    terminal.type("exit")
+    assert terminal.status() == 0
+
+
+def test_ctrl_d_ends_with_status_zero(daemon, terminal):
+    terminal.keys("C-d")
+    assert terminal.status() == 0
+
+
+def test_without_server_status_255_and_no_output(board):
+    result = subprocess.run(["ampconsole"], input=b"help\n", capture_output=True, timeout=10)
+    assert (result.returncode, result.stdout, result.stderr) == (255, b"", b"")
+
+
+def test_broadcast_lines_appear_between_replies(board, terminal):
+    fixture = TextFixture()
+    try:
+        local_client().close()
+        terminal.start()
+        terminal.greeted()
+        terminal.type("")
+        terminal.wait_screen(lambda s: s[-1] == "unknown command", "the first reply")
+        fixture.request("reply InputMute 2 on")
+        terminal.wait_screen(lambda s: s[-1] == "InputMute 2 on", "the broadcast line")
+        terminal.type("")
+        terminal.wait_screen(lambda s: len(s) == 6, "the second reply")
+        assert terminal.screen() == [
+            "Welcome to SSH!", "", "unknown command", "InputMute 2 on", "", "unknown command"
+        ]
+    finally:
+        fixture.close()
+
+
+def test_a_broken_pipe_does_not_end_it(board):
+    start_daemon(board)
+    console = subprocess.Popen(["ampconsole"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    assert console.stdout.read(17) == b"Welcome to SSH!\r\n"
+    console.stdout.close()
+    # The listings now meet a closed standard output.
+    for handled in (r"message: help", r"(?s)message: help.*message: help"):
+        console.stdin.write(b"help\n")
+        console.stdin.flush()
+        board.wait_log(handled)
+    with pytest.raises(AssertionError):
+        wait_for(lambda: console.poll() is not None, timeout=0.5, what="ampconsole's end")
+    console.stdin.close()
+    assert console.wait(timeout=10) == 0
