@@ -173,6 +173,10 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
     }
     if (!hardware->IsAmpProtected())
         hardware->SetLedState(kLevelLedSlot, step);
+    // Whole dB, truncated toward zero: step 50 (-21.18 dB) is announced as -21.
+    const int wholeDb = static_cast<int>(kVolumeTable[step]);
+    broadcaster->broadcast("OutputGain 1 %d\r\n", wholeDb);
+    broadcaster->broadcast("OutputGain 2 %d\r\n", wholeDb);
     if (broadcaster->enabled) {
         notifyWebPageInfo(UpdateWebPageType, "eq_settings");
         notifyWebPageInfo(UpdateWebPageType, "system_settings");

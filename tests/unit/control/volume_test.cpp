@@ -6,6 +6,8 @@
 
 #include "control/volumetable.h"
 #include "hubfakes.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/apicommand.h"
 #include "interfaces/web/wshandle.h"
 
 namespace {
@@ -13,6 +15,22 @@ namespace {
 using hubfakes::Calls;
 using hubfakes::HubTest;
 using hubfakes::TriggerInput;
+
+// A text connection that keeps every line the broadcaster sends it.
+class TextConnection : public ApiCommand {
+public:
+    explicit TextConnection(ApiBroadcaster* broadcaster) : ApiCommand(broadcaster) {
+        joinBroadcaster();
+    }
+    ~TextConnection() override { leaveBroadcaster(); }
+
+    int write(const char* data, int length) override {
+        received.append(data, static_cast<size_t>(length));
+        return length;
+    }
+
+    std::string received;
+};
 
 std::string atteMute(int output) {
     return settingsdb::cell("SELECT atte_mute FROM oadjsetting WHERE id=" + std::to_string(output));
@@ -134,6 +152,16 @@ TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheSt
               calls);
     hardware->powerOnRunning = false;
     EXPECT_EQ("-6.010000", hub.withRecords([this] { return hub.otherOutputs[0].output_gain; }));
+    EXPECT_EQ(stored, settingsdb::dump());
+
+    // Each knob change is announced on the text connections while broadcast is on.
+    TextConnection telnet(hub.broadcaster.get());
+    hub.SetSystemVolumeByVolc(50);
+    EXPECT_EQ("OutputGain 1 -21\r\nOutputGain 2 -21\r\n", telnet.received);
+    hub.broadcaster->enabled = false;
+    hub.SetSystemVolumeByVolc(80);
+    hub.broadcaster->enabled = true;
+    EXPECT_EQ("OutputGain 1 -21\r\nOutputGain 2 -21\r\n", telnet.received);
     EXPECT_EQ(stored, settingsdb::dump());
 
     // Unplugged: the stored -21 dB of both amplifier outputs is step 50 again.
