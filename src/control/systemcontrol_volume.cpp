@@ -154,8 +154,8 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
             }
             if (setOutputMutes) {
                 // The knob's mute reaches the DSP but is never stored.
-                for (const int output : kAmpOutputs) {
-                    if (dsp)
+                if (dsp) {
+                    for (const int output : kAmpOutputs)
                         dsp->SetOutputMute(output, mute);
                 }
                 withRecords([&] {
@@ -197,6 +197,8 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
             gains[output] =
                 numbers.decimal(otherOutputs[output].output_gain, kDefaultAmpGainDb, "output_gain");
     });
+    if (!numbers.ok())
+        LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: not a number: %s", numbers.errors().c_str());
     const int step = std::max(FindVolumeStep(gains[0]), FindVolumeStep(gains[1]));
     const bool triggerMute =
         withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
@@ -206,19 +208,15 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
             SetOutputVolume(output, gains[output]);
     } else {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        OutputHandle_2D* dsp = readyDsp();
         const int mute = step > 0 ? 0 : 1;
         hardware->setAmpOutputMute(mute);
-        if (step > 0)
-            hardware->SetLedState(kMuteLedSlot, 0);
-        for (const int output : kAmpOutputs) {
-            if (dsp)
+        hardware->SetLedState(kMuteLedSlot, mute);
+        if (OutputHandle_2D* dsp = readyDsp()) {
+            for (const int output : kAmpOutputs)
                 dsp->SetOutputMute(output, mute);
+            if (step > 0)
+                dsp->SetOutPutVolume(kAmpGroup, std::to_string(step), 0);
         }
-        if (step > 0 && dsp)
-            dsp->SetOutPutVolume(kAmpGroup, std::to_string(step), 0);
-        if (step == 0)
-            hardware->SetLedState(kMuteLedSlot, 1);
     }
     // The web page shows the step in force again, not the knob's.
     withRecords([&] { system.volume = std::to_string(step); });
