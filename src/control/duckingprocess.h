@@ -21,7 +21,7 @@ class SystemControl;
 // ducking step and by the hub's ducking setters while they store); it is taken before the
 // settings database and the I2C lock, and never together with the hub's `settingsMutex`. The
 // flags, detect thresholds and signal states are read and written by other threads without it.
-class DuckingProcess : public TinyThread {
+class DuckingProcess final : public TinyThread {
 public:
     static constexpr int kInputs = 6;
 

@@ -62,7 +62,13 @@ int SystemControl::init() {
     if (sshEnabled == "disabled")
         Tools::StopSshd();
 
-    // The telnet-port text command server runs while the stored telnet switch is on.
+    inputHandle = std::make_unique<InputHandle_2D>();
+    outputHandle = std::make_unique<OutputHandle_2D>();
+    // After the output handle: the ducking thresholds are its linear values.
+    ducking = std::make_unique<DuckingProcess>(this);
+
+    // The telnet-port text command server runs while the stored telnet switch is on. It starts
+    // only now: its handlers reach the handles and the ducking object.
     ApiControl& telnetServer = ApiControl::getInstance();
     if (withRecords([this] { return telnet.enabled == "enabled"; })) {
         if (!telnetServer.isRunning())
@@ -70,11 +76,6 @@ int SystemControl::init() {
     } else {
         telnetServer.requestStop();
     }
-
-    inputHandle = std::make_unique<InputHandle_2D>();
-    outputHandle = std::make_unique<OutputHandle_2D>();
-    // After the output handle: the ducking thresholds are its linear values.
-    ducking = std::make_unique<DuckingProcess>(this);
 
     LOG_INFO("init ok...");
     logStartState();

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
 #include "foundation/constants.h"
 
 VirWatchdog& VirWatchdog::getInstanc() {
@@ -13,9 +16,14 @@ VirWatchdog& VirWatchdog::getInstanc() {
 }
 
 void VirWatchdog::run() {
-    if (access(kWatchdogFifo, F_OK) != 0 && mkfifo(kWatchdogFifo, 0666) == 0) {
-        // mkfifo applies the umask; the reader outside the program needs the full mode.
-        chmod(kWatchdogFifo, 0666);
+    if (access(kWatchdogFifo, F_OK) != 0) {
+        // mkfifo applies the umask, and the reader outside the program needs the full mode:
+        // the FIFO appears under its name only once it has that mode.
+        const std::string fresh = std::string(kWatchdogFifo) + ".new";
+        unlink(fresh.c_str());
+        if (mkfifo(fresh.c_str(), 0666) == 0 &&
+            (chmod(fresh.c_str(), 0666) != 0 || rename(fresh.c_str(), kWatchdogFifo) != 0))
+            unlink(fresh.c_str());
     }
     // Without a reader a FIFO cannot be opened for writing without blocking: no heartbeat,
     // and no retry.

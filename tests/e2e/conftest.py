@@ -4,6 +4,7 @@ import json
 import os
 import re
 import signal
+import socket
 import subprocess
 import time
 
@@ -12,6 +13,8 @@ import pytest
 REPO = os.environ["AMP_REPO"]
 CALL_LOG = "/board/calls.log"
 DAEMON_LOG = "/var/log/ampcontrold.log"
+DAEMON_OUTPUT = "/var/log/ampcontrold.out"
+LOCAL_PORT = 1883
 KEY_FIFO = "/dev/input/event1"
 
 
@@ -30,6 +33,7 @@ class Board:
         self.daemon = None
         self._key_writer = None
         self._key_inode = None
+        self._output_start = 0
 
     def reset(self):
         self.stop()
@@ -43,12 +47,29 @@ class Board:
             self._key_inode = inode
 
     def start(self, wait_ready=True):
-        out = open("/var/log/ampcontrold.out", "ab")
-        self.daemon = subprocess.Popen(["ampcontrold"], stdout=out, stderr=subprocess.PIPE)
-        out.close()
+        """Starts ampcontrold; with wait_ready, returns once 127.0.0.1:1883 accepts."""
+        self._output_start = os.path.getsize(DAEMON_OUTPUT) if os.path.exists(DAEMON_OUTPUT) else 0
+        # Standard output and error go to a file: a pipe nobody reads would block the daemon.
+        with open(DAEMON_OUTPUT, "ab") as out:
+            self.daemon = subprocess.Popen(["ampcontrold"], stdout=out, stderr=subprocess.STDOUT)
         if wait_ready:
-            self.wait_log(re.escape("-" * 40) + r"\n(?:.*\n){4}.*" + re.escape("-" * 40))
+            wait_for(self._answers, what="ampcontrold on 127.0.0.1:1883")
         return self.daemon
+
+    def _answers(self):
+        if not self.alive():
+            raise AssertionError(f"ampcontrold ended at start: {self.output()!r}")
+        try:
+            socket.create_connection(("127.0.0.1", LOCAL_PORT), timeout=0.2).close()
+            return True
+        except OSError:
+            return False
+
+    def output(self):
+        """What the daemon started last wrote to its standard output and error."""
+        with open(DAEMON_OUTPUT, "rb") as f:
+            f.seek(self._output_start)
+            return f.read()
 
     def stop(self):
         if self.daemon and self.daemon.poll() is None:

@@ -34,9 +34,8 @@ def test_root_is_remounted_around_logging_setup(board):
 def test_unreadable_log_configuration_ends_the_process(board):
     os.remove("/root/velmor/log.conf")
     daemon = board.start(wait_ready=False)
-    _, err = daemon.communicate(timeout=10)
-    assert daemon.returncode != 0
-    assert b"Failed to initialize zlog" in err
+    assert daemon.wait(timeout=10) != 0
+    assert b"Failed to initialize zlog" in board.output()
     assert board.calls() == [["mount", "-o", "remount,rw", "/"], ["mount", "-o", "remount,ro", "/"]]
 
 
