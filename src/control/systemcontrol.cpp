@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include "control/duckingprocess.h"
+#include "control/hubhardware.h"
 #include "hardware/audio/inputhandle_2d.h"
 #include "hardware/audio/outputhandle_2d.h"
 #include "interfaces/text/apibroadcaster.h"
@@ -13,7 +14,9 @@ SystemControl& SystemControl::getInstance() {
     return *instance;
 }
 
-SystemControl::SystemControl() : broadcaster(std::make_unique<ApiBroadcaster>()) {}
+SystemControl::SystemControl()
+    : broadcaster(std::make_unique<ApiBroadcaster>()),
+      hardware(std::make_unique<BoardHubHardware>()) {}
 
 SystemControl::~SystemControl() = default;
 
@@ -26,4 +29,8 @@ uint32_t SystemControl::NowMs() {
 
 uint32_t SystemControl::ElapsedMs(uint32_t start) {
     return NowMs() - start;
+}
+
+OutputHandle_2D* SystemControl::readyDsp() {
+    return dspReady ? outputHandle.get() : nullptr;
 }

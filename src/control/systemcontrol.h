@@ -14,6 +14,7 @@
 
 class ApiBroadcaster;
 class DuckingProcess;
+class HubHardware;
 class InputHandle_2D;
 class OutputHandle_2D;
 
@@ -24,8 +25,10 @@ class OutputHandle_2D;
 // text member; it is a leaf: hold it only to copy or change members (withRecords), never
 // while calling out of the hub (database, hardware, broadcasts, other locks). The flags are
 // atomic. `settingsMutex` serialises the store-and-apply of the EQ, filter, attenuator,
-// mixer, input and ducking records; it is taken before the database lock and `i2c_mutex`,
-// and never together with the ducking process's lock.
+// mixer, input, output volume and ducking records; it is taken before the database lock and
+// `i2c_mutex`, and never together with the ducking process's lock. `policyMutex` serialises
+// the standby and trigger setters, so that the values they tie together change together; it
+// is taken before `settingsMutex`.
 class SystemControl {
 public:
     static SystemControl& getInstance();
@@ -125,6 +128,117 @@ public:
     int GetInputSignalState(unsigned input);
     void ClearInputSignalState(unsigned input);
 
+    // Power-on re-application of every stored input, mixer and ducking value, input by input
+    // (systemcontrol_reapply.cpp); then the ducking step runs. 0.
+    int DuckingInit();
+
+    // Inputs and mixer (systemcontrol_input.cpp, systemcontrol_mixer.cpp). Inputs 0..5 form
+    // the pairs 0-1, 2-3, 4-5; a pair whose first input is "stereo" takes gain, mode and
+    // ducking changes on both inputs. Only inputs 0..3 have phantom power and a type.
+    // -60..10 dB: 1 stored, 0 refused.
+    int SetInputGain(int input, float dB, int force);
+    // Nonzero mutes; the partner does not follow. 0.
+    int SetInputMute(int input, int mute);
+    // "on" or "off"; switched at once, whatever the DSP: 0, or -1 for an input outside 0..3.
+    int SetInputPhantomPower(int input, const std::string& power, int force);
+    // Memory and the ducking thread's detect threshold: 1, or 0 for an input outside 0..5.
+    int SetInputThreshold(int input, float dB, int force);
+    // "stereo" or "mono" for both inputs of the pair: 1 stored, 0 refused or unchanged.
+    int SetAnalogInputMode(int input, const std::string& mode, int force);
+    // "microphone", "balance" or "unbalance": 1 when applied to the DSP, else 0.
+    int SetInputAnalogType(int input, const std::string& type, int force);
+    // The same without force and without writing the gain again.
+    int UpdateInputAnalogType(int input, const std::string& type);
+    // Inputs counted from 1: the type changes under a fade out and back in. 0.
+    int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type);
+    // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type.
+    int SaveInputSettings(int input);
+    // Crosspoints by masks (bit i input i, bit o mixer output o); memory and DSP only. 0.
+    int SetMixerGain(int inputMask, int outputMask, float dB);
+    int SetMixerMute(int inputMask, int outputMask, int mute);
+    int SaveMixerSettings(int input, int mixerOutput);
+    // Mixer output pair 0, 1 or 2: even outputs take inputs 0, 2, 4, odd ones 1, 3, 5. 0.
+    int SetMixerDefault(int pair);
+    // A copy of one crosspoint's text; empty outside 0..5.
+    std::string GetMixerGain(int input, int mixerOutput);
+    std::string GetMixerMute(int input, int mixerOutput);
+    // 1..60 seconds; other values are ignored.
+    void SetClipHoldTime(int seconds);
+    // The linear (8.24) level of audio_signal_detect_level.
+    int32_t GetSignalDetectThreshold();
+
+    // Output processing (systemcontrol_output.cpp). Outputs 0..5, EQ bands 0..4.
+    // Key "enabled", "freq", "quratio" or "gain": 1 stored (and applied), 0 refused.
+    int SetOutputEQ(int output, int band, const std::string& key, const std::string& value);
+    int UpdateOutputEqInfo(int output, int band, const std::string& key, const std::string& value);
+    int ApplyOutputEqBand(int output, int band);
+    // The output's five bands back to their defaults: 1, or 0 for an output outside 0..5.
+    int ApplyOutputEq(int output);
+    // The flat band: 0, or -1 outside the outputs or bands.
+    int ApplyOutputEqBandOff(int output, int band);
+    // One band column in the database, then in memory; the caller holds settingsMutex. 0.
+    int SetEqBandField(int output, int band, const std::string& column, const std::string& value);
+    // Key "enabled", "slope", "freq" or "gain": 1 stored and applied, 0 refused or unchanged.
+    int SetOutputHpbf(int output, const std::string& key, const std::string& value);
+    int SetOutputLpbf(int output, const std::string& key, const std::string& value);
+    // The filter back to its defaults. 0.
+    int SaveOutputHpf(int output);
+    int SaveOutputLpf(int output);
+    // 0..30 ms: 1 stored, 0 refused or unchanged.
+    int SetOutputDelay(int output, float ms);
+    // -80..0 dB: 1 stored, 0 refused or unchanged (the DSP is written either way).
+    int SetOutputAttenuator(int output, float dB);
+    // 1, or 0 for an output outside 0..5.
+    int SetOutputAttenuatorMute(int output, int mute);
+    // -80..0 dB to the DSP, not stored. 0.
+    int SetOutputLimiter(int output, float dB);
+    // Every stored output value to the DSP at power-on. 1.
+    int OutputAdjustmentsInit();
+
+    // Volume and the VolC accessory (systemcontrol_volume.cpp).
+    // -108.52..0 dB: 0, or -1 when refused.
+    int SetOutputVolume(int output, float dB);
+    // The amplifier volume step, clamped to 0..100; step 0 mutes. 0.
+    int SetSystemVolume(int step);
+    // The same for the VolC knob: announced on the text connections, never stored. 0.
+    int SetSystemVolumeByVolc(int step);
+    void RestoreSystemVolumeAfterVolcRemoval();
+    // The nearest step of the volume table; a tie goes to the lower step.
+    static int FindVolumeStep(float dB);
+    // 1, or 0 for an output outside 0..5.
+    int SetOtherOutputMute(int output, int mute);
+
+    // Standby, trigger and power (systemcontrol_power.cpp).
+    int TriggerInputActive();
+    int TriggerStandbyActive();
+    int TriggerMuteActive();
+    // "no", "NO", "nc" or "NC", stored in lower case; others are ignored. 0.
+    int SetTriggerMode(const std::string& mode);
+    // 1 changed, 0 refused or unchanged.
+    int SetTriggerOperation(const std::string& operation);
+    int SetTrigger(const std::string& value);
+    // "enabled" or "disabled": 0, or -1 refused or unchanged.
+    int SetNetworkStandby(const std::string& value);
+    int SetLowPowerStandby(const std::string& value);
+    int SetNetworkStandbyTime(const std::string& minutes);
+    int SetLowPowerStandbyTime(const std::string& minutes);
+    int SetAutoStandby(const std::string& value);
+    // 0..240 minutes: 1 changed, 0 otherwise.
+    int SetAutoStandbyTime(const std::string& minutes);
+    int SetAudioSignalDetect(const std::string& value);
+    int SetAudioSignalDetectLevel(const std::string& level);
+    int SetStandbyApiPwctrl(const std::string& value);
+    int SetStandbyApiMode(const std::string& mode);
+    std::string GetStandbyApiMode();
+    // Nonzero powers on, 0 off, on the calling thread: the sequence's result.
+    int powerControlInterface(int on);
+    // Powers off and reboots: the reboot command's exit status.
+    int rebootDevice();
+    // Factory reset: powers off, removes the login user, wipes the user data, reboots. 0.
+    int resetDevice();
+    void SetDantePlugged(int plugged);
+    void UpdateDanteCardState();
+
     int GetModelType() const { return modelType; }
 
     // The millisecond clock of the ducking thread; wraps at 2^32.
@@ -175,9 +289,52 @@ public:
     std::atomic<int> modelType{0};  // 0 Z100, 1 Z200
 
     std::mutex recordsMutex;
+    std::mutex policyMutex;
+    // The power manager, LEDs and Dante module as the setters reach them.
+    std::unique_ptr<HubHardware> hardware;
 
 private:
     SystemControl();
+
+    // The signal processor while it is ready for writes, else null.
+    OutputHandle_2D* readyDsp();
+    // Holds the value in the record field and writes its column of row 0 of the table.
+    void storeSetting(const char* table, const char* column, std::string& field,
+                      const std::string& value);
+    // stbymode after a trigger change: "Net", "Eco" or "Off" by the standby values.
+    void storeStandbyModeByPolicy();
+    // Stop, then start the auto-standby countdown.
+    void rearmAutoStandby();
+
+    // The bodies of the input, mixer and output setters, for a caller that holds
+    // settingsMutex.
+    int setInputMuteLocked(int input, int mute);
+    int setInputGainLocked(int input, float dB);
+    bool setAnalogInputModeLocked(int input, const std::string& mode, int force);
+    int setInputAnalogTypeLocked(int input, const std::string& type, int force, bool update);
+    int setMixerGainLocked(int inputMask, int outputMask, float dB);
+    int setMixerMuteLocked(int inputMask, int outputMask, int mute);
+    int setOutputVolumeLocked(int output, float dB);
+    int setOtherOutputMuteLocked(int output, int mute);
+    int setOutputAttenuatorLocked(int output, float dB);
+    int setOutputAttenuatorMuteLocked(int output, int mute);
+    int updateOutputEqInfoLocked(int output, int band, const std::string& key,
+                                 const std::string& value);
+    void applyOutputEqBandLocked(int output, int band);
+    int setOutputFilter(int output, bool highPass, const std::string& key,
+                        const std::string& value);
+    void applyOutputFilter(int output, bool highPass);
+    int resetOutputFilter(int output, bool highPass);
+    // After a pair's mode changed: the first input of each stereo pair gives both its ducking
+    // values.
+    void reapplyStereoDucking();
+    // The ducking setters' bodies, for a caller that holds the ducking process's lock.
+    void setDuckingEnableLocked(int input, int enable, int force);
+    int setDuckingParameterLocked(int input, const std::string& name, int value, int force);
+    // DuckingInit's steps for one input.
+    void reapplyInput(int input);
+    void reapplyDucking(int input);
+    void reapplyMixerRow(int mixerOutput);
     // Passwords that older firmware stored in the clear become crypt texts.
     void HashStoredPasswords();
     // The identity, network and serial settings the unit starts with, at debug level.

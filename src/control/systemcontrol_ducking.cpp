@@ -16,6 +16,19 @@ bool validInput(int input) {
     return input >= 0 && input < kInputs;
 }
 
+// The record field of a ducking column; null for another name.
+std::string DuckingSetting::*duckingField(const std::string& name) {
+    if (name == "depth")
+        return &DuckingSetting::depth;
+    if (name == "threshold")
+        return &DuckingSetting::threshold;
+    if (name == "attack_time")
+        return &DuckingSetting::attack_time;
+    if (name == "release_time")
+        return &DuckingSetting::release_time;
+    return nullptr;
+}
+
 }  // namespace
 
 int SystemControl::StartDuckingProcess() {
@@ -30,10 +43,14 @@ void SystemControl::SetInputDuckingGain(int input, float attenuation) {
 void SystemControl::SetDuckingEnable(int input, int enable, int force) {
     if (!validInput(input) || !ducking)
         return;
+    std::lock_guard<std::mutex> lock(ducking->mutex);
+    setDuckingEnableLocked(input, enable, force);
+}
+
+void SystemControl::setDuckingEnableLocked(int input, int enable, int force) {
     const int present = withRecords([&] { return duckings[input].enabled == "enable"; });
     if (enable == present && !force)
         return;
-    std::lock_guard<std::mutex> lock(ducking->mutex);
     const std::string text = enable > 0 ? "enable" : "disable";
     const int first = input & ~1;
     std::vector<int> targets;
@@ -71,19 +88,17 @@ int SystemControl::SetDuckingReleaseTime(int input, int value, int force) {
 }
 
 int SystemControl::SetDuckingParameter(int input, const std::string& name, int value, int force) {
-    std::string DuckingSetting::*field = nullptr;
-    if (name == "depth")
-        field = &DuckingSetting::depth;
-    else if (name == "threshold")
-        field = &DuckingSetting::threshold;
-    else if (name == "attack_time")
-        field = &DuckingSetting::attack_time;
-    else if (name == "release_time")
-        field = &DuckingSetting::release_time;
-    if (!validInput(input) || !field || !ducking)
+    if (!validInput(input) || !duckingField(name) || !ducking)
         return 0;
-
     std::lock_guard<std::mutex> lock(ducking->mutex);
+    return setDuckingParameterLocked(input, name, value, force);
+}
+
+int SystemControl::setDuckingParameterLocked(int input, const std::string& name, int value,
+                                             int force) {
+    std::string DuckingSetting::*field = duckingField(name);
+    if (!field)
+        return 0;
     const std::string text = std::to_string(value);
     const int first = input & ~1;
     int result = 0;

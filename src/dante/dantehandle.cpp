@@ -2,13 +2,57 @@
 
 #include <unistd.h>
 
+#include "dante/constants.h"
+#include "foundation/gpio.h"
+#include "foundation/logging.h"
+#include "foundation/tools.h"
+
+namespace {
+
+// The module settles this long before a power change.
+constexpr useconds_t kSettleUs = 100000;
+// The module boots this long before its link starts.
+constexpr unsigned kBootSeconds = 5;
+
+}  // namespace
+
 DanteHandle& DanteHandle::getInstance() {
     // Never destroyed: its thread runs until the process ends.
     static DanteHandle* instance = new DanteHandle();
     return *instance;
 }
 
+void DanteHandle::Dante_Plugged(int on) {
+    usleep(kSettleUs);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        powered = on != 0;
+    }
+    if (on) {
+        LOG_DEBUG("power on dante");
+    } else {
+        LOG_DEBUG("power off dante");
+        poweredOff.notify_all();
+    }
+}
+
+bool DanteHandle::IsCardInserted() {
+    return ReadGpioValue(kDanteCardDetectGpio) == '0';
+}
+
 void DanteHandle::run() {
-    for (;;)
-        pause();
+    if (running.exchange(true))
+        return;
+    sleep(kBootSeconds);
+    if (!Tools::DanDetActive()) {
+        running = false;
+        LOG_INFO("dante card is not inserted");
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        poweredOff.wait(lock, [this] { return !powered; });
+    }
+    running = false;
+    LOG_DEBUG("dante thread stop running");
 }

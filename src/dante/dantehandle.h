@@ -1,15 +1,35 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include "foundation/tinythread.h"
 
-// Placeholder that starts and idles until the Dante module handle lands.
+// The owner of the optional Dante module and of its link thread.
+//
+// Placeholder until the module link lands: powering the module on and off keeps the powered
+// flag and its log lines but drives no line, and the link thread, once it finds a card, only
+// waits until the module is powered off.
 class DanteHandle : public TinyThread {
 public:
     static DanteHandle& getInstance();
 
+    // Powers the module on (nonzero) or off.
+    void Dante_Plugged(int on);
+    // True while the card-detect input shows a module.
+    bool IsCardInserted();
+
 protected:
+    // Returns at once while another run is under way.
     void run() override;
 
 private:
     DanteHandle() = default;
+
+    std::mutex mutex;
+    std::condition_variable poweredOff;
+    // Set while the module is powered; the link runs only meanwhile. Guarded by `mutex`.
+    bool powered = false;
+    std::atomic<bool> running{false};
 };

@@ -1,5 +1,15 @@
 #pragma once
 
-// Device nodes of the hardware layer.
+// Device nodes, files and front-panel slots of the hardware layer.
 
 inline constexpr const char* kKeyInputDevice = "/dev/input/event1";
+
+// Present while the DSP program and the codec stay initialised from an earlier power-on.
+inline constexpr const char* kPowerMethodLockFile = "/tmp/norvik_power_method_check_lock";
+
+// Front-panel LED slots (CurrentLed): 0 the mute LED, 1 the level bar (a volume step 0..100),
+// 2..7 the six input LEDs, 11 the power LED.
+inline constexpr int kLedSlots = 12;
+inline constexpr int kMuteLedSlot = 0;
+inline constexpr int kLevelLedSlot = 1;
+inline constexpr int kPowerLedSlot = 11;

@@ -2,10 +2,19 @@
 
 #include <cmath>
 
+#include "foundation/logging.h"
+
 namespace {
 
 constexpr double kUnity = 16777216.0;  // 1.0 in 8.24
 constexpr float kMaxDb = 24.0f;
+// A filter is five first-order sections of 6 dB per octave each.
+constexpr int kFilterSections = 5;
+constexpr int kDbPerSection = 6;
+
+bool validChannel(int channel) {
+    return channel >= 0 && channel < OutputHandle_2D::kChannels;
+}
 
 }  // namespace
 
@@ -17,6 +26,58 @@ int32_t OutputHandle_2D::DbToLinear(float dB) {
     return static_cast<int32_t>(std::pow(10.0, dB / 20.0) * kUnity);
 }
 
+int OutputHandle_2D::SetInputGain(int input, float) {
+    return validChannel(input) ? 0 : -1;
+}
+
+int OutputHandle_2D::SetInputTrim(int input, float) {
+    return validChannel(input) ? 1 : 0;
+}
+
+void OutputHandle_2D::SetInputMute(int input, int mute) {
+    if (validChannel(input))
+        LOG_DEBUG("--- channel: %d,  mute: %s ---", input, mute ? "true" : "false");
+}
+
+void OutputHandle_2D::SetDuckingGain(int, float) {}
+
+void OutputHandle_2D::SetStereoMode(int, int) {}
+
+void OutputHandle_2D::SetMatrixGain(int, int, float) {}
+
+void OutputHandle_2D::SetMatrixMute(int, int, int) {}
+
+void OutputHandle_2D::SetEQ(int, int, int, int, int, int) {}
+
+int OutputHandle_2D::SetHighPassFilter(int output, int freq, int gain, int slope, int enable) {
+    LOG_DEBUG("set %d hpbf:%d,%d,%d,%d", output, freq, gain, slope, enable);
+    return slope / kDbPerSection > kFilterSections ? -1 : 0;
+}
+
+int OutputHandle_2D::SetLowPassFilter(int output, int freq, int gain, int slope, int enable) {
+    LOG_DEBUG("set %d lpbf:%d,%d,%d,%d", output, freq, gain, slope, enable);
+    return slope / kDbPerSection > kFilterSections ? -1 : 0;
+}
+
+void OutputHandle_2D::SetDelay(int, float) {}
+
+void OutputHandle_2D::SetAttenuator(int, float, int) {}
+
+void OutputHandle_2D::SetLimiter(int, float) {}
+
+void OutputHandle_2D::SetOutputMute(int, int) {}
+
+void OutputHandle_2D::SetChannelVolume(int, float) {}
+
+int OutputHandle_2D::SetOutPutVolume(int group, const std::string& level, int) {
+    LOG_INFO("output_index: %d volume_db: %s", group, level.c_str());
+    return 0;
+}
+
+int OutputHandle_2D::SetBalance(int, const std::string&, int) {
+    return 0;
+}
+
 int OutputHandle_2D::IsSignalAbove(int input, int threshold) {
     int level = 0;
     return GetSignalLevel(input, threshold, &level);
@@ -24,13 +85,11 @@ int OutputHandle_2D::IsSignalAbove(int input, int threshold) {
 
 int OutputHandle_2D::GetSignalLevel(int input, int threshold, int* level) {
     *level = 0;
-    if (input < 0 || input >= kChannels)
+    if (!validChannel(input))
         return 0;
     *level = readLevel(input);
     return threshold < *level ? 1 : 0;
 }
-
-void OutputHandle_2D::SetDuckingGain(int, float) {}
 
 int32_t OutputHandle_2D::readLevel(int) {
     return 0;

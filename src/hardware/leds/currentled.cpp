@@ -8,6 +8,13 @@ CurrentLed& CurrentLed::getInstance() {
     return *instance;
 }
 
+void CurrentLed::SetLedState(int slot, int value) {
+    if (slot < 0 || slot >= kLedSlots)
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    slots[slot] = value | kPending;
+}
+
 void CurrentLed::run() {
     for (;;)
         pause();

@@ -1,21 +1,30 @@
 #pragma once
 
+#include <array>
+#include <mutex>
+
 #include "foundation/tinythread.h"
+#include "hardware/constants.h"
 
 // The front-panel LED state manager.
 //
-// Placeholder that starts and idles until the LED state manager lands; slot changes go
-// nowhere.
+// Placeholder until the LED state manager lands: the slots keep their values, marked pending
+// (0x80), and the thread that would show them only idles.
 class CurrentLed : public TinyThread {
 public:
+    static constexpr int kPending = 0x80;
+
     static CurrentLed& getInstance();
 
-    // Slot 0..11 (2..7 are the six input LEDs) takes the value.
-    void SetLedState(int, int) {}
+    // Slot 0..11 takes the value; other slots are ignored.
+    void SetLedState(int slot, int value);
 
 protected:
     void run() override;
 
 private:
     CurrentLed() = default;
+
+    std::mutex mutex;
+    std::array<int, kLedSlots> slots{};
 };

@@ -1,0 +1,338 @@
+#include "control/systemcontrol.h"
+
+#include <unistd.h>
+
+#include <iterator>
+#include <mutex>
+
+#include "control/constants.h"
+#include "control/duckingprocess.h"
+#include "control/hubhardware.h"
+#include "control/settingtext.h"
+#include "foundation/logging.h"
+#include "foundation/sqlite3base.h"
+#include "foundation/textnumber.h"
+#include "hardware/audio/inputhandle_2d.h"
+#include "hardware/audio/outputhandle_2d.h"
+
+namespace {
+
+// What an analogue input type sets: the signal-detect threshold (by SetInputAnalogType and by
+// UpdateInputAnalogType), the input-stage mode and the trim the DSP adds to the input gain.
+struct AnalogType {
+    const char* name;
+    float threshold;
+    float updateThreshold;
+    int mode;
+    float trim;
+};
+constexpr AnalogType kAnalogTypes[] = {
+    {"microphone", -63.0f, -71.0f, 2, 5.0f},
+    {"balance", -77.0f, -77.0f, 0, 0.0f},
+    {"unbalance", -77.0f, -77.0f, 1, 11.0f},
+};
+
+// The fade of SwitchInputAnalogType: 7 dB steps, 20 ms apart, from the top of the gain range
+// down, and from the bottom up.
+constexpr int kFadeStepDb = 7;
+constexpr int kFadeTopDb = 10;
+constexpr int kFadeBottomDb = -60;
+constexpr useconds_t kFadeStepUs = 20000;
+constexpr unsigned kFadePauseSeconds = 1;
+
+// The signal-detect levels by audio_signal_detect_level; another text gives the first.
+struct DetectLevel {
+    const char* level;
+    float dB;
+};
+constexpr DetectLevel kDetectLevels[] = {
+    {"2", -70.5f}, {"3", -67.0f}, {"4", -64.5f}, {"5", -62.5f}, {"6", -60.9f}, {"7", -59.6f},
+};
+
+// Seconds an input's clip indication is held.
+constexpr int kMinClipHoldSeconds = 1;
+constexpr int kMaxClipHoldSeconds = 60;
+
+bool validInput(int input) {
+    return input >= 0 && input < kInputCount;
+}
+
+bool analogInput(int input) {
+    return input >= 0 && input < kAnalogInputCount;
+}
+
+std::string rowId(int row) {
+    return std::to_string(row);
+}
+
+}  // namespace
+
+int SystemControl::SetInputGain(int input, float dB, int) {
+    if (!inRange(dB, kMinInputGainDb, kMaxInputGainDb) || !validInput(input))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return setInputGainLocked(input, dB);
+}
+
+int SystemControl::setInputGainLocked(int input, float dB) {
+    const std::string text = decimalText(dB);
+    const int first = input & ~1;
+    std::vector<int> targets;
+    withRecords([&] {
+        targets = inputs[first].input_mode == "stereo" ? std::vector<int>{first, first + 1}
+                                                       : std::vector<int>{input};
+        for (const int t : targets)
+            inputs[t].input_gain = text;
+    });
+    for (const int t : targets)
+        Sqlite3Base::GetInstance().updateTableRowValue("inputsetting", "input_gain", text,
+                                                       rowId(t));
+    if (OutputHandle_2D* dsp = readyDsp()) {
+        for (const int t : targets)
+            dsp->SetInputGain(t, dB);
+    }
+    return 1;
+}
+
+int SystemControl::SetInputMute(int input, int mute) {
+    if (!validInput(input))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return setInputMuteLocked(input, mute);
+}
+
+int SystemControl::setInputMuteLocked(int input, int mute) {
+    const std::string text = mute ? "on" : "off";
+    withRecords([&] { inputs[input].mute = text; });
+    Sqlite3Base::GetInstance().updateTableRowValue("inputsetting", "mute", text, rowId(input));
+    if (OutputHandle_2D* dsp = readyDsp())
+        dsp->SetInputMute(input, mute);
+    return 0;
+}
+
+int SystemControl::SetInputPhantomPower(int input, const std::string& power, int force) {
+    if (!analogInput(input))
+        return -1;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    const bool unchanged = withRecords([&] {
+        if (inputs[input].phantom_power == power && !force)
+            return true;
+        inputs[input].phantom_power = power;
+        return false;
+    });
+    if (unchanged)
+        return 0;
+    Sqlite3Base::GetInstance().updateTableRowValue("inputsetting", "phantom_power", power,
+                                                   rowId(input));
+    hardware->SetAmpPhantomPower(input, power == "on" ? 1 : 0);
+    LOG_DEBUG("Set Input%d Phantom Power: %s", input + 1, power.c_str());
+    return 0;
+}
+
+int SystemControl::SetInputThreshold(int input, float dB, int force) {
+    if (!validInput(input))
+        return 0;
+    const std::string text = decimalText(dB);
+    const bool unchanged = withRecords([&] {
+        if (inputs[input].input_threshold == text && !force)
+            return true;
+        inputs[input].input_threshold = text;
+        return false;
+    });
+    if (unchanged)
+        return 1;
+    if (ducking)
+        ducking->SetDetectThreshold(input, OutputHandle_2D::DbToLinear(dB));
+    LOG_DEBUG("Set Input[%d] Detect Threshold: %.0f dB", input + 1, dB);
+    return 1;
+}
+
+int SystemControl::SetAnalogInputMode(int input, const std::string& mode, int force) {
+    if ((mode != "stereo" && mode != "mono") || !validInput(input))
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        if (!setAnalogInputModeLocked(input, mode, force))
+            return 0;
+    }
+    // The ducking setters take the ducking process's lock, never with settingsMutex.
+    reapplyStereoDucking();
+    return 1;
+}
+
+bool SystemControl::setAnalogInputModeLocked(int input, const std::string& mode, int force) {
+    const int first = input & ~1;
+    const int second = first + 1;
+    const bool unchanged = withRecords([&] {
+        if (inputs[input].input_mode == mode && !force)
+            return true;
+        inputs[first].input_mode = mode;
+        inputs[second].input_mode = mode;
+        return false;
+    });
+    if (unchanged)
+        return false;
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    db.updateTableRowValue("inputsetting", "input_mode", mode, rowId(first));
+    db.updateTableRowValue("inputsetting", "input_mode", mode, rowId(second));
+    const bool stereo = mode == "stereo";
+    LOG_DEBUG(stereo ? "Input%d/%d to stereo mode" : "Input%d/%d to mono mode", first, second);
+    if (OutputHandle_2D* dsp = readyDsp()) {
+        dsp->SetStereoMode(first, stereo ? 1 : 0);
+        dsp->SetStereoMode(second, stereo ? 1 : 0);
+    }
+    return true;
+}
+
+int SystemControl::SetInputAnalogType(int input, const std::string& type, int force) {
+    if (!analogInput(input))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return setInputAnalogTypeLocked(input, type, force, false);
+}
+
+int SystemControl::UpdateInputAnalogType(int input, const std::string& type) {
+    if (!analogInput(input))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return setInputAnalogTypeLocked(input, type, 0, true);
+}
+
+int SystemControl::setInputAnalogTypeLocked(int input, const std::string& type, int force,
+                                            bool update) {
+    const bool unchanged = withRecords([&] {
+        if (inputs[input].analog_type == type && !force)
+            return true;
+        inputs[input].analog_type = type;
+        return false;
+    });
+    if (unchanged)
+        return 0;
+    Sqlite3Base::GetInstance().updateTableRowValue("inputsetting", "analog_type", type,
+                                                   rowId(input));
+    OutputHandle_2D* dsp = readyDsp();
+    if (!dsp)
+        return 0;
+    const AnalogType* settings = nullptr;
+    for (const AnalogType& known : kAnalogTypes) {
+        if (type == known.name)
+            settings = &known;
+    }
+    if (!settings)
+        return 0;
+    SetInputThreshold(input, update ? settings->updateThreshold : settings->threshold, 1);
+    inputHandle->AnalogInputModeSet(input, settings->mode);
+    dsp->SetInputTrim(input, settings->trim);
+    if (update)
+        return 1;
+    // The gain again, now with the new trim.
+    float gain = 0;
+    if (!parseDecimal(withRecords([&] { return inputs[input].input_gain; }), gain))
+        return 0;
+    dsp->SetInputGain(input, gain);
+    return 1;
+}
+
+int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, const std::string& type) {
+    // The inputs counted from 0; only those with an analogue stage.
+    std::vector<int> targets;
+    for (const int number : numbers) {
+        if (analogInput(number - 1))
+            targets.push_back(number - 1);
+    }
+    const auto storedGain = [this](int input) {
+        int gain = 0;
+        parseLeadingInt(withRecords([&] { return inputs[input].input_gain; }), gain);
+        return gain;
+    };
+
+    // The amplifier stays off and the mute LED lit for the whole change.
+    hardware->setAmpMute(1);
+    for (const int input : targets) {
+        const int gain = storedGain(input);
+        for (int step = kFadeTopDb; step > kFadeBottomDb; step -= kFadeStepDb) {
+            if (step < gain) {
+                outputHandle->SetInputGain(input, static_cast<float>(step));
+                usleep(kFadeStepUs);
+            }
+        }
+        outputHandle->SetInputMute(input, 1);
+        UpdateInputAnalogType(input, type);
+    }
+    sleep(kFadePauseSeconds);
+    for (const int input : targets) {
+        const int gain = storedGain(input);
+        outputHandle->SetInputMute(input, 0);
+        for (int step = kFadeBottomDb + 1; step <= kFadeTopDb + 1; step += kFadeStepDb) {
+            if (gain < step) {
+                SetInputGain(input, static_cast<float>(gain), 0);
+                break;
+            }
+            SetInputGain(input, static_cast<float>(step - 1), 0);
+            usleep(kFadeStepUs);
+        }
+    }
+    hardware->setAmpMute(0);
+    return 0;
+}
+
+int SystemControl::SaveInputSettings(int input) {
+    if (!validInput(input))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    const InputSetting setting = withRecords([&] { return inputs[input]; });
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    const std::string row = rowId(input);
+    db.updateTableRowValue("inputsetting", "input_gain", setting.input_gain, row);
+    db.updateTableRowValue("inputsetting", "input_threshold", setting.input_threshold, row);
+    if (analogInput(input)) {
+        db.updateTableRowValue("inputsetting", "input_mode", setting.input_mode, row);
+        db.updateTableRowValue("inputsetting", "analog_type", setting.analog_type, row);
+    }
+    return 0;
+}
+
+void SystemControl::reapplyStereoDucking() {
+    if (!ducking)
+        return;
+    static const char* const kColumns[] = {"depth", "threshold", "attack_time", "release_time"};
+    for (int input = 0; input < kInputCount; ++input) {
+        DuckingSetting stored;
+        int changed = 0;
+        {
+            std::lock_guard<std::mutex> lock(ducking->mutex);
+            const bool stereo = withRecords([&] {
+                stored = duckings[input];
+                return inputs[input].input_mode == "stereo";
+            });
+            if (!stereo)
+                continue;
+            const std::string* texts[] = {&stored.depth, &stored.threshold, &stored.attack_time,
+                                          &stored.release_time};
+            for (size_t k = 0; k < std::size(kColumns); ++k) {
+                int value = 0;
+                if (parseLeadingInt(*texts[k], value))
+                    changed |= setDuckingParameterLocked(input, kColumns[k], value, 0);
+            }
+        }
+        if (changed)
+            SaveDuckingSettings(input);
+    }
+}
+
+void SystemControl::SetClipHoldTime(int seconds) {
+    if (seconds < kMinClipHoldSeconds || seconds > kMaxClipHoldSeconds)
+        return;
+    withRecords([&] { config.clip_hold_time = seconds; });
+    Sqlite3Base::GetInstance().updateConfigValue("clip_hold_time", std::to_string(seconds));
+}
+
+int32_t SystemControl::GetSignalDetectThreshold() {
+    const std::string level = withRecords([this] { return system.audio_signal_detect_level; });
+    float dB = kDetectLevels[0].dB;
+    for (const DetectLevel& known : kDetectLevels) {
+        if (level == known.level)
+            dB = known.dB;
+    }
+    return OutputHandle_2D::DbToLinear(dB);
+}

@@ -1,0 +1,422 @@
+#include "control/systemcontrol.h"
+
+#include <mutex>
+
+#include "control/constants.h"
+#include "control/settingtext.h"
+#include "foundation/logging.h"
+#include "foundation/sqlite3base.h"
+#include "foundation/textnumber.h"
+#include "hardware/audio/outputhandle_2d.h"
+
+namespace {
+
+constexpr int kMinFreq = 20;
+constexpr int kMaxFreq = 20000;
+constexpr int kMinQ = 1;
+constexpr int kMaxQ = 15;
+constexpr int kMinEqGain = -36;
+constexpr int kMaxEqGain = 12;
+// Slopes are whole sections of 6 dB per octave: 6 to 30.
+constexpr int kSlopeStep = 6;
+constexpr int kMaxSlope = 35;
+constexpr float kMaxDelayMs = 30.0f;
+constexpr float kMinLevelDb = -80.0f;
+
+// The band defaults of an EQ reset, and what a disabled band is written as.
+constexpr int kEqDefaultFreqs[kEqBandCount] = {100, 500, 1000, 5000, 10000};
+constexpr int kFlatFreq = 20;
+constexpr int kFlatQ = 1;
+
+// The columns, fields, defaults and DSP write of one of an output's two filters.
+struct Filter {
+    const char* enabledColumn;
+    const char* slopeColumn;
+    const char* freqColumn;
+    const char* gainColumn;
+    std::string OutputSetting::*enabled;
+    std::string OutputSetting::*slope;
+    std::string OutputSetting::*freq;
+    std::string OutputSetting::*gain;
+    int defaultFreq;
+    int (OutputHandle_2D::*apply)(int, int, int, int, int);
+};
+const Filter kHighPass{"h_enabled",
+                       "h_slope",
+                       "h_freq",
+                       "h_gain",
+                       &OutputSetting::h_enabled,
+                       &OutputSetting::h_slope,
+                       &OutputSetting::h_freq,
+                       &OutputSetting::h_gain,
+                       100,
+                       &OutputHandle_2D::SetHighPassFilter};
+const Filter kLowPass{"l_enabled",
+                      "l_slope",
+                      "l_freq",
+                      "l_gain",
+                      &OutputSetting::l_enabled,
+                      &OutputSetting::l_slope,
+                      &OutputSetting::l_freq,
+                      &OutputSetting::l_gain,
+                      12000,
+                      &OutputHandle_2D::SetLowPassFilter};
+constexpr const char* kDefaultSlope = "6";
+constexpr const char* kDefaultFilterGain = "0";
+
+bool validOutput(int output) {
+    return output >= 0 && output < kOutputCount;
+}
+
+bool validBand(int band) {
+    return band >= 0 && band < kEqBandCount;
+}
+
+void storeOadj(int output, const char* column, const std::string& value) {
+    Sqlite3Base::GetInstance().updateOadjInfoDbTable(std::to_string(output), column, value);
+}
+
+// A filter's stored values as the DSP takes them.
+struct FilterValues {
+    int freq;
+    int gain;
+    int slope;
+    int enable;
+};
+FilterValues filterValues(const OutputSetting& setting, const Filter& filter,
+                          StoredNumbers& numbers) {
+    return {numbers.whole(setting.*filter.freq, filter.defaultFreq, filter.freqColumn),
+            numbers.whole(setting.*filter.gain, 0, filter.gainColumn),
+            numbers.whole(setting.*filter.slope, kSlopeStep, filter.slopeColumn),
+            setting.*filter.enabled == "enable" ? 1 : 0};
+}
+
+// Writes one stored band: enabled bands as stored, others flat.
+void applyBand(OutputHandle_2D& dsp, int output, int band, const EqBandSetting& setting,
+               StoredNumbers& numbers) {
+    if (setting.enabled != "enable") {
+        dsp.SetEQ(output, band, kFlatFreq, kFlatQ, 0, 0);
+        return;
+    }
+    dsp.SetEQ(output, band, numbers.whole(setting.freq, kEqDefaultFreqs[band], "freq"),
+              numbers.whole(setting.quratio, kFlatQ, "quratio"),
+              numbers.whole(setting.gain, 0, "gain"), 1);
+}
+
+}  // namespace
+
+int SystemControl::SetOutputEQ(int output, int band, const std::string& key,
+                               const std::string& value) {
+    if (!validOutput(output) || !validBand(band))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    const int result = updateOutputEqInfoLocked(output, band, key, value);
+    if (result == 1)
+        applyOutputEqBandLocked(output, band);
+    return result;
+}
+
+int SystemControl::UpdateOutputEqInfo(int output, int band, const std::string& key,
+                                      const std::string& value) {
+    if (!validOutput(output) || !validBand(band))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return updateOutputEqInfoLocked(output, band, key, value);
+}
+
+int SystemControl::updateOutputEqInfoLocked(int output, int band, const std::string& key,
+                                            const std::string& value) {
+    const char* format = nullptr;
+    if (key == "enabled") {
+        format = "Set Output%d EQ%d %s";
+    } else {
+        int low = 0;
+        int high = 0;
+        if (key == "freq") {
+            format = "Set Output%d EQ%d Cut-off Freq:%s";
+            low = kMinFreq;
+            high = kMaxFreq;
+        } else if (key == "quratio") {
+            format = "Set Output%d EQ%d Qratio:%s";
+            low = kMinQ;
+            high = kMaxQ;
+        } else if (key == "gain") {
+            format = "Set Output%d EQ%d Gain:%s";
+            low = kMinEqGain;
+            high = kMaxEqGain;
+        } else {
+            return 0;
+        }
+        int number = 0;
+        if (!parseLeadingInt(value, number)) {
+            LOG_DEBUG("parse error: %s", ("not a number: " + value).c_str());
+            return 0;
+        }
+        if (number < low || number > high)
+            return 0;
+    }
+    SetEqBandField(output, band, key, value);
+    LOG_DEBUG(format, output + 1, band + 1, value.c_str());
+    return 1;
+}
+
+int SystemControl::SetEqBandField(int output, int band, const std::string& column,
+                                  const std::string& value) {
+    Sqlite3Base::GetInstance().updateEqInfoDbTable(output, band, column, value);
+    if (!validOutput(output) || !validBand(band))
+        return 0;
+    withRecords([&] {
+        EqBandSetting& setting = outputs[output].bands[band];
+        if (column == "enabled")
+            setting.enabled = value;
+        else if (column == "freq")
+            setting.freq = value;
+        else if (column == "quratio")
+            setting.quratio = value;
+        else if (column == "gain")
+            setting.gain = value;
+    });
+    return 0;
+}
+
+void SystemControl::applyOutputEqBandLocked(int output, int band) {
+    OutputHandle_2D* dsp = readyDsp();
+    if (!dsp)
+        return;
+    const EqBandSetting setting = withRecords([&] { return outputs[output].bands[band]; });
+    StoredNumbers numbers;
+    applyBand(*dsp, output, band, setting, numbers);
+    if (!numbers.ok())
+        LOG_DEBUG("parse error: %s", numbers.errors().c_str());
+}
+
+int SystemControl::ApplyOutputEqBand(int output, int band) {
+    if (validOutput(output) && validBand(band)) {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        applyOutputEqBandLocked(output, band);
+    }
+    return 0;
+}
+
+int SystemControl::ApplyOutputEqBandOff(int output, int band) {
+    if (!validOutput(output) || !validBand(band))
+        return -1;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    if (OutputHandle_2D* dsp = readyDsp())
+        dsp->SetEQ(output, band, kFlatFreq, kFlatQ, 0, 0);
+    return 0;
+}
+
+int SystemControl::ApplyOutputEq(int output) {
+    if (!validOutput(output))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    for (int band = 0; band < kEqBandCount; ++band) {
+        SetEqBandField(output, band, "enabled", "disable");
+        SetEqBandField(output, band, "freq", std::to_string(kEqDefaultFreqs[band]));
+        SetEqBandField(output, band, "quratio", "1");
+        SetEqBandField(output, band, "gain", "0");
+        if (OutputHandle_2D* dsp = readyDsp())
+            dsp->SetEQ(output, band, kEqDefaultFreqs[band], kFlatQ, 0, 0);
+    }
+    return 1;
+}
+
+int SystemControl::SetOutputHpbf(int output, const std::string& key, const std::string& value) {
+    return setOutputFilter(output, true, key, value);
+}
+
+int SystemControl::SetOutputLpbf(int output, const std::string& key, const std::string& value) {
+    return setOutputFilter(output, false, key, value);
+}
+
+int SystemControl::setOutputFilter(int output, bool highPass, const std::string& key,
+                                   const std::string& value) {
+    if (!validOutput(output))
+        return 0;
+    const Filter& filter = highPass ? kHighPass : kLowPass;
+    const char* column = nullptr;
+    std::string OutputSetting::*field = nullptr;
+    if (key == "enabled") {
+        if (value != "enable" && value != "disable")
+            return 0;
+        column = filter.enabledColumn;
+        field = filter.enabled;
+    } else {
+        int number = 0;
+        // A gain has no range, but it must be a number the DSP can take.
+        if ((key == "slope" || key == "freq" || key == "gain") && !parseLeadingInt(value, number)) {
+            LOG_DEBUG("parse error: %s", ("not a number: " + value).c_str());
+            return 0;
+        }
+        if (key == "slope") {
+            if (number < 1 || number > kMaxSlope || number % kSlopeStep != 0)
+                return 0;
+            column = filter.slopeColumn;
+            field = filter.slope;
+        } else if (key == "freq") {
+            if (number < kMinFreq || number > kMaxFreq)
+                return 0;
+            column = filter.freqColumn;
+            field = filter.freq;
+        } else if (key == "gain") {
+            column = filter.gainColumn;
+            field = filter.gain;
+        } else {
+            return 0;
+        }
+    }
+
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    bool enabled = false;
+    const bool unchanged = withRecords([&] {
+        enabled = outputs[output].*filter.enabled == "enable";
+        return outputs[output].*field == value;
+    });
+    if (unchanged)
+        return 0;
+    // Changing a disabled filter's slope, frequency or gain switches it on.
+    if (field != filter.enabled && !enabled)
+        storeOadj(output, filter.enabledColumn, "enable");
+    storeOadj(output, column, value);
+    applyOutputFilter(output, highPass);
+    return 1;
+}
+
+void SystemControl::applyOutputFilter(int output, bool highPass) {
+    OutputHandle_2D* dsp = readyDsp();
+    if (!dsp)
+        return;
+    const Filter& filter = highPass ? kHighPass : kLowPass;
+    const OutputSetting setting = withRecords([&] { return outputs[output]; });
+    StoredNumbers numbers;
+    const FilterValues values = filterValues(setting, filter, numbers);
+    if (!numbers.ok())
+        LOG_DEBUG("parse error: %s", numbers.errors().c_str());
+    (dsp->*filter.apply)(output, values.freq, values.gain, values.slope, values.enable);
+}
+
+int SystemControl::SaveOutputHpf(int output) {
+    return resetOutputFilter(output, true);
+}
+
+int SystemControl::SaveOutputLpf(int output) {
+    return resetOutputFilter(output, false);
+}
+
+int SystemControl::resetOutputFilter(int output, bool highPass) {
+    if (!validOutput(output))
+        return 0;
+    const Filter& filter = highPass ? kHighPass : kLowPass;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    storeOadj(output, filter.enabledColumn, "disable");
+    storeOadj(output, filter.slopeColumn, kDefaultSlope);
+    storeOadj(output, filter.freqColumn, std::to_string(filter.defaultFreq));
+    storeOadj(output, filter.gainColumn, kDefaultFilterGain);
+    applyOutputFilter(output, highPass);
+    return 0;
+}
+
+int SystemControl::SetOutputDelay(int output, float ms) {
+    if (!validOutput(output) || !inRange(ms, 0.0f, kMaxDelayMs))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    // Compared as a decimal: 5.5 ms after 5 ms is a change. A stored text that is not a number
+    // never equals the new delay.
+    float present = 0;
+    if (parseDecimal(withRecords([&] { return outputs[output].delay; }), present) && present == ms)
+        return 0;
+    storeOadj(output, "delay", decimalText(ms));
+    if (OutputHandle_2D* dsp = readyDsp())
+        dsp->SetDelay(output, ms);
+    return 1;
+}
+
+int SystemControl::SetOutputAttenuator(int output, float dB) {
+    if (!validOutput(output) || !inRange(dB, kMinLevelDb, 0.0f))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return setOutputAttenuatorLocked(output, dB);
+}
+
+int SystemControl::setOutputAttenuatorLocked(int output, float dB) {
+    std::string level;
+    const bool muted = withRecords([&] {
+        level = outputs[output].atte_level;
+        return outputs[output].atte_mute != "unmute";
+    });
+    // Written even when the level is unchanged.
+    if (OutputHandle_2D* dsp = readyDsp())
+        dsp->SetAttenuator(output, dB, muted ? 1 : 0);
+    float present = 0;
+    if (parseDecimal(level, present) && present == dB)
+        return 0;
+    storeOadj(output, "atte_level", decimalText(dB));
+    return 1;
+}
+
+int SystemControl::SetOutputAttenuatorMute(int output, int mute) {
+    if (!validOutput(output))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return setOutputAttenuatorMuteLocked(output, mute);
+}
+
+int SystemControl::setOutputAttenuatorMuteLocked(int output, int mute) {
+    storeOadj(output, "atte_mute", mute ? "mute" : "unmute");
+    if (OutputHandle_2D* dsp = readyDsp()) {
+        // The level as stored, decimals and all.
+        StoredNumbers numbers;
+        const float level = numbers.decimal(withRecords([&] { return outputs[output].atte_level; }),
+                                            0.0f, "atte_level");
+        if (!numbers.ok())
+            LOG_DEBUG("parse error: %s", numbers.errors().c_str());
+        dsp->SetAttenuator(output, level, mute);
+    }
+    return 1;
+}
+
+int SystemControl::SetOutputLimiter(int output, float dB) {
+    if (!validOutput(output))
+        return 0;
+    LOG_DEBUG("SetOutputLimiter gain: %lf", dB);
+    if (!inRange(dB, kMinLevelDb, 0.0f))
+        return 0;
+    if (OutputHandle_2D* dsp = readyDsp())
+        dsp->SetLimiter(output, dB);
+    return 0;
+}
+
+int SystemControl::OutputAdjustmentsInit() {
+    LOG_INFO("init output ajustments");
+    for (int output = 0; output < kOutputCount; ++output) {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        OutputHandle_2D* dsp = readyDsp();
+        if (!dsp)
+            break;
+        OutputSetting setting;
+        const bool stereo = withRecords([&] {
+            setting = outputs[output];
+            return inputs[output].input_mode == "stereo";
+        });
+        StoredNumbers numbers;
+        dsp->SetStereoMode(output, stereo ? 1 : 0);
+        for (const Filter* filter : {&kHighPass, &kLowPass}) {
+            const FilterValues values = filterValues(setting, *filter, numbers);
+            (dsp->*filter->apply)(output, values.freq, values.gain, values.slope, values.enable);
+        }
+        dsp->SetDelay(output, numbers.decimal(setting.delay, 0.0f, "delay"));
+        setOutputAttenuatorMuteLocked(output, setting.atte_mute == "mute" ? 1 : 0);
+        const float level = numbers.decimal(setting.atte_level, 0.0f, "atte_level");
+        if (inRange(level, kMinLevelDb, 0.0f))
+            setOutputAttenuatorLocked(output, level);
+        for (int band = 0; band < kEqBandCount; ++band)
+            applyBand(*dsp, output, band, setting.bands[band], numbers);
+        if (!numbers.ok())
+            LOG_INFO(
+                "failed to OutputAdjustmentsInit, %s",
+                ("output " + std::to_string(output + 1) + ": not a number: " + numbers.errors())
+                    .c_str());
+    }
+    return 1;
+}

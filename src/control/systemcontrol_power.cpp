@@ -1,0 +1,393 @@
+#include "control/systemcontrol.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "control/constants.h"
+#include "control/hubhardware.h"
+#include "foundation/logging.h"
+#include "foundation/sqlite3base.h"
+#include "foundation/textnumber.h"
+#include "foundation/tools.h"
+#include "hardware/hardwarecontrol2d.h"
+#include "hardware/powerhandle.h"
+
+namespace {
+
+constexpr int kMaxAutoStandbyMinutes = 240;
+
+bool isStandbyOperation(const std::string& operation) {
+    return operation == "network_standby" || operation == "low_power_standby";
+}
+
+// The exit status of a shell command, or -1 when it did not run to its end.
+int exitStatus(int status) {
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+void SystemControl::storeSetting(const char* table, const char* column, std::string& field,
+                                 const std::string& value) {
+    withRecords([&] { field = value; });
+    Sqlite3Base::GetInstance().updateTableRowValue(table, column, value, "0");
+}
+
+void SystemControl::storeStandbyModeByPolicy() {
+    const std::string mode = withRecords([this] {
+        if (standby.network_standby == "enabled")
+            return "Net";
+        return standby.low_power_standby == "enabled" ? "Eco" : "Off";
+    });
+    storeSetting("standby_api_settings", "stbymode", standbyApi.stbymode, mode);
+}
+
+void SystemControl::rearmAutoStandby() {
+    hardware->StopAutoStandbyTimer();
+    hardware->StartAutoStandbyTimer();
+}
+
+int SystemControl::TriggerInputActive() {
+    const std::string mode = withRecords([this] { return system.trigger_mode; });
+    const int level = Tools::ReadTriggerIn();
+    if (mode == "no")
+        return level == 0 ? 1 : 0;
+    if (mode == "nc")
+        return level == 1 ? 1 : 0;
+    return 0;
+}
+
+int SystemControl::TriggerStandbyActive() {
+    const bool armed = withRecords(
+        [this] { return system.trigger == "on" && isStandbyOperation(system.trigger_operation); });
+    return armed ? TriggerInputActive() : 0;
+}
+
+int SystemControl::TriggerMuteActive() {
+    const bool armed = withRecords(
+        [this] { return system.trigger == "on" && system.trigger_operation == "mute"; });
+    return armed ? TriggerInputActive() : 0;
+}
+
+int SystemControl::SetTriggerMode(const std::string& mode) {
+    if (mode != "no" && mode != "NO" && mode != "nc" && mode != "NC")
+        return 0;
+    std::lock_guard<std::mutex> lock(policyMutex);
+    LOG_INFO("set trigger mode : %s", mode.c_str());
+    storeSetting("systemsetting", "trigger_mode", system.trigger_mode, Tools::ToLower(mode));
+    return 0;
+}
+
+int SystemControl::SetTriggerOperation(const std::string& operation) {
+    if (!isStandbyOperation(operation) && operation != "mute")
+        return 0;
+    std::lock_guard<std::mutex> lock(policyMutex);
+    const std::string old = withRecords([this] { return system.trigger_operation; });
+    if (operation == old)
+        return 0;
+    LOG_INFO("set trigger operation : %s", operation.c_str());
+    storeSetting("systemsetting", "trigger_operation", system.trigger_operation, operation);
+
+    if (old == "low_power_standby") {
+        storeSetting("standby_settings", "low_power_standby", standby.low_power_standby,
+                     "disabled");
+        storeSetting("systemsetting", "autostandby", system.autostandby, "disabled");
+    }
+    if (operation == "low_power_standby") {
+        const std::string time = withRecords([this] { return standby.low_power_standby_time; });
+        storeSetting("standby_settings", "low_power_standby", standby.low_power_standby, "enabled");
+        storeSetting("standby_settings", "network_standby", standby.network_standby, "disabled");
+        storeSetting("standby_settings", "audio_signal_detect", standby.audio_signal_detect,
+                     "disabled");
+        storeSetting("systemsetting", "autostandby", system.autostandby, "enabled");
+        storeSetting("systemsetting", "autostandby_time", system.autostandby_time, time);
+        rearmAutoStandby();
+    }
+
+    // The trigger itself need not be on: an active input acts on the new operation at once.
+    if (TriggerInputActive()) {
+        if (old == "mute")
+            hardware->SetDeviceMuteStatus(0);
+        if (operation == "network_standby") {
+            hardware->sendEvent(PowerOnOffEventHandler::kNetworkStandby);
+        } else if (operation == "low_power_standby") {
+            hardware->sendEvent(PowerOnOffEventHandler::kLowPowerStandby);
+        } else {
+            hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+            hardware->SetDeviceMuteStatus(1);
+        }
+    }
+    storeStandbyModeByPolicy();
+    return 1;
+}
+
+int SystemControl::SetTrigger(const std::string& value) {
+    LOG_DEBUG("set trigger : %s", value.c_str());
+    std::lock_guard<std::mutex> lock(policyMutex);
+    if (withRecords([&] { return system.trigger == value; }))
+        return 0;
+    storeSetting("systemsetting", "trigger", system.trigger, value);
+    const std::string operation = withRecords([this] { return system.trigger_operation; });
+
+    if (value == "on") {
+        if (operation == "low_power_standby") {
+            const std::string time = withRecords([this] { return standby.low_power_standby_time; });
+            storeSetting("standby_settings", "low_power_standby", standby.low_power_standby,
+                         "enabled");
+            storeSetting("standby_settings", "network_standby", standby.network_standby,
+                         "disabled");
+            storeSetting("standby_settings", "audio_signal_detect", standby.audio_signal_detect,
+                         "disabled");
+            storeSetting("systemsetting", "autostandby", system.autostandby, "enabled");
+            storeSetting("systemsetting", "autostandby_time", system.autostandby_time, time);
+            rearmAutoStandby();
+        }
+        const bool active = TriggerInputActive();
+        if (active && hardware->IsPowerOn()) {
+            if (operation == "network_standby") {
+                LOG_INFO(
+                    "trigger is set to enable and triggered, and operation is network standby, "
+                    "will poweroff");
+                hardware->sendEvent(PowerOnOffEventHandler::kNetworkStandby);
+            } else if (operation == "low_power_standby") {
+                LOG_INFO(
+                    "trigger is set to enable and triggered, and operation is lowpower standby, "
+                    "will powersleep");
+                hardware->sendEvent(PowerOnOffEventHandler::kLowPowerStandby);
+            } else if (operation == "mute") {
+                hardware->SetDeviceMuteStatus(1);
+            }
+        }
+        if (!active && operation == "network_standby") {
+            // Also while powered: the power-on then finds the unit on and does nothing.
+            LOG_INFO(
+                "trigger is set to enable and not triggered, and operation is network standby, "
+                "will poweron");
+            hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+        }
+        LOG_DEBUG("standbyInfo.networkStandby: %s",
+                  withRecords([this] { return standby.network_standby; }).c_str());
+    } else if (value == "off") {
+        storeSetting("standby_settings", "low_power_standby", standby.low_power_standby,
+                     "disabled");
+        if (withRecords([this] { return standby.network_standby == "disabled"; })) {
+            storeSetting("systemsetting", "autostandby", system.autostandby, "disabled");
+            hardware->StopAutoStandbyTimer();
+        }
+        if (operation == "network_standby" && !hardware->IsPowerOn()) {
+            LOG_INFO(
+                "trigger is set to disabled, and operation is network or lowpower standby, will "
+                "poweron");
+            hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+        } else if (operation == "mute") {
+            hardware->SetDeviceMuteStatus(0);
+        }
+    }
+    storeStandbyModeByPolicy();
+    return 0;
+}
+
+int SystemControl::SetNetworkStandby(const std::string& value) {
+    if (value != "enabled" && value != "disabled")
+        return -1;
+    std::lock_guard<std::mutex> lock(policyMutex);
+    if (withRecords([&] { return standby.network_standby == value; }))
+        return -1;
+    const bool enable = value == "enabled";
+    storeSetting("standby_api_settings", "stbymode", standbyApi.stbymode, enable ? "Net" : "Off");
+    if (enable) {
+        storeSetting("standby_settings", "low_power_standby", standby.low_power_standby,
+                     "disabled");
+        if (withRecords([this] {
+                return system.trigger == "on" && system.trigger_operation == "low_power_standby";
+            }))
+            storeSetting("systemsetting", "trigger", system.trigger, "off");
+    }
+    storeSetting("standby_settings", "network_standby", standby.network_standby, value);
+    storeSetting("standby_settings", "audio_signal_detect", standby.audio_signal_detect,
+                 "disabled");
+    const std::string time = withRecords([this] { return standby.network_standby_time; });
+    storeSetting("systemsetting", "autostandby", system.autostandby, value);
+    storeSetting("systemsetting", "autostandby_time", system.autostandby_time, time);
+    LOG_DEBUG("autoStandby: %s, autoStandbyTime: %s", value.c_str(), time.c_str());
+
+    hardware->StopAutoStandbyTimer();
+    if (enable)
+        hardware->StartAutoStandbyTimer();
+    else
+        hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+    return 0;
+}
+
+int SystemControl::SetLowPowerStandby(const std::string& value) {
+    if (value != "enabled" && value != "disabled")
+        return -1;
+    std::lock_guard<std::mutex> lock(policyMutex);
+    if (withRecords([&] { return standby.low_power_standby == value; }))
+        return -1;
+    const bool enable = value == "enabled";
+    storeSetting("standby_api_settings", "stbymode", standbyApi.stbymode, enable ? "Eco" : "Off");
+    storeSetting("standby_settings", "low_power_standby", standby.low_power_standby, value);
+    const std::string time = withRecords([this] { return standby.low_power_standby_time; });
+    storeSetting("systemsetting", "autostandby", system.autostandby, value);
+    storeSetting("systemsetting", "autostandby_time", system.autostandby_time, time);
+    if (!enable) {
+        storeSetting("systemsetting", "trigger", system.trigger, "off");
+        return 0;
+    }
+    storeSetting("standby_settings", "network_standby", standby.network_standby, "disabled");
+    storeSetting("standby_settings", "audio_signal_detect", standby.audio_signal_detect,
+                 "disabled");
+    storeSetting("systemsetting", "trigger", system.trigger, "on");
+    storeSetting("systemsetting", "trigger_operation", system.trigger_operation,
+                 "low_power_standby");
+
+    const bool active = TriggerInputActive();
+    const bool powered = hardware->IsPowerOn();
+    if (!active && powered) {
+        LOG_DEBUG("start sleep");
+        rearmAutoStandby();
+    } else if (!active) {
+        LOG_DEBUG("trigger is set to enable and no triggered, will poweron");
+        LOG_INFO("trigger is set to enable and no triggered, will poweron");
+        hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+    } else if (powered) {
+        hardware->sendEvent(PowerOnOffEventHandler::kLowPowerStandby);
+    }
+    return 0;
+}
+
+int SystemControl::SetNetworkStandbyTime(const std::string& minutes) {
+    std::lock_guard<std::mutex> lock(policyMutex);
+    storeSetting("standby_settings", "network_standby_time", standby.network_standby_time, minutes);
+    // The running countdown takes the new length; the stored autostandby_time stays.
+    const bool enabled = withRecords([&] {
+        if (standby.network_standby != "enabled")
+            return false;
+        system.autostandby = "enabled";
+        system.autostandby_time = minutes;
+        return true;
+    });
+    if (enabled)
+        hardware->configChanged(HardwareControl2D::kAutoStandbyChanged, "");
+    return 0;
+}
+
+int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
+    std::lock_guard<std::mutex> lock(policyMutex);
+    storeSetting("standby_settings", "low_power_standby_time", standby.low_power_standby_time,
+                 minutes);
+    const bool enabled = withRecords([&] {
+        if (standby.low_power_standby != "enabled")
+            return false;
+        system.autostandby_time = minutes;
+        return true;
+    });
+    if (enabled)
+        hardware->configChanged(HardwareControl2D::kAutoStandbyChanged, "");
+    return 0;
+}
+
+int SystemControl::SetAutoStandby(const std::string& value) {
+    std::lock_guard<std::mutex> lock(policyMutex);
+    withRecords([&] { system.autostandby = value; });
+    hardware->configChanged(HardwareControl2D::kAutoStandbyChanged, "");
+    Sqlite3Base::GetInstance().updateTableRowValue("systemsetting", "autostandby", value, "0");
+    return 0;
+}
+
+int SystemControl::SetAutoStandbyTime(const std::string& minutes) {
+    std::lock_guard<std::mutex> lock(policyMutex);
+    const std::string current = withRecords([this] { return system.autostandby_time; });
+    int wanted = 0;
+    int present = 0;
+    const bool wantedRead = parseLeadingInt(minutes, wanted);
+    if (!wantedRead || !parseLeadingInt(current, present)) {
+        const std::string bad = "not a number: " + (wantedRead ? current : minutes);
+        LOG_ERROR("failed to SetAutoStandbyTime, %s", bad.c_str());
+        return 0;
+    }
+    if (wanted < 0 || wanted > kMaxAutoStandbyMinutes || wanted == present)
+        return 0;
+    withRecords([&] { system.autostandby_time = minutes; });
+    hardware->configChanged(HardwareControl2D::kAutoStandbyChanged, "");
+    Sqlite3Base::GetInstance().updateTableRowValue("systemsetting", "autostandby_time", minutes,
+                                                   "0");
+    return 1;
+}
+
+int SystemControl::SetAudioSignalDetect(const std::string& value) {
+    std::lock_guard<std::mutex> lock(policyMutex);
+    storeSetting("standby_settings", "audio_signal_detect", standby.audio_signal_detect, value);
+    if (value == "enabled" && withRecords([this] {
+            return system.trigger == "on" && system.trigger_operation == "low_power_standby";
+        }))
+        storeSetting("systemsetting", "trigger", system.trigger, "off");
+    return 0;
+}
+
+int SystemControl::SetAudioSignalDetectLevel(const std::string& level) {
+    LOG_INFO("set audio signal detect level : %s", level.c_str());
+    storeSetting("systemsetting", "audio_signal_detect_level", system.audio_signal_detect_level,
+                 level);
+    return 0;
+}
+
+int SystemControl::SetStandbyApiPwctrl(const std::string& value) {
+    storeSetting("standby_api_settings", "pwctrl", standbyApi.pwctrl, value);
+    return 0;
+}
+
+int SystemControl::SetStandbyApiMode(const std::string& mode) {
+    storeSetting("standby_api_settings", "stbymode", standbyApi.stbymode, mode);
+    return 0;
+}
+
+std::string SystemControl::GetStandbyApiMode() {
+    return withRecords([this] { return standbyApi.stbymode; });
+}
+
+int SystemControl::powerControlInterface(int on) {
+    if (on) {
+        LOG_INFO("powerControlInterface poweron");
+        return hardware->device_poweron();
+    }
+    LOG_INFO("powerControlInterface poweroff");
+    return hardware->device_poweroff();
+}
+
+int SystemControl::rebootDevice() {
+    LOG_INFO("rebootDevice");
+    powerControlInterface(0);
+    return exitStatus(std::system(kRebootCommand));
+}
+
+int SystemControl::resetDevice() {
+    LOG_INFO("resetDevice");
+    powerControlInterface(0);
+    Tools::DeleteUser(withRecords([this] { return user.username; }));
+    // The next start finds no settings and creates the defaults.
+    Sqlite3Base::GetInstance().clearUserData();
+    std::system(kRebootCommand);
+    return 0;
+}
+
+void SystemControl::SetDantePlugged(int plugged) {
+    if (plugged) {
+        hardware->Dante_Plugged(1);
+        withRecords([this] { dantePlugged = "true"; });
+        UpdateDanteCardState();
+        hardware->StartDanteLink();
+    } else {
+        hardware->Dante_Plugged(0);
+        withRecords([this] { dantePlugged = "false"; });
+    }
+    notifyWebPageInfo(UpdateWebPageType, "system_settings");
+}
+
+void SystemControl::UpdateDanteCardState() {
+    const char* card = hardware->IsCardInserted() ? "2" : "1";
+    withRecords([&] { danteCard = card; });
+}

@@ -1,0 +1,129 @@
+#include "control/systemcontrol.h"
+
+#include <cstdint>
+#include <mutex>
+
+#include "control/constants.h"
+#include "control/duckingprocess.h"
+#include "control/settingtext.h"
+#include "control/volumetable.h"
+#include "foundation/logging.h"
+
+// Each step reads what is stored and applies it under the lock the setters take, so a change
+// made meanwhile through a setter is either re-applied here or applied after.
+
+namespace {
+
+// The outputs whose volume is re-applied here; the power-on sets outputs 0 and 1 before.
+constexpr int kFirstLineOutput = 2;
+constexpr float kStartThresholdDb = -71.0f;
+
+// What a stored value that is not a number counts as: the value of a new device.
+constexpr int kDefaultDepth = 20;
+constexpr int kDefaultThreshold = -30;
+constexpr int kDefaultAttackTime = 100;
+constexpr int kDefaultReleaseTime = 1000;
+
+// `what` names the input or mixer output, counted from 1.
+void logErrors(const std::string& what, const StoredNumbers& numbers) {
+    if (!numbers.ok())
+        LOG_INFO("Ducking init error:%s", (what + ": not a number: " + numbers.errors()).c_str());
+}
+
+}  // namespace
+
+int SystemControl::DuckingInit() {
+    LOG_INFO("Ducking init...");
+    for (int input = 0; input < kInputCount; ++input) {
+        reapplyInput(input);
+        reapplyDucking(input);
+        reapplyMixerRow(input);
+    }
+    if (ducking)
+        ducking->Enable();
+    return 0;
+}
+
+void SystemControl::reapplyInput(int input) {
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        const InputSetting setting = withRecords([&] { return inputs[input]; });
+        float gain = 0;
+        if (!parseDecimal(setting.input_gain, gain)) {
+            LOG_DEBUG("Invalid argument:%s", ("input_gain \"" + setting.input_gain + "\"").c_str());
+            withRecords([&] { inputs[input].input_gain = "0"; });
+            gain = 0;
+        }
+        setInputMuteLocked(input, setting.mute == "on" ? 1 : 0);
+        if (inRange(gain, kMinInputGainDb, kMaxInputGainDb))
+            setInputGainLocked(input, gain);
+    }
+    if (input >= kFirstLineOutput) {
+        StoredNumbers numbers;
+        float volume = 0;
+        {
+            std::lock_guard<std::mutex> lock(settingsMutex);
+            volume = numbers.decimal(withRecords([&] { return otherOutputs[input].output_gain; }),
+                                     0.0f, "output_gain");
+            if (inRange(volume, kVolumeTable[0], 0.0f))
+                setOutputVolumeLocked(input, volume);
+        }
+        logErrors("output " + std::to_string(input + 1), numbers);
+        notifyWebPageInfo(UpdateWebPageType, "system_settings");
+        LOG_DEBUG("change channel[%d] volume to %f", input, volume);
+    }
+    SetInputThreshold(input, kStartThresholdDb, 1);
+    bool modeApplied = false;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        const std::string mode = withRecords([&] { return inputs[input].input_mode; });
+        if (mode == "stereo" || mode == "mono")
+            modeApplied = setAnalogInputModeLocked(input, mode, 1);
+    }
+    if (modeApplied)
+        reapplyStereoDucking();
+    if (input < kAnalogInputCount) {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        const std::string type = withRecords([&] { return inputs[input].analog_type; });
+        setInputAnalogTypeLocked(input, type, 1, false);
+    }
+}
+
+void SystemControl::reapplyDucking(int input) {
+    if (!ducking)
+        return;
+    StoredNumbers numbers;
+    {
+        std::lock_guard<std::mutex> lock(ducking->mutex);
+        const DuckingSetting setting = withRecords([&] { return duckings[input]; });
+        setDuckingEnableLocked(input, setting.enabled == "enable" ? 1 : 0, 1);
+        setDuckingParameterLocked(input, "depth",
+                                  numbers.whole(setting.depth, kDefaultDepth, "depth"), 1);
+        setDuckingParameterLocked(input, "threshold",
+                                  numbers.whole(setting.threshold, kDefaultThreshold, "threshold"),
+                                  1);
+        setDuckingParameterLocked(
+            input, "attack_time",
+            numbers.whole(setting.attack_time, kDefaultAttackTime, "attack_time"), 1);
+        setDuckingParameterLocked(
+            input, "release_time",
+            numbers.whole(setting.release_time, kDefaultReleaseTime, "release_time"), 1);
+    }
+    logErrors("input " + std::to_string(input + 1), numbers);
+}
+
+void SystemControl::reapplyMixerRow(int mixerOutput) {
+    StoredNumbers numbers;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        const MixerSetting setting = withRecords([&] { return mixers[mixerOutput]; });
+        for (int input = 0; input < kInputCount; ++input) {
+            const std::string column = std::to_string(input + 1);
+            const float gain = numbers.decimal(setting.gain_in[input], 0.0f, "gain_in" + column);
+            const int mute = numbers.whole(setting.mute_in[input], 0, "mute_in" + column);
+            setMixerGainLocked(1 << input, 1 << mixerOutput, gain);
+            setMixerMuteLocked(1 << input, 1 << mixerOutput, static_cast<uint8_t>(mute));
+        }
+    }
+    logErrors("mixer output " + std::to_string(mixerOutput + 1), numbers);
+}

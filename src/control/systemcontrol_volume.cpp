@@ -1,0 +1,228 @@
+#include "control/systemcontrol.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "control/constants.h"
+#include "control/hubhardware.h"
+#include "control/settingtext.h"
+#include "control/volumetable.h"
+#include "foundation/logging.h"
+#include "foundation/sqlite3base.h"
+#include "hardware/audio/outputhandle_2d.h"
+#include "hardware/constants.h"
+#include "interfaces/text/apibroadcaster.h"
+
+namespace {
+
+// The amplifier outputs, which the volume step drives together as output group 0.
+constexpr int kAmpOutputs[] = {0, 1};
+constexpr int kAmpGroup = 0;
+// What an amplifier output's stored gain that is not a number counts as: its default.
+constexpr float kDefaultAmpGainDb = -21.0f;
+
+bool validOutput(int output) {
+    return output >= 0 && output < kOutputCount;
+}
+
+}  // namespace
+
+int SystemControl::FindVolumeStep(float dB) {
+    int low = 0;
+    int high = kMaxVolumeStep;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        if (kVolumeTable[middle] < dB)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    if (low == 0)
+        return 0;
+    if (low > kMaxVolumeStep)
+        return kMaxVolumeStep;
+    const float below = std::fabs(dB - kVolumeTable[low - 1]);
+    const float above = std::fabs(kVolumeTable[low] - dB);
+    return below <= above ? low - 1 : low;
+}
+
+int SystemControl::SetOutputVolume(int output, float dB) {
+    if (!validOutput(output) || !inRange(dB, kVolumeTable[0], 0.0f))
+        return -1;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        setOutputVolumeLocked(output, dB);
+    }
+    notifyWebPageInfo(UpdateWebPageType, "system_settings");
+    LOG_DEBUG("change channel[%d] volume to %f", output, dB);
+    return 0;
+}
+
+int SystemControl::setOutputVolumeLocked(int output, float dB) {
+    if (OutputHandle_2D* dsp = readyDsp()) {
+        LOG_INFO("Set Output%d Volume:%.2f", output + 1, dB);
+        dsp->SetChannelVolume(output, dB);
+    }
+    const std::string text = decimalText(dB);
+    withRecords([&] { otherOutputs[output].output_gain = text; });
+    Sqlite3Base::GetInstance().updateTableRowValue("otheroutputsetting", "output_gain", text,
+                                                   std::to_string(output));
+    return 0;
+}
+
+int SystemControl::SetOtherOutputMute(int output, int mute) {
+    if (!validOutput(output))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return setOtherOutputMuteLocked(output, mute);
+}
+
+int SystemControl::setOtherOutputMuteLocked(int output, int mute) {
+    // One DSP word is both the output mute and the attenuator mute; atte_mute keeps it.
+    const std::string text = mute ? "mute" : "unmute";
+    Sqlite3Base::GetInstance().updateOadjInfoDbTable(std::to_string(output), "atte_mute", text);
+    withRecords([&] { otherOutputs[output].output_mute = text; });
+    if (OutputHandle_2D* dsp = readyDsp())
+        dsp->SetOutputMute(output, mute);
+    return 1;
+}
+
+int SystemControl::SetSystemVolume(int step) {
+    step = std::clamp(step, 0, kMaxVolumeStep);
+    const std::string stepText = std::to_string(step);
+    const bool triggerMute =
+        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        OutputHandle_2D* dsp = readyDsp();
+        if (triggerMute) {
+            // The trigger holds the amplifier muted: only the level follows.
+            if (dsp)
+                dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
+        } else if (step > 0) {
+            hardware->setAmpOutputMute(0);
+            hardware->SetLedState(kMuteLedSlot, 0);
+            for (const int output : kAmpOutputs)
+                setOtherOutputMuteLocked(output, 0);
+            withRecords([this] { outputGroups[0].output_mute = "off"; });
+            if (dsp)
+                dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
+        } else {
+            hardware->setAmpOutputMute(1);
+            for (const int output : kAmpOutputs)
+                setOtherOutputMuteLocked(output, 1);
+            hardware->SetLedState(kMuteLedSlot, 1);
+            withRecords([this] { outputGroups[0].output_mute = "on"; });
+        }
+        const std::string level = decimalText(kVolumeTable[step]);
+        withRecords([&] {
+            system.volume = stepText;
+            for (const int output : kAmpOutputs)
+                otherOutputs[output].output_gain = level;
+        });
+    }
+    if (!hardware->IsAmpProtected())
+        hardware->SetLedState(kLevelLedSlot, step);
+    notifyWebPageInfo(UpdateWebPageType, "system_settings");
+    notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
+    LOG_DEBUG("change amp output volume to %d", step);
+    return 0;
+}
+
+int SystemControl::SetSystemVolumeByVolc(int step) {
+    step = std::clamp(step, 0, kMaxVolumeStep);
+    const std::string stepText = std::to_string(step);
+    const bool triggerMute =
+        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        OutputHandle_2D* dsp = readyDsp();
+        // A power-on in progress sets the output mutes itself.
+        const bool setOutputMutes = !hardware->IsPowerOnRunning();
+        if (triggerMute) {
+            if (dsp)
+                dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
+        } else {
+            const int mute = step > 0 ? 0 : 1;
+            hardware->setAmpOutputMute(mute);
+            hardware->SetLedState(kMuteLedSlot, mute);
+            if (step > 0) {
+                if (dsp)
+                    dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
+                withRecords([this] { outputGroups[0].output_mute = "off"; });
+            }
+            if (setOutputMutes) {
+                // The knob's mute reaches the DSP but is never stored.
+                if (dsp) {
+                    for (const int output : kAmpOutputs)
+                        dsp->SetOutputMute(output, mute);
+                }
+                withRecords([&] {
+                    for (const int output : kAmpOutputs)
+                        outputs[output].atte_mute = mute ? "mute" : "unmute";
+                });
+            }
+        }
+        const std::string level = decimalText(kVolumeTable[step]);
+        withRecords([&] {
+            system.volume = stepText;
+            for (const int output : kAmpOutputs)
+                otherOutputs[output].output_gain = level;
+        });
+    }
+    if (!hardware->IsAmpProtected())
+        hardware->SetLedState(kLevelLedSlot, step);
+    // Whole dB, truncated toward zero: step 50 (-21.18 dB) is announced as -21.
+    const int wholeDb = static_cast<int>(kVolumeTable[step]);
+    broadcaster->broadcast("OutputGain 1 %d\r\n", wholeDb);
+    broadcaster->broadcast("OutputGain 2 %d\r\n", wholeDb);
+    if (broadcaster->enabled) {
+        notifyWebPageInfo(UpdateWebPageType, "eq_settings");
+        notifyWebPageInfo(UpdateWebPageType, "system_settings");
+        notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
+    }
+    LOG_DEBUG("change amp output volume to %d", step);
+    return 0;
+}
+
+void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
+    LOG_INFO("RestoreSystemVolumeAfterVolcRemoval");
+    // The stored gains replace the knob's.
+    Sqlite3Base::GetInstance().readOtherOutputTable(otherOutputs);
+    StoredNumbers numbers;
+    float gains[2];
+    withRecords([&] {
+        for (const int output : kAmpOutputs)
+            gains[output] =
+                numbers.decimal(otherOutputs[output].output_gain, kDefaultAmpGainDb, "output_gain");
+    });
+    if (!numbers.ok())
+        LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: not a number: %s", numbers.errors().c_str());
+    const int step = std::max(FindVolumeStep(gains[0]), FindVolumeStep(gains[1]));
+    const bool triggerMute =
+        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+    if (triggerMute) {
+        LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: trigger Mute operation");
+        for (const int output : kAmpOutputs)
+            SetOutputVolume(output, gains[output]);
+    } else {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        const int mute = step > 0 ? 0 : 1;
+        hardware->setAmpOutputMute(mute);
+        hardware->SetLedState(kMuteLedSlot, mute);
+        if (OutputHandle_2D* dsp = readyDsp()) {
+            for (const int output : kAmpOutputs)
+                dsp->SetOutputMute(output, mute);
+            if (step > 0)
+                dsp->SetOutPutVolume(kAmpGroup, std::to_string(step), 0);
+        }
+    }
+    // The web page shows the step in force again, not the knob's.
+    withRecords([&] { system.volume = std::to_string(step); });
+    if (!hardware->IsAmpProtected())
+        hardware->SetLedState(kLevelLedSlot, step);
+    notifyWebPageInfo(UpdateWebPageType, "system_settings");
+    notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
+    LOG_DEBUG("change amp output volume to %d", step);
+}

@@ -1,0 +1,30 @@
+// Runs the settings hub's reboot and factory reset outside the daemon, for the black-box tests,
+// as the text and web commands will: the hub's start-up, a power-on, then
+//   hubprobe reboot   the reboot; prints its result
+//   hubprobe reset    the factory reset; prints its result
+// On the board the reboot command is a stub that only leaves its call in the call log.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "control/systemcontrol.h"
+#include "foundation/constants.h"
+#include "foundation/logging.h"
+
+int main(int argc, char** argv) {
+    const char* command = argc > 1 ? argv[1] : "";
+    const bool reset = strcmp(command, "reset") == 0;
+    if (!reset && strcmp(command, "reboot") != 0) {
+        fprintf(stderr, "usage: hubprobe reboot|reset\n");
+        return 2;
+    }
+    InitLog(*GetLogCategory(), kLogConfPath);
+    SystemControl& hub = SystemControl::getInstance();
+    hub.init();
+    hub.powerControlInterface(1);
+    printf("%d\n", reset ? hub.resetDevice() : hub.rebootDevice());
+    fflush(stdout);
+    // The hub's threads still run: end here, as the daemon does.
+    _exit(0);
+}

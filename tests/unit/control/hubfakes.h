@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../foundation/boardfiles.h"
+#include "control/duckingprocess.h"
+#include "control/hubhardware.h"
+#include "foundation/constants.h"
+#include "hardware/audio/inputhandle_2d.h"
+#include "hardware/audio/outputhandle_2d.h"
+#include "hubtest.h"
+
+// Stand-ins for the hardware the hub's setters reach: the signal processor, the input stage and
+// the power manager with its LEDs and the Dante module. Each records every call it is asked for
+// as one line ("SetInputGain 2 -10") in one list, so a test sees what reached the hardware and in
+// which order.
+namespace hubfakes {
+
+using Calls = std::vector<std::string>;
+
+inline std::string arg(int value) {
+    return std::to_string(value);
+}
+inline std::string arg(float value) {
+    char text[32];
+    snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+inline std::string arg(const std::string& value) {
+    return value;
+}
+inline std::string arg(const char* value) {
+    return value;
+}
+
+template <class... Args>
+std::string line(const char* name, Args... args) {
+    std::string text = name;
+    ((text += " " + arg(args)), ...);
+    return text;
+}
+
+class FakeDsp : public OutputHandle_2D {
+public:
+    explicit FakeDsp(Calls& calls) : calls(calls) {}
+
+    int SetInputGain(int input, float dB) override { return record(0, "SetInputGain", input, dB); }
+    int SetInputTrim(int input, float dB) override { return record(1, "SetInputTrim", input, dB); }
+    void SetInputMute(int input, int mute) override { record(0, "SetInputMute", input, mute); }
+    void SetDuckingGain(int input, float dB) override { record(0, "SetDuckingGain", input, dB); }
+    void SetStereoMode(int input, int stereo) override {
+        record(0, "SetStereoMode", input, stereo);
+    }
+    void SetMatrixGain(int inputs, int outputs, float dB) override {
+        record(0, "SetMatrixGain", inputs, outputs, dB);
+    }
+    void SetMatrixMute(int inputs, int outputs, int mute) override {
+        record(0, "SetMatrixMute", inputs, outputs, mute);
+    }
+    void SetEQ(int output, int band, int freq, int q, int gain, int enable) override {
+        record(0, "SetEQ", output, band, freq, q, gain, enable);
+    }
+    int SetHighPassFilter(int output, int freq, int gain, int slope, int enable) override {
+        return record(0, "SetHighPassFilter", output, freq, gain, slope, enable);
+    }
+    int SetLowPassFilter(int output, int freq, int gain, int slope, int enable) override {
+        return record(0, "SetLowPassFilter", output, freq, gain, slope, enable);
+    }
+    void SetDelay(int output, float ms) override { record(0, "SetDelay", output, ms); }
+    void SetAttenuator(int output, float dB, int mute) override {
+        record(0, "SetAttenuator", output, dB, mute);
+    }
+    void SetLimiter(int output, float dB) override { record(0, "SetLimiter", output, dB); }
+    void SetOutputMute(int output, int mute) override { record(0, "SetOutputMute", output, mute); }
+    void SetChannelVolume(int output, float dB) override {
+        record(0, "SetChannelVolume", output, dB);
+    }
+    int SetOutPutVolume(int group, const std::string& level, int) override {
+        return record(0, "SetOutPutVolume", group, level);
+    }
+
+private:
+    template <class... Args>
+    int record(int result, const char* name, Args... args) {
+        calls.push_back(line(name, args...));
+        return result;
+    }
+
+    Calls& calls;
+};
+
+class FakeInputStage : public InputHandle_2D {
+public:
+    explicit FakeInputStage(Calls& calls) : calls(calls) {}
+
+    int SetInputVolume(int input, const std::string& level) override {
+        calls.push_back(line("SetInputVolume", input, level));
+        return 0;
+    }
+    int AnalogInputModeSet(int input, int mode) override {
+        calls.push_back(line("AnalogInputModeSet", input, mode));
+        return 0;
+    }
+
+private:
+    Calls& calls;
+};
+
+class FakeHardware : public HubHardware {
+public:
+    explicit FakeHardware(Calls& calls) : calls(calls) {}
+
+    bool IsPowerOn() override { return powered; }
+    bool IsPowerOnRunning() override { return powerOnRunning; }
+    bool IsAmpProtected() override { return ampProtected; }
+    int device_poweron() override { return record("device_poweron"); }
+    int device_poweroff() override { return record("device_poweroff"); }
+    void StartAutoStandbyTimer() override { record("StartAutoStandbyTimer"); }
+    void StopAutoStandbyTimer() override { record("StopAutoStandbyTimer"); }
+    void configChanged(int kind, const std::string& value) override {
+        record("configChanged", kind, value);
+    }
+    void SetDeviceMuteStatus(int status) override { record("SetDeviceMuteStatus", status); }
+    void setAmpMute(int mute) override { record("setAmpMute", mute); }
+    void setAmpOutputMute(int mute) override { record("setAmpOutputMute", mute); }
+    void SetAmpPhantomPower(int input, int on) override { record("SetAmpPhantomPower", input, on); }
+    void sendEvent(int state) override { record("sendEvent", state); }
+    void SetLedState(int slot, int value) override { record("SetLedState", slot, value); }
+    void Dante_Plugged(int on) override { record("Dante_Plugged", on); }
+    bool IsCardInserted() override { return cardInserted; }
+    void StartDanteLink() override { record("StartDanteLink"); }
+
+    bool powered = true;
+    bool powerOnRunning = false;
+    bool ampProtected = false;
+    bool cardInserted = false;
+
+private:
+    template <class... Args>
+    int record(const char* name, Args... args) {
+        calls.push_back(line(name, args...));
+        return 0;
+    }
+
+    Calls& calls;
+};
+
+// The lines of the calls whose names are given, in order.
+inline Calls only(const Calls& calls, std::initializer_list<const char*> names) {
+    Calls kept;
+    for (const std::string& call : calls) {
+        for (const char* name : names) {
+            if (call.compare(0, strlen(name) + 1, std::string(name) + " ") == 0 || call == name)
+                kept.push_back(call);
+        }
+    }
+    return kept;
+}
+
+// The gpio-keys report of the idle board with the trigger input at the level given; the file
+// is put back when the test ends.
+class TriggerInput {
+public:
+    void set(int level) {
+        writeFile(kGpioKeysPath, "btn dan_det 1 btn trig_in " + std::to_string(level) +
+                                     " btn trig_det 1 btn input_detect3 1 btn input_detect4 1\n"
+                                     "btn ipreset_key 1 btn acdet 1 btn protect 1 btn sw_100v 1 "
+                                     "btn sw_70v 1 btn sw_8o 0 btn sw_4o 1\n");
+    }
+
+private:
+    KeepFile keep{kGpioKeysPath};
+};
+
+// The hub as a new device's start-up leaves it, with the fakes in place of the hardware, the
+// DSP ready and a ducking process that runs no thread.
+class HubTest : public testing::Test {
+protected:
+    void SetUp() override {
+        hub.outputHandle = std::make_unique<FakeDsp>(calls);
+        hub.inputHandle = std::make_unique<FakeInputStage>(calls);
+        auto fake = std::make_unique<FakeHardware>(calls);
+        hardware = fake.get();
+        hub.hardware = std::move(fake);
+        hub.ducking = std::make_unique<DuckingProcess>(&hub);
+        hub.dspReady = true;
+    }
+    void TearDown() override {
+        hub.dspReady = false;
+        hub.ducking.reset();
+        hub.inputHandle.reset();
+        hub.outputHandle.reset();
+        hub.hardware = std::make_unique<BoardHubHardware>();
+        hub.withRecords([this] { hub.user.status = 0; });
+    }
+
+    SystemControl& hub = freshHub();
+    Calls calls;
+    FakeHardware* hardware = nullptr;
+};
+
+}  // namespace hubfakes

@@ -1,0 +1,212 @@
+// The input and mixer setters: what reaches the DSP and the input stage, the stereo partner,
+// the analogue types and their fade, the mixer defaults.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "hardware/audio/outputhandle_2d.h"
+#include "hubfakes.h"
+
+namespace {
+
+using hubfakes::Calls;
+using hubfakes::HubTest;
+using hubfakes::only;
+
+std::vector<std::string> column(const std::string& table, const std::string& name) {
+    return settingsdb::column("SELECT " + name + " FROM " + table + " ORDER BY id;");
+}
+
+TEST_F(HubTest, GainModeAndDuckingFollowTheStereoPartnerAndMuteNever) {
+    struct Case {
+        const char* mode;
+        Calls gains;
+        std::vector<std::string> gainRows;
+        std::vector<std::string> depthRows;
+        std::vector<std::string> enabledRows;
+    };
+    const Case cases[] = {
+        {"stereo",
+         {"SetInputGain 2 -10", "SetInputGain 3 -10"},
+         {"-10.000000", "-10.000000"},
+         {"15", "15"},
+         {"enable", "enable"}},
+        {"mono",
+         {"SetInputGain 3 -10"},
+         {"0.000000", "-10.000000"},
+         {"15", "20"},
+         {"enable", "disable"}},
+    };
+    for (const Case& c : cases) {
+        // Both inputs start alike in the mode of the case.
+        hub.SetAnalogInputMode(2, "mono", 1);
+        for (const int input : {2, 3}) {
+            hub.SetInputGain(input, 0, 0);
+            hub.SetDuckingDepth(input, 20, 1);
+            hub.SetDuckingEnable(input, 0, 1);
+        }
+        hub.SetAnalogInputMode(3, c.mode, 1);
+        const auto modes = column("inputsetting", "input_mode");
+        EXPECT_EQ(c.mode, modes[2]);
+        EXPECT_EQ(c.mode, modes[3]);
+        calls.clear();
+
+        EXPECT_EQ(1, hub.SetInputGain(3, -10, 0));
+        EXPECT_EQ(c.gains, only(calls, {"SetInputGain"})) << c.mode;
+        const auto gains = column("inputsetting", "input_gain");
+        EXPECT_EQ(c.gainRows, std::vector<std::string>(gains.begin() + 2, gains.begin() + 4))
+            << c.mode;
+
+        EXPECT_EQ(1, hub.SetDuckingDepth(2, 15, 0));
+        hub.SetDuckingEnable(2, 1, 0);
+        const auto ducking = column("duckingsetting", "depth");
+        EXPECT_EQ(c.depthRows, std::vector<std::string>(ducking.begin() + 2, ducking.begin() + 4))
+            << c.mode;
+        const auto enabled = column("duckingsetting", "enabled");
+        EXPECT_EQ(c.enabledRows, std::vector<std::string>(enabled.begin() + 2, enabled.begin() + 4))
+            << c.mode;
+
+        calls.clear();
+        hub.SetInputMute(2, 1);
+        EXPECT_EQ(Calls{"SetInputMute 2 1"}, calls) << c.mode;
+        const auto mutes = column("inputsetting", "mute");
+        EXPECT_EQ("on", mutes[2]) << c.mode;
+        EXPECT_EQ("off", mutes[3]) << c.mode;
+        hub.SetInputMute(2, 0);
+    }
+}
+
+TEST_F(HubTest, ASwitchToStereoGivesThePartnerTheFirstInputsDucking) {
+    hub.SetAnalogInputMode(4, "mono", 1);
+    hub.SetDuckingDepth(4, 12, 0);
+    hub.SetDuckingThreshold(5, -40, 0);
+    calls.clear();
+
+    EXPECT_EQ(1, hub.SetAnalogInputMode(5, "stereo", 0));
+    EXPECT_EQ((Calls{"SetStereoMode 4 1", "SetStereoMode 5 1"}), calls);
+    EXPECT_EQ("12", settingsdb::cell("SELECT depth FROM duckingsetting WHERE id=5"));
+    EXPECT_EQ("-30", settingsdb::cell("SELECT threshold FROM duckingsetting WHERE id=5"));
+    // Unchanged without force; only exact lower-case words.
+    EXPECT_EQ(0, hub.SetAnalogInputMode(4, "stereo", 0));
+    EXPECT_EQ(0, hub.SetAnalogInputMode(4, "Mono", 0));
+}
+
+TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
+    hub.SetInputGain(2, -10, 0);
+    hub.SetAnalogInputMode(2, "mono", 1);
+    calls.clear();
+
+    EXPECT_EQ(1, hub.SetInputAnalogType(2, "microphone", 1));
+    EXPECT_EQ((Calls{"AnalogInputModeSet 2 2", "SetInputTrim 2 5", "SetInputGain 2 -10"}), calls);
+    EXPECT_EQ("-63.000000", hub.withRecords([this] { return hub.inputs[2].input_threshold; }));
+    EXPECT_EQ("microphone", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=2"));
+
+    // The web page's update: another detect threshold, and the gain stays as it was.
+    calls.clear();
+    EXPECT_EQ(1, hub.UpdateInputAnalogType(2, "unbalance"));
+    EXPECT_EQ(1, hub.UpdateInputAnalogType(2, "microphone"));
+    EXPECT_EQ((Calls{"AnalogInputModeSet 2 1", "SetInputTrim 2 11", "AnalogInputModeSet 2 2",
+                     "SetInputTrim 2 5"}),
+              calls);
+    EXPECT_EQ("-71.000000", hub.withRecords([this] { return hub.inputs[2].input_threshold; }));
+
+    // Not ready: stored, nothing applied.
+    hub.dspReady = false;
+    calls.clear();
+    EXPECT_EQ(0, hub.SetInputAnalogType(2, "balance", 0));
+    EXPECT_EQ(0, hub.UpdateInputAnalogType(1, "balance"));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ("balance", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=2"));
+    EXPECT_EQ("balance", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=1"));
+}
+
+TEST_F(HubTest, PhantomPowerSwitchesAtOnceEvenWithTheDspOff) {
+    hub.dspReady = false;
+    EXPECT_EQ(0, hub.SetInputPhantomPower(3, "on", 0));
+    EXPECT_EQ(0, hub.SetInputPhantomPower(3, "on", 0));
+    EXPECT_EQ(0, hub.SetInputPhantomPower(3, "on", 1));
+    EXPECT_EQ((Calls{"SetAmpPhantomPower 3 1", "SetAmpPhantomPower 3 1"}), calls);
+    EXPECT_EQ("on", settingsdb::cell("SELECT phantom_power FROM inputsetting WHERE id=3"));
+}
+
+TEST_F(HubTest, TheTypeSwitchFadesOutAndBackToTheStoredWholeGain) {
+    struct Case {
+        float gain;
+        Calls fadeOut;
+        Calls fadeIn;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {-20,
+         {"SetInputGain 1 -25", "SetInputGain 1 -32", "SetInputGain 1 -39", "SetInputGain 1 -46",
+          "SetInputGain 1 -53"},
+         {"SetInputGain 1 -60", "SetInputGain 1 -53", "SetInputGain 1 -46", "SetInputGain 1 -39",
+          "SetInputGain 1 -32", "SetInputGain 1 -25", "SetInputGain 1 -20"},
+         "-20.000000"},
+        {-12.5,
+         {"SetInputGain 1 -18", "SetInputGain 1 -25", "SetInputGain 1 -32", "SetInputGain 1 -39",
+          "SetInputGain 1 -46", "SetInputGain 1 -53"},
+         {"SetInputGain 1 -60", "SetInputGain 1 -53", "SetInputGain 1 -46", "SetInputGain 1 -39",
+          "SetInputGain 1 -32", "SetInputGain 1 -25", "SetInputGain 1 -18", "SetInputGain 1 -12"},
+         "-12.000000"},
+    };
+    hub.SetAnalogInputMode(0, "mono", 1);
+    for (const Case& c : cases) {
+        hub.SetInputGain(1, c.gain, 0);
+        hub.SetInputAnalogType(1, "balance", 1);
+        calls.clear();
+        EXPECT_EQ(0, hub.SwitchInputAnalogType({2}, "microphone"));
+
+        Calls expected{"setAmpMute 1"};
+        expected.insert(expected.end(), c.fadeOut.begin(), c.fadeOut.end());
+        expected.insert(expected.end(), {"SetInputMute 1 1", "AnalogInputModeSet 1 2",
+                                         "SetInputTrim 1 5", "SetInputMute 1 0"});
+        expected.insert(expected.end(), c.fadeIn.begin(), c.fadeIn.end());
+        expected.push_back("setAmpMute 0");
+        EXPECT_EQ(expected, calls) << c.gain;
+        EXPECT_EQ(c.stored, settingsdb::cell("SELECT input_gain FROM inputsetting WHERE id=1"));
+        EXPECT_EQ("microphone", hub.withRecords([this] { return hub.inputs[1].analog_type; }));
+    }
+}
+
+TEST_F(HubTest, MixerDefaultRoutesAPairAndStoresItsTwelveCrosspoints) {
+    hub.SetMixerMute(0x3F, 0x3F, 1);
+    hub.SetMixerGain(0x3F, 0x3F, -6);
+    calls.clear();
+
+    EXPECT_EQ(0, hub.SetMixerDefault(1));
+    EXPECT_EQ((Calls{"SetMatrixMute 21 4 0", "SetMatrixMute 42 8 0", "SetMatrixMute 21 8 1",
+                     "SetMatrixMute 42 4 1", "SetMatrixGain 255 12 0"}),
+              calls);
+    const settingsdb::Rows rows = settingsdb::query(
+        "SELECT gain_in1, gain_in2, gain_in3, gain_in4, gain_in5, gain_in6, mute_in1, mute_in2, "
+        "mute_in3, mute_in4, mute_in5, mute_in6 FROM mixersetting WHERE id IN (2, 3) ORDER BY id");
+    const std::string zero = "0.000000";
+    EXPECT_EQ(
+        (settingsdb::Rows{{zero, zero, zero, zero, zero, zero, "0", "1", "0", "1", "0", "1"},
+                          {zero, zero, zero, zero, zero, zero, "1", "0", "1", "0", "1", "0"}}),
+        rows);
+    // Memory only until saved: mixer output 0 keeps its stored defaults.
+    EXPECT_EQ("0", settingsdb::cell("SELECT gain_in1 FROM mixersetting WHERE id=0"));
+    EXPECT_EQ("-6.000000", hub.GetMixerGain(0, 0));
+    EXPECT_EQ("", hub.GetMixerGain(6, 0));
+
+    // An unchanged value still reaches the DSP.
+    calls.clear();
+    hub.SetMixerMute(1, 4, 0);
+    EXPECT_EQ(Calls{"SetMatrixMute 1 4 0"}, calls);
+}
+
+TEST_F(HubTest, SignalDetectLevelsAndTheirFallback) {
+    const struct {
+        const char* level;
+        float dB;
+    } cases[] = {{"2", -70.5f}, {"5", -62.5f}, {"7", -59.6f}, {"9", -70.5f}, {"", -70.5f}};
+    for (const auto& c : cases) {
+        hub.SetAudioSignalDetectLevel(c.level);
+        EXPECT_EQ(OutputHandle_2D::DbToLinear(c.dB), hub.GetSignalDetectThreshold()) << c.level;
+    }
+}
+
+}  // namespace

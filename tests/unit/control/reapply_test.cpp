@@ -1,0 +1,122 @@
+// Values changed while the DSP is not ready are stored and persisted but reach the hardware only
+// when the power-on re-application walks every stored value; a stored text that is not a number
+// falls back to its default and stops nothing.
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "foundation/sqlite3base.h"
+#include "hubfakes.h"
+
+namespace {
+
+using hubfakes::Calls;
+using hubfakes::HubTest;
+using hubfakes::only;
+
+bool has(const Calls& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+class ReapplyTest : public HubTest {
+protected:
+    // The records as a start-up would load them from the database as it is now.
+    void reload() {
+        Sqlite3Base& db = Sqlite3Base::GetInstance();
+        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
+        db.readDspOadjTable(hub.outputs);
+        db.readOtherOutputTable(hub.otherOutputs);
+    }
+};
+
+TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {
+    hub.dspReady = false;
+    EXPECT_EQ(1, hub.SetAnalogInputMode(2, "mono", 0));
+    EXPECT_EQ(1, hub.SetInputGain(2, -10, 0));
+    EXPECT_EQ(0, hub.SetInputMute(3, 1));
+    EXPECT_EQ(0, hub.SetInputAnalogType(1, "unbalance", 0));
+    EXPECT_EQ(1, hub.SetDuckingDepth(4, 12, 0));
+    hub.SetMixerGain(1 << 5, 1 << 0, -3);
+    hub.SaveMixerSettings(5, 0);
+    EXPECT_EQ(1, hub.SetOutputEQ(3, 2, "enabled", "enable"));
+    EXPECT_EQ(1, hub.SetOutputEQ(3, 2, "gain", "4"));
+    EXPECT_EQ(1, hub.SetOutputHpbf(1, "freq", "250"));
+    EXPECT_EQ(1, hub.SetOutputDelay(0, 5.5));
+    EXPECT_EQ(1, hub.SetOutputAttenuator(5, -12.5));
+    EXPECT_EQ(0, hub.SetOutputVolume(4, -20));
+    EXPECT_EQ(1, hub.SetOtherOutputMute(2, 1));
+    EXPECT_EQ(Calls{},
+              only(calls, {"SetInputGain", "SetInputMute", "SetStereoMode", "SetInputTrim",
+                           "AnalogInputModeSet", "SetMatrixGain", "SetEQ", "SetHighPassFilter",
+                           "SetDelay", "SetAttenuator", "SetChannelVolume", "SetOutputMute"}));
+
+    // What a restart finds: every value persisted.
+    reload();
+    hub.dspReady = true;
+    EXPECT_EQ(1, hub.OutputAdjustmentsInit());
+    EXPECT_EQ(0, hub.DuckingInit());
+
+    for (const char* expected :
+         {"SetStereoMode 2 0", "SetStereoMode 3 0", "SetInputGain 2 -10", "SetInputMute 3 1",
+          "AnalogInputModeSet 1 1", "SetInputTrim 1 11", "SetMatrixGain 32 1 -3",
+          "SetEQ 3 2 1000 1 4 1", "SetHighPassFilter 1 250 0 6 1", "SetDelay 0 5.5",
+          "SetAttenuator 5 -12.5 0", "SetAttenuator 2 0 1", "SetChannelVolume 4 -20"}) {
+        EXPECT_TRUE(has(calls, expected)) << expected;
+    }
+    // Every output, band, input and crosspoint is walked.
+    EXPECT_EQ(6u, only(calls, {"SetHighPassFilter"}).size());
+    EXPECT_EQ(6u, only(calls, {"SetLowPassFilter"}).size());
+    EXPECT_EQ(6u, only(calls, {"SetDelay"}).size());
+    EXPECT_EQ(30u, only(calls, {"SetEQ"}).size());
+    EXPECT_EQ(6u, only(calls, {"SetInputMute"}).size());
+    EXPECT_EQ(36u, only(calls, {"SetMatrixGain"}).size());
+    EXPECT_EQ(36u, only(calls, {"SetMatrixMute"}).size());
+    // Line and Dante outputs here; the amplifier pair is the power-on's own.
+    EXPECT_EQ((Calls{"SetChannelVolume 2 0", "SetChannelVolume 3 0", "SetChannelVolume 4 -20",
+                     "SetChannelVolume 5 0"}),
+              only(calls, {"SetChannelVolume"}));
+    // The ducking values were stored again and its step now runs.
+    EXPECT_EQ("12", settingsdb::cell("SELECT depth FROM duckingsetting WHERE id=4"));
+}
+
+TEST_F(ReapplyTest, ABadStoredFieldFallsBackToItsDefaultAndStopsNothing) {
+    settingsdb::exec(
+        "UPDATE oadjsetting SET h_freq='abc', h_enabled='enable' WHERE id=2;"
+        "UPDATE oadjsetting SET delay='soon' WHERE id=4;"
+        "UPDATE eqinfosetting SET enabled='enable', gain='loud' WHERE id=11;"
+        "UPDATE inputsetting SET input_gain='abc' WHERE id=2;"
+        "UPDATE inputsetting SET input_mode='mono' WHERE id IN (4, 5);"
+        "UPDATE duckingsetting SET depth='deep' WHERE id=4;"
+        "UPDATE mixersetting SET mute_in2='x' WHERE id=1;");
+    reload();
+    const LogCapture lines;
+    EXPECT_EQ(1, hub.OutputAdjustmentsInit());
+    EXPECT_EQ(0, hub.DuckingInit());
+
+    EXPECT_TRUE(lines.has("info",
+                          "failed to OutputAdjustmentsInit, output 3: not a number: h_freq "
+                          "\"abc\", gain \"loud\""));
+    EXPECT_TRUE(lines.has("info",
+                          "failed to OutputAdjustmentsInit, output 5: not a number: "
+                          "delay \"soon\""));
+    EXPECT_EQ(6u, only(calls, {"SetHighPassFilter"}).size());
+    EXPECT_TRUE(has(calls, "SetHighPassFilter 2 100 0 6 1"));
+    EXPECT_TRUE(has(calls, "SetEQ 2 1 500 1 0 1"));
+    EXPECT_TRUE(has(calls, "SetDelay 4 0"));
+    EXPECT_TRUE(has(calls, "SetAttenuator 5 0 0"));
+
+    // The input gain: applied and stored as 0 dB; the rest of input 3 still runs.
+    EXPECT_TRUE(lines.has("debug", "Invalid argument:input_gain \"abc\""));
+    EXPECT_EQ("0.000000", settingsdb::cell("SELECT input_gain FROM inputsetting WHERE id=2"));
+    EXPECT_TRUE(has(calls, "SetInputGain 2 0"));
+    EXPECT_TRUE(has(calls, "AnalogInputModeSet 2 0"));
+    EXPECT_TRUE(lines.has("info", "Ducking init error:input 5: not a number: depth \"deep\""));
+    EXPECT_EQ("20", settingsdb::cell("SELECT depth FROM duckingsetting WHERE id=4"));
+    EXPECT_TRUE(
+        lines.has("info", "Ducking init error:mixer output 2: not a number: mute_in2 \"x\""));
+    EXPECT_TRUE(has(calls, "SetMatrixMute 2 2 0"));
+    EXPECT_EQ(36u, only(calls, {"SetMatrixMute"}).size());
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The validation boundaries of the hub's input, mixer, output, volume and standby setters: the
+// accepted edge stores what it should, and a refused value (the refused edge, a word the setter
+// does not know, NaN, an infinity, a channel out of range) changes neither the database nor the
+// records.
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "foundation/sqlite3base_rows.h"
+#include "hubfakes.h"
+
+namespace {
+
+using hubfakes::HubTest;
+
+template <class T>
+std::string recordText(T& record) {
+    std::string text;
+    for (const auto& column : RowColumns<T>::list()) {
+        if (const std::string* field = column.field(record))
+            text += std::string(column.name) + "=" + *field + ";";
+    }
+    return text;
+}
+
+template <class T>
+std::string recordsText(std::vector<T>& records) {
+    std::string text;
+    for (auto& record : records)
+        text += recordText(record) + "\n";
+    return text;
+}
+
+// Every record a setter here may change.
+std::string hubRecords(SystemControl& hub) {
+    return hub.withRecords([&hub] {
+        std::string text = recordText(hub.system) + recordText(hub.standby) +
+                           recordText(hub.standbyApi) + recordsText(hub.inputs) +
+                           recordsText(hub.mixers) + recordsText(hub.otherOutputs) +
+                           recordsText(hub.duckings) + recordsText(hub.outputs) +
+                           std::to_string(hub.config.clip_hold_time);
+        for (auto& output : hub.outputs)
+            text += recordsText(output.bands);
+        return text;
+    });
+}
+
+constexpr float kNaN = NAN;
+constexpr float kInfinity = INFINITY;
+
+struct Case {
+    const char* what;
+    std::function<int(SystemControl&)> call;
+    int result;
+    // For an accepted value: the stored cell and its text. Empty: refused, nothing changes.
+    const char* sql = nullptr;
+    const char* stored = nullptr;
+};
+
+TEST_F(HubTest, SettersStoreTheAcceptedEdgeAndRefuseTheRestWithoutATrace) {
+    const Case cases[] = {
+        {"input gain -60", [](SystemControl& h) { return h.SetInputGain(0, -60, 0); }, 1,
+         "SELECT input_gain FROM inputsetting WHERE id=0", "-60.000000"},
+        {"input gain 10", [](SystemControl& h) { return h.SetInputGain(0, 10, 0); }, 1,
+         "SELECT input_gain FROM inputsetting WHERE id=0", "10.000000"},
+        {"input gain -60.5", [](SystemControl& h) { return h.SetInputGain(0, -60.5, 0); }, 0},
+        {"input gain 10.5", [](SystemControl& h) { return h.SetInputGain(0, 10.5, 0); }, 0},
+        {"input gain NaN", [](SystemControl& h) { return h.SetInputGain(0, kNaN, 0); }, 0},
+        {"input gain +inf", [](SystemControl& h) { return h.SetInputGain(0, kInfinity, 0); }, 0},
+        {"input gain input 6", [](SystemControl& h) { return h.SetInputGain(6, 0, 0); }, 0},
+        {"mode mono", [](SystemControl& h) { return h.SetAnalogInputMode(5, "mono", 0); }, 1,
+         "SELECT input_mode FROM inputsetting WHERE id=4", "mono"},
+        {"mode Stereo", [](SystemControl& h) { return h.SetAnalogInputMode(5, "Stereo", 0); }, 0},
+        {"mode input 6", [](SystemControl& h) { return h.SetAnalogInputMode(6, "stereo", 0); }, 0},
+        {"type input 3", [](SystemControl& h) { return h.SetInputAnalogType(3, "unbalance", 0); },
+         1, "SELECT analog_type FROM inputsetting WHERE id=3", "unbalance"},
+        {"type input 4", [](SystemControl& h) { return h.SetInputAnalogType(4, "microphone", 1); },
+         0},
+        {"phantom input 4", [](SystemControl& h) { return h.SetInputPhantomPower(4, "on", 1); },
+         -1},
+        {"mixer default pair 3", [](SystemControl& h) { return h.SetMixerDefault(3); }, 0},
+        {"clip hold 0", [](SystemControl& h) { return (h.SetClipHoldTime(0), 0); }, 0},
+        {"clip hold 61", [](SystemControl& h) { return (h.SetClipHoldTime(61), 0); }, 0},
+        {"clip hold 60", [](SystemControl& h) { return (h.SetClipHoldTime(60), 0); }, 0,
+         "SELECT value FROM config_settings WHERE key='clip_hold_time'", "60"},
+
+        {"EQ gain -36", [](SystemControl& h) { return h.SetOutputEQ(0, 0, "gain", "-36"); }, 1,
+         "SELECT gain FROM eqinfosetting WHERE id=0", "-36"},
+        {"EQ gain 12", [](SystemControl& h) { return h.SetOutputEQ(0, 0, "gain", "12"); }, 1,
+         "SELECT gain FROM eqinfosetting WHERE id=0", "12"},
+        {"EQ gain 13", [](SystemControl& h) { return h.SetOutputEQ(0, 0, "gain", "13"); }, 0},
+        {"EQ gain -37", [](SystemControl& h) { return h.SetOutputEQ(0, 0, "gain", "-37"); }, 0},
+        {"EQ gain word", [](SystemControl& h) { return h.SetOutputEQ(0, 0, "gain", "loud"); }, 0},
+        {"EQ Q 15", [](SystemControl& h) { return h.SetOutputEQ(1, 4, "quratio", "15"); }, 1,
+         "SELECT quratio FROM eqinfosetting WHERE id=9", "15"},
+        {"EQ Q 0", [](SystemControl& h) { return h.SetOutputEQ(1, 4, "quratio", "0"); }, 0},
+        {"EQ Q 16", [](SystemControl& h) { return h.SetOutputEQ(1, 4, "quratio", "16"); }, 0},
+        {"EQ freq 20000", [](SystemControl& h) { return h.SetOutputEQ(5, 2, "freq", "20000"); }, 1,
+         "SELECT freq FROM eqinfosetting WHERE id=27", "20000"},
+        {"EQ freq 19", [](SystemControl& h) { return h.SetOutputEQ(5, 2, "freq", "19"); }, 0},
+        {"EQ other key", [](SystemControl& h) { return h.SetOutputEQ(0, 0, "level", "1"); }, 0},
+        {"EQ output 6", [](SystemControl& h) { return h.SetOutputEQ(6, 0, "gain", "1"); }, 0},
+        {"EQ band 5", [](SystemControl& h) { return h.SetOutputEQ(0, 5, "gain", "1"); }, 0},
+        {"EQ reset output 6", [](SystemControl& h) { return h.ApplyOutputEq(6); }, 0},
+
+        {"HPF slope 30", [](SystemControl& h) { return h.SetOutputHpbf(3, "slope", "30"); }, 1,
+         "SELECT h_slope FROM oadjsetting WHERE id=3", "30"},
+        {"HPF slope 20", [](SystemControl& h) { return h.SetOutputHpbf(3, "slope", "20"); }, 0},
+        {"HPF slope 36", [](SystemControl& h) { return h.SetOutputHpbf(3, "slope", "36"); }, 0},
+        {"LPF freq 20", [](SystemControl& h) { return h.SetOutputLpbf(3, "freq", "20"); }, 1,
+         "SELECT l_freq FROM oadjsetting WHERE id=3", "20"},
+        {"LPF freq 20001", [](SystemControl& h) { return h.SetOutputLpbf(3, "freq", "20001"); }, 0},
+        {"HPF gain word", [](SystemControl& h) { return h.SetOutputHpbf(3, "gain", "abc"); }, 0},
+        {"HPF enabled yes", [](SystemControl& h) { return h.SetOutputHpbf(3, "enabled", "yes"); },
+         0},
+        {"HPF output 6", [](SystemControl& h) { return h.SetOutputHpbf(6, "freq", "100"); }, 0},
+        {"delay 30", [](SystemControl& h) { return h.SetOutputDelay(1, 30); }, 1,
+         "SELECT delay FROM oadjsetting WHERE id=1", "30.000000"},
+        {"delay 30.5", [](SystemControl& h) { return h.SetOutputDelay(1, 30.5); }, 0},
+        {"delay -0.1", [](SystemControl& h) { return h.SetOutputDelay(1, -0.1f); }, 0},
+        {"delay NaN", [](SystemControl& h) { return h.SetOutputDelay(1, kNaN); }, 0},
+        {"attenuator -80", [](SystemControl& h) { return h.SetOutputAttenuator(2, -80); }, 1,
+         "SELECT atte_level FROM oadjsetting WHERE id=2", "-80.000000"},
+        {"attenuator 0.5", [](SystemControl& h) { return h.SetOutputAttenuator(2, 0.5); }, 0},
+        {"attenuator -80.5", [](SystemControl& h) { return h.SetOutputAttenuator(2, -80.5); }, 0},
+        {"attenuator -inf", [](SystemControl& h) { return h.SetOutputAttenuator(2, -kInfinity); },
+         0},
+        {"attenuator mute output 6",
+         [](SystemControl& h) { return h.SetOutputAttenuatorMute(6, 1); }, 0},
+
+        {"volume -108.52", [](SystemControl& h) { return h.SetOutputVolume(1, -108.52f); }, 0,
+         "SELECT output_gain FROM otheroutputsetting WHERE id=1", "-108.519997"},
+        {"volume -108.6", [](SystemControl& h) { return h.SetOutputVolume(1, -108.6f); }, -1},
+        {"volume 0.5", [](SystemControl& h) { return h.SetOutputVolume(1, 0.5); }, -1},
+        {"volume NaN", [](SystemControl& h) { return h.SetOutputVolume(1, kNaN); }, -1},
+        {"volume output 6", [](SystemControl& h) { return h.SetOutputVolume(6, -10); }, -1},
+        {"output mute output 6", [](SystemControl& h) { return h.SetOtherOutputMute(6, 1); }, 0},
+
+        {"auto standby 240", [](SystemControl& h) { return h.SetAutoStandbyTime("240"); }, 1,
+         "SELECT autostandby_time FROM systemsetting", "240"},
+        {"auto standby 241", [](SystemControl& h) { return h.SetAutoStandbyTime("241"); }, 0},
+        {"auto standby -1", [](SystemControl& h) { return h.SetAutoStandbyTime("-1"); }, 0},
+        {"auto standby word", [](SystemControl& h) { return h.SetAutoStandbyTime("abc"); }, 0},
+        {"network standby word", [](SystemControl& h) { return h.SetNetworkStandby("Enabled"); },
+         -1},
+        {"low power standby word", [](SystemControl& h) { return h.SetLowPowerStandby("on"); }, -1},
+        {"trigger operation word",
+         [](SystemControl& h) { return h.SetTriggerOperation("disabled"); }, 0},
+        {"trigger mode NC", [](SystemControl& h) { return h.SetTriggerMode("NC"); }, 0,
+         "SELECT trigger_mode FROM systemsetting", "nc"},
+        {"trigger mode Nc", [](SystemControl& h) { return h.SetTriggerMode("Nc"); }, 0},
+    };
+    for (const Case& c : cases) {
+        const settingsdb::Rows database = settingsdb::dump();
+        const std::string records = hubRecords(hub);
+        EXPECT_EQ(c.result, c.call(hub)) << c.what;
+        if (c.sql) {
+            EXPECT_EQ(c.stored, settingsdb::cell(c.sql)) << c.what;
+        } else {
+            EXPECT_EQ(database, settingsdb::dump()) << c.what;
+            EXPECT_EQ(records, hubRecords(hub)) << c.what;
+        }
+    }
+}
+
+}  // namespace
