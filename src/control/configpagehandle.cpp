@@ -15,12 +15,16 @@
 #include <cjson/cJSON.h>
 
 #include "control/constants.h"
+#include "control/hubhardware.h"
 #include "control/plainfilename.h"
 #include "control/systemcontrol.h"
 #include "foundation/config_manager.h"
 #include "foundation/logging.h"
 #include "foundation/shellquote.h"
 #include "foundation/sqlite3base.h"
+#include "hardware/audio/inputhandle_2d.h"
+#include "hardware/audio/outputhandle_2d.h"
+#include "hardware/powerhandle.h"
 #include "interfaces/text/apicontrol.h"
 
 namespace {
@@ -29,6 +33,8 @@ namespace {
 constexpr int kRestored = 200;
 constexpr int kRestoreNoFile = 600;
 constexpr int kRestorePartly = 601;
+// Between the power-off and the power-on that apply a restore.
+constexpr unsigned kPowerCycleSeconds = 1;
 
 // The actions of changedItems.
 constexpr int kItemBackup = 1;
@@ -102,6 +108,28 @@ const char* stringItem(const cJSON* object, const char* key) {
 ConfigPageHandle& ConfigPageHandle::getInstance() {
     static ConfigPageHandle* instance = new ConfigPageHandle();
     return *instance;
+}
+
+int ConfigPageHandle::initDevicePreset() {
+    LOG_DEBUG("init device preset");
+    SystemControl& hub = SystemControl::getInstance();
+    std::vector<std::string> trims;
+    std::vector<std::string> offsets;
+    hub.withRecords([&] {
+        for (const InputSetting& input : hub.inputs)
+            trims.push_back(input.input_level_trim);
+        for (OutputGroupSetting& group : hub.outputGroups) {
+            group.output_volume = group.turnon_volume;
+            offsets.push_back(group.gain_offset);
+        }
+    });
+    if (!hub.dspReady || !hub.inputHandle || !hub.outputHandle)
+        return 0;
+    for (size_t input = 0; input < trims.size(); ++input)
+        hub.inputHandle->SetInputVolume(static_cast<int>(input), trims[input]);
+    for (size_t group = 0; group < offsets.size(); ++group)
+        hub.outputHandle->SetBalance(static_cast<int>(group), offsets[group], 1);
+    return 0;
 }
 
 void ConfigPageHandle::UpdateNetStatus() {
@@ -199,6 +227,11 @@ void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
     if (result != 0 && result != kSectionsRefused)
         return;
     cJSON_AddNumberToObject(reply, "status", result == 0 ? kRestored : kRestorePartly);
+    // The power-on applies what was restored to the hardware.
+    SystemControl& hub = SystemControl::getInstance();
+    hub.hardware->sendEvent(PowerOnOffEventHandler::kNetworkStandby);
+    sleep(kPowerCycleSeconds);
+    hub.hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
 }
 
 int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {

@@ -45,6 +45,7 @@ inline constexpr float kMinInputGainDb = -60.0f;
 inline constexpr float kMaxInputGainDb = 10.0f;
 
 inline constexpr const char* kRebootCommand = "reboot";
+
 // The web configuration page: backup, restore of an uploaded file and log export.
 inline constexpr const char* kBackupPath = "/tmp/velmor_z100_z200.bak";
 inline constexpr const char* kUploadDir = "/tmp/";
