@@ -108,8 +108,8 @@ TEST_F(NetStatusTest, StaticAddressRunsTheQuotedCommandAndEndsEveryDhcpClient) {
     // The pidof line is far longer than any fixed cut: every client is ended, each once.
     for (const pid_t pid : clients) {
         EXPECT_TRUE(processes.terminated(pid)) << pid;
-        EXPECT_TRUE(lines.has("debug", "Terminated existing udhcpc process (PID: " +
-                                           std::to_string(pid) + ")."));
+        EXPECT_TRUE(lines.has(
+            "debug", "Terminated existing udhcpc process (PID: " + std::to_string(pid) + ")."));
     }
     EXPECT_TRUE(processes.running(other));
 }
