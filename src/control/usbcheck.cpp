@@ -299,8 +299,9 @@ int USBMount(int mount) {
         });
     };
     int result = 0;
-    for (const auto& [name, state] : devices) {
-        if (state != kPresent)
+    for (const auto& device : devices) {
+        const std::string& name = device.first;
+        if (device.second != kPresent)
             continue;
         if (mountedOnStickPoint(name)) {
             LOG_INFO("USB device %s is already mounted at %s\n", name.c_str(), kStickMountPoint);
