@@ -37,7 +37,6 @@ enum UpdateState { kIdle = 0, kUpdating = 1, kSucceeded = 2, kFailed = 3, kSameV
 enum FailureReason { kMountFailed = 0, kNoFirmware = 1, kScriptFailed = 2, kCopyFailed = 3 };
 enum DeviceState { kAbsent = 0, kPresent = 1, kMounted = 2, kMountFailedDevice = 3 };
 
-constexpr int kUpdateLedSlot = 10;
 constexpr size_t kProbeBytes = 1024;
 constexpr unsigned kRebootDelaySeconds = 3;
 constexpr int kFsCheckDone = 100;
@@ -117,16 +116,13 @@ bool mountedOnStickPoint(const std::string& name) {
     File mounts(fopen(kProcMounts, "r"), fclose);
     if (!mounts)
         return false;
-    const std::string device = std::string(kDevDir) + "/" + name;
-    char source[PATH_MAX];
-    char point[PATH_MAX];
+    // A line: the source, a blank, the mount point, a blank, ...
+    const std::string wanted = std::string(kDevDir) + "/" + name + " " + kStickMountPoint + " ";
     char* line = nullptr;
     size_t capacity = 0;
     bool found = false;
-    while (!found && getline(&line, &capacity, mounts.get()) > 0) {
-        found = sscanf(line, "%4095s %4095s", source, point) == 2 && device == source &&
-                std::string(point) == kStickMountPoint;
-    }
+    while (!found && getline(&line, &capacity, mounts.get()) > 0)
+        found = strncmp(line, wanted.c_str(), wanted.size()) == 0;
     free(line);
     return found;
 }
