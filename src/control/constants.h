@@ -45,3 +45,56 @@ inline constexpr float kMinInputGainDb = -60.0f;
 inline constexpr float kMaxInputGainDb = 10.0f;
 
 inline constexpr const char* kRebootCommand = "reboot";
+
+// The web configuration page: backup, restore of an uploaded file and log export.
+inline constexpr const char* kBackupPath = "/tmp/velmor_z100_z200.bak";
+inline constexpr const char* kUploadDir = "/tmp/";
+inline constexpr const char* kLogExportCommand =
+    "cp /media/userdata/debuglog.log /tmp/debuglog.log";
+inline constexpr const char* kLogExportName = "debuglog.log";
+
+// Network reconfiguration. The static address while its key is missing from the store.
+inline constexpr const char* kStaticCommand = "device_network_config.sh static";
+inline constexpr const char* kStaticIpDefault = "192.168.1.254";
+inline constexpr const char* kStaticNetmaskDefault = "255.255.255.0";
+inline constexpr const char* kStaticGatewayDefault = "192.168.1.1";
+inline constexpr const char* kStaticDnsDefault = "192.168.1.1";
+inline constexpr const char* kDhcpClientLookup = "pidof udhcpc";
+inline constexpr const char* kWebServerRestart = "/etc/init.d/S50nginx restart";
+// Left by the network script when the address is taken by another device.
+inline constexpr const char* kIpConflictMarker = "/tmp/ipfile";
+inline constexpr const char* kIpConflictRemove = "rm /tmp/ipfile";
+inline constexpr const char* kIpConflictMessage = "IP is being used";
+
+// Firmware update: the platform's upgrade script (on the shell's path) and what it leaves.
+inline constexpr const char* kUpgradeScript = "device_fw_upgrade.sh";
+inline constexpr const char* kUpgradeErrorLog = "/media/userdata/upgrade_error.log";
+inline constexpr const char* kUpgradeStagingDir = "/media/userdata/fw_upgrade/norvik-firmware/";
+inline constexpr const char* kUpgradeStagingRemove = "rm -rf /media/userdata/fw_upgrade";
+inline constexpr const char* kUpgradeLockRemove = "rm /tmp/fw_upgrade.lock";
+// Readable on the newer platform, where an uploaded firmware file installs itself once its
+// signature (the upload's name with kSignatureSuffix) checks against the device's key.
+inline constexpr const char* kNewPlatformMarker = "/usr/bin/triggerota.sh";
+inline constexpr const char* kFirmwareKeyPath = "/etc/velmor/firmware_key.pem";
+inline constexpr const char* kSignatureSuffix = ".sig";
+// While it exists the web page may not start a firmware update.
+inline constexpr const char* kBootFlagFile = "/media/userdata/S99setbootflag";
+
+// Firmware from a USB stick.
+inline constexpr const char* kDevDir = "/dev";
+inline constexpr const char* kStickMountPoint = "/mnt";
+inline constexpr const char* kStickDir = "/mnt/";
+inline constexpr const char* kProcMounts = "/proc/mounts";
+inline constexpr const char* kMountOptions = " -t vfat -o iocharset=utf8";
+inline constexpr const char* kUserDataFolder = "/media/userdata/";
+inline constexpr const char* kStickInstalledLock = "/media/userdata/usbupd.lock";
+inline constexpr const char* kStickInstalledTouch = "touch /media/userdata/usbupd.lock";
+// A stick examined this soon after the restart that its installation caused is left alone.
+inline constexpr int kStickSettleSeconds = 49;
+inline constexpr const char* kFirmwarePrefix = "KQ-ZEPH-Z100";
+inline constexpr const char* kFactoryTestFile = "usb_test";
+inline constexpr const char* kFactoryTestReply = "USB CHECK OK";
+
+// The platform's file-system check: its lock while it runs, and its progress ("A/B").
+inline constexpr const char* kFsCheckLock = "/media/userdata/checkfs.lock";
+inline constexpr const char* kFsCheckProgress = "/media/userdata/checkprogress.log";

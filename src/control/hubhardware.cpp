@@ -57,8 +57,16 @@ void BoardHubHardware::setAmpOutputMute(int mute) {
     power().setAmpOutputMute(mute);
 }
 
+void BoardHubHardware::muteoutput(int mute) {
+    power().muteoutput(mute);
+}
+
 void BoardHubHardware::SetAmpPhantomPower(int input, int on) {
     power().SetAmpPhantomPower(input, on);
+}
+
+void BoardHubHardware::SetSleepInProgress(bool on) {
+    power().mSleepEntered = on;
 }
 
 void BoardHubHardware::sendEvent(int state) {

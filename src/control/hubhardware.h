@@ -23,7 +23,11 @@ public:
     virtual void SetDeviceMuteStatus(int status) = 0;
     virtual void setAmpMute(int mute) = 0;
     virtual void setAmpOutputMute(int mute) = 0;
+    // The output pre-mute line (1 mutes).
+    virtual void muteoutput(int mute) = 0;
     virtual void SetAmpPhantomPower(int input, int on) = 0;
+    // While set, no power-on starts (a firmware update runs).
+    virtual void SetSleepInProgress(bool on) = 0;
 
     // Posts a power request (PowerOnOffEventHandler).
     virtual void sendEvent(int state) = 0;
@@ -51,7 +55,9 @@ public:
     void SetDeviceMuteStatus(int status) override;
     void setAmpMute(int mute) override;
     void setAmpOutputMute(int mute) override;
+    void muteoutput(int mute) override;
     void SetAmpPhantomPower(int input, int on) override;
+    void SetSleepInProgress(bool on) override;
     void sendEvent(int state) override;
     void SetLedState(int slot, int value) override;
     void Dante_Plugged(int on) override;

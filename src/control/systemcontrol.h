@@ -237,6 +237,12 @@ public:
     // Factory reset: powers off, removes the login user, wipes the user data, reboots. 0.
     int resetDevice();
     void SetDantePlugged(int plugged);
+
+    // Firmware update (systemcontrol_update.cpp). Installs the uploaded file "/tmp/" + name
+    // (a plain file name) and restarts the device: 0 once the restart has begun; on the newer
+    // platform the installer's result (0 for success, the caller restarts). Otherwise the
+    // unit may power on again.
+    int firmwareUpdate(const std::string& name);
     void UpdateDanteCardState();
 
     int GetModelType() const { return modelType; }

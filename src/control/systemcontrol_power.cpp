@@ -1,12 +1,11 @@
 #include "control/systemcontrol.h"
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <mutex>
 
 #include "control/constants.h"
 #include "control/hubhardware.h"
+#include "control/shellcommand.h"
 #include "foundation/logging.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
@@ -20,11 +19,6 @@ constexpr int kMaxAutoStandbyMinutes = 240;
 
 bool isStandbyOperation(const std::string& operation) {
     return operation == "network_standby" || operation == "low_power_standby";
-}
-
-// The exit status of a shell command, or -1 when it did not run to its end.
-int exitStatus(int status) {
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -361,7 +355,7 @@ int SystemControl::powerControlInterface(int on) {
 int SystemControl::rebootDevice() {
     LOG_INFO("rebootDevice");
     powerControlInterface(0);
-    return exitStatus(std::system(kRebootCommand));
+    return runShellCommand(kRebootCommand);
 }
 
 int SystemControl::resetDevice() {

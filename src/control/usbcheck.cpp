@@ -1,6 +1,213 @@
 #include "control/usbcheck.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "control/constants.h"
+#include "control/firmwareinstall.h"
+#include "control/hubhardware.h"
+#include "control/plainfilename.h"
+#include "control/shellcommand.h"
+#include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "foundation/shellquote.h"
+#include "foundation/tools.h"
+#include "foundation/uniquefd.h"
+#include "hardware/constants.h"
+#include "interfaces/factory/ftmtest.h"
+
+namespace {
+
+// UsbUpdateState's values.
+enum UpdateState { kIdle = 0, kUpdating = 1, kSucceeded = 2, kFailed = 3, kSameVersion = 4 };
+enum FailureReason { kMountFailed = 0, kNoFirmware = 1, kScriptFailed = 2, kCopyFailed = 3 };
+enum DeviceState { kAbsent = 0, kPresent = 1, kMounted = 2, kMountFailedDevice = 3 };
+
+constexpr size_t kProbeBytes = 1024;
+constexpr unsigned kRebootDelaySeconds = 3;
+constexpr int kFsCheckDone = 100;
+
+using Dir = std::unique_ptr<DIR, int (*)(DIR*)>;
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+SystemControl& hub() {
+    return SystemControl::getInstance();
+}
+
+// Reads or changes the hub's update state under its records lock.
+template <class F>
+auto withState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {
+    SystemControl& h = hub();
+    return h.withRecords([&] { return f(h.usbUpdate); });
+}
+
+void setState(int state) {
+    withState([state](UsbUpdateState& s) { s.state = state; });
+}
+
+void setFailed(int reason) {
+    withState([reason](UsbUpdateState& s) {
+        s.state = kFailed;
+        s.reason = reason;
+    });
+}
+
+void pushUpdateStatus() {
+    hub().notifyWebPageInfo(SystemControl::UpdateWebPageType, "update_status");
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// The text is a decimal number and nothing else (a line end may follow).
+bool wholeNumber(std::string text, long long& value) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    value = strtoll(text.c_str(), nullptr, 10);
+    return errno != ERANGE;
+}
+
+// The first line of a file, or nothing when it cannot be read.
+bool firstLine(const char* path, std::string& line) {
+    File file(fopen(path, "r"), fclose);
+    if (!file)
+        return false;
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    const ssize_t length = getline(&buffer, &capacity, file.get());
+    if (length > 0)
+        line.assign(buffer, static_cast<size_t>(length));
+    free(buffer);
+    return length > 0;
+}
+
+enum class Probe { Unopenable, NoData, Data };
+
+// A block device is present when it can be opened and gives data.
+Probe probeDevice(const std::string& name) {
+    const UniqueFd fd(open((std::string(kDevDir) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return Probe::Unopenable;
+    char buffer[kProbeBytes];
+    return read(fd.get(), buffer, sizeof buffer) > 0 ? Probe::Data : Probe::NoData;
+}
+
+// True when the device is mounted on the stick's mount point.
+bool mountedOnStickPoint(const std::string& name) {
+    File mounts(fopen(kProcMounts, "r"), fclose);
+    if (!mounts)
+        return false;
+    // A line: the source, a blank, the mount point, a blank, ...
+    const std::string wanted = std::string(kDevDir) + "/" + name + " " + kStickMountPoint + " ";
+    char* line = nullptr;
+    size_t capacity = 0;
+    bool found = false;
+    while (!found && getline(&line, &capacity, mounts.get()) > 0)
+        found = strncmp(line, wanted.c_str(), wanted.size()) == 0;
+    free(line);
+    return found;
+}
+
+bool isStickDeviceName(const std::string& name) {
+    return name.compare(0, 2, "sd") == 0 && (name.size() == 3 || name.size() == 4);
+}
+
+// The version a firmware file's name carries: after its last "_v", up to the first ".dat".
+bool firmwareVersion(const std::string& name, std::string& version) {
+    const size_t mark = name.rfind("_v");
+    if (mark == std::string::npos)
+        return false;
+    const size_t start = mark + 2;
+    const size_t end = name.find(".dat", start);
+    if (end == std::string::npos)
+        return false;
+    version = name.substr(start, end - start);
+    return true;
+}
+
+void muteAmplifier(int mute) {
+    HubHardware& hardware = *hub().hardware;
+    hardware.setAmpOutputMute(mute);
+    hardware.muteoutput(mute);
+}
+
+void showPowerLed() {
+    HubHardware& hardware = *hub().hardware;
+    hardware.SetLedState(kPowerLedSlot, hardware.IsPowerOn() ? 1 : 0);
+}
+
+// Copies the stick's firmware file to the user-data partition and runs the upgrade on it.
+void install(const std::string& name) {
+    HubHardware& hardware = *hub().hardware;
+    muteAmplifier(1);
+    hardware.SetLedState(kUpdateLedSlot, 1);
+    setState(kUpdating);
+    pushUpdateStatus();
+
+    const std::string copied = std::string(kUserDataFolder) + name;
+    const std::string copy =
+        "cp " + shellQuote(std::string(kStickDir) + name) + " " + shellQuote(kUserDataFolder);
+    if (runShellCommand(copy) != 0) {
+        LOG_DEBUG("Copy file Failed: %s", name.c_str());
+        withState([](UsbUpdateState& s) { s.upgrading = 0; });
+        unlink(copied.c_str());
+        hardware.SetLedState(kUpdateLedSlot, 0);
+        muteAmplifier(0);
+        showPowerLed();
+        setFailed(kCopyFailed);
+        pushUpdateStatus();
+        return;
+    }
+
+    withState([](UsbUpdateState& s) {
+        s.inProgress = 1;
+        s.handled = 1;
+    });
+    LOG_DEBUG("Updated file: %s", name.c_str());
+    withState([](UsbUpdateState& s) { s.upgrading = 1; });
+    hub().powerControlInterface(0);
+    const int status = runUpgradeScript(copied);
+    hardware.SetLedState(kUpdateLedSlot, 0);
+    showPowerLed();
+    runShellCommand(kStickInstalledTouch);
+
+    if (status == 0) {
+        setState(kSucceeded);
+        pushUpdateStatus();
+        hardware.device_poweroff();
+        withState([](UsbUpdateState& s) { s.upgrading = 0; });
+        sleep(kRebootDelaySeconds);
+        runShellCommand(kRebootCommand);
+        return;
+    }
+    setFailed(kScriptFailed);
+    pushUpdateStatus();
+    withState([](UsbUpdateState& s) {
+        s.inProgress = 0;
+        s.upgrading = 0;
+    });
+}
+
+}  // namespace
 
 UsbCheck& UsbCheck::getInstance() {
     // Never destroyed: its thread runs until the process ends.
@@ -9,6 +216,214 @@ UsbCheck& UsbCheck::getInstance() {
 }
 
 void UsbCheck::run() {
-    for (;;)
-        pause();
+    for (;;) {
+        if (USBCheck() == 1 && USBMount(1) == 1)
+            USBUpdateCheck();
+        FileSystemCheck();
+        sleep(1);
+    }
+}
+
+int USBCheck() {
+    if (withState([](UsbUpdateState& s) { return s.inProgress; }) == 1)
+        return 0;
+    Dir dir(opendir(kDevDir), closedir);
+    if (!dir) {
+        LOG_DEBUG("Failed to open /dev folder.");
+        return 0;
+    }
+    const std::map<std::string, int> known = withState([](UsbUpdateState& s) { return s.devices; });
+    std::vector<std::string> seen;
+    std::vector<std::string> appeared;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (!isStickDeviceName(name))
+            continue;
+        const auto found = known.find(name);
+        if (found != known.end() && found->second != kAbsent) {
+            seen.push_back(name);
+            continue;
+        }
+        const Probe probe = probeDevice(name);
+        if (probe == Probe::Unopenable)
+            continue;
+        seen.push_back(name);
+        if (probe == Probe::Data)
+            appeared.push_back(name);
+    }
+
+    bool unmount = false;
+    withState([&](UsbUpdateState& s) {
+        for (const std::string& name : appeared)
+            s.devices[name] = kPresent;
+        for (auto& [name, state] : s.devices) {
+            if (state == kAbsent || std::find(seen.begin(), seen.end(), name) != seen.end())
+                continue;
+            unmount = unmount || state == kMounted;
+            state = kAbsent;
+        }
+    });
+    if (unmount)
+        USBMount(0);
+    return appeared.empty() ? 0 : 1;
+}
+
+int USBMount(int mount) {
+    if (mount == 0) {
+        const bool wasMounted = withState([](UsbUpdateState& s) {
+            const bool was = s.mounted != 0;
+            s.mounted = 0;
+            return was;
+        });
+        if (!wasMounted)
+            return 0;
+        if (runShellCommand(std::string("umount ") + kStickMountPoint) == 0) {
+            LOG_INFO("USB device is unmounted\n");
+            return 1;
+        }
+        LOG_INFO("Failed to unmount USB device\n");
+        return 0;
+    }
+
+    const std::map<std::string, int> devices =
+        withState([](UsbUpdateState& s) { return s.devices; });
+    const auto mounted = [](const std::string& name) {
+        withState([&name](UsbUpdateState& s) {
+            s.devices[name] = kMounted;
+            s.mounted = 1;
+            s.handled = 0;
+        });
+    };
+    int result = 0;
+    for (const auto& device : devices) {
+        const std::string& name = device.first;
+        if (device.second != kPresent)
+            continue;
+        if (mountedOnStickPoint(name)) {
+            LOG_INFO("USB device %s is already mounted at %s\n", name.c_str(), kStickMountPoint);
+            mounted(name);
+            return 1;
+        }
+        const std::string command = "mount " + shellQuote(std::string(kDevDir) + "/" + name) + " " +
+                                    kStickMountPoint + kMountOptions;
+        LOG_INFO("mount_cmd: %s\n", command.c_str());
+        if (runShellCommand(command) == 0) {
+            LOG_INFO("USB device %s is mounted at %s\n", name.c_str(), kStickMountPoint);
+            mounted(name);
+            result = 1;
+        } else {
+            LOG_INFO("Failed to mount USB device %s\n", name.c_str());
+            withState([&name](UsbUpdateState& s) {
+                s.devices[name] = kMountFailedDevice;
+                s.state = kFailed;
+                s.reason = kMountFailed;
+            });
+        }
+    }
+    return result;
+}
+
+int USBUpdateCheck() {
+    Dir dir(opendir(kStickDir), closedir);
+    if (!dir) {
+        LOG_DEBUG("Failed to open directory %s", kStickDir);
+        return 0;
+    }
+    if (exists(kStickInstalledLock)) {
+        unlink(kStickInstalledLock);
+        std::string uptime;
+        long long seconds = 0;
+        if (!SystemControl::ReadUptime(uptime) || !wholeNumber(uptime, seconds)) {
+            LOG_DEBUG("Error converting string to int: %s", uptime.c_str());
+        } else if (seconds <= kStickSettleSeconds) {
+            // The stick whose installation caused the restart stays in: leave it alone.
+            withState([](UsbUpdateState& s) { s.handled = 1; });
+            return 0;
+        }
+    }
+    if (withState([](UsbUpdateState& s) { return s.handled != 0 || s.fsCheck != 0; }))
+        return 0;
+
+    bool found = false;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == kFactoryTestFile) {
+            LOG_INFO("usb is inserted, usb_test file exist");
+            FTMtest::getInstance().SendReply(kFactoryTestReply, strlen(kFactoryTestReply));
+            continue;
+        }
+        if (name.compare(0, strlen(kFirmwarePrefix), kFirmwarePrefix) != 0 ||
+            !isPlainFileName(name))
+            continue;
+        const std::string running = Tools::GetOsVersion();
+        LOG_DEBUG("current version: %s", running.c_str());
+        std::string version;
+        if (!firmwareVersion(name, version)) {
+            LOG_DEBUG("File Name Error: %s", name.c_str());
+            break;
+        }
+        LOG_DEBUG("version_str: %s", version.c_str());
+        if (version == running) {
+            LOG_INFO("Current Version is the same as the firmware version:%s\n", name.c_str());
+            setState(kSameVersion);
+            break;
+        }
+        found = true;
+        install(name);
+    }
+    if (found)
+        return 0;
+    LOG_DEBUG("No Update Firmware Founded in USB Disk");
+    const bool sameVersion = withState([](UsbUpdateState& s) {
+        s.inProgress = 0;
+        s.handled = 1;
+        if (s.state == kSameVersion)
+            return true;
+        s.state = kFailed;
+        s.reason = kNoFirmware;
+        return false;
+    });
+    if (!sameVersion)
+        pushUpdateStatus();
+    return 0;
+}
+
+void FileSystemCheck() {
+    SystemControl& h = hub();
+    if (!exists(kFsCheckLock)) {
+        const bool ended = withState([](UsbUpdateState& s) {
+            if (s.fsCheck != 1)
+                return false;
+            s.state = kIdle;
+            s.fsCheck = 0;
+            return true;
+        });
+        if (ended) {
+            h.fsCheckProgress = kFsCheckDone;
+            h.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+        }
+        return;
+    }
+    const bool started = withState([](UsbUpdateState& s) {
+        if (s.fsCheck != 0)
+            return false;
+        s.fsCheck = 1;
+        return true;
+    });
+    if (started)
+        h.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+
+    // "A/B": the progress is B * 100 / A; a line without two numbers, or with A 0, says nothing.
+    std::string line;
+    if (!firstLine(kFsCheckProgress, line))
+        return;
+    const size_t slash = line.find('/');
+    long long first = 0;
+    long long second = 0;
+    if (slash == std::string::npos || !wholeNumber(line.substr(0, slash), first) ||
+        !wholeNumber(line.substr(slash + 1), second) || first == 0 || second > LLONG_MAX / 100)
+        return;
+    const long long progress = second * 100 / first;
+    if (progress <= INT_MAX && progress != h.fsCheckProgress)
+        h.fsCheckProgress = static_cast<int>(progress);
 }

@@ -2,7 +2,9 @@
 
 #include "foundation/tinythread.h"
 
-// Placeholder that starts and idles until the firmware update lands (issue 8).
+// Once a second: a USB stick that appears is mounted on "/mnt" and examined for a firmware
+// file of another version than the running one, which is copied to the user-data partition and
+// installed; and the platform's file-system check is followed for the web page.
 class UsbCheck : public TinyThread {
 public:
     static UsbCheck& getInstance();
@@ -13,3 +15,17 @@ protected:
 private:
     UsbCheck() = default;
 };
+
+// The steps of one pass, on the UsbCheck thread. They keep their state in the hub's usbUpdate,
+// each change under the hub's records lock (the web and LED threads read it).
+
+// 1 when a readable "sd" block device appeared since the last scan; a device that went away is
+// forgotten (and "/mnt" unmounted when it was the mounted one).
+int USBCheck();
+// mount 1: mounts the devices that appeared, in name order, until one is on "/mnt": 1 when one
+// is mounted (or already was). mount 0: unmounts "/mnt": 1 when it was unmounted.
+int USBMount(int mount);
+// Examines the mounted stick once and installs its firmware file; always 0.
+int USBUpdateCheck();
+// Follows the file-system check's lock and progress files.
+void FileSystemCheck();

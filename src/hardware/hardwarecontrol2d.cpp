@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "control/configpagehandle.h"
 #include "control/settingtext.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
@@ -81,12 +82,17 @@ int HardwareControl2D::device_poweron() {
         LOG_INFO("device poweron already");
         return 0;
     }
+    if (mSleepEntered) {
+        LOG_INFO("device poweronenable true");
+        return 0;
+    }
     LOG_INFO("device poweron start...");
     StopAutoStandbyTimer();
     mPowerOnRunning = true;
 
     SystemControl& hub = SystemControl::getInstance();
     hub.dspReady = true;
+    ConfigPageHandle::getInstance().initDevicePreset();
     hub.NotifyPowerStatus(1);
     mPowerOn = true;
     setLed(kPowerLedSlot, 1);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "foundation/ttybase.h"
@@ -54,6 +56,26 @@ FTMtest::FTMtest() {
 void FTMtest::run() {
     for (;;)
         pause();
+}
+
+void FTMtest::SendReply(const char* payload, uint16_t length) {
+    if (length > kMaxReplyPayload) {
+        LOG_ERROR("factory-test reply of %u bytes is too long", static_cast<unsigned>(length));
+        return;
+    }
+    unsigned char frame[sizeof kReplyHeader + 2 + kMaxReplyPayload + 1];
+    size_t size = 0;
+    for (const unsigned char byte : kReplyHeader)
+        frame[size++] = byte;
+    frame[size++] = static_cast<unsigned char>(length & 0xFF);
+    frame[size++] = 0;
+    memcpy(frame + size, payload, length);
+    size += length;
+    unsigned char sum = 0;
+    for (size_t i = 0; i < size; ++i)
+        sum = static_cast<unsigned char>(sum + frame[i]);
+    frame[size++] = static_cast<unsigned char>(-sum);
+    tty.Write(frame, static_cast<int>(size));
 }
 
 void FTMtest::ConsoleReInit(const std::string& baudRate, const std::string& dataBits,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/tinythread.h"
@@ -20,6 +21,9 @@ public:
     void ConsoleReInit(const std::string& baudRate, const std::string& dataBits,
                        const std::string& parity, const std::string& stopBits,
                        const std::string& flowControl);
+    // Sends one factory-test reply frame around the payload (at most kMaxReplyPayload bytes;
+    // a longer one is not sent) on the serial control port. Any thread may send one.
+    void SendReply(const char* payload, uint16_t length);
 
 protected:
     void run() override;

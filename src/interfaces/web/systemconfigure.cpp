@@ -4,6 +4,7 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/constants.h"
 #include "control/systemcontrol.h"
 #include "foundation/sqlite3base.h"
 #include "hardware/hardwarecontrol2d.h"
@@ -36,10 +37,10 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     if (!SystemControl::ReadUptime(uptime))
         uptime = "0";
     const bool powered = HardwareControl2D::getInstance().IsPowerOn();
-    const std::string staticIp = staticValue("static_ip", "192.168.1.254");
-    const std::string staticNetmask = staticValue("static_netmask", "255.255.255.0");
-    const std::string staticGateway = staticValue("static_gateway", "192.168.1.1");
-    const std::string staticDns = staticValue("static_dns", "192.168.1.1");
+    const std::string staticIp = staticValue("static_ip", kStaticIpDefault);
+    const std::string staticNetmask = staticValue("static_netmask", kStaticNetmaskDefault);
+    const std::string staticGateway = staticValue("static_gateway", kStaticGatewayDefault);
+    const std::string staticDns = staticValue("static_dns", kStaticDnsDefault);
     const std::string temperature = std::to_string(hub.temperature.load());
 
     hub.withRecords([&] {

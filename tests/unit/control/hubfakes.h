@@ -85,6 +85,9 @@ public:
     int SetOutPutVolume(int group, const std::string& level, int) override {
         return record(0, "SetOutPutVolume", group, level);
     }
+    int SetBalance(int group, const std::string& value, int flag) override {
+        return record(0, "SetBalance", group, value, flag);
+    }
 
 private:
     template <class... Args>
@@ -130,7 +133,9 @@ public:
     void SetDeviceMuteStatus(int status) override { record("SetDeviceMuteStatus", status); }
     void setAmpMute(int mute) override { record("setAmpMute", mute); }
     void setAmpOutputMute(int mute) override { record("setAmpOutputMute", mute); }
+    void muteoutput(int mute) override { record("muteoutput", mute); }
     void SetAmpPhantomPower(int input, int on) override { record("SetAmpPhantomPower", input, on); }
+    void SetSleepInProgress(bool on) override { record("SetSleepInProgress", on ? 1 : 0); }
     void sendEvent(int state) override { record("sendEvent", state); }
     void SetLedState(int slot, int value) override { record("SetLedState", slot, value); }
     void Dante_Plugged(int on) override { record("Dante_Plugged", on); }

@@ -1,0 +1,271 @@
+#include "control/configpagehandle.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <cjson/cJSON.h>
+
+#include "control/constants.h"
+#include "control/hubhardware.h"
+#include "control/plainfilename.h"
+#include "control/systemcontrol.h"
+#include "foundation/config_manager.h"
+#include "foundation/logging.h"
+#include "foundation/shellquote.h"
+#include "foundation/sqlite3base.h"
+#include "hardware/audio/inputhandle_2d.h"
+#include "hardware/audio/outputhandle_2d.h"
+#include "hardware/powerhandle.h"
+#include "interfaces/text/apicontrol.h"
+
+namespace {
+
+// "status" of a restore item.
+constexpr int kRestored = 200;
+constexpr int kRestoreNoFile = 600;
+constexpr int kRestorePartly = 601;
+// Between the power-off and the power-on that apply a restore.
+constexpr unsigned kPowerCycleSeconds = 1;
+
+// The actions of changedItems.
+constexpr int kItemBackup = 1;
+constexpr int kItemRestore = 2;
+constexpr int kItemExportLogs = 3;
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string storedOr(const char* key, const char* fallback) {
+    std::string value;
+    return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : fallback;
+}
+
+struct PipeCloser {
+    void operator()(FILE* pipe) const { pclose(pipe); }
+};
+
+// The first line of the command's output, however long.
+std::string firstOutputLine(const char* command) {
+    std::unique_ptr<FILE, PipeCloser> pipe(popen(command, "r"));
+    if (!pipe)
+        return "";
+    char* line = nullptr;
+    size_t capacity = 0;
+    const ssize_t length = getline(&line, &capacity, pipe.get());
+    const std::string text = length > 0 ? std::string(line, static_cast<size_t>(length)) : "";
+    free(line);
+    return text;
+}
+
+// The process ids of a pidof line: every blank-separated word that is a whole decimal number
+// from 1 up, each once. A word that is anything else is no process id.
+std::vector<pid_t> processIds(const std::string& line) {
+    std::vector<pid_t> pids;
+    std::set<pid_t> seen;
+    size_t start = 0;
+    while ((start = line.find_first_not_of(" \t\n", start)) != std::string::npos) {
+        const size_t end = std::min(line.find_first_of(" \t\n", start), line.size());
+        const std::string word = line.substr(start, end - start);
+        start = end;
+        if (word.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        errno = 0;
+        const long number = strtol(word.c_str(), nullptr, 10);
+        if (errno == ERANGE || number < 1 || number > INT_MAX)
+            continue;
+        if (seen.insert(static_cast<pid_t>(number)).second)
+            pids.push_back(static_cast<pid_t>(number));
+    }
+    return pids;
+}
+
+// Ends the DHCP clients that a switch to the static address leaves running.
+void terminateDhcpClients() {
+    for (const pid_t pid : processIds(firstOutputLine(kDhcpClientLookup))) {
+        if (kill(pid, SIGTERM) == 0)
+            LOG_DEBUG("Terminated existing udhcpc process (PID: %d).", static_cast<int>(pid));
+    }
+}
+
+const char* stringItem(const cJSON* object, const char* key) {
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
+    return cJSON_IsString(item) ? item->valuestring : nullptr;
+}
+
+}  // namespace
+
+ConfigPageHandle& ConfigPageHandle::getInstance() {
+    static ConfigPageHandle* instance = new ConfigPageHandle();
+    return *instance;
+}
+
+int ConfigPageHandle::initDevicePreset() {
+    LOG_DEBUG("init device preset");
+    SystemControl& hub = SystemControl::getInstance();
+    std::vector<std::string> trims;
+    std::vector<std::string> offsets;
+    hub.withRecords([&] {
+        for (const InputSetting& input : hub.inputs)
+            trims.push_back(input.input_level_trim);
+        for (OutputGroupSetting& group : hub.outputGroups) {
+            group.output_volume = group.turnon_volume;
+            offsets.push_back(group.gain_offset);
+        }
+    });
+    if (!hub.dspReady || !hub.inputHandle || !hub.outputHandle)
+        return 0;
+    for (size_t input = 0; input < trims.size(); ++input)
+        hub.inputHandle->SetInputVolume(static_cast<int>(input), trims[input]);
+    for (size_t group = 0; group < offsets.size(); ++group)
+        hub.outputHandle->SetBalance(static_cast<int>(group), offsets[group], 1);
+    return 0;
+}
+
+void ConfigPageHandle::UpdateNetStatus() {
+    std::lock_guard<std::mutex> lock(mutex);
+    // The address is about to change: the telnet-port connections go (the listener stays).
+    ApiControl::getInstance().clearApiMap();
+
+    SystemControl& hub = SystemControl::getInstance();
+    const std::string dhcp = hub.withRecords([&hub] { return hub.network.dhcp; });
+    if (dhcp == "on") {
+        LOG_INFO("modify network info[%s]", kDhcpCommand);
+        std::system(kDhcpCommand);
+    } else if (dhcp == "off") {
+        const std::string ip = storedOr("static_ip", kStaticIpDefault);
+        const std::string netmask = storedOr("static_netmask", kStaticNetmaskDefault);
+        const std::string gateway = storedOr("static_gateway", kStaticGatewayDefault);
+        const std::string dns = storedOr("static_dns", kStaticDnsDefault);
+        hub.withRecords([&] {
+            hub.network.ipAddress = ip;
+            hub.network.netmask = netmask;
+            hub.network.gateway = gateway;
+            hub.network.dns = dns;
+        });
+        const std::string command = std::string(kStaticCommand) + " " + shellQuote(ip) + " " +
+                                    shellQuote(gateway) + " " + shellQuote(netmask) + " " +
+                                    shellQuote(dns);
+        LOG_INFO("modify network info[%s]", command.c_str());
+        std::system(command.c_str());
+    }
+
+    if (exists(kIpConflictMarker)) {
+        hub.notifyWebPageInfo(SystemControl::MessageType, kIpConflictMessage);
+        std::system(kIpConflictRemove);
+    } else {
+        if (dhcp == "off")
+            terminateDhcpClients();
+        std::system(kWebServerRestart);
+    }
+    hub.UpdateNetworkInfo();
+}
+
+std::string ConfigPageHandle::SaveConfig(const std::string& path) {
+    SystemControl& hub = SystemControl::getInstance();
+    const ConfigSnapshot snapshot = hub.withRecords([&hub] {
+        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
+                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
+                              hub.telnet, hub.serialPort};
+    });
+    SaveToJsonFile(path, snapshot);
+    return path;
+}
+
+int ConfigPageHandle::LoadConfig(const std::string& path, const std::string&) {
+    if (!exists(path))
+        return kNoSuchFile;
+    ConfigSnapshot snapshot;
+    if (!LoadFromJsonFile(path, snapshot))
+        return -1;
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    // Every section is offered, also one the file lacks: its restore refuses or empties it.
+    const int results[] = {
+        db.restoreSystemTable(snapshot.devInfo),
+        db.restoreStandbyTable(snapshot.standbyInfo),
+        db.restoreInputTable(snapshot.inputInfo),
+        db.restoreOtherOutputTable(snapshot.otherOutputInfo),
+        db.restoreMixerTable(snapshot.mixerInfo),
+        db.restoreDspOadjTable(snapshot.outputInfo),
+        db.restoreDuckingTable(snapshot.duckingInfo),
+        db.restoreSshTable(snapshot.sshInfo),
+        db.restoreTelnetTable(snapshot.telnetInfo),
+        db.restoreSerialPortTable(snapshot.serialPortInfo),
+    };
+    for (const int result : results) {
+        if (result != 0)
+            return kSectionsRefused;
+    }
+    return 0;
+}
+
+void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
+    const cJSON* items = cJSON_GetObjectItemCaseSensitive(request, "items");
+    const cJSON* restore = cJSON_GetObjectItemCaseSensitive(items, "restore");
+    const char* value = stringItem(restore, "value");
+    const char* md5 = stringItem(restore, "md5");
+    // Only a file directly inside the upload folder is restored.
+    if (!value || !md5 || !isPlainFileName(value)) {
+        cJSON_AddNumberToObject(reply, "status", kRestoreNoFile);
+        return;
+    }
+    const int result = LoadConfig(std::string(kUploadDir) + value, md5);
+    if (result == kNoSuchFile) {
+        cJSON_AddNumberToObject(reply, "status", kRestoreNoFile);
+        return;
+    }
+    if (result != 0 && result != kSectionsRefused)
+        return;
+    cJSON_AddNumberToObject(reply, "status", result == 0 ? kRestored : kRestorePartly);
+    // The power-on applies what was restored to the hardware.
+    SystemControl& hub = SystemControl::getInstance();
+    hub.hardware->sendEvent(PowerOnOffEventHandler::kNetworkStandby);
+    sleep(kPowerCycleSeconds);
+    hub.hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+}
+
+int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {
+    const cJSON* changed = cJSON_GetObjectItemCaseSensitive(request, "changed_item");
+    if (!changed)
+        return -1;
+    if (!cJSON_IsArray(changed))
+        return 0;
+    SystemControl& hub = SystemControl::getInstance();
+    const cJSON* item = nullptr;
+    cJSON_ArrayForEach(item, changed) {
+        if (!cJSON_IsString(item))
+            continue;
+        const auto action = hub.withRecords([&hub, item] {
+            const auto found = hub.changedItems.find(item->valuestring);
+            return found == hub.changedItems.end() ? 0 : found->second;
+        });
+        switch (action) {
+            case kItemBackup: {
+                const std::string path = SaveConfig(kBackupPath);
+                cJSON_AddStringToObject(reply, "url", path.substr(path.find('/', 1) + 1).c_str());
+                break;
+            }
+            case kItemRestore:
+                restoreItem(request, reply);
+                break;
+            case kItemExportLogs:
+                std::system(kLogExportCommand);
+                cJSON_AddStringToObject(reply, "url", kLogExportName);
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+struct cJSON;
+
+// The web configuration page's backup, restore and log export; the power-on re-application of
+// the input trims and the output group's volume and offset; the switch of the network
+// interface between DHCP and the stored static address.
+class ConfigPageHandle {
+public:
+    // LoadConfig results besides 0 (restored) and -1 (no readable configuration).
+    static constexpr int kNoSuchFile = 0x1010;
+    // The file was read, but the settings refused one or more of its sections; the others
+    // were restored.
+    static constexpr int kSectionsRefused = 0x1011;
+
+    static ConfigPageHandle& getInstance();
+
+    // At power-on, once the DSP is ready: the stored input trims and output group values to
+    // the hardware; each group's turn-on volume becomes its volume, ready or not. 0.
+    int initDevicePreset();
+    // Closes the telnet-port connections, then runs the network script for the DHCP setting
+    // the hub holds (the static address from the store) and reads the interface back. Callers
+    // store the setting and answer their client first.
+    void UpdateNetStatus();
+    // Writes the hub's settings to the configuration file: the path.
+    std::string SaveConfig(const std::string& path);
+    // Restores the configuration file into the settings (md5 is not checked): 0,
+    // kSectionsRefused, kNoSuchFile, or -1 when the file is no configuration (nothing changed).
+    int LoadConfig(const std::string& path, const std::string& md5);
+    // The web "configure" request: each item of "changed_item" in order, its answer added to
+    // the reply. -1 without "changed_item", else 0.
+    int HandleConfigRequest(cJSON* request, cJSON* reply);
+
+private:
+    ConfigPageHandle() = default;
+
+    // One restore item of a request; adds its "status".
+    void restoreItem(cJSON* request, cJSON* reply);
+
+    // Serialises UpdateNetStatus.
+    std::mutex mutex;
+};

@@ -1,0 +1,258 @@
+// The web configuration page's backup, restore and log export, and the power-on re-application
+// of the input trims and the output group's values.
+#include "control/configpagehandle.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+
+#include "foundation/config_manager.h"
+#include "foundation/ttybase.h"
+#include "hubfakes.h"
+
+namespace {
+
+using hubfakes::Calls;
+using hubfakes::HubTest;
+using hubfakes::only;
+using settingsdb::cell;
+using settingsdb::query;
+using Rows = settingsdb::Rows;
+
+constexpr const char* kBackup = "/tmp/velmor_z100_z200.bak";
+constexpr const char* kUpload = "/tmp/upload.bak";
+
+struct JsonDeleter {
+    void operator()(cJSON* json) const { cJSON_Delete(json); }
+};
+using Json = std::unique_ptr<cJSON, JsonDeleter>;
+
+Json parse(const std::string& text) {
+    Json json(cJSON_Parse(text.c_str()));
+    EXPECT_TRUE(json) << text;
+    return json;
+}
+
+std::string printed(const Json& json) {
+    char* text = cJSON_PrintUnformatted(json.get());
+    const std::string result = text;
+    cJSON_free(text);
+    return result;
+}
+
+std::string golden(const char* name) {
+    return readFile(std::string(getenv("AMP_REPO")) + "/tests/unit/control/fixtures/" + name)
+        .value_or("<missing fixture>");
+}
+
+class ConfigPageTest : public HubTest {
+protected:
+    // A restore reopens the process's serial control port; later tests expect it closed.
+    void TearDown() override {
+        tty.Close();
+        HubTest::TearDown();
+    }
+
+    // The reply of one "configure" request, as the web command hands it over.
+    std::string request(const std::string& body, int expected = 0) {
+        const Json req = parse(body);
+        const Json reply = parse(R"({"type":"configure"})");
+        EXPECT_EQ(expected, page.HandleConfigRequest(req.get(), reply.get()));
+        return printed(reply);
+    }
+    std::string restore(const std::string& value) {
+        return request(R"({"changed_item":["restore"],"items":{"restore":{"value":")" + value +
+                       R"(","md5":"0"}}})");
+    }
+
+    ConfigPageHandle& page = ConfigPageHandle::getInstance();
+    KeepFile keepBackup{kBackup};
+    KeepFile keepUpload{kUpload};
+};
+
+TEST_F(ConfigPageTest, DefaultSettingsExportByteForByteAndReadBackTheSame) {
+    EXPECT_EQ(kBackup, page.SaveConfig(kBackup));
+    const std::string exported = readFile(kBackup).value_or("");
+    EXPECT_EQ(golden("default_backup.json"), exported);
+
+    // Everything the file carries comes back: written out again, it is the same file.
+    ConfigSnapshot loaded;
+    ASSERT_TRUE(LoadFromJsonFile(kBackup, loaded));
+    ASSERT_TRUE(SaveToJsonFile(kUpload, loaded));
+    EXPECT_EQ(exported, readFile(kUpload).value_or(""));
+    hub.withRecords([&] {
+        EXPECT_EQ(hub.mixers[3].gain_in, loaded.mixerInfo[3].gain_in);
+        EXPECT_EQ(hub.outputs[5].bands[4].freq, loaded.outputInfo[5].bands[4].freq);
+        EXPECT_EQ(hub.telnet.needLogin, loaded.telnetInfo.needLogin);
+    });
+}
+
+TEST_F(ConfigPageTest, ItemsAreAnsweredInOrder) {
+    const KeepFile keepLog("/media/userdata/debuglog.log");
+    const KeepFile keepCopy("/tmp/debuglog.log");
+    writeFile("/media/userdata/debuglog.log", "a debug line\n");
+    unlink(kBackup);
+
+    EXPECT_EQ(R"({"type":"configure","url":"velmor_z100_z200.bak","url":"debuglog.log"})",
+              request(R"({"changed_item":["backup","export_logs"]})"));
+    EXPECT_EQ(golden("default_backup.json"), readFile(kBackup));
+    EXPECT_EQ("a debug line\n", readFile("/tmp/debuglog.log"));
+
+    EXPECT_EQ(R"({"type":"configure"})", request(R"({"changed_item":["presets",7,"Backup"]})"));
+    EXPECT_EQ(R"({"type":"configure"})", request(R"({"items":{}})", -1));
+    EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
+}
+
+TEST_F(ConfigPageTest, ARestoreOfNoPlainUploadAnswers600AndChangesNothing) {
+    const settingsdb::Rows before = settingsdb::dump();
+    page.SaveConfig(kUpload);
+    for (const std::string value :
+         {"missing.bak", "/tmp/upload.bak", "../tmp/upload.bak", "./upload.bak", ".", "..", ""}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(R"({"type":"configure","status":600})", restore(value));
+    }
+    for (const char* body : {
+             R"({"changed_item":["restore"]})",
+             R"({"changed_item":["restore"],"items":{"restore":{"value":"upload.bak"}}})",
+             R"({"changed_item":["restore"],"items":{"restore":{"value":1,"md5":"0"}}})",
+         }) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(R"({"type":"configure","status":600})", request(body));
+    }
+    EXPECT_EQ(before, settingsdb::dump());
+    EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
+}
+
+TEST_F(ConfigPageTest, AnUploadThatIsNoConfigurationAnswersNothingAndChangesNothing) {
+    const settingsdb::Rows before = settingsdb::dump();
+    for (const char* text : {"", "not json", R"({"inputInfo":[{"gain":3}]})"}) {
+        writeFile(kUpload, text);
+        EXPECT_EQ(R"({"type":"configure"})", restore("upload.bak")) << text;
+    }
+    EXPECT_EQ(before, settingsdb::dump());
+    EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
+}
+
+// A backup edited as an installer would, then restored on the unit through the web request.
+TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCycle) {
+    page.SaveConfig(kBackup);
+    std::string text = readFile(kBackup).value_or("");
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        ASSERT_NE(std::string::npos, at) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace(R"("trigger": "off")", R"("trigger": "on")");
+    replace(R"("sshPort": "22")", R"("sshPort": "2222")");
+    replace(R"("baudrate": "115200")", R"("baudrate": "9600")");
+    replace(R"("depth": "20")", R"("depth": "15")");
+    writeFile(kUpload, text);
+    const SshSetting sshBefore = hub.withRecords([this] { return hub.ssh; });
+    const TelnetSetting telnetBefore = hub.withRecords([this] { return hub.telnet; });
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(R"({"type":"configure","status":200})", restore("upload.bak"));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+    EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), only(calls, {"sendEvent"}));
+    EXPECT_EQ("on", cell("SELECT trigger FROM systemsetting;"));
+    EXPECT_EQ("2222", cell("SELECT port FROM ssh_setting;"));
+    EXPECT_EQ("9600", cell("SELECT baudrate FROM serial_port_setting;"));
+    EXPECT_EQ("15", cell("SELECT depth FROM duckingsetting WHERE id=0;"));
+    hub.withRecords([&] {
+        EXPECT_EQ("on", hub.system.trigger);
+        EXPECT_EQ("2222", hub.ssh.port);
+        EXPECT_EQ("9600", hub.serialPort.baudrate);
+        EXPECT_EQ("15", hub.duckings[0].depth);
+        EXPECT_EQ("20", hub.duckings[1].depth);
+        // The file carries no logins: the unit keeps its own.
+        EXPECT_EQ(sshBefore.username, hub.ssh.username);
+        EXPECT_EQ(sshBefore.password, hub.ssh.password);
+        EXPECT_EQ(telnetBefore.password, hub.telnet.password);
+        EXPECT_EQ(telnetBefore.timeout, hub.telnet.timeout);
+    });
+}
+
+// A section the settings refuse keeps its values; the others are restored and applied, and the
+// answer does not claim a full restore.
+TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
+    const struct {
+        const char* what;
+        std::function<void(ConfigSnapshot&)> spoil;
+        const char* unchanged;  // a query of the refused section
+    } cases[] = {
+        {"trigger in capitals", [](ConfigSnapshot& s) { s.devInfo.trigger = "ON"; },
+         "SELECT trigger FROM systemsetting;"},
+        {"three EQ bands", [](ConfigSnapshot& s) { s.outputInfo[2].bands.resize(3); },
+         "SELECT count(*) FROM eqinfosetting WHERE gain = '7';"},
+        {"five mixer channels",
+         [](ConfigSnapshot& s) {
+             s.mixerInfo[1].gain_in.pop_back();
+             s.mixerInfo[1].mute_in.pop_back();
+         },
+         "SELECT gain_in1 FROM mixersetting WHERE id=0;"},
+        {"ssh port 0", [](ConfigSnapshot& s) { s.sshInfo.port = "0"; },
+         "SELECT port FROM ssh_setting;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshHub();
+        calls.clear();
+        const std::string before = cell(c.unchanged);
+        ConfigSnapshot edited;
+        page.SaveConfig(kUpload);
+        ASSERT_TRUE(LoadFromJsonFile(kUpload, edited));
+        edited.devInfo.trigger = "on";
+        edited.devInfo.trigger_mode = "nc";
+        edited.sshInfo.port = "2200";
+        for (auto& output : edited.outputInfo)
+            for (auto& band : output.bands)
+                band.gain = "7";
+        for (auto& mixer : edited.mixerInfo)
+            mixer.gain_in.assign(mixer.gain_in.size(), "-6");
+        edited.standbyInfo.network_standby_time = "45";
+        c.spoil(edited);
+        ASSERT_TRUE(SaveToJsonFile(kUpload, edited));
+
+        EXPECT_EQ(R"({"type":"configure","status":601})", restore("upload.bak"));
+        EXPECT_EQ(before, cell(c.unchanged));
+        EXPECT_EQ("45", cell("SELECT network_standby_time FROM standby_settings;"));
+        hub.withRecords([&] { EXPECT_EQ("45", hub.standby.network_standby_time); });
+        EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), only(calls, {"sendEvent"}));
+    }
+}
+
+TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) {
+    hub.withRecords([this] {
+        for (size_t k = 0; k < hub.inputs.size(); ++k)
+            hub.inputs[k].input_level_trim = "-" + std::to_string(k);
+        hub.outputGroups[0].turnon_volume = "35";
+        hub.outputGroups[0].output_volume = "80";
+        hub.outputGroups[0].gain_offset = "-2.5";
+    });
+    const LogCapture log;
+    hub.dspReady = false;
+    EXPECT_EQ(0, page.initDevicePreset());
+    EXPECT_EQ(Calls{}, calls);
+    EXPECT_TRUE(log.has("debug", "init device preset"));
+    hub.withRecords([this] { EXPECT_EQ("35", hub.outputGroups[0].output_volume); });
+
+    hub.withRecords([this] { hub.outputGroups[0].turnon_volume = "40"; });
+    hub.dspReady = true;
+    EXPECT_EQ(0, page.initDevicePreset());
+    EXPECT_EQ((Calls{"SetInputVolume 0 -0", "SetInputVolume 1 -1", "SetInputVolume 2 -2",
+                     "SetInputVolume 3 -3", "SetInputVolume 4 -4", "SetInputVolume 5 -5",
+                     "SetBalance 0 -2.5 1"}),
+              calls);
+    hub.withRecords([this] { EXPECT_EQ("40", hub.outputGroups[0].output_volume); });
+}
+
+}  // namespace
