@@ -1,7 +1,6 @@
 #include "control/systemcontrol.h"
 
 #include <pwd.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "control/constants.h"
 #include "control/shadowfile.h"
+#include "control/shellcommand.h"
 #include "control/textfile.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
@@ -24,14 +24,6 @@ namespace {
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
 };
-
-// A tool's exit status, or -1 when it could not be run or did not exit.
-int runTool(const std::string& command) {
-    const int status = std::system(command.c_str());
-    if (status == -1 || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 std::string trimBlanks(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
@@ -97,7 +89,7 @@ void SystemControl::CreateSystemUser(const std::string& userName, const std::str
         return;
     }
     const std::string command = std::string(kAddUserCommand) + " " + shellQuote(userName);
-    if (runTool(command) != 0) {
+    if (runShellCommand(command) != 0) {
         LOG_ERROR("Failed to create user %s.", userName.c_str());
         return;
     }
@@ -192,7 +184,7 @@ void SystemControl::DeleteSystemUser(const std::string& userName) {
         return;
     }
     const std::string command = std::string(kDeleteUserTool) + " " + shellQuote(userName);
-    if (runTool(command) != 0)
+    if (runShellCommand(command) != 0)
         LOG_ERROR("Failed to delete user %s.", userName.c_str());
     else
         LOG_DEBUG("User %s deleted successfully.", userName.c_str());
