@@ -1,0 +1,64 @@
+#include "foundation/clock.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+constexpr int kMaxSpeed = 1000;
+
+int speedFromEnvironment() {
+    const char* text = std::getenv("AMP_CLOCK_SPEED");
+    if (text == nullptr || *text == '\0')
+        return 1;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 1 || value > kMaxSpeed)
+        return 1;
+    return static_cast<int>(value);
+}
+
+std::atomic<int>& speedFactor() {
+    static std::atomic<int> factor{speedFromEnvironment()};
+    return factor;
+}
+
+// The program's time counts from here, so that scaling keeps it small.
+const Clock::TimePoint& origin() {
+    static const Clock::TimePoint start = std::chrono::steady_clock::now();
+    return start;
+}
+
+}  // namespace
+
+namespace Clock {
+
+int speed() {
+    return speedFactor().load(std::memory_order_relaxed);
+}
+
+void setSpeed(int factor) {
+    speedFactor().store(factor < 1 ? 1 : (factor > kMaxSpeed ? kMaxSpeed : factor));
+}
+
+TimePoint now() {
+    const TimePoint start = origin();
+    return start + (std::chrono::steady_clock::now() - start) * speed();
+}
+
+uint32_t nowMs() {
+    const auto elapsed = now() - origin();
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+Duration real(Duration nominal) {
+    return nominal / speed();
+}
+
+void sleepFor(Duration nominal) {
+    std::this_thread::sleep_for(real(nominal));
+}
+
+}  // namespace Clock
