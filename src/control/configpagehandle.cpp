@@ -58,7 +58,7 @@ struct PipeCloser {
 
 // The first line of the command's output, however long.
 std::string firstOutputLine(const char* command) {
-    std::unique_ptr<FILE, PipeCloser> pipe(popen(command, "r"));
+    std::unique_ptr<FILE, PipeCloser> pipe(popen(command, "re"));
     if (!pipe)
         return "";
     char* line = nullptr;

@@ -52,7 +52,7 @@ int SystemControl::setDeviceName(const std::string& name) {
     LOG_DEBUG("setDeviceName");
     withRecords([&] { system.devicename = name; });
     Sqlite3Base::GetInstance().updateTableRowValue("systemsetting", "devicename", name, "0");
-    if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "w")})
+    if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
         fwrite(name.data(), 1, name.size(), file.get());
     return 0;
 }

@@ -234,7 +234,7 @@ int SystemControl::LoadSettings() {
     db.updateTableRowValue("systemsetting", "serialnumber", serialNumber, "0");
 
     const std::string deviceName = withRecords([this] { return system.devicename; });
-    if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "w")})
+    if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
         fwrite(deviceName.data(), 1, deviceName.size(), file.get());
 
     withRecords([this] {

@@ -24,7 +24,7 @@ Tools& Tools::getInstanc() {
 
 int Tools::runCommand(const std::string& command, std::vector<std::string>& lines) {
     lines.clear();
-    std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
+    std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "re"));
     if (!pipe)
         return -1;
     char buffer[128];

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "control/configpagehandle.h"
 #include "control/settingtext.h"
 #include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/tools.h"
 #include "hardware/audio/outputhandle_2d.h"
@@ -64,7 +67,7 @@ HardwareControl2D& HardwareControl2D::getInstance() {
 
 void HardwareControl2D::illusoryRun() {
     SystemControl::getInstance().StartDuckingProcess();
-    const int fd = open(kKeyInputDevice, O_RDONLY);
+    const int fd = open(kKeyInputDevice, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         LOG_ERROR("failed to open device: %s", kKeyInputDevice);
         return;
@@ -72,7 +75,7 @@ void HardwareControl2D::illusoryRun() {
     char event[16];
     for (;;) {
         if (read(fd, event, sizeof event) <= 0)
-            sleep(1);
+            Clock::sleepFor(std::chrono::seconds(1));
     }
 }
 

@@ -8,13 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "foundation/logging.h"
 
 ApiControl& ApiControl::getInstance() {
@@ -89,7 +88,7 @@ void ApiControl::run() {
         stop();
         serve = continueAfterStop(opened);
         if (serve)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kRestartPauseMs));
+            Clock::sleepMs(kRestartPauseMs);
     }
 }
 

@@ -37,4 +37,30 @@ TEST(TinyThread, EndsWhenRunReturnsAndCanStartAgain) {
     }
 }
 
+// An object may be gone as soon as its run() returns: here run() itself ends its life, and
+// the sanitized build sees any later touch of it.
+class SelfDeleting final : public TinyThread {
+public:
+    explicit SelfDeleting(std::promise<void>& finished) : finished(finished) {}
+
+protected:
+    void run() override {
+        std::promise<void>& done = finished;
+        delete this;
+        done.set_value();
+    }
+
+private:
+    std::promise<void>& finished;
+};
+
+TEST(TinyThread, TouchesNothingOfTheObjectAfterRunReturns) {
+    std::promise<void> finished;
+    auto* thread = new SelfDeleting(finished);
+    ASSERT_EQ(1, thread->start());
+    ASSERT_EQ(std::future_status::ready, finished.get_future().wait_for(5s));
+    // The thread's last steps come after the promise: give them time to run into a fault.
+    std::this_thread::sleep_for(50ms);
+}
+
 }  // namespace
