@@ -77,8 +77,9 @@ int main() {
     free(line);
 
     running = false;
+    // The receiver is out of recv (the shutdown wakes it) before its socket closes.
     shutdown(sock, SHUT_RDWR);
-    close(sock);
     receiver.join();
+    close(sock);
     return 0;
 }

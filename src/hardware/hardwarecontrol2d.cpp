@@ -1,6 +1,7 @@
 #include "hardware/hardwarecontrol2d.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,6 +75,11 @@ void HardwareControl2D::illusoryRun() {
     }
     char event[16];
     for (;;) {
+        // Waits in poll, never in read: a signal that lands on this thread (the kernel's first
+        // choice) then reaches its handler at once under ThreadSanitizer too.
+        pollfd key{fd, POLLIN, 0};
+        if (poll(&key, 1, -1) <= 0)
+            continue;
         if (read(fd, event, sizeof event) <= 0)
             Clock::sleepFor(std::chrono::seconds(1));
     }

@@ -6,6 +6,7 @@ import time
 import pytest
 
 from conftest import wait_for
+from deadline import scaled
 from textclient import HELP, TextFixture, local_client
 
 STATUS = "[ampconsole status "
@@ -97,7 +98,7 @@ def test_ctrl_d_ends_with_status_zero(daemon, terminal):
 
 
 def test_without_server_status_255_and_no_output(board):
-    result = subprocess.run(["ampconsole"], input=b"help\n", capture_output=True, timeout=10)
+    result = subprocess.run(["ampconsole"], input=b"help\n", capture_output=True, timeout=scaled(10))
     assert (result.returncode, result.stdout, result.stderr) == (255, b"", b"")
 
 
@@ -133,4 +134,4 @@ def test_a_broken_pipe_does_not_end_it(board):
     with pytest.raises(AssertionError):
         wait_for(lambda: console.poll() is not None, timeout=0.5, what="ampconsole's end")
     console.stdin.close()
-    assert console.wait(timeout=10) == 0
+    assert console.wait(timeout=scaled(10)) == 0

@@ -41,6 +41,7 @@ def test_commands_the_daemon_runs_inherit_only_the_standard_descriptors(board):
             Stick("sda1", {FIRMWARE: "firmware image"}).insert()
             wait_for(lambda: ["reboot"] in board.calls()[len(before):], what="reboot")
     finally:
+        board.stop()
         os.close(reader)
         remove_all()
 

@@ -7,6 +7,7 @@ import sqlite3
 import time
 
 from conftest import wait_for
+from deadline import scaled
 
 LOCAL_PORT = 1883
 TELNET_PORT = 23
@@ -74,7 +75,7 @@ HELP = (
 class TextClient:
     # Deadlines, not pauses: generous for a daemon starting under sanitizers on a busy machine.
     def __init__(self, port, host="127.0.0.1", timeout=30.0):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while True:
             try:
                 self.sock = socket.create_connection((host, port), timeout=1.0)
@@ -104,7 +105,7 @@ class TextClient:
 
     def read_until(self, marker, timeout=10.0):
         """Everything up to and including marker; what follows stays for the next read."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while marker not in self.pending:
             if not self._fill(deadline):
                 raise AssertionError(f"no {marker!r} within {timeout}s; got {self.pending!r}")
@@ -113,7 +114,7 @@ class TextClient:
         return data
 
     def read(self, size, timeout=10.0):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while len(self.pending) < size:
             if not self._fill(deadline):
                 raise AssertionError(f"{size} bytes not there within {timeout}s; got {self.pending!r}")
@@ -151,7 +152,7 @@ class TextClient:
 
     def closed(self, timeout=10.0):
         """True once the server has closed the connection (what came before is dropped)."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         try:
             while self._fill(deadline):
                 pass
@@ -235,4 +236,4 @@ class TextFixture:
 
     def close(self):
         self.process.stdin.close()
-        self.process.wait(timeout=10)
+        self.process.wait(timeout=scaled(10))
