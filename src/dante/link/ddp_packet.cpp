@@ -439,6 +439,31 @@ const uint8_t* ddp_array_record(const DdpArrayView* view, size_t index, size_t d
     return view->first + index * distance;
 }
 
+const uint8_t* ddp_message_bytes(const DdpMessageReader* message, size_t offset, size_t n) {
+    if (!message || !message->message || offset > message->length || n > message->length - offset)
+        return nullptr;
+    return message->message + offset;
+}
+
+uint8_t ddp_message_u8(const DdpMessageReader* message, size_t offset) {
+    const uint8_t* field = ddp_message_bytes(message, offset, 1);
+    return field ? *field : 0;
+}
+
+uint16_t ddp_message_u16(const DdpMessageReader* message, size_t offset) {
+    const uint8_t* field = ddp_message_bytes(message, offset, 2);
+    return field ? loadBe16(field) : 0;
+}
+
+uint32_t ddp_message_u32(const DdpMessageReader* message, size_t offset) {
+    const uint8_t* field = ddp_message_bytes(message, offset, 4);
+    return field ? loadBe32(field) : 0;
+}
+
+const char* ddp_message_string(const DdpMessageReader* message, size_t fieldOffset) {
+    return ddp_heap_string_read(message, ddp_message_u16(message, fieldOffset));
+}
+
 int ddp_read_message_of(const DdpPacketReader* packet, size_t offset, uint16_t opcode,
                         size_t minLength, DdpMessageReader* message) {
     if (!packet || offset >= packet->length)

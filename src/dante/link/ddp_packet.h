@@ -198,6 +198,15 @@ const uint8_t* ddp_array_element(const DdpArrayView* view, size_t index);
 const uint8_t* ddp_array_record(const DdpArrayView* view, size_t index, size_t distance,
                                 size_t size);
 
+// Fields at a message offset, big-endian; 0 (or null) when they do not lie in the message.
+uint8_t ddp_message_u8(const DdpMessageReader* message, size_t offset);
+uint16_t ddp_message_u16(const DdpMessageReader* message, size_t offset);
+uint32_t ddp_message_u32(const DdpMessageReader* message, size_t offset);
+// n raw bytes at offset.
+const uint8_t* ddp_message_bytes(const DdpMessageReader* message, size_t offset, size_t n);
+// The string named by the 16-bit heap offset in the field at fieldOffset.
+const char* ddp_message_string(const DdpMessageReader* message, size_t fieldOffset);
+
 // The shared start of every per-opcode reader: 3 without a packet reader or for an offset not
 // below the packet length, the failure of ddp_packet_read_message, 4 for another opcode or a
 // message shorter than minLength.
