@@ -233,13 +233,13 @@ void clockAudioLocalReaders(const DdpPacketReader* packet, size_t offset) {
     }
     DdpAudioBasic basic;
     ddp_audio_basic_read(packet, offset, &basic);
-    DdpAudioSrate srate;
+    DdpAudioConfig srate;
     if (ddp_audio_srate_read(packet, offset, &message, &srate) == DDP_OK) {
         uint32_t rate;
         for (size_t i = 0; i < kIndexes; ++i)
             ddp_audio_srate_entry(&message, i, &rate);
     }
-    DdpAudioEnc enc;
+    DdpAudioConfig enc;
     if (ddp_audio_enc_read(packet, offset, &message, &enc) == DDP_OK) {
         uint16_t encoding;
         for (size_t i = 0; i < kIndexes; ++i)

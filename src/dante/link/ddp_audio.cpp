@@ -7,9 +7,65 @@
 
 namespace {
 
-constexpr size_t kSrateMinimum = 32;
-constexpr size_t kEncMinimum = 24;
 constexpr size_t kPresenceDataMinimum = 24;
+
+// Where a configuration answer keeps its fields: the current and reboot values (width bytes),
+// the count of supported values, their declared entry size (0: always 4) and their offset.
+struct ConfigLayout {
+    uint16_t opcode;
+    size_t minimum;
+    size_t current;
+    size_t reboot;
+    size_t width;
+    size_t count;
+    size_t entrySize;
+    size_t entries;
+};
+constexpr ConfigLayout kSrate{DDP_OP_AUDIO_SRATE_CONFIG, 32, 16, 20, 4, 24, 0, 28};
+constexpr ConfigLayout kEnc{DDP_OP_AUDIO_ENC_CONFIG, 24, 14, 16, 2, 18, 20, 22};
+
+uint32_t valueAt(const DdpMessageReader* message, size_t at, size_t width) {
+    return width == 4 ? ddp_message_u32(message, at) : ddp_message_u16(message, at);
+}
+
+int readConfig(const DdpPacketReader* packet, size_t offset, DdpMessageReader* message,
+               const ConfigLayout& layout, DdpAudioConfig* out) {
+    if (!message)
+        return DDP_ERR_ARGUMENT;
+    const int result = ddp_read_message_of(packet, offset, layout.opcode, layout.minimum, message);
+    if (result != DDP_OK || !out)
+        return result;
+    *out = DdpAudioConfig{};
+    ddpTakeIds(*message, *out);
+    const uint16_t valid = ddp_message_u16(message, 12);
+    out->validBits = valid;
+    if (valid & 0x01)
+        out->current = valueAt(message, layout.current, layout.width);
+    if (valid & 0x02)
+        out->reboot = valueAt(message, layout.reboot, layout.width);
+    if (valid & 0x04)
+        out->supportedCount = ddp_message_u16(message, layout.count);
+    return DDP_OK;
+}
+
+// Supported value index, in the first width bytes of its 4-byte entry.
+int readSupported(const DdpMessageReader* message, const ConfigLayout& layout, size_t index,
+                  uint32_t* value) {
+    int result = ddpCheckMessage(message, layout.opcode, layout.minimum);
+    if (result != DDP_OK)
+        return result;
+    if (!value)
+        return DDP_ERR_ARGUMENT;
+    const size_t count =
+        ddp_message_u16(message, 12) & 0x04 ? ddp_message_u16(message, layout.count) : 0;
+    const uint16_t size = layout.entrySize ? ddp_message_u16(message, layout.entrySize) : 4;
+    const uint8_t* entry = nullptr;
+    result = ddpArrayRecord(message, ddp_message_u16(message, layout.entries), count, size, index,
+                            4, layout.width, &entry);
+    if (result == DDP_OK)
+        *value = layout.width == 4 ? loadBe32(entry) : loadBe16(entry);
+    return result;
+}
 
 // A request whose body is the valid bits and one field that bit 0 of them governs.
 int validAndField(DdpPacketWriter* writer, uint16_t opcode, uint16_t requestId, uint16_t validBits,
@@ -76,38 +132,12 @@ int ddp_audio_srate_request(DdpPacketWriter* writer, uint16_t requestId, uint16_
 }
 
 int ddp_audio_srate_read(const DdpPacketReader* packet, size_t offset, DdpMessageReader* message,
-                         DdpAudioSrate* out) {
-    if (!message)
-        return DDP_ERR_ARGUMENT;
-    const int result =
-        ddp_read_message_of(packet, offset, DDP_OP_AUDIO_SRATE_CONFIG, kSrateMinimum, message);
-    if (result != DDP_OK || !out)
-        return result;
-    *out = DdpAudioSrate{};
-    ddpTakeIds(*message, *out);
-    const uint16_t valid = ddp_message_u16(message, 12);
-    out->validBits = valid;
-    if (valid & 0x01)
-        out->current = ddp_message_u32(message, 16);
-    if (valid & 0x02)
-        out->reboot = ddp_message_u32(message, 20);
-    if (valid & 0x04)
-        out->supportedCount = ddp_message_u16(message, 24);
-    return DDP_OK;
+                         DdpAudioConfig* out) {
+    return readConfig(packet, offset, message, kSrate, out);
 }
 
 int ddp_audio_srate_entry(const DdpMessageReader* message, size_t index, uint32_t* rate) {
-    int result = ddpCheckMessage(message, DDP_OP_AUDIO_SRATE_CONFIG, kSrateMinimum);
-    if (result != DDP_OK)
-        return result;
-    if (!rate)
-        return DDP_ERR_ARGUMENT;
-    const size_t count = ddp_message_u16(message, 12) & 0x04 ? ddp_message_u16(message, 24) : 0;
-    const uint8_t* entry = nullptr;
-    result = ddpArrayRecord(message, ddp_message_u16(message, 28), count, 4, index, 4, 4, &entry);
-    if (result == DDP_OK)
-        *rate = loadBe32(entry);
-    return result;
+    return readSupported(message, kSrate, index, rate);
 }
 
 int ddp_audio_enc_request(DdpPacketWriter* writer, uint16_t requestId, uint16_t validBits,
@@ -116,38 +146,17 @@ int ddp_audio_enc_request(DdpPacketWriter* writer, uint16_t requestId, uint16_t 
 }
 
 int ddp_audio_enc_read(const DdpPacketReader* packet, size_t offset, DdpMessageReader* message,
-                       DdpAudioEnc* out) {
-    if (!message)
-        return DDP_ERR_ARGUMENT;
-    const int result =
-        ddp_read_message_of(packet, offset, DDP_OP_AUDIO_ENC_CONFIG, kEncMinimum, message);
-    if (result != DDP_OK || !out)
-        return result;
-    *out = DdpAudioEnc{};
-    ddpTakeIds(*message, *out);
-    const uint16_t valid = ddp_message_u16(message, 12);
-    out->validBits = valid;
-    if (valid & 0x01)
-        out->current = ddp_message_u16(message, 14);
-    if (valid & 0x02)
-        out->reboot = ddp_message_u16(message, 16);
-    if (valid & 0x04)
-        out->supportedCount = ddp_message_u16(message, 18);
-    return DDP_OK;
+                       DdpAudioConfig* out) {
+    return readConfig(packet, offset, message, kEnc, out);
 }
 
 int ddp_audio_enc_entry(const DdpMessageReader* message, size_t index, uint16_t* encoding) {
-    int result = ddpCheckMessage(message, DDP_OP_AUDIO_ENC_CONFIG, kEncMinimum);
-    if (result != DDP_OK)
-        return result;
     if (!encoding)
         return DDP_ERR_ARGUMENT;
-    const size_t count = ddp_message_u16(message, 12) & 0x04 ? ddp_message_u16(message, 18) : 0;
-    const uint8_t* entry = nullptr;
-    result = ddpArrayRecord(message, ddp_message_u16(message, 22), count,
-                            ddp_message_u16(message, 20), index, 4, 2, &entry);
+    uint32_t value = 0;
+    const int result = readSupported(message, kEnc, index, &value);
     if (result == DDP_OK)
-        *encoding = loadBe16(entry);
+        *encoding = static_cast<uint16_t>(value);
     return result;
 }
 

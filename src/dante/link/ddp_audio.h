@@ -17,10 +17,9 @@ struct DdpAudioBasic {
 };
 int ddp_audio_basic_read(const DdpPacketReader* packet, size_t offset, DdpAudioBasic* out);
 
-// The rate is sent while bit 0 of validBits is set.
-int ddp_audio_srate_request(DdpPacketWriter* writer, uint16_t requestId, uint16_t validBits,
-                            uint32_t sampleRate);
-struct DdpAudioSrate {
+// The sample rate (bit 0 of validBits sends it) and the encoding configurations: the current
+// (bit 0) and reboot (bit 1) values and, with bit 2, a list of the supported ones.
+struct DdpAudioConfig {
     uint16_t requestId = 0;
     uint16_t status = 0;
     uint16_t validBits = 0;
@@ -28,23 +27,18 @@ struct DdpAudioSrate {
     uint32_t reboot = 0;
     uint16_t supportedCount = 0;
 };
+
+int ddp_audio_srate_request(DdpPacketWriter* writer, uint16_t requestId, uint16_t validBits,
+                            uint32_t sampleRate);
 int ddp_audio_srate_read(const DdpPacketReader* packet, size_t offset, DdpMessageReader* message,
-                         DdpAudioSrate* out);
+                         DdpAudioConfig* out);
 // Supported rate index (none while bit 2 is clear).
 int ddp_audio_srate_entry(const DdpMessageReader* message, size_t index, uint32_t* rate);
 
 int ddp_audio_enc_request(DdpPacketWriter* writer, uint16_t requestId, uint16_t validBits,
                           uint16_t encoding);
-struct DdpAudioEnc {
-    uint16_t requestId = 0;
-    uint16_t status = 0;
-    uint16_t validBits = 0;
-    uint16_t current = 0;
-    uint16_t reboot = 0;
-    uint16_t supportedCount = 0;
-};
 int ddp_audio_enc_read(const DdpPacketReader* packet, size_t offset, DdpMessageReader* message,
-                       DdpAudioEnc* out);
+                       DdpAudioConfig* out);
 int ddp_audio_enc_entry(const DdpMessageReader* message, size_t index, uint16_t* encoding);
 
 int ddp_audio_signal_presence_request(DdpPacketWriter* writer, uint16_t requestId,

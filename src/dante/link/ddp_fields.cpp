@@ -14,10 +14,6 @@ constexpr size_t kListHeader = 4;
 constexpr size_t kPairSize = 4;
 constexpr uint16_t kValueListBit = 0x8000;
 
-size_t roundUp4(size_t n) {
-    return (n + 3) & ~static_cast<size_t>(3);
-}
-
 uint16_t lengthOf(const DdpMessageWriter* message) {
     return loadBe16(message->message);
 }
@@ -64,7 +60,7 @@ uint8_t* ddp_body_array_append(DdpMessageWriter* message, size_t n) {
     }
     // The new elements follow the last one, so the array must still end the message.
     const size_t end = offset + count * size;
-    if (roundUp4(end) != lengthOf(message) || !ddp_message_extend(message, n * size))
+    if (ddpPadded(end) != lengthOf(message) || !ddp_message_extend(message, n * size))
         return nullptr;
     uint8_t* added = message->message + end;
     memset(added, 0, n * size);

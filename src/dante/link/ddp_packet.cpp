@@ -16,10 +16,6 @@ constexpr uint16_t kTimerAccuracyOpcode = 0x8005;
 // Where a request's or response's common part ends: request id and status.
 constexpr size_t kIdAndStatus = 4;
 
-size_t roundUp4(size_t n) {
-    return (n + 3) & ~static_cast<size_t>(3);
-}
-
 uint16_t messageLength(const DdpMessageWriter* message) {
     return loadBe16(message->message);
 }
@@ -72,11 +68,11 @@ uint8_t* ddp_packet_reserve(DdpPacketWriter* writer, size_t n) {
     if (!writer || !writer->buffer || writer->used > writer->capacity)
         return nullptr;
     const size_t room = writer->capacity - writer->used;
-    if (n > room || roundUp4(n) > room)
+    if (n > room || ddpPadded(n) > room)
         return nullptr;
     uint8_t* start = writer->buffer + writer->used;
-    memset(start, 0, roundUp4(n));
-    writer->used = static_cast<uint16_t>(writer->used + roundUp4(n));
+    memset(start, 0, ddpPadded(n));
+    writer->used = static_cast<uint16_t>(writer->used + ddpPadded(n));
     return start;
 }
 
@@ -110,7 +106,7 @@ int ddp_message_begin(DdpPacketWriter* writer, DdpMessageWriter* message, uint16
     uint8_t* start = ddp_packet_reserve(writer, kDdpMessageHeaderSize + commonSize);
     if (!start)
         return DDP_ERR_NO_SPACE;
-    storeBe16(start, static_cast<uint32_t>(kDdpMessageHeaderSize + roundUp4(commonSize)));
+    storeBe16(start, static_cast<uint32_t>(kDdpMessageHeaderSize + ddpPadded(commonSize)));
     storeBe16(start + 2, opcode);
     storeBe16(start + 4, static_cast<uint32_t>(commonSize));
     storeBe16(start + 6, 0);
@@ -191,11 +187,11 @@ uint8_t* ddp_message_extend(DdpMessageWriter* message, size_t n) {
     // Growing any other message would overwrite the one after it.
     if (message->message + length != writer->buffer + writer->used)
         return nullptr;
-    if (n > kMaxPacket || length + roundUp4(n) > kMaxPacket)
+    if (n > kMaxPacket || length + ddpPadded(n) > kMaxPacket)
         return nullptr;
     uint8_t* added = ddp_packet_reserve(message->packet, n);
     if (added)
-        storeBe16(message->message, static_cast<uint32_t>(length + roundUp4(n)));
+        storeBe16(message->message, static_cast<uint32_t>(length + ddpPadded(n)));
     return added;
 }
 
@@ -204,7 +200,7 @@ int ddp_body_reserve(DdpMessageWriter* message, size_t n) {
         return DDP_ERR_ARGUMENT;
     const size_t commonSize = loadBe16(message->message + 4);
     // The body lies right after the common part: reserved once, before any heap item.
-    if (message->body || messageLength(message) != kDdpMessageHeaderSize + roundUp4(commonSize))
+    if (message->body || messageLength(message) != kDdpMessageHeaderSize + ddpPadded(commonSize))
         return DDP_ERR_ARGUMENT;
     uint8_t* body = ddp_message_extend(message, n);
     if (!body)
@@ -296,7 +292,7 @@ int ddp_packet_next_block(const DdpPacketReader* reader, uint16_t* next, size_t 
     // A block shorter than its header would name itself as the next one.
     if (length < 4 || (offset == 0 && opcode != kDdpPacketHeaderOpcode))
         return DDP_ERR_MALFORMED;
-    const size_t start = offset + roundUp4(length);
+    const size_t start = offset + ddpPadded(length);
     if (start + 4 >= reader->length)
         return DDP_ERR_END;
     if (next)
@@ -407,7 +403,7 @@ const char* ddp_heap_string_read(const DdpMessageReader* message, size_t offset)
 }
 
 uint16_t ddp_array_stride(uint16_t declaredSize) {
-    return declaredSize <= 2 ? declaredSize : static_cast<uint16_t>(roundUp4(declaredSize));
+    return declaredSize <= 2 ? declaredSize : static_cast<uint16_t>(ddpPadded(declaredSize));
 }
 
 int ddp_array_view(const DdpMessageReader* message, DdpArrayView* view, size_t offset, size_t count,

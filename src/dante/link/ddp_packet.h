@@ -28,6 +28,11 @@ inline constexpr uint8_t kDdpMessageTypeNone = 0;
 inline constexpr uint8_t kDdpMessageTypeRequest = 2;
 inline constexpr uint8_t kDdpMessageTypeResponse = 3;
 
+// n rounded up to the 4-byte alignment of blocks, messages and heap items.
+inline size_t ddpPadded(size_t n) {
+    return (n + 3) & ~static_cast<size_t>(3);
+}
+
 struct DdpPacketWriter {
     uint8_t* buffer = nullptr;
     uint16_t capacity = 0;

@@ -142,6 +142,16 @@ DdpChannelFormat formatOf(const DdpMessageReader* message, const uint8_t* record
     return format;
 }
 
+// The fields the first 16 bytes of rx and tx channel records share.
+void readChannel(const DdpMessageReader* message, const uint8_t* record, DdpTxChannel* out) {
+    out->channelId = loadBe16(record + 2);
+    out->name = stringAt(message, record + 4);
+    out->flags = loadBe16(record + 8);
+    out->value10 = loadBe16(record + 10);
+    out->label = stringAt(message, record + 12);
+    out->format = formatOf(message, record);
+}
+
 int customEncoding(const DdpMessageReader* message, size_t recordSize, size_t recordIndex,
                    size_t encodingIndex, uint16_t* encoding) {
     if (!encoding)
@@ -639,11 +649,7 @@ int ddp_rx_channel_record(const DdpMessageReader* message, size_t index, DdpRxCh
     const int result = recordOf(message, index, kRxChannelRecord, &record);
     if (result != DDP_OK)
         return result;
-    out->channelId = loadBe16(record + 2);
-    out->name = stringAt(message, record + 4);
-    out->flags = loadBe16(record + 8);
-    out->value10 = loadBe16(record + 10);
-    out->label = stringAt(message, record + 12);
+    readChannel(message, record, out);
     out->status = loadBe16(record + 16);
     out->byte18 = record[18];
     out->byte19 = record[19];
@@ -651,7 +657,6 @@ int ddp_rx_channel_record(const DdpMessageReader* message, size_t index, DdpRxCh
     out->subscribedDevice = stringAt(message, record + 22);
     out->flowId = loadBe16(record + 24);
     out->slotId = loadBe16(record + 26);
-    out->format = formatOf(message, record);
     return DDP_OK;
 }
 
@@ -660,15 +665,9 @@ int ddp_tx_channel_record(const DdpMessageReader* message, size_t index, DdpTxCh
         return DDP_ERR_ARGUMENT;
     const uint8_t* record = nullptr;
     const int result = recordOf(message, index, kTxChannelRecord, &record);
-    if (result != DDP_OK)
-        return result;
-    out->channelId = loadBe16(record + 2);
-    out->name = stringAt(message, record + 4);
-    out->flags = loadBe16(record + 8);
-    out->value10 = loadBe16(record + 10);
-    out->label = stringAt(message, record + 12);
-    out->format = formatOf(message, record);
-    return DDP_OK;
+    if (result == DDP_OK)
+        readChannel(message, record, out);
+    return result;
 }
 
 int ddp_rx_channel_custom_encoding(const DdpMessageReader* message, size_t recordIndex,

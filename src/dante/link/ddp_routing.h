@@ -179,21 +179,7 @@ struct DdpChannelFormat {
     uint16_t pcmMap = 0;
     uint16_t customEncodingCount = 0;
 };
-struct DdpRxChannel {
-    uint16_t channelId = 0;
-    const char* name = nullptr;
-    uint16_t flags = 0;
-    uint16_t value10 = 0;
-    const char* label = nullptr;
-    uint16_t status = 0;
-    uint8_t byte18 = 0;
-    uint8_t byte19 = 0;
-    const char* subscribedChannel = nullptr;
-    const char* subscribedDevice = nullptr;
-    uint16_t flowId = 0;
-    uint16_t slotId = 0;
-    DdpChannelFormat format;
-};
+// The fields rx and tx channel records share.
 struct DdpTxChannel {
     uint16_t channelId = 0;
     const char* name = nullptr;
@@ -201,6 +187,15 @@ struct DdpTxChannel {
     uint16_t value10 = 0;
     const char* label = nullptr;
     DdpChannelFormat format;
+};
+struct DdpRxChannel : DdpTxChannel {
+    uint16_t status = 0;
+    uint8_t byte18 = 0;
+    uint8_t byte19 = 0;
+    const char* subscribedChannel = nullptr;
+    const char* subscribedDevice = nullptr;
+    uint16_t flowId = 0;
+    uint16_t slotId = 0;
 };
 int ddp_rx_channel_record(const DdpMessageReader* message, size_t index, DdpRxChannel* out);
 int ddp_tx_channel_record(const DdpMessageReader* message, size_t index, DdpTxChannel* out);

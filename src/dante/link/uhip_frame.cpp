@@ -40,12 +40,13 @@ int closeAt(UhipRxMachine* machine, int* length, UhipRxTimerStart start, UhipRxT
 }  // namespace
 
 size_t uhip_frame_pad(uint8_t* frame, size_t k, size_t capacity) {
-    if (!frame || k == 0 || k > capacity)
+    if (!frame || k == 0 || capacity < 2 || k > capacity - 2)
         return 0;
     const size_t length = k + 2;
-    const size_t padded = (length + kUhipFrameBlock - 1) / kUhipFrameBlock * kUhipFrameBlock;
-    if (padded > capacity)
+    const size_t fill = (kUhipFrameBlock - length % kUhipFrameBlock) % kUhipFrameBlock;
+    if (fill > capacity - length)
         return 0;
+    const size_t padded = length + fill;
     frame[0] = kDelimiter;
     frame[k + 1] = kDelimiter;
     memset(frame + length, kFill, padded - length);
@@ -95,7 +96,7 @@ int uhip_rx_byte(UhipRxMachine* machine, int byte, uint8_t* packet, size_t capac
     packet[machine->count++] = value;
     switch (machine->state) {
         case UhipRxMachine::kClosed:
-            // Data where fill belongs: take it as a packet whose opening delimiter was lost.
+            // Data where fill belongs: the delimiter taken as closing may have opened this frame.
             machine->fillOnly = false;
             machine->state = UhipRxMachine::kInside;
             if (start)

@@ -71,16 +71,8 @@ TEST(DanteReply, PrintsChannelsAndKeepsTheStatusOfChannelsOneAndTwo) {
         return ddp_add_rx_channel_record(&reply.message, list, id, name, label) -
                reply.message.message;
     };
-    const size_t first = channel(1, "ch1", "Left");
-    reply.u16(first + 8, 0x0102);
-    reply.u16(first + 16, 0x0009);
-    reply.string(first + 20, "X");
-    reply.string(first + 22, "D");
-    reply.u16(first + 24, 3);
-    reply.u16(first + 26, 1);
-    const uint16_t format = reply.item(16, {}, first + 6);
-    reply.bytes(format, hexBytes("00 00 00 18 00 00 BB 80 00 01 00 02"));
-    reply.item(8, hexBytes("00 10 00 00 00 20 00 00"), format + 12);
+    uint16_t format = 0;
+    const size_t first = addSubscribedChannel(reply, list, &format);
     const size_t second = channel(2, nullptr, nullptr);
     reply.string(second + 22, "D2");
     const size_t third = channel(3, nullptr, nullptr);

@@ -144,7 +144,7 @@ TEST(DdpClockAudio, ReadsAudioMessagesByTheirValidBits) {
     srate.u16(24, 2);
     srate.u16(28, srate.item(8, hexBytes("00 00 BB 80 00 01 77 00")));
     DdpMessageReader message;
-    DdpAudioSrate rate;
+    DdpAudioConfig rate;
     ASSERT_EQ(DDP_OK, ddp_audio_srate_read(srate.packet(), 0, &message, &rate));
     EXPECT_EQ(48000u, rate.current);
     EXPECT_EQ(0u, rate.reboot);
@@ -160,7 +160,7 @@ TEST(DdpClockAudio, ReadsAudioMessagesByTheirValidBits) {
     DdpMessage enc(DDP_OP_AUDIO_ENC_CONFIG, 3, 12);
     enc.bytes(12, hexBytes("00 05 00 18 00 20 00 02 00 04"));
     enc.u16(22, enc.item(8, hexBytes("00 18 00 00 00 20 00 00")));
-    DdpAudioEnc encoding;
+    DdpAudioConfig encoding;
     ASSERT_EQ(DDP_OK, ddp_audio_enc_read(enc.packet(), 0, &message, &encoding));
     EXPECT_EQ(24, encoding.current);
     EXPECT_EQ(0, encoding.reboot);

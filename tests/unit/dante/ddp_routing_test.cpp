@@ -148,16 +148,8 @@ protected:
 };
 
 TEST_F(RxChannels, ReadsRecordsWithTheirSubscriptionsAndFormats) {
-    const size_t first = offsetOf(channel(1, "ch1", "Left"));
-    reply.u16(first + 8, 0x0102);
-    reply.u16(first + 16, 0x0009);
-    reply.string(first + 20, "X");
-    reply.string(first + 22, "D");
-    reply.u16(first + 24, 3);
-    reply.u16(first + 26, 1);
-    const uint16_t format = reply.item(16, {}, first + 6);
-    reply.bytes(format, hexBytes("00 00 00 18 00 00 BB 80 00 01 00 02"));
-    reply.item(8, hexBytes("00 10 00 00 00 20 00 00"), format + 12);
+    uint16_t format = 0;
+    addSubscribedChannel(reply, list, &format);
     const size_t second = offsetOf(channel(2, "same", "same"));
     const size_t third = offsetOf(channel(3, nullptr, nullptr));
     reply.string(third + 22, "D");

@@ -4,6 +4,7 @@
 
 #include "dante/link/bigendian.h"
 #include "dante/link/ddp_packet.h"
+#include "dante/link/ddp_routing.h"
 #include "dante/link/link_result.h"
 #include "hexbytes.h"
 
@@ -97,4 +98,22 @@ inline void addDnsServers(DdpMessage& reply, const std::vector<Bytes>& addresses
         reply.u16(at + 8 * i, 2);
         reply.bytes(at + 8 * i + 4, addresses[i]);
     }
+}
+
+// Rx channel 1 as a module reports it: "ch1" labelled "Left", flags 0x0102, status 9,
+// subscribed to X at D, flow 3 slot 1, encoding 24 at 48 kHz, PCM map 1, custom encodings 0x10
+// and 0x20. Its offset in the message; the format sub-record's offset in *format.
+inline size_t addSubscribedChannel(DdpMessage& reply, uint8_t* list, uint16_t* format) {
+    const size_t at =
+        ddp_add_rx_channel_record(&reply.message, list, 1, "ch1", "Left") - reply.message.message;
+    reply.u16(at + 8, 0x0102);
+    reply.u16(at + 16, 0x0009);
+    reply.string(at + 20, "X");
+    reply.string(at + 22, "D");
+    reply.u16(at + 24, 3);
+    reply.u16(at + 26, 1);
+    *format = reply.item(16, {}, at + 6);
+    reply.bytes(*format, hexBytes("00 00 00 18 00 00 BB 80 00 01 00 02"));
+    reply.item(8, hexBytes("00 10 00 00 00 20 00 00"), *format + 12);
+    return at;
 }
