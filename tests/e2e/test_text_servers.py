@@ -59,6 +59,8 @@ def test_stop_closes_telnet_connections_and_listener_only(fixture):
 def test_stop_then_start_at_once_serves_again(fixture):
     fixture.request("stop")
     fixture.request("start")
+    # The old listener closes first, with any connection it took meanwhile.
+    wait_for(fixture.running, what="telnet server running")
     with telnet() as client:
         assert client.ask(b"\n") == UNKNOWN
     assert fixture.running()
