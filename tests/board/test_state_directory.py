@@ -45,16 +45,15 @@ def test_a_directory_that_is_not_a_boards_stays_as_it_is(tmp_path):
 
 
 # Inside a sandbox whose root is read-only: had the refusal failed, nothing could be lost.
-READ_ONLY_ROOT = ("bwrap", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-                  "--tmpfs", "/tmp")
+READ_ONLY_ROOT = ("bwrap", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc")
 
 
-@pytest.mark.parametrize("state", ["/", "/tmp/..", "/tmp/root"])
-def test_the_root_is_refused(state):
-    command = f"ln -s / /tmp/root && exec \"$@\""
-    result = subprocess.run([*READ_ONLY_ROOT, "sh", "-c", command, "sh", f"{REPO}/sim/board",
-                             "--build", BUILD, "--no-daemon", "--state", state, "--", "true"],
-                            capture_output=True, text=True)
+@pytest.mark.parametrize("state", ["/", "/usr/..", "link to /"])
+def test_the_root_is_refused(state, tmp_path):
+    if state == "link to /":
+        state = tmp_path / "root"
+        state.symlink_to("/")
+    result = board(state, "true", wrapper=READ_ONLY_ROOT)
     assert result.returncode == 1
     assert "/ cannot be a board's state directory" in result.stderr
 
