@@ -28,6 +28,8 @@ def refused(port):
         socket.create_connection(("127.0.0.1", port), timeout=1).close()
     except ConnectionRefusedError:
         return True
+    except ConnectionResetError:
+        pass  # taken by a listener on its way out: not closed yet
     return False
 
 
