@@ -64,8 +64,8 @@ def test_stored_password_and_time_out_are_used(board):
     with telnet_client(logged_in=False) as client:
         assert login(client, "installer", "s3cret") == b"Login successful\r\n"
     with telnet_client(logged_in=False) as client:
+        # The stored second is over before the wait after a failure is.
         assert login(client, TELNET_USER, FACTORY_PASSWORD) == INCORRECT
-        client.expect(b"Username: ")
         client.expect(b"Login timed out\r\n", timeout=5)
         assert client.closed()
 
