@@ -9,6 +9,7 @@
 // password "vorpa", so that a session can get past it), and as one to the telnet port with
 // the login switched off. The program's time is played too: every wait of the login (after
 // a failure, for a check token) is over before the next receive.
+#include <crypt.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,7 +22,6 @@
 #include <memory>
 #include <string>
 
-#include "foundation/passwordhash.h"
 #include "foundation/uniquefd.h"
 #include "interfaces/text/apihandle.h"
 
@@ -90,11 +90,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         fprintf(stderr, "refusing to run outside the simulated board (sim/board -- ...)\n");
         exit(1);
     }
-    passwordHash = hashPassword(kPassword);
-    if (passwordHash.empty()) {
+    // The fewest rounds SHA-512 crypt takes: each check of a password costs less.
+    crypt_data data{};
+    const char* hash = crypt_r(kPassword, "$6$rounds=1000$fuzzsalt$", &data);
+    if (!hash || hash[0] != '$') {
         fprintf(stderr, "cannot hash the password\n");
         exit(1);
     }
+    passwordHash = hash;
     return 0;
 }
 

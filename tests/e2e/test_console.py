@@ -6,7 +6,7 @@ import time
 import pytest
 
 from conftest import wait_for
-from textclient import HELP, TextFixture, local_client
+from textclient import HELP, SSH_BANNER, UNKNOWN, TextFixture, local_client
 
 STATUS = "[ampconsole status "
 
@@ -134,3 +134,36 @@ def test_a_broken_pipe_does_not_end_it(board):
         wait_for(lambda: console.poll() is not None, timeout=0.5, what="ampconsole's end")
     console.stdin.close()
     assert console.wait(timeout=10) == 0
+
+
+PIPED = [
+    # (what, standard input, what the console prints)
+    ("one line", b"help\n", SSH_BANNER + HELP),
+    ("several lines", b"help\n\nhelp\n", SSH_BANNER + HELP + UNKNOWN + HELP),
+    ("a last line without its line feed", b"\nhelp", SSH_BANNER + UNKNOWN + HELP),
+    ("exit first", b"exit\nhelp\n", SSH_BANNER),
+]
+
+
+@pytest.mark.parametrize("what, given, printed", PIPED, ids=[c[0] for c in PIPED])
+def test_piped_input_prints_every_reply_before_it_ends(board, what, given, printed):
+    start_daemon(board)
+    # Often: the replies used to race the end of input, and mostly lost.
+    for _ in range(10):
+        result = subprocess.run(["ampconsole"], input=given, capture_output=True, timeout=30)
+        assert (result.returncode, result.stdout, result.stderr) == (0, printed, b"")
+
+
+def test_ctrl_d_right_after_a_line_still_shows_its_reply(daemon, terminal):
+    terminal.type("help")
+    terminal.keys("C-d")
+    assert terminal.status() == 0
+    screen = terminal.screen()
+    assert screen[:2 + len(HELP_LINES)] == ["Welcome to SSH!", "help", *HELP_LINES]
+
+
+def test_the_daemon_going_away_ends_the_console_at_once(daemon, terminal):
+    daemon.stop()
+    # No line typed: the console, waiting for one, says so and ends by itself.
+    assert terminal.status() == 1
+    assert terminal.screen()[-2:] == ["Connection closed by the amplifier.", STATUS + "1]"]

@@ -143,6 +143,7 @@ int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now) {
     }
     setNonBlocking(fd);
     if (fd != listenFd) {
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
         LOG_DEBUG("--------------------fd: %d add epoll\n", fd);
         auto handle =
             std::make_unique<ApiHandle>(fd, SystemControl::getInstance().broadcaster.get(), epollFd,

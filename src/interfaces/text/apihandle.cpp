@@ -86,7 +86,8 @@ ApiHandle::Verdict ApiHandle::takeReceived(int count, Clock::TimePoint now) {
 
 ApiHandle::Verdict ApiHandle::dealMessage(Clock::TimePoint now) {
     Verdict verdict = Verdict::Keep;
-    while (!peerClosed && !loginWaiting() && !outputBacklogged()) {
+    // A line waiting for a check token is tried again: dealPassword takes one if it is there.
+    while (!peerClosed && !retryAt && !outputBacklogged()) {
         const auto* end = static_cast<const char*>(memchr(buffer, '\n', fillCount));
         if (!end) {
             if (freeSpace() == 0)

@@ -37,6 +37,9 @@ inline constexpr int kRefusalLogIntervalSeconds = 10;
 
 // Bytes a connection may have waiting to be sent; a reader that lets more pile up is closed.
 inline constexpr size_t kOutputQueueBound = 256 * 1024;
+// The kernel's send buffer of a connection: fixed, so that a reader that does not keep up
+// holds this much kernel memory at most and the rest shows in its queue.
+inline constexpr int kSocketSendBuffer = 64 * 1024;
 // A connection's own lines wait while this much of its output is still unsent.
 inline constexpr size_t kOutputHighWater = 64 * 1024;
 
