@@ -1,3 +1,4 @@
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -144,6 +145,10 @@ int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now) {
     setNonBlocking(fd);
     if (fd != listenFd) {
         setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
+        // Replies go out as they are written: the replies to pipelined lines must not wait
+        // for the peer's delayed acknowledgement of the one before.
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         LOG_DEBUG("--------------------fd: %d add epoll\n", fd);
         auto handle =
             std::make_unique<ApiHandle>(fd, SystemControl::getInstance().broadcaster.get(), epollFd,

@@ -42,6 +42,9 @@ void ApiHandle::greet(const char* banner, Clock::TimePoint now) {
 
 ApiHandle::Verdict ApiHandle::receive(Clock::TimePoint now) {
     const int room = std::min(kReceiveChunk, freeSpace());
+    // Input that arrives while lines are held back waits in the socket.
+    if (room == 0 || peerClosed || loginWaiting())
+        return Verdict::Keep;
     const ssize_t count = recv(sockfd, getFreeSpace(), static_cast<size_t>(room), 0);
     if (count < 0)
         return errno == EAGAIN || errno == EINTR ? Verdict::Keep : Verdict::Close;
