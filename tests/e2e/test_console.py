@@ -1,46 +1,23 @@
 """ampconsole driven as a person would, in tmux inside the board: what an SSH login lands in."""
-import os
 import subprocess
-import time
 
 import pytest
 
 from conftest import wait_for
+from terminal import Terminal
 from textclient import HELP, SSH_BANNER, UNKNOWN, TextFixture, local_client
 
 STATUS = "[ampconsole status "
 
 
-class Terminal:
-    """A tmux session (own server socket) running ampconsole, then printing its status."""
+class Console(Terminal):
+    """ampconsole on a terminal, printing its exit status when it ends."""
 
     def __init__(self):
-        self.socket = f"console-{os.getpid()}-{time.monotonic_ns()}"
+        super().__init__("console")
 
     def start(self):
-        self.tmux("new-session", "-d", "-x", "200", "-y", "50", "-s", "console",
-                  f"ampconsole; echo '{STATUS}'$?']'; sleep 600")
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              check=True, capture_output=True, text=True).stdout
-
-    def type(self, text):
-        if text:
-            self.tmux("send-keys", "-t", "console", "-l", text)
-        self.tmux("send-keys", "-t", "console", "Enter")
-
-    def keys(self, *keys):
-        self.tmux("send-keys", "-t", "console", *keys)
-
-    def screen(self):
-        lines = self.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "console").splitlines()
-        while lines and not lines[-1]:
-            lines.pop()
-        return lines
-
-    def wait_screen(self, predicate, what):
-        wait_for(lambda: predicate(self.screen()), what=what)
+        super().start(f"ampconsole; echo '{STATUS}'$?']'; sleep 600")
 
     def greeted(self):
         self.wait_screen(lambda s: s == ["Welcome to SSH!"], "the greeting first")
@@ -50,13 +27,10 @@ class Terminal:
         line = next(line for line in self.screen() if STATUS in line)
         return int(line[len(STATUS):-1])
 
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-
 
 @pytest.fixture
 def terminal():
-    t = Terminal()
+    t = Console()
     yield t
     t.close()
 

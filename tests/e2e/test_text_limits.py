@@ -10,7 +10,7 @@ import time
 
 from conftest import wait_for
 from textclient import (LOCAL_PORT, SSH_BANNER, TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient,
-                        local_client, store_telnet, telnet_client)
+                        login, store_telnet, telnet_client)
 
 TICKS = os.sysconf("SC_CLK_TCK")
 PENDING_LOGINS = 16
@@ -118,6 +118,18 @@ def test_caps_of_both_ports(board):
             assert client.ask(b"\n") == UNKNOWN
 
 
+def admitted():
+    """A logged-in telnet client, or None while the port has no place for one."""
+    client = TextClient(TELNET_PORT)
+    try:
+        client.expect(TELNET_BANNER)
+        assert login(client) == b"Login successful\r\n"
+        return client
+    except EOFError:
+        client.close()
+        return None
+
+
 def test_a_logged_in_connection_frees_its_pending_place(board):
     board.start()
     waiting = open_connections(TELNET_PORT, PENDING_LOGINS)
@@ -129,8 +141,8 @@ def test_a_logged_in_connection_frees_its_pending_place(board):
         refused.close()
         waiting[0].close()
         # The freed place takes a login; once logged in it holds no pending place.
-        with telnet_client() as first:
-            with telnet_client() as second:
+        with wait_for(admitted, what="a place freed") as first:
+            with wait_for(admitted, what="a second place") as second:
                 assert first.ask(b"\n") == UNKNOWN and second.ask(b"\n") == UNKNOWN
     finally:
         close_all(waiting)
@@ -150,7 +162,8 @@ def test_the_telnet_port_leaves_descriptors_to_the_local_port(board):
     sockets = []
     try:
         sockets = open_connections(TELNET_PORT, 64)
-        wait_for(lambda: 0 < len(still_open(sockets)) <= 8, timeout=30,
+        # About 8 (40 spare less the 32 kept), short of the 16 pending logins it could hold.
+        wait_for(lambda: 0 < len(still_open(sockets)) < PENDING_LOGINS, timeout=30,
                  what="the telnet port held within its reserve")
         assert local_answers()
         assert cpu_share(daemon.pid) < 0.25

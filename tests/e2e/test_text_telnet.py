@@ -1,12 +1,10 @@
 """The telnet layer of the telnet port: a real telnet client, and the option negotiation a
 client may send, which the port refuses; 127.0.0.1:1883 takes every byte as it comes."""
-import os
-import subprocess
 import time
 
 import pytest
 
-from conftest import wait_for
+from terminal import Terminal
 from textclient import (FACTORY_PASSWORD, HELP, TELNET_BANNER, TELNET_PORT, TELNET_USER, UNKNOWN,
                         TextClient, local_client, store_telnet)
 
@@ -15,36 +13,9 @@ SB, SE, IP = b"\xfa", b"\xf0", b"\xf4"
 SGA, TTYPE = b"\x03", b"\x18"
 
 
-class Terminal:
-    """Debian's telnet client in a tmux session (own server socket)."""
-
-    def __init__(self):
-        self.socket = f"telnet-{os.getpid()}-{time.monotonic_ns()}"
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              check=True, capture_output=True, text=True).stdout
-
-    def start(self, command):
-        self.tmux("new-session", "-d", "-x", "200", "-y", "60", "-s", "telnet", command)
-
-    def type(self, text):
-        self.tmux("send-keys", "-t", "telnet", "-l", text)
-        self.tmux("send-keys", "-t", "telnet", "Enter")
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "telnet")
-
-    def wait_screen(self, text, what):
-        wait_for(lambda: text in self.screen(), what=what)
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-
-
 @pytest.fixture
 def terminal():
-    t = Terminal()
+    t = Terminal("telnet")
     yield t
     t.close()
 
@@ -57,15 +28,15 @@ def test_a_telnet_client_logs_in_and_gets_help(board, terminal):
     # No port named: the client opens with its option negotiation (DO SUPPRESS-GO-AHEAD
     # among it), sent along with the first line typed.
     terminal.start("telnet 127.0.0.1")
-    terminal.wait_screen("Username: ", "the login prompt")
+    terminal.wait_screen(lambda s: s[-1:] == ["Username: "], "the login prompt")
     terminal.type(TELNET_USER)
-    terminal.wait_screen("Password: ", "the password prompt")
+    terminal.wait_screen(lambda s: s[-1:] == ["Password: "], "the password prompt")
     terminal.type(FACTORY_PASSWORD)
-    terminal.wait_screen("Login successful", "the login")
+    terminal.wait_screen(lambda s: s[-1:] == ["Login successful"], "the login")
     terminal.type("help")
-    rows = [row.rstrip() for row in HELP.decode().split("\r\n") if row]
-    terminal.wait_screen(rows[-2], "the help listing")
-    screen = [line.rstrip() for line in terminal.screen().splitlines()]
+    rows = HELP.decode().rstrip("\r\n").split("\r\n")
+    terminal.wait_screen(lambda s: s[-1:] == rows[-1:], "the help listing")
+    screen = terminal.screen()
     assert "Welcome to Telnet!" in screen
     assert not any("Connection closed" in line for line in screen)
     start = screen.index(rows[0])
