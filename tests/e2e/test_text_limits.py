@@ -38,8 +38,16 @@ def local_answers():
         return client.ask(b"\n", timeout=1.0) == UNKNOWN
 
 
+def listening(port):
+    """Whether a socket of the board listens on the TCP port (without connecting to it)."""
+    with open("/proc/net/tcp") as table:
+        rows = [line.split() for line in table.readlines()[1:]]
+    return any(row[3] == "0A" and int(row[1].split(":")[1], 16) == port for row in rows)
+
+
 def open_connections(port, count, check_every=None):
     """count connects at once, each left open; waits until every one is made."""
+    wait_for(lambda: listening(port), what=f"a listener on port {port}")
     sockets, pending = [], {}
     poller = select.poll()
     for i in range(count):
