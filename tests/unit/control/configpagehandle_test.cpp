@@ -158,9 +158,9 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     const SshSetting sshBefore = hub.withRecords([this] { return hub.ssh; });
     const TelnetSetting telnetBefore = hub.withRecords([this] { return hub.telnet; });
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     EXPECT_EQ(R"({"type":"configure","status":200})", restore("upload.bak"));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
 
     EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), only(calls, {"sendEvent"}));
     EXPECT_EQ("on", cell("SELECT trigger FROM systemsetting;"));

@@ -73,6 +73,8 @@ TEST_F(HubTest, TheDelayIsComparedAsADecimal) {
     EXPECT_EQ(0, hub.SetOutputDelay(1, 5));
     EXPECT_EQ(1, hub.SetOutputDelay(1, 5.5));
     EXPECT_EQ("5.500000", oadj("delay", 1));
+    EXPECT_EQ("5.500000", hub.withRecords([this] { return hub.outputs[1].delay; }));
+    EXPECT_EQ("0", hub.withRecords([this] { return hub.outputs[0].delay; }));
     EXPECT_EQ(1, hub.SetOutputDelay(1, 5));
     EXPECT_EQ((Calls{"SetDelay 1 5", "SetDelay 1 5.5", "SetDelay 1 5"}), calls);
 }
@@ -83,6 +85,7 @@ TEST_F(HubTest, TheAttenuatorKeepsItsDecimalLevelThroughAMuteChange) {
     EXPECT_EQ(0, hub.SetOutputAttenuator(0, -12.5));
     EXPECT_EQ(1, hub.SetOutputAttenuatorMute(0, 1));
     EXPECT_EQ("mute", oadj("atte_mute", 0));
+    EXPECT_EQ("mute", hub.withRecords([this] { return hub.outputs[0].atte_mute; }));
     EXPECT_EQ(1, hub.SetOutputAttenuatorMute(0, 0));
     EXPECT_EQ((Calls{"SetAttenuator 0 -12.5 0", "SetAttenuator 0 -12.5 0",
                      "SetAttenuator 0 -12.5 1", "SetAttenuator 0 -12.5 0"}),

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/sqlite3base_rows.h"
+#include "foundation/settingtables.h"
 #include "hubfakes.h"
 
 namespace {

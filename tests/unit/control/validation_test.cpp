@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/sqlite3base_rows.h"
+#include "foundation/settingtables.h"
 #include "hubfakes.h"
 
 namespace {
@@ -18,9 +18,9 @@ using hubfakes::HubTest;
 template <class T>
 std::string recordText(T& record) {
     std::string text;
-    for (const auto& column : RowColumns<T>::list()) {
-        if (const std::string* field = column.field(record))
-            text += std::string(column.name) + "=" + *field + ";";
+    for (const auto& field : recordTable<T>().fields) {
+        if (const std::string* value = field.access.at(record))
+            text += std::string(field.column) + "=" + *value + ";";
     }
     return text;
 }
