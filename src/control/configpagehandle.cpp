@@ -181,16 +181,11 @@ int ConfigPageHandle::LoadConfig(const std::string& path, const std::string&) {
     SystemControl& hub = SystemControl::getInstance();
     // Every section is offered, also one the file lacks: its restore refuses or empties it.
     const int results[] = {
-        hub.RestoreSection(snapshot.devInfo),
-        hub.RestoreSection(snapshot.standbyInfo),
-        hub.RestoreSection(snapshot.inputInfo),
-        hub.RestoreSection(snapshot.otherOutputInfo),
-        hub.RestoreSection(snapshot.mixerInfo),
-        hub.RestoreSection(snapshot.outputInfo),
-        hub.RestoreSection(snapshot.duckingInfo),
-        hub.RestoreSection(snapshot.sshInfo),
-        hub.RestoreSection(snapshot.telnetInfo),
-        hub.RestoreSection(snapshot.serialPortInfo),
+        hub.RestoreSection(snapshot.devInfo),     hub.RestoreSection(snapshot.standbyInfo),
+        hub.RestoreSection(snapshot.inputInfo),   hub.RestoreSection(snapshot.otherOutputInfo),
+        hub.RestoreSection(snapshot.mixerInfo),   hub.RestoreSection(snapshot.outputInfo),
+        hub.RestoreSection(snapshot.duckingInfo), hub.RestoreSection(snapshot.sshInfo),
+        hub.RestoreSection(snapshot.telnetInfo),  hub.RestoreSection(snapshot.serialPortInfo),
     };
     for (const int result : results) {
         if (result != 0)

@@ -31,8 +31,8 @@ class DuckingProcess;
 // What it reaches outside its layer, it reaches through interfaces it owns: `hardware` (the
 // power manager, LEDs and the makers of the audio chain's handles), `dante` (the network-audio
 // module), `texts` (the text connections), `web` (the web pages) and `frontEnds` (the text
-// servers and the serial port). main gives it the board's before init(); a unit test gives it fakes. Without one (a
-// null pointer) nothing is sent there.
+// servers and the serial port). main gives it the board's before init(); a unit test gives it
+// fakes. Without one (a null pointer) nothing is sent there.
 //
 // Locking. The records are shared by every thread. `recordsMutex` guards every record and
 // text member; it is a leaf: hold it only to copy or change members (withRecords), never
@@ -410,8 +410,8 @@ void SystemControl::storeSetting(Record& record, std::string Record::*field,
 }
 
 template <class Record>
-void SystemControl::storeSetting(std::vector<Record>& records, int row,
-                                 std::string Record::*field, const std::string& value) {
+void SystemControl::storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
+                                 const std::string& value) {
     withRecords([&] { records[static_cast<size_t>(row)].*field = value; });
     Sqlite3Base::GetInstance().updateField(field, row, value);
 }

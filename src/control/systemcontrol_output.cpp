@@ -215,8 +215,7 @@ int SystemControl::ApplyOutputEq(int output) {
             StoredNumbers numbers;
             dsp->SetEQ(output, band,
                        storedWhole(output, band, defaults, &EqBandSetting::freq, numbers),
-                       storedWhole(output, band, defaults, &EqBandSetting::quratio, numbers), 0,
-                       0);
+                       storedWhole(output, band, defaults, &EqBandSetting::quratio, numbers), 0, 0);
         }
     }
     return 1;

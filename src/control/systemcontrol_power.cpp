@@ -87,16 +87,14 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
     storeSetting(system, &SystemSetting::trigger_operation, operation);
 
     if (old == "low_power_standby") {
-        storeSetting(standby, &StandbySetting::low_power_standby,
-                     "disabled");
+        storeSetting(standby, &StandbySetting::low_power_standby, "disabled");
         storeSetting(system, &SystemSetting::autostandby, "disabled");
     }
     if (operation == "low_power_standby") {
         const std::string time = withRecords([this] { return standby.low_power_standby_time; });
         storeSetting(standby, &StandbySetting::low_power_standby, "enabled");
         storeSetting(standby, &StandbySetting::network_standby, "disabled");
-        storeSetting(standby, &StandbySetting::audio_signal_detect,
-                     "disabled");
+        storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
         storeSetting(system, &SystemSetting::autostandby, "enabled");
         storeSetting(system, &SystemSetting::autostandby_time, time);
         rearmAutoStandby();
@@ -130,12 +128,9 @@ int SystemControl::SetTrigger(const std::string& value) {
     if (value == "on") {
         if (operation == "low_power_standby") {
             const std::string time = withRecords([this] { return standby.low_power_standby_time; });
-            storeSetting(standby, &StandbySetting::low_power_standby,
-                         "enabled");
-            storeSetting(standby, &StandbySetting::network_standby,
-                         "disabled");
-            storeSetting(standby, &StandbySetting::audio_signal_detect,
-                         "disabled");
+            storeSetting(standby, &StandbySetting::low_power_standby, "enabled");
+            storeSetting(standby, &StandbySetting::network_standby, "disabled");
+            storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
             storeSetting(system, &SystemSetting::autostandby, "enabled");
             storeSetting(system, &SystemSetting::autostandby_time, time);
             rearmAutoStandby();
@@ -166,8 +161,7 @@ int SystemControl::SetTrigger(const std::string& value) {
         LOG_DEBUG("standbyInfo.networkStandby: %s",
                   withRecords([this] { return standby.network_standby; }).c_str());
     } else if (value == "off") {
-        storeSetting(standby, &StandbySetting::low_power_standby,
-                     "disabled");
+        storeSetting(standby, &StandbySetting::low_power_standby, "disabled");
         if (withRecords([this] { return standby.network_standby == "disabled"; })) {
             storeSetting(system, &SystemSetting::autostandby, "disabled");
             hardware->StopAutoStandbyTimer();
@@ -194,16 +188,14 @@ int SystemControl::SetNetworkStandby(const std::string& value) {
     const bool enable = value == "enabled";
     storeSetting(standbyApi, &StandbyApiSetting::stbymode, enable ? "Net" : "Off");
     if (enable) {
-        storeSetting(standby, &StandbySetting::low_power_standby,
-                     "disabled");
+        storeSetting(standby, &StandbySetting::low_power_standby, "disabled");
         if (withRecords([this] {
                 return system.trigger == "on" && system.trigger_operation == "low_power_standby";
             }))
             storeSetting(system, &SystemSetting::trigger, "off");
     }
     storeSetting(standby, &StandbySetting::network_standby, value);
-    storeSetting(standby, &StandbySetting::audio_signal_detect,
-                 "disabled");
+    storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
     const std::string time = withRecords([this] { return standby.network_standby_time; });
     storeSetting(system, &SystemSetting::autostandby, value);
     storeSetting(system, &SystemSetting::autostandby_time, time);
@@ -234,11 +226,9 @@ int SystemControl::SetLowPowerStandby(const std::string& value) {
         return 0;
     }
     storeSetting(standby, &StandbySetting::network_standby, "disabled");
-    storeSetting(standby, &StandbySetting::audio_signal_detect,
-                 "disabled");
+    storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
     storeSetting(system, &SystemSetting::trigger, "on");
-    storeSetting(system, &SystemSetting::trigger_operation,
-                 "low_power_standby");
+    storeSetting(system, &SystemSetting::trigger_operation, "low_power_standby");
 
     const bool active = TriggerInputActive();
     const bool powered = hardware->IsPowerOn();
@@ -329,8 +319,7 @@ int SystemControl::SetAudioSignalDetect(const std::string& value) {
 
 int SystemControl::SetAudioSignalDetectLevel(const std::string& level) {
     LOG_INFO("set audio signal detect level : %s", level.c_str());
-    storeSetting(system, &SystemSetting::audio_signal_detect_level,
-                 level);
+    storeSetting(system, &SystemSetting::audio_signal_detect_level, level);
     return 0;
 }
 

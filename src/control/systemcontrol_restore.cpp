@@ -52,8 +52,8 @@ int SystemControl::RestoreSection(const std::vector<MixerSetting>& section) {
 
 int SystemControl::RestoreSection(const std::vector<OutputSetting>& section) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    const int stored = restoreInto(Sqlite3Base::GetInstance().restoreDspOadjTable(section),
-                                   section, outputs);
+    const int stored =
+        restoreInto(Sqlite3Base::GetInstance().restoreDspOadjTable(section), section, outputs);
     if (stored == 0) {
         withRecords([&] {
             for (size_t k = 0; k < section.size() && k < outputs.size(); ++k) {
@@ -68,8 +68,7 @@ int SystemControl::RestoreSection(const std::vector<OutputSetting>& section) {
 
 int SystemControl::RestoreSection(const std::vector<DuckingSetting>& section) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return restoreInto(Sqlite3Base::GetInstance().restoreDuckingTable(section), section,
-                       duckings);
+    return restoreInto(Sqlite3Base::GetInstance().restoreDuckingTable(section), section, duckings);
 }
 
 int SystemControl::RestoreSection(const SshSetting& section) {

@@ -300,9 +300,8 @@ int USBMount(int mount) {
             mounted(name);
             return 1;
         }
-        const std::string command =
-            shellCommand("mount", {std::string(kDevDir) + "/" + name}) + " " + kStickMountPoint +
-            kMountOptions;
+        const std::string command = shellCommand("mount", {std::string(kDevDir) + "/" + name}) +
+                                    " " + kStickMountPoint + kMountOptions;
         LOG_INFO("mount_cmd: %s\n", command.c_str());
         if (runShellCommand(command) == 0) {
             LOG_INFO("USB device %s is mounted at %s\n", name.c_str(), kStickMountPoint);

@@ -30,8 +30,9 @@ void eachFileField(F&& f) {
 
 template <class Record>
 void addFields(json& object, const Record& record) {
-    eachFileField<Record>(
-        [&](const SettingField<Record>& field) { object[field.fileKey] = field.access.get(record); });
+    eachFileField<Record>([&](const SettingField<Record>& field) {
+        object[field.fileKey] = field.access.get(record);
+    });
 }
 
 template <class Record>
@@ -128,8 +129,8 @@ void readPresent(const json& entry, Record& record) {
 // An entry's "index": any number (or a boolean), as long as an int holds it.
 int entryIndex(const json& entry) {
     const json& index = entry.at("index");
-    const double value = index.is_number_float() ? index.get<double>()
-                                                 : static_cast<double>(index.get<long long>());
+    const double value =
+        index.is_number_float() ? index.get<double>() : static_cast<double>(index.get<long long>());
     if (!inRange(value, INT_MIN, INT_MAX))
         throw std::out_of_range("index out of range");
     return static_cast<int>(value);

@@ -40,8 +40,9 @@ bool FieldRule::allows(double number) const {
             return false;
         case Kind::LeadingInt:
             return inRange(number, low_, high_) &&
-                   (allowed_.empty() || std::find(allowed_.begin(), allowed_.end(),
-                                                  static_cast<long long>(number)) != allowed_.end());
+                   (allowed_.empty() ||
+                    std::find(allowed_.begin(), allowed_.end(), static_cast<long long>(number)) !=
+                        allowed_.end());
         case Kind::Decimal:
             return inRange(number, low_, high_);
     }

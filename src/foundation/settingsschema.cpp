@@ -13,10 +13,10 @@ template <class Record>
 TableSchema schemaOf(const RecordTable<Record>& table) {
     TableSchema schema{table.name, table.rows, {}, &defaultRowOf<Record>};
     for (const auto& field : table.fields) {
-        schema.columns.push_back({field.column, field.type, field.upgrade != Upgrade::Presence,
-                                  field.upgrade == Upgrade::Presence ||
-                                      field.upgrade == Upgrade::Tested,
-                                  field.addedDefault});
+        schema.columns.push_back(
+            {field.column, field.type, field.upgrade != Upgrade::Presence,
+             field.upgrade == Upgrade::Presence || field.upgrade == Upgrade::Tested,
+             field.addedDefault});
     }
     return schema;
 }

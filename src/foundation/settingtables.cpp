@@ -66,6 +66,10 @@ void refusePort(const char* service, Check check) {
         LOG_DEBUG("%s port is invalid", service);
 }
 
+void refuseDepth(Check, const std::string& value) {
+    LOG_DEBUG("ducking depth \"%s\" is not within 0..60 dB", value.c_str());
+}
+
 // A crosspoint gain of mixer input `input` (0..5): -60..10 dB.
 SettingField<MixerSetting> mixerGain(const char* column, size_t input) {
     const FieldRule range = FieldRule::decimal(-60.0f, 10.0f, [](Check, const std::string& value) {
@@ -219,13 +223,7 @@ const RecordTable<DuckingSetting>& recordTable() {
             // Attenuation in dB: a negative depth would boost the input.
             field<R>("depth", &R::depth, "20")
                 .inFile("depth")
-                .checkedBy(FieldRule::leadingInt(0, 60,
-                                                 [](Check, const std::string& value) {
-                                                     LOG_DEBUG(
-                                                         "ducking depth \"%s\" is not within "
-                                                         "0..60 dB",
-                                                         value.c_str());
-                                                 })),
+                .checkedBy(FieldRule::leadingInt(0, 60, &refuseDepth)),
             field<R>("threshold", &R::threshold, "-30").inFile("threshold"),
             field<R>("attack_time", &R::attack_time, "100").inFile("attackTime"),
             field<R>("release_time", &R::release_time, "1000").inFile("releaseTime"),
@@ -288,8 +286,8 @@ const RecordTable<SshSetting>& recordTable() {
             field<R>("port", &R::port, "22")
                 .ofType("int")
                 .inFile("sshPort")
-                .checkedBy(servicePort(
-                    [](Check check, const std::string&) { refusePort("ssh", check); })),
+                .checkedBy(
+                    servicePort([](Check check, const std::string&) { refusePort("ssh", check); })),
             field<R>("username", &R::username, "admin"),
             field<R>("password", &R::password, factoryPassword()),
         }};
@@ -337,19 +335,21 @@ const RecordTable<SerialPortSetting>& recordTable() {
                     {4800, 9600, 14400, 19200, 38400, 57600, 115200})),
             field<R>("databits", &R::databits, "8")
                 .inFile("databits")
-                .checkedBy(FieldRule::words({"8"}, [](Check, const std::string&) {
-                    LOG_DEBUG("serial port databits is invalid");
-                })),
+                .checkedBy(FieldRule::words({"8"},
+                                            [](Check, const std::string&) {
+                                                LOG_DEBUG("serial port databits is invalid");
+                                            })),
             field<R>("parity", &R::parity, "N")
                 .inFile("parity")
-                .checkedBy(FieldRule::words({"N", "E", "O"}, [](Check, const std::string&) {
-                    LOG_DEBUG("serial port parity is invalid");
-                })),
+                .checkedBy(FieldRule::words(
+                    {"N", "E", "O"},
+                    [](Check, const std::string&) { LOG_DEBUG("serial port parity is invalid"); })),
             field<R>("stopbits", &R::stopbits, "1")
                 .inFile("stopbits")
-                .checkedBy(FieldRule::words({"1", "2"}, [](Check, const std::string&) {
-                    LOG_DEBUG("serial port stopbits is invalid");
-                })),
+                .checkedBy(FieldRule::words({"1", "2"},
+                                            [](Check, const std::string&) {
+                                                LOG_DEBUG("serial port stopbits is invalid");
+                                            })),
             field<R>("flowctrl", &R::flowctrl, "disable").inFile("flowctrl", Restore::None),
         }};
     return table;

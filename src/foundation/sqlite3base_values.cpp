@@ -94,9 +94,10 @@ void Sqlite3Base::updateTableRowValue(const std::string& table, const std::strin
 void Sqlite3Base::updateRow(const char* table, const char* column, int row,
                             const std::string& value) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Sqlite3Statement update(db_, std::string("UPDATE ") + table + " SET " + column +
-                                     " = ? WHERE id = ?;");
-    if (update.ok() && update.bindText(1, value) == SQLITE_OK && update.bindInt(2, row) == SQLITE_OK)
+    Sqlite3Statement update(
+        db_, std::string("UPDATE ") + table + " SET " + column + " = ? WHERE id = ?;");
+    if (update.ok() && update.bindText(1, value) == SQLITE_OK &&
+        update.bindInt(2, row) == SQLITE_OK)
         update.step();
 }
 

@@ -26,8 +26,7 @@ bool parseInt(NumberRead (*read)(const std::string&, long long, long long, long 
 
 }  // namespace
 
-NumberRead readWholeInt(const std::string& text, long long low, long long high,
-                        long long& value) {
+NumberRead readWholeInt(const std::string& text, long long low, long long high, long long& value) {
     size_t at = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+'))

@@ -15,8 +15,7 @@
 enum class NumberRead { Ok, NotANumber, OutOfRange };
 
 NumberRead readWholeInt(const std::string& text, long long low, long long high, long long& value);
-NumberRead readLeadingInt(const std::string& text, long long low, long long high,
-                          long long& value);
+NumberRead readLeadingInt(const std::string& text, long long low, long long high, long long& value);
 NumberRead readDecimal(const std::string& text, float low, float high, float& value);
 
 // The same within what an int (a float) holds.

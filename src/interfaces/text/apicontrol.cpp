@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "control/systemcontrol.h"
-#include "interfaces/text/apibroadcaster.h"
 #include "foundation/logging.h"
+#include "interfaces/text/apibroadcaster.h"
 
 ApiControl& ApiControl::getInstance() {
     // Never destroyed: its thread and other threads use it until the process ends.

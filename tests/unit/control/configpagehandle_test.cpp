@@ -111,6 +111,15 @@ TEST_F(ConfigPageTest, ItemsAreAnsweredInOrder) {
     EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
 }
 
+// A backup that could not be written is no file to fetch: the answer names none.
+TEST_F(ConfigPageTest, AFailedBackupNamesNoFile) {
+    unlink(kBackup);
+    ASSERT_EQ(0, mkdir(kBackup, 0700));
+    EXPECT_EQ("", page.SaveConfig(kBackup));
+    EXPECT_EQ(R"({"type":"configure"})", request(R"({"changed_item":["backup"]})"));
+    rmdir(kBackup);
+}
+
 TEST_F(ConfigPageTest, ARestoreOfNoPlainUploadAnswers600AndChangesNothing) {
     const settingsdb::Rows before = settingsdb::dump();
     page.SaveConfig(kUpload);

@@ -240,18 +240,21 @@ TEST_F(DuckingTest, AnAttackTimeBelow20msAttacksAtTheNextDetection) {
     EXPECT_EQ(kDuck20, dsp->gainsOf(1));
 }
 
-TEST_F(DuckingTest, StoredValuesThatAreNotNumbersFallBackToTheDefaults) {
+TEST_F(DuckingTest, StoredValuesThatAreNotNumbersOrOutOfRangeFallBackToTheDefaults) {
     hub.withRecords([this] {
         hub.duckings[0].attack_time = "soon";
         hub.duckings[0].release_time = "";
         hub.duckings[1].depth = "deep";
         hub.duckings[2].depth = "99999999999";
+        // A negative depth would boost the input.
+        hub.duckings[3].depth = "-20";
     });
     settle();
     dsp->levels[0] = level(-20);
     ASSERT_TRUE(runUntilGains(1, 500));
     EXPECT_EQ(kDuck20, dsp->gainsOf(1));
     EXPECT_EQ(kDuck20, dsp->gainsOf(2));
+    EXPECT_EQ(kDuck20, dsp->gainsOf(3));
 }
 
 TEST_F(DuckingTest, AMicrophoneSourceCounts14dBHigher) {

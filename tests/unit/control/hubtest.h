@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include <memory>
 #include "../foundation/boardfiles.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/settingsdb.h"
-#include <memory>
 
 #include "control/systemcontrol.h"
 #include "dante/dantehandle.h"

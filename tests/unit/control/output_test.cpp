@@ -91,6 +91,13 @@ TEST_F(HubTest, TheAttenuatorKeepsItsDecimalLevelThroughAMuteChange) {
                      "SetAttenuator 0 -12.5 1", "SetAttenuator 0 -12.5 0"}),
               calls);
     EXPECT_EQ("-12.500000", oadj("atte_level", 0));
+
+    // A stored level that is no number is logged and replaced.
+    hub.withRecords([this] { hub.outputs[3].atte_level = "loud"; });
+    const LogCapture lines;
+    EXPECT_EQ(1, hub.SetOutputAttenuator(3, -6));
+    EXPECT_EQ("-6.000000", oadj("atte_level", 3));
+    EXPECT_TRUE(lines.has("debug", "stored atte_level \"loud\" of output 4 is not a number"));
 }
 
 TEST_F(HubTest, TheLimiterIsAppliedWithinItsRangeAndNeverStored) {

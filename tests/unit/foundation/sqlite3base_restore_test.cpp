@@ -11,9 +11,9 @@
 
 #include "foundation/config_manager.h"
 #include "foundation/settingtables.h"
-#include "interfaces/daemonfrontends.h"
 #include "foundation/ttybase.h"
 #include "foundation/uniquefd.h"
+#include "interfaces/daemonfrontends.h"
 #include "interfaces/factory/ftmtest.h"
 #include "logcapture.h"
 #include "settingsdb.h"
@@ -158,11 +158,11 @@ unsigned serialSpeed() {
 // The restore of a whole configuration, as the web restore runs it.
 std::vector<int> restoreAll(const ConfigSnapshot& s) {
     SystemControl& hub = SystemControl::getInstance();
-    return {hub.RestoreSection(s.devInfo),      hub.RestoreSection(s.standbyInfo),
-            hub.RestoreSection(s.inputInfo),    hub.RestoreSection(s.otherOutputInfo),
-            hub.RestoreSection(s.mixerInfo),    hub.RestoreSection(s.outputInfo),
-            hub.RestoreSection(s.duckingInfo),  hub.RestoreSection(s.sshInfo),
-            hub.RestoreSection(s.telnetInfo),   hub.RestoreSection(s.serialPortInfo)};
+    return {hub.RestoreSection(s.devInfo),     hub.RestoreSection(s.standbyInfo),
+            hub.RestoreSection(s.inputInfo),   hub.RestoreSection(s.otherOutputInfo),
+            hub.RestoreSection(s.mixerInfo),   hub.RestoreSection(s.outputInfo),
+            hub.RestoreSection(s.duckingInfo), hub.RestoreSection(s.sshInfo),
+            hub.RestoreSection(s.telnetInfo),  hub.RestoreSection(s.serialPortInfo)};
 }
 
 class SettingsRestore : public testing::Test {
@@ -330,6 +330,15 @@ TEST_F(SettingsRestore, ARefusedSectionStaysWholeAndTheOthersAreRestored) {
         {"outputs", "no EQ bands", [](ConfigSnapshot& s) { s.outputInfo[3].bands.clear(); }},
         {"duckings", "five inputs", [](ConfigSnapshot& s) { s.duckingInfo.pop_back(); }},
         {"duckings", "no duckingInfo", [](ConfigSnapshot& s) { s.duckingInfo.clear(); }},
+        // A negative depth would boost the ducked input.
+        {"duckings", "negative depth", [](ConfigSnapshot& s) { s.duckingInfo[2].depth = "-20"; }},
+        {"duckings", "depth of 61 dB", [](ConfigSnapshot& s) { s.duckingInfo[0].depth = "61"; }},
+        {"duckings", "depth as a word", [](ConfigSnapshot& s) { s.duckingInfo[5].depth = "deep"; }},
+        {"mixers", "gain above 10 dB",
+         [](ConfigSnapshot& s) { s.mixerInfo[3].gain_in[1] = "10.5"; }},
+        {"mixers", "gain below -60 dB",
+         [](ConfigSnapshot& s) { s.mixerInfo[0].gain_in[5] = "-61"; }},
+        {"mixers", "gain as a word", [](ConfigSnapshot& s) { s.mixerInfo[4].gain_in[0] = "loud"; }},
         {"ssh", "enable word in capitals",
          [](ConfigSnapshot& s) { s.sshInfo.enabled = "Enabled"; }},
         {"ssh", "empty port", [](ConfigSnapshot& s) { s.sshInfo.port = ""; }},
@@ -418,10 +427,10 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
             const std::string portBefore = cell("SELECT port FROM " + table + ";");
             const LogCapture log;
             testing::internal::CaptureStderr();
-            const int result = service == "ssh"
-                                   ? hub.RestoreSection(SshSetting{"disabled", c.port, "", ""})
-                                   : hub.RestoreSection(
-                                         TelnetSetting{"disabled", c.port, "", "", "on", ""});
+            const int result =
+                service == "ssh"
+                    ? hub.RestoreSection(SshSetting{"disabled", c.port, "", ""})
+                    : hub.RestoreSection(TelnetSetting{"disabled", c.port, "", "", "on", ""});
             const std::string stderrText = testing::internal::GetCapturedStderr();
             EXPECT_EQ(c.result, result);
             EXPECT_EQ(c.stored ? c.stored : portBefore, cell("SELECT port FROM " + table + ";"));
