@@ -14,6 +14,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicontrol.h"
 
 void ApiControl::epoll_loop(int port, unsigned generation) {
@@ -150,9 +151,8 @@ int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now) {
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         LOG_DEBUG("--------------------fd: %d add epoll\n", fd);
-        auto handle =
-            std::make_unique<ApiHandle>(fd, SystemControl::getInstance().broadcaster.get(), epollFd,
-                                        serving.telnet, loginForNewConnection());
+        auto handle = std::make_unique<ApiHandle>(fd, &ApiBroadcaster::getInstance(), epollFd,
+                                                  serving.telnet, loginForNewConnection());
         handle->greet(serving.banner, now);
         apiMap[fd] = std::move(handle);
     }
