@@ -1,0 +1,85 @@
+"""The network and service commands on ampcontrold: a static address or DHCP reaches the
+network script with each value as one quoted word, and closes the telnet-port connections
+once the asker has its answer; the SSH switch runs the service script and is kept."""
+from conftest import wait_for
+from settingsstore import rows
+from textclient import local_client, telnet_client
+
+NGINX_RESTART = ["/etc/init.d/S50nginx", "restart"]
+
+
+def new_calls(board, before):
+    return board.calls()[before:]
+
+
+def test_ipstatic_reaches_the_script_and_closes_the_telnet_connections(board):
+    board.start()
+    with telnet_client() as telnet, local_client() as local:
+        before = len(board.calls())
+        telnet.send(b"IPStatic 10.0.0.5 255.255.0.0 10.0.0.1\r\n")
+        answer = b"IPAddr 10.0.0.5\r\nNetmask 255.255.0.0\r\nGateway 10.0.0.1\r\n"
+        assert telnet.read(len(answer)) == answer
+        assert local.read(len(answer)) == answer
+        assert telnet.closed()
+        wait_for(lambda: NGINX_RESTART in new_calls(board, before), what="the web server restart")
+        assert new_calls(board, before) == [
+            ["device_network_config.sh", "static", "10.0.0.5", "10.0.0.1", "255.255.0.0",
+             "192.168.1.1"],
+            NGINX_RESTART,
+        ]
+        assert ("modify network info[device_network_config.sh static '10.0.0.5' '10.0.0.1' "
+                "'255.255.0.0' '192.168.1.1']") in board.log()
+        settings = {r["key"]: r["value"] for r in rows("config_settings")}
+        assert (settings["static_ip"], settings["static_netmask"], settings["static_gateway"]) == (
+            "10.0.0.5", "255.255.0.0", "10.0.0.1")
+        # The listener stays.
+        with telnet_client() as again:
+            assert again.ask(b"IPPort sta\r\n") == b"IPPort 23\r\n"
+
+
+def test_a_static_address_that_would_strand_the_unit_is_refused(board):
+    board.start()
+    with telnet_client() as telnet, local_client() as local:
+        before = len(board.calls())
+        for line in [b"IPStatic 10.0.0.5 255.0.255.0 10.0.0.1",
+                     b"IPStatic 0.0.0.0 255.255.255.0 10.0.0.1",
+                     b"IPStatic 10.0.0.5 255.255.255.0 255.255.255.255"]:
+            assert telnet.ask(line + b"\r\n") == b"Invalid IP address format\r\n", line
+        assert telnet.ask(b"IPStatic 10.0.0.5 255.255.255.0\r\n") == b"Invalid value\r\n"
+        assert local.silent()
+        assert new_calls(board, before) == []
+        assert {r["key"]: r["value"] for r in rows("config_settings")}["static_ip"] == (
+            "192.168.1.254")
+
+
+def test_ipdhcp_runs_the_dhcp_script(board):
+    board.start()
+    with telnet_client() as telnet, local_client() as local:
+        before = len(board.calls())
+        assert local.ask(b"IPDHCP on\r\n") == b"IPDHCP 1\r\n"
+        assert telnet.line() == b"IPDHCP 1\r\n"
+        assert telnet.closed()
+        wait_for(lambda: NGINX_RESTART in new_calls(board, before), what="the web server restart")
+        assert new_calls(board, before) == [["device_network_config.sh", "dhcp"], NGINX_RESTART]
+
+
+def test_the_ssh_switch_runs_the_service_script_and_is_kept(board):
+    board.start()
+    with local_client() as local, telnet_client() as telnet:
+        before = len(board.calls())
+        assert local.ask(b"SSH off\r\n") == b"SSH 0\r\n"
+        assert telnet.line() == b"SSH 0\r\n"
+        assert new_calls(board, before) == [["/etc/init.d/S50sshd", "stop"]]
+        assert rows("ssh_setting")[0]["enabled"] == "disabled"
+
+    board.stop()
+    before = len(board.calls())
+    board.start()
+    # Disabled at start-up: the daemon stops sshd again.
+    wait_for(lambda: ["/etc/init.d/S50sshd", "stop"] in new_calls(board, before),
+             what="sshd stopped at start")
+    with local_client() as local:
+        assert local.ask(b"SSH sta\r\n") == b"SSH 0\r\n"
+        before = len(board.calls())
+        assert local.ask(b"SSH on\r\n") == b"SSH 1\r\n"
+        assert new_calls(board, before) == [["/etc/init.d/S50sshd", "restart"]]
