@@ -2,7 +2,9 @@
 // collection of ApiHandle and the parser of ApiCommand; the replies go out through a socket
 // pair and are drained. Each input is played twice: as a connection that needs no login, and
 // as a telnet connection that must log in first (with a stored hash nothing matches, so no
-// password hashing slows the run).
+// password hashing slows the run). The handlers act on the hub as the daemon's start-up leaves
+// it, with the program's time sped up so that the pauses of Reboot, Mreset and IPPort cost
+// little.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,12 +15,15 @@
 #include <cstring>
 #include <memory>
 
+#include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "interfaces/text/apihandle.h"
 
 namespace {
 
 // Present only inside a simulated board: handlers act on the machine they run on.
 constexpr const char* kBoardMarker = "/.simulated-board";
+constexpr int kClockSpeed = 1000;
 
 int sockets[2] = {-1, -1};
 
@@ -59,6 +64,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         perror("socketpair");
         exit(1);
     }
+    Clock::setSpeed(kClockSpeed);
+    SystemControl::getInstance().init();
     return 0;
 }
 
