@@ -8,6 +8,7 @@ import pytest
 from conftest import wait_for
 from settingsstore import rows
 from systemfiles import PASSWD, accounts
+from test_system_power import in_order
 from textclient import local_client
 
 USER_DATA = "/media/userdata"
@@ -18,17 +19,6 @@ def pair(board):
     board.start()
     with local_client() as asker, local_client() as other:
         yield asker, other
-
-
-def in_order(text, *lines):
-    """True when each line appears after the one before it."""
-    at = 0
-    for line in lines:
-        at = text.find(line, at)
-        if at < 0:
-            return False
-        at += len(line)
-    return True
 
 
 def announced(pair, line, answer):

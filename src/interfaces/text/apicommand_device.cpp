@@ -31,6 +31,14 @@ DeviceStatus readDeviceStatus() {
     });
 }
 
+// The address lines that System and IPCFG share.
+void replyAddress(ApiCommand& connection, const DeviceStatus& status) {
+    connection.reply("MacAddr %s\r\n", status.mac.c_str());
+    connection.reply("IPAddr %s\r\n", status.address.c_str());
+    connection.reply("Netmask %s\r\n", status.netmask.c_str());
+    connection.reply("Gateway %s\r\n", status.gateway.c_str());
+}
+
 // The output type line's word for each output mode text.
 const char* outputTypeOf(const std::string& mode) {
     static const struct {
@@ -65,10 +73,7 @@ void ApiCommand::ApiSystemStatus(const std::string& args) {
     const DeviceStatus status = readDeviceStatus();
     const std::string uptime = SystemControl::getInstance().GetUptime();
     reply("Model %s\r\n", status.model.c_str());
-    reply("MacAddr %s\r\n", status.mac.c_str());
-    reply("IPAddr %s\r\n", status.address.c_str());
-    reply("Netmask %s\r\n", status.netmask.c_str());
-    reply("Gateway %s\r\n", status.gateway.c_str());
+    replyAddress(*this, status);
     reply("HTTP 80\r\n");
     reply("Telnet %s\r\n", status.telnetPort.c_str());
     reply("Version %s\r\n", status.version.c_str());
@@ -80,10 +85,7 @@ void ApiCommand::ApiSystemStatus(const std::string& args) {
 
 void ApiCommand::ApiIpCfg(const std::string&) {
     const DeviceStatus status = readDeviceStatus();
-    reply("MacAddr %s\r\n", status.mac.c_str());
-    reply("IPAddr %s\r\n", status.address.c_str());
-    reply("Netmask %s\r\n", status.netmask.c_str());
-    reply("Gateway %s\r\n", status.gateway.c_str());
+    replyAddress(*this, status);
     reply("Telnet %s\r\n", status.telnetPort.c_str());
     reply("HTTP 80\r\n");
 }
