@@ -1,9 +1,12 @@
 """The network and service commands on ampcontrold: a static address or DHCP reaches the
 network script with each value as one quoted word, and closes the telnet-port connections
-once the asker has its answer; the SSH switch runs the service script and is kept."""
+once the asker has its answer; the SSH switch runs the service script and is kept; IPPort and
+Telnet restart and stop the telnet-port server, also from one of its own connections."""
+import socket
+
 from conftest import wait_for
 from settingsstore import rows
-from textclient import local_client, telnet_client
+from textclient import TELNET_BANNER, TELNET_PORT, TextClient, local_client, login, telnet_client
 
 NGINX_RESTART = ["/etc/init.d/S50nginx", "restart"]
 
@@ -83,3 +86,69 @@ def test_the_ssh_switch_runs_the_service_script_and_is_kept(board):
         before = len(board.calls())
         assert local.ask(b"SSH on\r\n") == b"SSH 1\r\n"
         assert new_calls(board, before) == [["/etc/init.d/S50sshd", "restart"]]
+
+
+def refused(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=1).close()
+    except ConnectionRefusedError:
+        return True
+    return False
+
+
+def test_ipport_moves_the_telnet_port_under_the_asker(board):
+    board.start()
+    with telnet_client() as old, local_client() as local:
+        assert old.ask(b"IPPort 2323\r\n") == b"Telnet 2323\r\n"
+        assert local.line() == b"Telnet 2323\r\n"
+        assert old.closed()
+    with TextClient(2323) as moved:
+        moved.expect(TELNET_BANNER)
+        assert login(moved) == b"Login successful\r\n"
+        assert moved.ask(b"IPPort sta\r\n") == b"IPPort 2323\r\n"
+        assert refused(TELNET_PORT)
+        # Back again, asked from the local port this time.
+        with local_client() as local:
+            assert local.ask(b"IPPort 23\r\n") == b"Telnet 23\r\n"
+        assert moved.closed()
+    with telnet_client() as back:
+        assert back.ask(b"IPPort sta\r\n") == b"IPPort 23\r\n"
+    assert rows("telnet_setting")[0]["port"] == "23"
+
+
+def test_ipport_refuses_a_port_the_server_could_not_listen_on(board):
+    board.start()
+    holder = socket.socket()
+    holder.bind(("0.0.0.0", 4023))
+    holder.listen(1)
+    with holder, telnet_client() as telnet, local_client() as local:
+        for port in [1883, 3000, 4023]:
+            assert telnet.ask(b"IPPort %d\r\n" % port) == (
+                b"Failed to set IPPort: [%d], the port is already in use.\r\n" % port)
+        assert local.silent()
+        assert telnet.ask(b"IPPort sta\r\n") == b"IPPort 23\r\n"
+    assert rows("telnet_setting")[0]["port"] == "23"
+
+
+def test_telnet_off_then_on_typed_on_a_telnet_connection(board):
+    board.start()
+    with telnet_client() as telnet, local_client() as local:
+        assert telnet.ask(b"Telnet off\r\n") == b"Telnet 0\r\n"
+        assert local.line() == b"Telnet 0\r\n"
+        assert telnet.closed()
+        wait_for(lambda: refused(TELNET_PORT), what="the telnet listener closed")
+        assert rows("telnet_setting")[0]["enabled"] == "disabled"
+        assert local.ask(b"Telnet on\r\n") == b"Telnet 1\r\n"
+    # Off and on again in one packet, on the server's own connection: whatever the server makes
+    # of it, the stored switch and the listener agree afterwards.
+    with telnet_client() as telnet:
+        telnet.send(b"Telnet off\r\nTelnet on\r\n")
+        assert telnet.line() == b"Telnet 0\r\n"
+    with local_client() as local:
+        enabled = local.ask(b"Telnet sta\r\n") == b"Telnet 1\r\n"
+        wait_for(lambda: refused(TELNET_PORT) != enabled, what="the listener to follow the switch")
+        assert rows("telnet_setting")[0]["enabled"] == ("enabled" if enabled else "disabled")
+        if not enabled:
+            assert local.ask(b"Telnet on\r\n") == b"Telnet 1\r\n"
+    with telnet_client() as again:
+        assert again.ask(b"Telnet sta\r\n") == b"Telnet 1\r\n"
