@@ -14,6 +14,7 @@
 #include "interfaces/text/constants.h"
 #include "interfaces/text/portprobe.h"
 #include "interfaces/text/printabletext.h"
+#include "interfaces/text/systemsettingspush.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ constexpr int kReservedPorts[] = {22, 80, 443, 3000, 9000, kSshBridgePort};
 
 SystemControl& hub() {
     return SystemControl::getInstance();
-}
-
-void pushSystemSettings() {
-    hub().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "system_settings");
 }
 
 // The words of the text between blanks.
@@ -166,7 +163,7 @@ void ApiCommand::ApiSshSet(const std::string& args) {
         default:
             break;
     }
-    pushSystemSettings();
+    PushSystemSettings();
 }
 
 void ApiCommand::ApiTelnetSet(const std::string& args) {
@@ -194,5 +191,5 @@ void ApiCommand::ApiTelnetSet(const std::string& args) {
             reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
             break;
     }
-    pushSystemSettings();
+    PushSystemSettings();
 }

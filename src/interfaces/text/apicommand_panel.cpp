@@ -8,15 +8,12 @@
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/printabletext.h"
+#include "interfaces/text/systemsettingspush.h"
 
 namespace {
 
 SystemControl& hub() {
     return SystemControl::getInstance();
-}
-
-void pushSystemSettings() {
-    hub().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "system_settings");
 }
 
 // The trace line of Broadcast and ClipHold on standard output.
@@ -33,12 +30,12 @@ void ApiCommand::ApiBlinkSet(const std::string& args) {
         case 0:
             replyAndBroadcast("Blink on\r\n");
             control.withRecords([&] { control.blink = "enabled"; });
-            pushSystemSettings();
+            PushSystemSettings();
             break;
         case 1:
             replyAndBroadcast("Blink off\r\n");
             control.withRecords([&] { control.blink = "disabled"; });
-            pushSystemSettings();
+            PushSystemSettings();
             break;
         case 2:
             reply(control.withRecords([&] { return control.blink; }) == "enabled"
@@ -83,5 +80,5 @@ void ApiCommand::ApiClipHoldSet(const std::string& args) {
     // Only 1..60 is stored; the answer names the number asked for either way.
     control.SetClipHoldTime(seconds);
     replyAndBroadcast("ClipHold %d\r\n", seconds);
-    pushSystemSettings();
+    PushSystemSettings();
 }

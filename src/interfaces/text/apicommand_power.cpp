@@ -10,6 +10,7 @@
 #include "hardware/powerhandle.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/printabletext.h"
+#include "interfaces/text/systemsettingspush.h"
 
 namespace {
 
@@ -42,10 +43,6 @@ SystemControl& hub() {
     return SystemControl::getInstance();
 }
 
-void pushSystemSettings() {
-    hub().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "system_settings");
-}
-
 // What follows the keyword when the argument begins with it and a blank follows, trimmed;
 // false otherwise ("Mode nc" gives "nc" for Mode, "Modenc" nothing).
 bool keywordValue(const std::string& args, const std::string& keyword, std::string& value) {
@@ -61,7 +58,7 @@ bool keywordValue(const std::string& args, const std::string& keyword, std::stri
 void ApiCommand::ApiPwOn(const std::string&) {
     hub().powerControlInterface(1);
     replyAndBroadcast("Pwr on\r\n");
-    pushSystemSettings();
+    PushSystemSettings();
 }
 
 void ApiCommand::ApiPwOff(const std::string&) {
@@ -75,7 +72,7 @@ void ApiCommand::ApiPwOff(const std::string&) {
     } else if (mode == "Off") {
         reply("StbyMode is off\r\n");
     }
-    pushSystemSettings();
+    PushSystemSettings();
 }
 
 void ApiCommand::ApiPwSta(const std::string&) {
@@ -113,7 +110,7 @@ void ApiCommand::ApiStbyModeSet(const std::string& args) {
             reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
             break;
     }
-    pushSystemSettings();
+    PushSystemSettings();
 }
 
 void ApiCommand::ApiNoSignalSet(const std::string& args) {
@@ -128,7 +125,7 @@ void ApiCommand::ApiNoSignalSet(const std::string& args) {
             reply("Invalid value\r\n");
         }
     }
-    pushSystemSettings();
+    PushSystemSettings();
 }
 
 void ApiCommand::ApiNoSignalTimeSet(const std::string& args) {
@@ -146,7 +143,7 @@ void ApiCommand::ApiNoSignalTimeSet(const std::string& args) {
         // as 5 here and as 5000 where the countdown reads the stored time.
         (hub().*kind->setMinutes)(std::to_string(minutes));
     }
-    pushSystemSettings();
+    PushSystemSettings();
 }
 
 void ApiCommand::ApiTriggerSet(const std::string& args) {
@@ -193,7 +190,7 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
             reply("TriggerOperation %s\r\n",
                   control.withRecords([&] { return control.system.trigger_operation; }).c_str());
     }
-    pushSystemSettings();
+    PushSystemSettings();
 }
 
 void ApiCommand::ApiMreset(const std::string&) {

@@ -8,6 +8,7 @@
 #include "hardware/powerhandle.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/printabletext.h"
+#include "interfaces/text/systemsettingspush.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void ApiCommand::ApiPower(const std::string& args) {
         const bool on = args == "ON";
         control.powerControlInterface(on ? 1 : 0);
         reply(on ? "Power On Device\r\n" : "Power Off Device\r\n");
-        control.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "system_settings");
+        PushSystemSettings();
     } else if (args == "STA") {
         reply(control.hardware->IsPowerOn() ? "Device Power: ON\r\n" : "Device Power: OFF\r\n");
     }
