@@ -6,9 +6,18 @@ import socket
 
 from conftest import wait_for
 from settingsstore import rows
-from textclient import TELNET_BANNER, TELNET_PORT, TextClient, local_client, login, telnet_client
+from textclient import (TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient, local_client, login,
+                        telnet_client)
 
 NGINX_RESTART = ["/etc/init.d/S50nginx", "restart"]
+
+
+def listening_telnet():
+    """A logged-in telnet connection that has had a line answered: its session is under way,
+    so it hears every announcement from now on."""
+    client = telnet_client()
+    assert client.ask(b"\n") == UNKNOWN
+    return client
 
 
 def new_calls(board, before):
@@ -57,7 +66,7 @@ def test_a_static_address_that_would_strand_the_unit_is_refused(board):
 
 def test_ipdhcp_runs_the_dhcp_script(board):
     board.start()
-    with telnet_client() as telnet, local_client() as local:
+    with listening_telnet() as telnet, local_client() as local:
         before = len(board.calls())
         assert local.ask(b"IPDHCP on\r\n") == b"IPDHCP 1\r\n"
         assert telnet.line() == b"IPDHCP 1\r\n"
@@ -68,7 +77,7 @@ def test_ipdhcp_runs_the_dhcp_script(board):
 
 def test_the_ssh_switch_runs_the_service_script_and_is_kept(board):
     board.start()
-    with local_client() as local, telnet_client() as telnet:
+    with local_client() as local, listening_telnet() as telnet:
         before = len(board.calls())
         assert local.ask(b"SSH off\r\n") == b"SSH 0\r\n"
         assert telnet.line() == b"SSH 0\r\n"
@@ -139,15 +148,20 @@ def test_telnet_off_then_on_typed_on_a_telnet_connection(board):
         wait_for(lambda: refused(TELNET_PORT), what="the telnet listener closed")
         assert rows("telnet_setting")[0]["enabled"] == "disabled"
         assert local.ask(b"Telnet on\r\n") == b"Telnet 1\r\n"
-    # Off and on again in one packet, on the server's own connection: whatever the server makes
-    # of it, the stored switch and the listener agree afterwards.
+    # Off and on again in one packet, on the server's own connection: the last answer the
+    # client saw is what holds afterwards, in the switch and in the listener.
     with telnet_client() as telnet:
         telnet.send(b"Telnet off\r\nTelnet on\r\n")
         assert telnet.line() == b"Telnet 0\r\n"
+        try:
+            enabled = telnet.line() == b"Telnet 1\r\n"
+        except EOFError:
+            enabled = False
+    switch = "enabled" if enabled else "disabled"
+    wait_for(lambda: rows("telnet_setting")[0]["enabled"] == switch, what=f"telnet {switch}")
+    wait_for(lambda: refused(TELNET_PORT) != enabled, what="the listener to follow the switch")
     with local_client() as local:
-        enabled = local.ask(b"Telnet sta\r\n") == b"Telnet 1\r\n"
-        wait_for(lambda: refused(TELNET_PORT) != enabled, what="the listener to follow the switch")
-        assert rows("telnet_setting")[0]["enabled"] == ("enabled" if enabled else "disabled")
+        assert local.ask(b"Telnet sta\r\n") == (b"Telnet 1\r\n" if enabled else b"Telnet 0\r\n")
         if not enabled:
             assert local.ask(b"Telnet on\r\n") == b"Telnet 1\r\n"
     with telnet_client() as again:
