@@ -16,8 +16,13 @@
 #include <memory>
 
 #include "control/systemcontrol.h"
+#include "dante/dantehandle.h"
 #include "foundation/clock.h"
+#include "hardware/boardhubhardware.h"
+#include "interfaces/daemonfrontends.h"
+#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apihandle.h"
+#include "interfaces/web/wshandle.h"
 
 namespace {
 
@@ -65,7 +70,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         exit(1);
     }
     Clock::setSpeed(kClockSpeed);
-    SystemControl::getInstance().init();
+    SystemControl& hub = SystemControl::getInstance();
+    hub.hardware = std::make_unique<BoardHubHardware>();
+    hub.texts = &ApiBroadcaster::getInstance();
+    hub.web = &WSHandle::getInstance();
+    hub.frontEnds = &DaemonFrontEnds::getInstance();
+    hub.init();
+    hub.dante = &DanteHandle::getInstance();
     return 0;
 }
 

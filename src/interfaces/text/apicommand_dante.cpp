@@ -6,7 +6,6 @@
 #include <cctype>
 
 #include "control/systemcontrol.h"
-#include "dante/dantehandle.h"
 #include "foundation/logging.h"
 #include "interfaces/text/printabletext.h"
 
@@ -30,6 +29,11 @@ bool readChannel(ApiCommand& connection, const std::string& args, int& channel) 
         return false;
     }
     return true;
+}
+
+// The module as the hub holds it: none until start-up has handed it over.
+DanteModule* module() {
+    return SystemControl::getInstance().dante;
 }
 
 }  // namespace
@@ -57,7 +61,8 @@ void ApiCommand::ApiConnectDante(const std::string& args) {
     const std::string txDevice = stream.substr(at + 1);
     replyAndBroadcast("DanteConnect %d \"%s@%s\"\r\n", channel, PrintableText(txChannel).c_str(),
                       PrintableText(txDevice).c_str());
-    DanteHandle::getInstance().ConnectChannel(txDevice, txChannel, channel);
+    if (DanteModule* dante = module())
+        dante->ConnectChannel(txDevice, txChannel, channel);
 }
 
 void ApiCommand::ApiConnectStatus(const std::string& args) {
@@ -65,8 +70,9 @@ void ApiCommand::ApiConnectStatus(const std::string& args) {
     if (!readChannel(*this, args, channel))
         return;
     LOG_DEBUG("ACK ConnectStatus %d", channel);
-    reply("DanteConnect %d \"%s\"\r\n", channel,
-          DanteHandle::getInstance().GetConnectStatus(static_cast<unsigned>(channel)).c_str());
+    DanteModule* dante = module();
+    const std::string status = dante ? dante->GetConnectStatus(static_cast<unsigned>(channel)) : "";
+    reply("DanteConnect %d \"%s\"\r\n", channel, status.c_str());
 }
 
 void ApiCommand::ApiDisconnect(const std::string& args) {
@@ -74,7 +80,8 @@ void ApiCommand::ApiDisconnect(const std::string& args) {
     if (!readChannel(*this, args, channel))
         return;
     replyAndBroadcast("DanteDisconnect %d\r\n", channel);
-    DanteHandle::getInstance().DisconnectChannel(channel);
+    if (DanteModule* dante = module())
+        dante->DisconnectChannel(channel);
 }
 
 void ApiCommand::ApiDanteInserted(const std::string& args) {

@@ -52,7 +52,7 @@ void ApiCommand::ApiBroadcastSet(const std::string& args) {
     traceArgument(args);
     const std::string word = TrimWhitespace(args);
     SystemControl& control = hub();
-    ApiBroadcaster& fanOut = *control.broadcaster;
+    ApiBroadcaster& fanOut = ApiBroadcaster::getInstance();
     if (word == "on" || word == "off") {
         const bool on = word == "on";
         Sqlite3Base::GetInstance().updateConfigValue("broadcast_enable", on ? "1" : "0");

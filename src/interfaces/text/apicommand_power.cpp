@@ -3,11 +3,11 @@
 #include "interfaces/text/apicommand.h"
 
 #include "control/hubhardware.h"
+#include "control/policychange.h"
+#include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/tools.h"
-#include "hardware/hardwarecontrol2d.h"
-#include "hardware/powerhandle.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/printabletext.h"
 #include "interfaces/text/systemsettingspush.h"
@@ -64,10 +64,10 @@ void ApiCommand::ApiPwOn(const std::string&) {
 void ApiCommand::ApiPwOff(const std::string&) {
     const std::string mode = hub().GetStandbyApiMode();
     if (mode == "Eco") {
-        hub().hardware->sendEvent(PowerOnOffEventHandler::kLowPowerStandby);
+        hub().hardware->sendEvent(PowerRequest::kLowPowerStandby);
         replyAndBroadcast("Pwr off\r\n");
     } else if (mode == "Net") {
-        hub().hardware->sendEvent(PowerOnOffEventHandler::kNetworkStandby);
+        hub().hardware->sendEvent(PowerRequest::kNetworkStandby);
         replyAndBroadcast("Pwr off\r\n");
     } else if (mode == "Off") {
         reply("StbyMode is off\r\n");
@@ -81,7 +81,7 @@ void ApiCommand::ApiPwSta(const std::string&) {
 
 void ApiCommand::ApiStndby(const std::string&) {
     replyAndBroadcast("StndBy 1\r\n");
-    hub().hardware->sendEvent(PowerOnOffEventHandler::kLowPowerStandby);
+    hub().hardware->sendEvent(PowerRequest::kLowPowerStandby);
 }
 
 void ApiCommand::ApiStbyModeSet(const std::string& args) {
@@ -166,7 +166,7 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
         if (word == "no" || word == "nc") {
             control.SetTriggerMode(word);
             replyAndBroadcast("TriggerMode %s\r\n", word.c_str());
-            control.hardware->configChanged(HardwareControl2D::kTriggerChanged, "");
+            control.hardware->configChanged(PolicyChange::kTrigger, "");
         } else if (word == "sta") {
             reply("TriggerMode %s\r\n",
                   control.withRecords([&] { return control.system.trigger_mode; }).c_str());

@@ -3,9 +3,9 @@
 #include "interfaces/text/apicommand.h"
 
 #include "control/hubhardware.h"
+#include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/sqlite3base.h"
-#include "hardware/powerhandle.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/printabletext.h"
 #include "interfaces/text/systemsettingspush.h"
@@ -77,7 +77,7 @@ void ApiCommand::ApiPwCtrlSet(const std::string& args) {
             break;
         case 1:
             control.SetStandbyApiPwctrl("off");
-            control.hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+            control.hardware->sendEvent(PowerRequest::kPowerOn);
             reply("PWCTRL off\r\n");
             break;
         case 2:

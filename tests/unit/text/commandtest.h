@@ -63,7 +63,8 @@ struct Case {
     std::string others;  // on the second connection
     // Null: no push. Otherwise one "system_settings" push to the web page that holds this.
     const char* push;
-    // The calls that reached the power manager (power, requests, policy); unchecked when absent.
+    // The calls that reached the power manager (power, requests, policy) and the Dante module
+    // (subscriptions); unchecked when absent.
     std::optional<Calls> hardware;
     // A query of the settings database and its answer.
     std::string sql;
@@ -100,8 +101,10 @@ protected:
                 }
             }
             if (c.hardware) {
-                EXPECT_EQ(*c.hardware, hubfakes::only(calls, {"device_poweron", "device_poweroff",
-                                                              "sendEvent", "configChanged"}));
+                EXPECT_EQ(*c.hardware,
+                          hubfakes::only(calls,
+                                         {"device_poweron", "device_poweroff", "sendEvent",
+                                          "configChanged", "ConnectChannel", "DisconnectChannel"}));
             }
             if (!c.sql.empty()) {
                 EXPECT_EQ(c.stored, settingsdb::cell(c.sql));
@@ -110,8 +113,8 @@ protected:
         }
     }
 
-    Connection asker{hub.broadcaster.get()};
-    Connection other{hub.broadcaster.get()};
+    Connection asker{&ApiBroadcaster::getInstance()};
+    Connection other{&ApiBroadcaster::getInstance()};
 };
 
 }  // namespace commandtest

@@ -17,26 +17,33 @@ constexpr const char* kBroadcast = "SELECT value FROM config_settings WHERE key=
 constexpr const char* kClipHold = "SELECT value FROM config_settings WHERE key='clip_hold_time'";
 
 TEST_F(CommandTest, DanteCommandsAnswerBeforeTheModuleActs) {
+    hardware->connectStatus = "Ch1@Desk";
     check({
         {"ConnectDANTE 1 Ch1@Desk", "DanteConnect 1 \"Ch1@Desk\"\r\n",
-         "DanteConnect 1 \"Ch1@Desk\"\r\n", nullptr},
+         "DanteConnect 1 \"Ch1@Desk\"\r\n", nullptr, Calls{"ConnectChannel Desk Ch1 1"}},
         {"ConnectDANTE  2 \"Left@Stage-Box\" ", "DanteConnect 2 \"Left@Stage-Box\"\r\n",
-         "DanteConnect 2 \"Left@Stage-Box\"\r\n", nullptr},
-        {"ConnectDANTE 1 Ch1Desk", "Invalid Command: 1 Ch1Desk\r\n", "", nullptr},
-        {"ConnectDANTE Ch1@Desk", "Invalid Command: Ch1@Desk\r\n", "", nullptr},
-        {"ConnectDANTE x Ch1@Desk", "Invalid Command: x Ch1@Desk\r\n", "", nullptr},
-        {"ConnectDANTE", "Invalid Command:\r\n", "", nullptr},
+         "DanteConnect 2 \"Left@Stage-Box\"\r\n", nullptr,
+         Calls{"ConnectChannel Stage-Box Left 2"}},
+        // The number goes on as it is; the module link acts on channels 1 and 2.
+        {"ConnectDANTE 7 a@b", "DanteConnect 7 \"a@b\"\r\n", "DanteConnect 7 \"a@b\"\r\n", nullptr,
+         Calls{"ConnectChannel b a 7"}},
+        {"ConnectDANTE 1 Ch1Desk", "Invalid Command: 1 Ch1Desk\r\n", "", nullptr, Calls{}},
+        {"ConnectDANTE Ch1@Desk", "Invalid Command: Ch1@Desk\r\n", "", nullptr, Calls{}},
+        {"ConnectDANTE x Ch1@Desk", "Invalid Command: x Ch1@Desk\r\n", "", nullptr, Calls{}},
+        {"ConnectDANTE", "Invalid Command:\r\n", "", nullptr, Calls{}},
         // Names reach the other connections as data, their control characters escaped.
         {"ConnectDANTE 1 C\x1b[2Jh@D\x07", "DanteConnect 1 \"C\\x1b[2Jh@D\\x07\"\r\n",
-         "DanteConnect 1 \"C\\x1b[2Jh@D\\x07\"\r\n", nullptr},
-        {"ConnectStatus 1", "DanteConnect 1 \"\"\r\n", "", nullptr},
-        {"ConnectStatus 3", "DanteConnect 3 \"\"\r\n", "", nullptr},
+         "DanteConnect 1 \"C\\x1b[2Jh@D\\x07\"\r\n", nullptr,
+         Calls{"ConnectChannel D\x07 C\x1b[2Jh 1"}},
+        {"ConnectStatus 1", "DanteConnect 1 \"Ch1@Desk\"\r\n", "", nullptr, Calls{}},
+        {"ConnectStatus 3", "DanteConnect 3 \"\"\r\n", "", nullptr, Calls{}},
         {"ConnectStatus", "Invalid Command\r\n", "", nullptr},
         {"ConnectStatus \t", "Invalid Command\r\n", "", nullptr},
         {"ConnectStatus x", "Invalid Command: x\r\n", "", nullptr},
-        {"Disconnect 2", "DanteDisconnect 2\r\n", "DanteDisconnect 2\r\n", nullptr},
-        {"Disconnect", "Invalid Command\r\n", "", nullptr},
-        {"Disconnect two", "Invalid Command: two\r\n", "", nullptr},
+        {"Disconnect 2", "DanteDisconnect 2\r\n", "DanteDisconnect 2\r\n", nullptr,
+         Calls{"DisconnectChannel 2"}},
+        {"Disconnect", "Invalid Command\r\n", "", nullptr, Calls{}},
+        {"Disconnect two", "Invalid Command: two\r\n", "", nullptr, Calls{}},
         {"DanteInserted", "", "", nullptr},
         {"DanteInserted sta", "DanteInserted 0\r\n", "", nullptr},
     });
