@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "control/configpagehandle.h"
 #include "control/settingtext.h"
 #include "control/systemcontrol.h"
@@ -54,6 +56,16 @@ bool noInputSignal() {
     return Tools::ReadInputDetectKeys() < 1;
 }
 
+// The board power script with one of its verbs; its exit status tells nothing.
+void runBoardPowerScript(const char* verb) {
+    (void)!std::system((std::string(kBoardPowerScript) + " " + verb).c_str());
+}
+
+// Present while the DSP's program and the codec are still set up from an earlier power-on.
+bool audioChainLoaded() {
+    return access(kPowerMethodLockFile, F_OK) == 0;
+}
+
 }  // namespace
 
 HardwareControl2D& HardwareControl2D::getInstance() {
@@ -91,7 +103,17 @@ int HardwareControl2D::device_poweron() {
     mPowerOnRunning = true;
 
     SystemControl& hub = SystemControl::getInstance();
+    if (hub.withRecords([&hub] { return hub.system.autoonmethod == "0"; }))
+        unlink(kPowerMethodLockFile);
+    runBoardPowerScript("poweron");
+    const bool loaded = audioChainLoaded();
+    if (!loaded && hub.outputHandle) {
+        OutputHandle_2D::SetI2CEnable(true);
+        hub.outputHandle->Init(1);
+    }
     hub.dspReady = true;
+    if (!loaded)
+        close(open(kPowerMethodLockFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
     ConfigPageHandle::getInstance().initDevicePreset();
     hub.NotifyPowerStatus(1);
     mPowerOn = true;
@@ -140,11 +162,13 @@ int HardwareControl2D::device_poweroff() {
         LOG_DEBUG("device poweroff already");
         return 0;
     }
+    OutputHandle_2D::SetI2CEnable(false);
     LOG_INFO("********************** devie poweroff start...");
     SystemControl& hub = SystemControl::getInstance();
     if (hub.withRecords([&hub] { return hub.system.autoonmethod == "0"; }))
         unlink(kPowerMethodLockFile);
     hub.dspReady = false;
+    runBoardPowerScript(audioChainLoaded() ? "poweroffWithoutdsp" : "poweroff");
     hub.NotifyPowerStatus(0);
     setLed(kPowerLedSlot, 0);
     StopAutoStandbyTimer();

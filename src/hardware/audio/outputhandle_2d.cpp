@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "foundation/logging.h"
+#include "hardware/buses/i2cgate.h"
+#include "hardware/constants.h"
+#include "hardware/dsp/adsp.h"
 
 namespace {
 
@@ -17,6 +20,22 @@ bool validChannel(int channel) {
 }
 
 }  // namespace
+
+OutputHandle_2D::OutputHandle_2D() {
+    dspReset.set_dsp_reset_gpio(kDspResetGpio);
+}
+
+void OutputHandle_2D::SetI2CEnable(bool enable) {
+    iicReadWriteEnable.store(enable ? 1 : 0);
+}
+
+int OutputHandle_2D::Init(int) {
+    dspReset.dsp_ReleaseReset();
+    dsp_Init();
+    // The amplifier channels start nearly silent; the power-on sets the stored volume later.
+    SetOutPutVolume(0, "0", 0);
+    return 0;
+}
 
 int32_t OutputHandle_2D::DbToLinear(float dB) {
     if (std::isnan(dB))

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "hardware/dsp/dspresetline.h"
+
 // The signal processor's parameter interface; the hub reaches the DSP only through it. Inputs
 // and outputs are 0..5, levels in dB, frequencies in Hz, times in ms.
 //
-// Placeholder until the signal processor lands: no program is loaded, so a level reads as 0 (as
-// a failed read does) and a write goes nowhere, the trims and levels that later writes combine
-// with included; the operations keep the log lines and results their callers rely on.
+// Placeholder until the parameter layer lands: Init loads the DSP's program, but a level reads
+// as 0 (as a failed read does) and a parameter write goes nowhere, the trims and levels that
+// later writes combine with included; the operations keep the log lines and results their
+// callers rely on.
 // DbToLinear is the real conversion. The operations are virtual so that a test can stand in for the
 // signal processor.
 class OutputHandle_2D {
@@ -16,13 +19,21 @@ public:
     static constexpr int kChannels = 6;
     static constexpr int kEqBands = 5;
 
-    OutputHandle_2D() = default;
+    // Prepares the DSP's reset line.
+    OutputHandle_2D();
     virtual ~OutputHandle_2D() = default;
     OutputHandle_2D(const OutputHandle_2D&) = delete;
     OutputHandle_2D& operator=(const OutputHandle_2D&) = delete;
 
     // 10^(dB/20) in 8.24 fixed point, truncated; above +24 dB counts as +24.
     static int32_t DbToLinear(float dB);
+
+    // Opens (true) or shuts (false) every DSP, ADC and LED driver register transfer: the power
+    // manager opens it before Init and shuts it when a power-off starts.
+    static void SetI2CEnable(bool enable);
+    // The power-on start of the audio chain: the DSP released from reset and its program
+    // downloaded, then output group 0 at its lowest step. 0.
+    int Init(int);
 
     // Input stage of the DSP. The gain is written with the input's trim added.
     virtual int SetInputGain(int input, float dB);
@@ -63,4 +74,7 @@ public:
 protected:
     // The input's level register; the placeholder has no signal processor to read.
     virtual int32_t readLevel(int input);
+
+private:
+    DspResetLine dspReset;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hardware/buses/busframe.h"
+
+namespace ampboard {
+
+// What one open descriptor of a bus node remembers between its requests.
+struct NodeSession {
+    int slave = 0;  // I2C: the 7-bit address named with I2C_SLAVE
+};
+
+// A bus node the simulator serves as a socket (busframe.h), standing for the driver behind
+// the device file of the same path.
+class BusNodeModel {
+public:
+    BusNodeModel(std::string name, std::string path)
+        : nodeName(std::move(name)), nodePath(std::move(path)) {}
+    virtual ~BusNodeModel() = default;
+    BusNodeModel(const BusNodeModel&) = delete;
+    BusNodeModel& operator=(const BusNodeModel&) = delete;
+
+    const std::string& name() const { return nodeName; }
+    const std::string& path() const { return nodePath; }
+    // Serves one request whose payload has been checked against its frame: the reply's value
+    // (a system call's result, or -errno); the reply's payload goes into `reply`.
+    virtual int32_t serve(NodeSession& session, const BusFrame& request, const uint8_t* payload,
+                          std::vector<uint8_t>& reply) = 0;
+
+private:
+    std::string nodeName;
+    std::string nodePath;
+};
+
+}  // namespace ampboard
