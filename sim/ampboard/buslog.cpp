@@ -34,6 +34,7 @@ nlohmann::json BusLog::since(uint64_t since, size_t max, const std::string& bus)
     auto at = std::upper_bound(events.begin(), events.end(), since,
                                [](uint64_t seq, const BusEvent& e) { return seq < e.seq; });
     const uint64_t firstKept = events.empty() ? next : events.front().seq;
+    const uint64_t from = std::max(since, clearedUpTo);
     nlohmann::json list = nlohmann::json::array();
     uint64_t mark = since;
     bool more = false;
@@ -45,8 +46,11 @@ nlohmann::json BusLog::since(uint64_t since, size_t max, const std::string& bus)
         mark = at->seq;
         if (!bus.empty() && at->bus != bus)
             continue;
-        nlohmann::json e = {{"seq", at->seq}, {"bus", at->bus},   {"op", at->op},
-                            {"len", at->length}, {"data", toHex(at->data)}};
+        nlohmann::json e = {{"seq", at->seq},
+                            {"bus", at->bus},
+                            {"op", at->op},
+                            {"len", at->length},
+                            {"data", toHex(at->data)}};
         if (at->address >= 0) {
             e["addr"] = at->address;
             e["ack"] = at->ack;
@@ -68,7 +72,7 @@ nlohmann::json BusLog::since(uint64_t since, size_t max, const std::string& bus)
     return {{"events", std::move(list)},
             {"next", mark},
             {"more", more},
-            {"lost", firstKept > since + 1 ? firstKept - since - 1 : 0}};
+            {"lost", firstKept > from + 1 ? firstKept - from - 1 : 0}};
 }
 
 }  // namespace ampboard

@@ -20,8 +20,8 @@ struct BusEvent {
     int part = -1;         // the message's index within one combined transfer (I2C_RDWR)
     uint32_t request = 0;  // "request": the driver request and its value
     int64_t value = 0;
-    std::string chip;          // SPI: the chip the bytes reached, empty when none
-    size_t length = 0;         // bytes written, read or sent
+    std::string chip;               // SPI: the chip the bytes reached, empty when none
+    size_t length = 0;              // bytes written, read or sent
     std::vector<uint8_t> data;      // their first kHeadBytes
     std::vector<uint8_t> received;  // SPI: the first kHeadBytes received
 };
@@ -40,14 +40,18 @@ public:
     // Up to max events after `since` on the bus (every bus when empty): {"events", "next" (the
     // mark to ask from next time), "more", "lost" (events after `since` that were dropped)}.
     nlohmann::json since(uint64_t since, size_t max, const std::string& bus) const;
-    // Forgets every event; the numbering goes on.
-    void clear() { events.clear(); }
+    // Forgets every event, which no reader counts as lost; the numbering goes on.
+    void clear() {
+        events.clear();
+        clearedUpTo = last();
+    }
 
     static std::vector<uint8_t> head(const uint8_t* bytes, size_t length);
 
 private:
     std::deque<BusEvent> events;
     uint64_t next = 1;
+    uint64_t clearedUpTo = 0;
 };
 
 std::string toHex(const std::vector<uint8_t>& bytes);

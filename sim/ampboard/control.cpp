@@ -92,8 +92,8 @@ void regs(Board& board, const json& request, json& reply) {
     const uint64_t start = required(request, "start", 0xFFFF);
     const uint64_t count = number(request, "count", 1, kMaxRegisters);
     try {
-        reply["values"] = chip.registers(static_cast<unsigned>(start),
-                                         static_cast<unsigned>(count));
+        reply["values"] =
+            chip.registers(static_cast<unsigned>(start), static_cast<unsigned>(count));
     } catch (const std::out_of_range& e) {
         throw VerbError(e.what());
     }
@@ -167,16 +167,15 @@ const Verb kVerbs[] = {
      "a verb of the board power script: poweron, powerondsp, poweroff, poweroffWithoutdsp, "
      "poweroffBeforeUpgrade",
      gpiopreset},
-    {"regs", "chip, start, count=1",
-     "a chip's registers (the DSP's control registers from 0xF000)", regs},
+    {"regs", "chip, start, count=1", "a chip's registers (the DSP's control registers from 0xF000)",
+     regs},
     {"dsp.param", "addr", "one DSP parameter word (data memory, absolute address)", dspParam},
     {"dsp.memory", "addr, count=1",
      "DSP memory words as hex, high byte first (data 0x0000 up, program 0xC000 up)", dspMemory},
     {"dsp.safeloads", "since=0", "the safeload windows committed after a mark", dspSafeloads},
     {"mark", "", "the number of the newest bus event", mark},
     {"log", "since=0, max=1000, bus",
-     "bus events after a mark (\"data\" and \"received\" hold up to 64 bytes, \"len\" all)",
-     log},
+     "bus events after a mark (\"data\" and \"received\" hold up to 64 bytes, \"len\" all)", log},
     {"adc.clip", "chip, flags", "the clip flags an ADC reports in register 0x61", adcClip},
 };
 

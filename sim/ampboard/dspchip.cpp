@@ -117,8 +117,8 @@ void DspChip::safeload(uint32_t address, uint32_t value) {
     if (address != kSafeloadCommit)
         return;
     const uint32_t target = safeloadWindow[kSafeloadTarget - kSafeloadFirst];
-    const uint32_t count = std::min<uint32_t>(safeloadWindow[kSafeloadCount - kSafeloadFirst],
-                                              kSafeloadWords);
+    const uint32_t count =
+        std::min<uint32_t>(safeloadWindow[kSafeloadCount - kSafeloadFirst], kSafeloadWords);
     Commit commit{log.last(), target, count, {}};
     for (uint32_t i = 0; i < count; ++i) {
         commit.words.push_back(safeloadWindow[i]);
@@ -139,8 +139,7 @@ std::vector<unsigned> DspChip::registers(unsigned first, unsigned count) const {
 
 std::vector<uint32_t> DspChip::memory(uint32_t first, uint32_t count) const {
     const bool inData = first + count <= kDataWords;
-    const bool inProgram =
-        first >= kProgramStart && first + count <= kProgramStart + kProgramWords;
+    const bool inProgram = first >= kProgramStart && first + count <= kProgramStart + kProgramWords;
     if (!inData && !inProgram)
         throw std::out_of_range(
             "memory lies at 0x0000 to 0xBFFF (data) and 0xC000 to 0xDFFF (program)");

@@ -185,8 +185,8 @@ void Server::readControl(Connection* connection) {
 
 void Server::writeControl(Connection* connection) {
     while (!connection->output.empty()) {
-        const ssize_t n = send(connection->fd, connection->output.data(),
-                               connection->output.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n = send(connection->fd, connection->output.data(), connection->output.size(),
+                               MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN) {

@@ -21,8 +21,7 @@ int32_t SpiBus::serve(NodeSession&, const BusFrame& request, const uint8_t* payl
         return -EINVAL;
     if (isSpiTransfer(request.request))
         return transfer(request, payload, reply);
-    if (request.request != kSetMode && request.request != kSetWord &&
-        request.request != kResetLine)
+    if (request.request != kSetMode && request.request != kSetWord && request.request != kResetLine)
         return -ENOTTY;
     if (request.size != _IOC_SIZE(request.request))
         return -EINVAL;

@@ -43,8 +43,8 @@ public:
 private:
     // One transfer request of the driver with the records given (one or two): its result.
     int transfer(const uint8_t* transmit, uint8_t* receive, int length);
-    int transfer(const uint8_t* transmit0, int length0, const uint8_t* transmit1,
-                 uint8_t* receive1, int length1);
+    int transfer(const uint8_t* transmit0, int length0, const uint8_t* transmit1, uint8_t* receive1,
+                 int length1);
     // Sends [first, data...] in one record.
     int writeFramed(int first, const uint8_t* bytes, int len);
     // Sends [first, 0 x len] in one record and copies the len bytes received after the first.

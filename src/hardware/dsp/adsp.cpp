@@ -79,8 +79,7 @@ int selectPageOf(unsigned reg) {
 std::mutex dspSequenceMutex;
 
 int dsp_reg_read(int address, int reg, uint8_t* out, int count) {
-    return gatedI2cTransfer(kDspRefused,
-                            [&] { return dsp_i2c.ReadReg(address, reg, out, count); });
+    return gatedI2cTransfer(kDspRefused, [&] { return dsp_i2c.ReadReg(address, reg, out, count); });
 }
 
 int dsp_reg_write(int address, int reg, const uint8_t* bytes, int len) {

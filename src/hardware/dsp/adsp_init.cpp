@@ -19,12 +19,12 @@ struct ControlWrite {
 
 // The start-up's control register writes, in order: before the images ...
 constexpr ControlWrite kBeforeImages[] = {
-    {0xF890, 0x0000, 0},  {0xF890, 0x0001, 10}, {0xF400, 0x0000, 0},  {0xF400, 0x0001, 10},
-    {0xF403, 0x0000, 0},  {0xF403, 0x0001, 0},  {0xF003, 0x0000, 0},  {0xF001, 0x0002, 0},
-    {0xF002, 0x0001, 0},  {0xF005, 0x0005, 0},  {0xF003, 0x0001, 10}, {0xF050, 0x1FFF, 0},
-    {0xF051, 0x001F, 0},  {0xF304, 0x0004, 0},  {0xF100, 0x0001, 0},  {0xF101, 0x0041, 0},
-    {0xF102, 0x0081, 0},  {0xF103, 0x00A2, 0},  {0xF104, 0x0041, 0},  {0xF105, 0x0049, 0},
-    {0xF106, 0x0051, 0},  {0xF107, 0x0059, 0},
+    {0xF890, 0x0000, 0}, {0xF890, 0x0001, 10}, {0xF400, 0x0000, 0},  {0xF400, 0x0001, 10},
+    {0xF403, 0x0000, 0}, {0xF403, 0x0001, 0},  {0xF003, 0x0000, 0},  {0xF001, 0x0002, 0},
+    {0xF002, 0x0001, 0}, {0xF005, 0x0005, 0},  {0xF003, 0x0001, 10}, {0xF050, 0x1FFF, 0},
+    {0xF051, 0x001F, 0}, {0xF304, 0x0004, 0},  {0xF100, 0x0001, 0},  {0xF101, 0x0041, 0},
+    {0xF102, 0x0081, 0}, {0xF103, 0x00A2, 0},  {0xF104, 0x0041, 0},  {0xF105, 0x0049, 0},
+    {0xF106, 0x0051, 0}, {0xF107, 0x0059, 0},
 };
 // ... then every register of these ranges in rising order, one of them with a value of its
 // own ...
@@ -42,7 +42,7 @@ constexpr ControlWrite kLastBeforeImages[] = {
 };
 // ... and after the images.
 constexpr ControlWrite kAfterImages[] = {
-    {0xF403, 0x0000, 0}, {0xF404, 0x0000, 0}, {0xF401, 0x0002, 0},
+    {0xF403, 0x0000, 0}, {0xF404, 0x0000, 0},  {0xF401, 0x0002, 0},
     {0xF402, 0x0000, 0}, {0xF402, 0x0001, 10}, {0xF400, 0x0000, 0},
 };
 
@@ -74,9 +74,8 @@ void dsp_Init() {
     writeControls(kBeforeImages);
     for (const ControlRange& range : kRanges) {
         for (int reg = range.first; reg <= range.last; ++reg)
-            writeControl(static_cast<uint16_t>(reg), reg == kRangeException.reg
-                                                         ? kRangeException.value
-                                                         : range.value);
+            writeControl(static_cast<uint16_t>(reg),
+                         reg == kRangeException.reg ? kRangeException.value : range.value);
     }
     writeControls(kLastBeforeImages);
     const Image images[] = {
