@@ -168,7 +168,10 @@ int HardwareControl2D::device_poweroff() {
     if (hub.withRecords([&hub] { return hub.system.autoonmethod == "0"; }))
         unlink(kPowerMethodLockFile);
     hub.dspReady = false;
-    runBoardPowerScript(audioChainLoaded() ? "poweroffWithoutdsp" : "poweroff");
+    const bool upgrading = hub.withRecords([&hub] { return hub.usbUpdate.upgrading != 0; });
+    runBoardPowerScript(audioChainLoaded() ? "poweroffWithoutdsp"
+                        : upgrading        ? "poweroffBeforeUpgrade"
+                                           : "poweroff");
     hub.NotifyPowerStatus(0);
     setLed(kPowerLedSlot, 0);
     StopAutoStandbyTimer();
