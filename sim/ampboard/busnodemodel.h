@@ -9,11 +9,6 @@
 
 namespace ampboard {
 
-// What one open descriptor of a bus node remembers between its requests.
-struct NodeSession {
-    int slave = 0;  // I2C: the 7-bit address named with I2C_SLAVE
-};
-
 // A bus node the simulator serves as a socket (busframe.h), standing for the driver behind
 // the device file of the same path.
 class BusNodeModel {
@@ -28,7 +23,7 @@ public:
     const std::string& path() const { return nodePath; }
     // Serves one request whose payload has been checked against its frame: the reply's value
     // (a system call's result, or -errno); the reply's payload goes into `reply`.
-    virtual int32_t serve(NodeSession& session, const BusFrame& request, const uint8_t* payload,
+    virtual int32_t serve(const BusFrame& request, const uint8_t* payload,
                           std::vector<uint8_t>& reply) = 0;
 
 private:

@@ -66,18 +66,22 @@ bool I2cBus::read(int slave, uint8_t* out, size_t length, int part) {
     return chip != nullptr;
 }
 
-int32_t I2cBus::serve(NodeSession& session, const BusFrame& request, const uint8_t* payload,
+int32_t I2cBus::serve(const BusFrame& request, const uint8_t* payload,
                       std::vector<uint8_t>& reply) {
+    const int slave = static_cast<int>(request.request);
     switch (request.op) {
         case kBusWrite:
-            if (!write(session.slave, payload, request.size, -1))
+            if (slave > kMaxSlave)
+                return -EINVAL;
+            if (!write(slave, payload, request.size, -1))
                 return -ENXIO;
             return static_cast<int32_t>(request.size);
         case kBusRead: {
-            if (request.value < 0 || static_cast<uint32_t>(request.value) > kBusFrameMaxPayload)
+            if (slave > kMaxSlave || request.value < 0 ||
+                static_cast<uint32_t>(request.value) > kBusFrameMaxPayload)
                 return -EINVAL;
             reply.resize(static_cast<size_t>(request.value));
-            if (!read(session.slave, reply.data(), reply.size(), -1)) {
+            if (!read(slave, reply.data(), reply.size(), -1)) {
                 reply.clear();
                 return -ENXIO;
             }
@@ -88,23 +92,8 @@ int32_t I2cBus::serve(NodeSession& session, const BusFrame& request, const uint8
         default:
             return -EINVAL;
     }
-    switch (request.request) {
-        case I2C_SLAVE:
-        case I2C_SLAVE_FORCE:
-            if (request.value < 0 || request.value > kMaxSlave)
-                return -EINVAL;
-            session.slave = request.value;
-            return 0;
-        case I2C_TENBIT:
-            return request.value == 0 ? 0 : -EINVAL;
-        case I2C_TIMEOUT:
-        case I2C_RETRIES:
-            return 0;
-        case I2C_RDWR:
-            return combined(request, payload, reply);
-        default:
-            break;
-    }
+    if (request.request == I2C_RDWR)
+        return combined(request, payload, reply);
     if (std::find(driverRequests.begin(), driverRequests.end(), request.request) ==
         driverRequests.end())
         return -ENOTTY;

@@ -11,7 +11,7 @@ namespace ampboard {
 class BusLog;
 
 // An I2C bus node as i2c-dev serves it: write() and read() are one message each to the address
-// named with I2C_SLAVE, I2C_RDWR a combined transfer of several; a message that no chip
+// the descriptor was given, I2C_RDWR a combined transfer of several; a message that no chip
 // acknowledges fails the call with ENXIO. Board drivers may take plain requests of their own,
 // which are logged and accepted.
 class I2cBus : public BusNodeModel {
@@ -19,7 +19,7 @@ public:
     I2cBus(std::string name, std::string path, BusLog& log, std::vector<I2cChip*> chips,
            std::initializer_list<uint32_t> driverRequests = {});
 
-    int32_t serve(NodeSession& session, const BusFrame& request, const uint8_t* payload,
+    int32_t serve(const BusFrame& request, const uint8_t* payload,
                   std::vector<uint8_t>& reply) override;
 
 private:

@@ -143,8 +143,7 @@ void Server::serveBus(Connection* connection) {
     }
     reply.assign(sizeof(BusFrame), 0);
     std::vector<uint8_t> payload;
-    const int32_t value = connection->node->serve(connection->session, request,
-                                                  packet.data() + sizeof request, payload);
+    const int32_t value = connection->node->serve(request, packet.data() + sizeof request, payload);
     if (value < 0)
         payload.clear();
     const BusFrame answer{static_cast<uint32_t>(payload.size()), request.op, 0, request.request,

@@ -41,7 +41,6 @@ private:
     struct Connection {
         int fd;
         BusNodeModel* node;  // nullptr: a control client
-        NodeSession session;
         std::string input;
         std::string output;
         bool writing = false;

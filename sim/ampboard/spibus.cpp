@@ -15,7 +15,7 @@ void SpiBus::clear() {
     word = 1;
 }
 
-int32_t SpiBus::serve(NodeSession&, const BusFrame& request, const uint8_t* payload,
+int32_t SpiBus::serve(const BusFrame& request, const uint8_t* payload,
                       std::vector<uint8_t>& reply) {
     if (request.op != kBusControl)
         return -EINVAL;

@@ -20,7 +20,7 @@ public:
 
     SpiBus(std::string name, std::string path, BusLog& log, CodecChip& codec);
 
-    int32_t serve(NodeSession& session, const BusFrame& request, const uint8_t* payload,
+    int32_t serve(const BusFrame& request, const uint8_t* payload,
                   std::vector<uint8_t>& reply) override;
     // The driver's state at start.
     void clear();

@@ -9,21 +9,26 @@
 // served by the board simulator (ampboard). This header is the whole contract between the two.
 //
 // One connection stands for one open descriptor of the node. Every system call the bus layer
-// makes on the descriptor becomes one request packet, answered by one reply packet before the
-// next request is sent. A packet is a BusFrame followed by `size` bytes of payload; fields are
-// in host byte order (both ends run on one machine).
+// makes on the descriptor that reaches the driver becomes one request packet, answered by one
+// reply packet before the next request is sent. A packet is a BusFrame followed by `size`
+// bytes of payload; fields are in host byte order (both ends run on one machine).
 //
 //   op          request                                 reply
-//   kBusWrite   payload: the bytes of write()           value: bytes written or -errno
-//   kBusRead    value: the count of read()              value: bytes read or -errno;
-//                                                        payload: the bytes
+//   kBusWrite   request: the 7-bit I2C address;         value: bytes written or -errno
+//               payload: the bytes of write()
+//   kBusRead    request: the 7-bit I2C address;         value: bytes read or -errno;
+//               value: the count of read()              payload: the bytes
 //   kBusControl request: the ioctl code;                value: the ioctl result or -errno;
 //               value: its integer argument;            payload: the argument's out-data
 //               payload: the argument's in-data
 //
+// As i2c-dev does, the descriptor itself keeps its I2C settings (I2C_SLAVE, I2C_TENBIT,
+// I2C_TIMEOUT, I2C_RETRIES) without a word to the bus: the client side keeps them, and a write
+// or read names the address it was given.
+//
 // The argument of kBusControl, by code:
-//   - codes without a size (I2C_SLAVE, I2C_TENBIT, I2C_TIMEOUT, I2C_RETRIES, the board drivers'
-//     plain requests): value only, no payload either way.
+//   - codes without a size (the board drivers' plain requests): value only, no payload either
+//     way.
 //   - I2C_RDWR: value = the message count; payload = per message a BusI2cMessage followed,
 //     for a write, by its bytes; reply payload = the bytes of the read messages, in order.
 //   - the SPI driver's transfer (type 'k', number 0, 40 bytes per record): value = the record

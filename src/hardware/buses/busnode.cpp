@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,8 +18,8 @@
 
 namespace {
 
-// A simulator that does not answer must not hold a bus user for ever.
-constexpr time_t kReplyTimeoutSeconds = 10;
+// The largest 7-bit address.
+constexpr unsigned long kMaxSlave = 0x7F;
 // The kernel's bound on the messages of one I2C_RDWR request.
 constexpr size_t kMaxI2cMessages = I2C_RDWR_IOCTL_MAX_MSGS;
 constexpr size_t kMaxSpiRecords = 8;
@@ -56,9 +55,6 @@ int connectNode(const std::string& path) {
     const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    const timeval timeout{kReplyTimeoutSeconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
         const int error = errno;
         ::close(fd);
@@ -110,17 +106,18 @@ int exchange(int fd, BusOp op, uint32_t request, int32_t value, const Parts& out
     return reply.value;
 }
 
-int socketWrite(int fd, const void* data, size_t length) {
+int socketWrite(int fd, uint16_t slave, const void* data, size_t length) {
     Parts out, in;
     out.add(data, length);
-    return exchange(fd, kBusWrite, 0, 0, out, in);
+    return exchange(fd, kBusWrite, slave, 0, out, in);
 }
 
-int socketRead(int fd, void* data, size_t length) {
+int socketRead(int fd, uint16_t slave, void* data, size_t length) {
     Parts out, in;
     in.add(data, length);
     size_t received = 0;
-    const int result = exchange(fd, kBusRead, 0, static_cast<int32_t>(length), out, in, &received);
+    const int result =
+        exchange(fd, kBusRead, slave, static_cast<int32_t>(length), out, in, &received);
     return result >= 0 && static_cast<size_t>(result) != received ? failWith(EIO) : result;
 }
 
@@ -188,6 +185,7 @@ int BusNode::open(const std::string& path) {
     close();
     descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     socket = false;
+    slave = 0;
     // A socket cannot be opened as a file (ENXIO); the board simulator serves it.
     struct stat node {};
     if (descriptor < 0 && errno == ENXIO && stat(path.c_str(), &node) == 0 &&
@@ -209,23 +207,38 @@ int BusNode::close() {
 
 ssize_t BusNode::write(const void* data, size_t length) {
     if (socket)
-        return socketWrite(descriptor, data, length);
+        return socketWrite(descriptor, slave, data, length);
     return ::write(descriptor, data, length);
 }
 
 ssize_t BusNode::read(void* data, size_t length) {
     if (socket)
-        return socketRead(descriptor, data, length);
+        return socketRead(descriptor, slave, data, length);
     return ::read(descriptor, data, length);
 }
 
 int BusNode::ioctlValue(unsigned long request, unsigned long value) {
-    if (socket) {
-        Parts out, in;
-        return exchange(descriptor, kBusControl, static_cast<uint32_t>(request),
-                        static_cast<int32_t>(value), out, in);
+    if (!socket)
+        return ioctl(descriptor, request, value);
+    switch (request) {
+        case I2C_SLAVE:
+        case I2C_SLAVE_FORCE:
+            if (value > kMaxSlave)
+                return failWith(EINVAL);
+            slave = static_cast<uint16_t>(value);
+            return 0;
+        case I2C_TENBIT:
+            // The simulated adapters address in 7 bits only.
+            return value == 0 ? 0 : failWith(EINVAL);
+        case I2C_TIMEOUT:
+        case I2C_RETRIES:
+            return 0;
+        default: {
+            Parts out, in;
+            return exchange(descriptor, kBusControl, static_cast<uint32_t>(request),
+                            static_cast<int32_t>(value), out, in);
+        }
     }
-    return ioctl(descriptor, request, value);
 }
 
 int BusNode::ioctlPointer(unsigned long request, void* argument) {

@@ -2,12 +2,14 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 
 // One open descriptor of a register bus node ("/dev/i2c-0", "/dev/cs49xxx_spi", ...). On the
 // amplifier the node is a character device and every operation is the plain system call. On
 // the simulated board the node is a Unix socket of the board simulator, and every operation
-// is one request/reply exchange of busframe.h on a connection of its own. Which of the two is
+// that reaches the driver is one request/reply exchange of busframe.h on a connection of its
+// own (the descriptor's I2C settings stay with it, as with i2c-dev). Which of the two is
 // decided when the node is opened, from what the node is; nothing above this class knows.
 //
 // Results are those of the system calls: -1 with errno set on failure.
@@ -35,4 +37,6 @@ public:
 private:
     int descriptor = -1;
     bool socket = false;
+    // A socket's I2C_SLAVE address, kept here as i2c-dev keeps it with the descriptor.
+    uint16_t slave = 0;
 };

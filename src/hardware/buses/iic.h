@@ -40,8 +40,6 @@ public:
     // bytes: count, or -1.
     int iic_read_msg(int reg, int width, uint8_t* out, int count);
 
-    const std::string& devicePath() const { return path; }
-    int storedAddress() const { return address; }
     bool isOpen() const { return node.isOpen(); }
 
 private:
