@@ -15,6 +15,15 @@ std::string toHex(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
+BusEvent requestEvent(const std::string& bus, uint32_t request, int64_t value) {
+    BusEvent event;
+    event.bus = bus;
+    event.op = "request";
+    event.request = request;
+    event.value = value;
+    return event;
+}
+
 std::vector<uint8_t> BusLog::head(const uint8_t* bytes, size_t length) {
     return std::vector<uint8_t>(bytes, bytes + std::min(length, kHeadBytes));
 }

@@ -26,6 +26,9 @@ struct BusEvent {
     std::vector<uint8_t> received;  // SPI: the first kHeadBytes received
 };
 
+// A driver request's event.
+BusEvent requestEvent(const std::string& bus, uint32_t request, int64_t value);
+
 // The ordered log of every bus transaction, numbered from 1. Bounded: the oldest events go
 // first; a reader learns that some were lost.
 class BusLog {

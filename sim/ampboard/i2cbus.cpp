@@ -32,15 +32,20 @@ I2cChip* I2cBus::answering(int slave) const {
     return nullptr;
 }
 
-bool I2cBus::write(int slave, const uint8_t* data, size_t length, int part) {
-    I2cChip* chip = answering(slave);
+BusEvent I2cBus::message(const char* op, int slave, const I2cChip* chip, size_t length, int part) {
     BusEvent event;
     event.bus = name();
-    event.op = "write";
+    event.op = op;
     event.address = slave << 1;
     event.ack = chip != nullptr;
     event.part = part;
     event.length = length;
+    return event;
+}
+
+bool I2cBus::write(int slave, const uint8_t* data, size_t length, int part) {
+    I2cChip* chip = answering(slave);
+    BusEvent event = message("write", slave, chip, length, part);
     event.data = BusLog::head(data, length);
     // Logged first: what the write sets off (a safeload commit) is numbered as it.
     log.record(std::move(event));
@@ -51,17 +56,11 @@ bool I2cBus::write(int slave, const uint8_t* data, size_t length, int part) {
 
 bool I2cBus::read(int slave, uint8_t* out, size_t length, int part) {
     I2cChip* chip = answering(slave);
-    if (chip)
+    BusEvent event = message("read", slave, chip, length, part);
+    if (chip) {
         chip->read(out, length);
-    BusEvent event;
-    event.bus = name();
-    event.op = "read";
-    event.address = slave << 1;
-    event.ack = chip != nullptr;
-    event.part = part;
-    event.length = length;
-    if (chip)
         event.data = BusLog::head(out, length);
+    }
     log.record(std::move(event));
     return chip != nullptr;
 }
@@ -97,12 +96,7 @@ int32_t I2cBus::serve(const BusFrame& request, const uint8_t* payload,
     if (std::find(driverRequests.begin(), driverRequests.end(), request.request) ==
         driverRequests.end())
         return -ENOTTY;
-    BusEvent event;
-    event.bus = name();
-    event.op = "request";
-    event.request = request.request;
-    event.value = request.value;
-    log.record(std::move(event));
+    log.record(requestEvent(name(), request.request, request.value));
     return 0;
 }
 
@@ -116,27 +110,19 @@ int32_t I2cBus::combined(const BusFrame& request, const uint8_t* payload,
         const uint8_t* data;
     };
     std::vector<Message> messages;
-    size_t at = 0;
+    PayloadReader reader(payload, request.size);
     size_t toRead = 0;
     for (int i = 0; i < request.value; ++i) {
         Message message{};
-        if (request.size - at < sizeof message.header)
+        if (!reader.take(message.header) || message.header.address > kMaxSlave)
             return -EINVAL;
-        memcpy(&message.header, payload + at, sizeof message.header);
-        at += sizeof message.header;
-        if (message.header.flags & I2C_M_RD) {
+        if (message.header.flags & I2C_M_RD)
             toRead += message.header.length;
-        } else {
-            if (request.size - at < message.header.length)
-                return -EINVAL;
-            message.data = payload + at;
-            at += message.header.length;
-        }
-        if (message.header.address > kMaxSlave)
+        else if (!reader.take(message.header.length, message.data))
             return -EINVAL;
         messages.push_back(message);
     }
-    if (at != request.size || toRead > kBusFrameMaxPayload)
+    if (!reader.finished() || toRead > kBusFrameMaxPayload)
         return -EINVAL;
     reply.resize(toRead);
     size_t readAt = 0;

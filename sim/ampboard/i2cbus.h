@@ -3,12 +3,11 @@
 #include <initializer_list>
 #include <vector>
 
+#include "buslog.h"
 #include "busnodemodel.h"
 #include "chip.h"
 
 namespace ampboard {
-
-class BusLog;
 
 // An I2C bus node as i2c-dev serves it: write() and read() are one message each to the address
 // the descriptor was given, I2C_RDWR a combined transfer of several; a message that no chip
@@ -27,6 +26,7 @@ private:
     bool write(int slave, const uint8_t* data, size_t length, int part);
     bool read(int slave, uint8_t* out, size_t length, int part);
     I2cChip* answering(int slave) const;
+    BusEvent message(const char* op, int slave, const I2cChip* chip, size_t length, int part);
     int32_t combined(const BusFrame& request, const uint8_t* payload, std::vector<uint8_t>& reply);
 
     BusLog& log;

@@ -33,12 +33,7 @@ int32_t SpiBus::serve(const BusFrame& request, const uint8_t* payload,
         word = value;
     else
         codec.setResetLine(value != 0);
-    BusEvent event;
-    event.bus = name();
-    event.op = "request";
-    event.request = request.request;
-    event.value = value;
-    log.record(std::move(event));
+    log.record(requestEvent(name(), request.request, value));
     return 0;
 }
 
@@ -51,23 +46,17 @@ int32_t SpiBus::transfer(const BusFrame& request, const uint8_t* payload,
         const uint8_t* sent;
     };
     std::vector<Record> records;
-    size_t at = 0;
+    PayloadReader reader(payload, request.size);
     size_t toReceive = 0;
     for (int32_t i = 0; i < request.value; ++i) {
         Record record{};
-        if (request.size - at < sizeof record.header)
+        if (!reader.take(record.header) || !reader.take(record.header.length, record.sent))
             return -EINVAL;
-        memcpy(&record.header, payload + at, sizeof record.header);
-        at += sizeof record.header;
-        if (request.size - at < record.header.length)
-            return -EINVAL;
-        record.sent = payload + at;
-        at += record.header.length;
         if (record.header.receive)
             toReceive += record.header.length;
         records.push_back(record);
     }
-    if (at != request.size || toReceive > kBusFrameMaxPayload)
+    if (!reader.finished() || toReceive > kBusFrameMaxPayload)
         return -EINVAL;
     int32_t total = 0;
     for (const Record& record : records) {
