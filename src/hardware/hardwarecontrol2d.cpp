@@ -112,8 +112,11 @@ int HardwareControl2D::device_poweron() {
         hub.outputHandle->Init(1);
     }
     hub.dspReady = true;
-    if (!loaded)
-        close(open(kPowerMethodLockFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    if (!loaded) {
+        const int lock = open(kPowerMethodLockFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (lock >= 0)
+            close(lock);
+    }
     ConfigPageHandle::getInstance().initDevicePreset();
     hub.NotifyPowerStatus(1);
     mPowerOn = true;
