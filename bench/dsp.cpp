@@ -49,9 +49,9 @@ void BM_ParameterWrite(benchmark::State& state) {
     for (auto _ : state)
         ADSP_WriteReg32(kParameter, value++);
     state.SetItemsProcessed(state.iterations());
-    state.counters["transactions"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * kTransactionsPerParameterWrite),
-        benchmark::Counter::kIsRate);
+    state.counters["transactions"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kTransactionsPerParameterWrite),
+                           benchmark::Counter::kIsRate);
 }
 
 // One write request and its reply on a connection kept open: what the socket itself costs.
@@ -116,9 +116,10 @@ int main(int argc, char** argv) {
         printf("dsp_Init download: %.1f ms, of which the transfers %.1f ms (goal < 100 ms)\n",
                download / 1e6, transfers / 1e6);
     if (write > 0 && bare > 0)
-        printf("single parameter writes: %.0f per second, %.0f bus transactions per second "
-               "(%.1f us each, a bare socket exchange %.1f us)\n",
-               1e9 / write, kTransactionsPerParameterWrite * 1e9 / write,
-               write / kTransactionsPerParameterWrite / 1000, bare / 1000);
+        printf(
+            "single parameter writes: %.0f per second, %.0f bus transactions per second "
+            "(%.1f us each, a bare socket exchange %.1f us)\n",
+            1e9 / write, kTransactionsPerParameterWrite * 1e9 / write,
+            write / kTransactionsPerParameterWrite / 1000, bare / 1000);
     return 0;
 }
