@@ -12,6 +12,7 @@ from test_system_power import in_order
 from textclient import local_client
 
 USER_DATA = "/media/userdata"
+POWER_OFF = ["/etc/init.d/S90gpiopreset", "poweroff"]
 
 
 @pytest.fixture
@@ -77,7 +78,9 @@ def test_reboot_powers_off_then_reboots_and_keeps_the_settings(board, pair):
     before = len(board.calls())
     announced(pair, b"Reboot\r\n", b"Reboot\r\n")
     wait_for(lambda: ["reboot"] in board.calls()[before:], what="the reboot command")
-    assert board.calls()[before:] == [["reboot"]]
+    # The power-off's board script runs before the reboot, and nothing after it.
+    calls = board.calls()[before:]
+    assert calls.index(POWER_OFF) < calls.index(["reboot"]) == len(calls) - 1
     assert in_order(board.log(), "rebootDevice", "powerControlInterface poweroff",
                     "devie poweroff end...")
     assert not powered(pair[0])
@@ -90,7 +93,9 @@ def test_mreset_wipes_the_settings_and_the_next_start_is_a_new_device(board, pai
     before = len(board.calls())
     announced(pair, b"Mreset\r\n", b"Mreset\r\n")
     wait_for(lambda: ["reboot"] in board.calls()[before:], what="the reboot command")
-    assert board.calls()[before:] == [["deluser", "admin"], ["reboot"]]
+    calls = board.calls()[before:]
+    assert calls.index(POWER_OFF) < calls.index(["deluser", "admin"]) < calls.index(["reboot"])
+    assert calls[-1] == ["reboot"]
     assert in_order(board.log(), "resetDevice", "powerControlInterface poweroff",
                     "devie poweroff end...")
     assert os.listdir(USER_DATA) == []
