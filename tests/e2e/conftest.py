@@ -10,6 +10,7 @@ import time
 
 import pytest
 
+from ampboard import AmpBoard
 from deadline import scaled
 
 REPO = os.environ["AMP_REPO"]
@@ -51,6 +52,8 @@ class Board:
     def reset(self):
         self.stop()
         subprocess.run([f"{REPO}/sim/make-state", "--reset", "/board"], check=True)
+        with AmpBoard() as chips:
+            chips.reset()
         # A FIFO made anew by the reset needs a writer, as the input driver would be.
         inode = os.stat(KEY_FIFO).st_ino
         if inode != self._key_inode:
