@@ -5,9 +5,9 @@ Telnet restart and stop the telnet-port server, also from one of its own connect
 import socket
 
 from conftest import wait_for
+from deadline import scaled
 from settingsstore import rows
 from textclient import (TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient, local_client, login,
-from deadline import scaled
                         telnet_client)
 
 NGINX_RESTART = ["/etc/init.d/S50nginx", "restart"]
