@@ -36,7 +36,9 @@ Board::Board()
       // The board driver of the volume chip's bus takes two plain requests of its own.
       volumeBus("i2c-gpio-no-adap", "/dev/i2c-gpio-no-adap", log, {&volume}, {0x8000, 0x9000}),
       spi("cs49xxx_spi", "/dev/cs49xxx_spi", log, codec),
-      allChips{&dsp, &adc1, &adc2, &volume, &codec, &leds} {}
+      allChips{&dsp, &adc1, &adc2, &volume, &codec, &leds} {
+    watch.start();
+}
 
 Chip* Board::chip(const std::string& name) const {
     for (Chip* c : allChips) {
@@ -50,6 +52,11 @@ bool Board::runPowerScript(const std::string& verb) {
     for (const PowerVerb& entry : kPowerVerbs) {
         if (verb != entry.verb)
             continue;
+        BusEvent event;
+        event.bus = "script";
+        event.op = "gpiopreset";
+        event.text = verb;
+        log.record(std::move(event));
         for (const char* name : entry.chips)
             chip(name)->setPowered(entry.on);
         return true;
@@ -66,6 +73,7 @@ void Board::reset() {
     adc2.setClipFlags(0);
     codec.setResetLine(false);
     spi.clear();
+    watch.start();
     log.clear();
 }
 
