@@ -10,9 +10,16 @@ class HARDWARE_INPUT_OPT {
 public:
     virtual ~HARDWARE_INPUT_OPT() = default;
 
+    // The start at power-on: the stage unmuted, every chip set up, each input balanced. 0.
+    virtual int init() = 0;
+    // The start for the DSP-only signal watch: as init, each input at 0 dB. 0.
+    virtual int init_only_dsp() = 0;
+
     // The level (decimal dB text) of input 0..3's pair on the input volume chip: 0, or -1 for
     // any other input.
     virtual int SetInputVolume(int input, const std::string& level) = 0;
+    // The volume chip's mute line: muted (power-off). 0.
+    virtual int MuteInputStage() = 0;
     // Mode 0 balanced, 1 unbalanced, 2 microphone for input 0..3's pair; always 0.
     virtual int AnalogInputModeSet(int input, int mode) = 0;
 };

@@ -69,7 +69,7 @@ void BoardHubHardware::SetAmpPhantomPower(int input, int on) {
 }
 
 void BoardHubHardware::SetSleepInProgress(bool on) {
-    power().mSleepEntered = on;
+    power().SetSleepInProgress(on);
 }
 
 void BoardHubHardware::sendEvent(int state) {

@@ -12,6 +12,9 @@ class InputHandle_2D : public HARDWARE_INPUT_OPT {
 public:
     InputHandle_2D() = default;
 
+    int init() override { return 0; }
+    int init_only_dsp() override { return 0; }
     int SetInputVolume(int input, const std::string& level) override;
+    int MuteInputStage() override { return 0; }
     int AnalogInputModeSet(int input, int mode) override;
 };

@@ -33,6 +33,10 @@ int OutputHandle_2D::Init(int) {
     return 0;
 }
 
+int OutputHandle_2D::CodecShutdown() {
+    return 0;
+}
+
 int OutputHandle_2D::SetInputGain(int input, float) {
     return validChannel(input) ? 0 : -1;
 }

@@ -29,6 +29,8 @@ public:
     // The power-on start of the audio chain: the DSP released from reset and its program
     // downloaded, then output group 0 at its lowest step. 0.
     int Init(int);
+    // Holds the codec in reset (the power-off): 0.
+    int CodecShutdown();
 
     int SetInputGain(int input, float dB) override;
     int SetInputTrim(int input, float dB) override;

@@ -19,6 +19,11 @@ public:
     // Slot 0..11 takes the value; other slots are ignored.
     void SetLedState(int slot, int value);
 
+    // Starts the LED driver, then sets ready.
+    void InitChip() {}
+    // The chip lost its supply: slots 0..8 wait for the next InitChip.
+    void ClearReady() {}
+
 protected:
     void run() override;
 

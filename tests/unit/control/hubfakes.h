@@ -110,6 +110,9 @@ class FakeInputStage : public HARDWARE_INPUT_OPT {
 public:
     explicit FakeInputStage(Calls& calls) : calls(calls) {}
 
+    int init() override { return record("init"); }
+    int init_only_dsp() override { return record("init_only_dsp"); }
+    int MuteInputStage() override { return record("MuteInputStage"); }
     int SetInputVolume(int input, const std::string& level) override {
         calls.push_back(line("SetInputVolume", input, level));
         return 0;
@@ -120,6 +123,11 @@ public:
     }
 
 private:
+    int record(const char* name) {
+        calls.push_back(name);
+        return 0;
+    }
+
     Calls& calls;
 };
 
