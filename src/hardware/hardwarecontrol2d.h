@@ -24,7 +24,8 @@
 //
 // Not yet here: the main loop serves no key (it drops the key device's events and makes no
 // start-up decision), the auto-standby countdown is armed but never expires, and the output
-// mode changes only the hub's mode text and the amplifier outputs' attenuators and limiters.
+// mode switches the relay and the output paths, the hub's mode text and the amplifier
+// outputs' attenuators and limiters, nothing more of the DSP.
 class HardwareControl2D : public TinyThread, public PowerTransitions {
 public:
     // Built on first use: the pin table set up, the wake-up device opened, the power request
@@ -89,7 +90,7 @@ public:
     // A pin table entry's line takes the text ("1\n", "0\n").
     void SetPinText(int entry, const char* text);
     // The amplifier mode of the mode switches: the hub's mode text and, while the unit is on,
-    // the amplifier outputs' attenuators and limiters.
+    // the output relay and paths and the amplifier outputs' attenuators and limiters.
     void AMPModeSelectionHandle();
 
     // Polls the VolC accessory's detect line.

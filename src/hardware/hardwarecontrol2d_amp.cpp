@@ -16,6 +16,7 @@ constexpr int kPhantomInputs = 4;
 // Pin table entries: the two amplifier output paths (0: 8 and 4 ohm modes, 1: 100 V and
 // 70 V), the common phantom enable, input 0's phantom power.
 constexpr int kPathEntry[2] = {5, 6};
+constexpr int kRelayEntry = 4;
 constexpr int kPhantomEnableEntry = 7;
 constexpr int kFirstPhantomEntry = 8;
 
@@ -24,17 +25,18 @@ struct AmpMode {
     int code;
     const char* text;
     const char* logName;
-    // The output path it plays through.
+    // The output relay's line, and the output path it plays through.
+    const char* relay;
     int path;
     // The amplifier outputs' limiter on a Z100 and on a Z200.
     float limiterZ100;
     float limiterZ200;
 };
 constexpr AmpMode kAmpModes[] = {
-    {7, "100V", "100V", 1, -5.15f, -5.15f},
-    {11, "70V", "70V", 1, -7.4f, -7.4f},
-    {13, "8 Ohm", "8O", 0, -11.3f, -8.3f},
-    {14, "4 Ohm", "4O", 0, -14.3f, -11.3f},
+    {7, "100V", "100V", "1\n", 1, -5.15f, -5.15f},
+    {11, "70V", "70V", "1\n", 1, -7.4f, -7.4f},
+    {13, "8 Ohm", "8O", "0\n", 0, -11.3f, -8.3f},
+    {14, "4 Ohm", "4O", "0\n", 0, -14.3f, -11.3f},
 };
 
 const AmpMode* ampModeOf(int code) {
@@ -43,6 +45,12 @@ const AmpMode* ampModeOf(int code) {
             return &mode;
     }
     return nullptr;
+}
+
+// The path opened, the other muted.
+void playThrough(HardwareControl2D& control, int path) {
+    control.SetPinText(kPathEntry[path], "0\n");
+    control.SetPinText(kPathEntry[1 - path], "1\n");
 }
 
 }  // namespace
@@ -65,8 +73,7 @@ void HardwareControl2D::setAmpOutputMute(int mute) {
         SetPinText(kPathEntry[1], "1\n");
     } else if (const AmpMode* mode = ampModeOf(mAmpMode)) {
         // Before any mode was applied the paths stay as they are.
-        SetPinText(kPathEntry[mode->path], "0\n");
-        SetPinText(kPathEntry[1 - mode->path], "1\n");
+        playThrough(*this, mode->path);
     }
     mAmpOutMuted = mute != 0;
     LOG_DEBUG("set mute: %d", mute);
@@ -104,6 +111,9 @@ void HardwareControl2D::AMPModeSelectionHandle() {
     LOG_INFO("amp_sel_val: %d, mode: %d", mAmpMode.load(), code);
     mAmpMode = code;
     if (mode) {
+        SetPinText(kRelayEntry, mode->relay);
+        if (!mAmpOutMuted)
+            playThrough(*this, mode->path);
         const float limiter = hub.GetModelType() == 1 ? mode->limiterZ200 : mode->limiterZ100;
         for (int output = 0; output < 2; ++output) {
             const std::string level =
