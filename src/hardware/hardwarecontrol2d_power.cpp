@@ -79,8 +79,8 @@ int HardwareControl2D::powerOnLocked() {
         LOG_INFO("device mEnable true");
         return 0;
     }
-    power.transition(PowerState::PoweringOn);
     LOG_INFO("device poweron start...");
+    power.transition(PowerState::PoweringOn);
     StopAutoStandbyTimer();
     mInputDetectArmable = false;
     mPowerOnRunning = true;
