@@ -69,17 +69,24 @@ def in_order(texts, *wanted):
 class PowerProbe:
     """The power manager in a process of its own (tests/drivers/powerprobe.cpp)."""
 
-    def __init__(self):
-        environment = dict(os.environ, AMP_CLOCK_SPEED=str(CLOCK_SPEED))
+    def __init__(self, speed=CLOCK_SPEED):
+        environment = dict(os.environ, AMP_CLOCK_SPEED=str(speed))
         self.process = subprocess.Popen(["powerprobe"], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True, env=environment)
 
-    def ask(self, line, timeout=60):
+    def send(self, line):
+        """Sends a command without waiting for its answer."""
         self.process.stdin.write(line + "\n")
         self.process.stdin.flush()
+
+    def answer(self, timeout=60):
         ready, _, _ = select.select([self.process.stdout], [], [], scaled(timeout))
-        assert ready, f"powerprobe did not answer {line!r}"
+        assert ready, "powerprobe did not answer"
         return self.process.stdout.readline().strip()
+
+    def ask(self, line, timeout=60):
+        self.send(line)
+        return self.answer(timeout)
 
     def post(self, *states):
         assert self.ask("post " + " ".join(str(s) for s in states)) == "ok"
