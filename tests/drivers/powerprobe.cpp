@@ -11,19 +11,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "control/systemcontrol.h"
-#include "dante/dantehandle.h"
-#include "foundation/constants.h"
-#include "foundation/logging.h"
-#include "hardware/boardhubhardware.h"
+#include "daemonhub.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/powerhandle.h"
-#include "interfaces/daemonfrontends.h"
-#include "interfaces/text/apibroadcaster.h"
-#include "interfaces/web/wshandle.h"
 
 namespace {
 
@@ -52,15 +44,7 @@ std::string run(SystemControl& hub, const std::string& line) {
 }  // namespace
 
 int main() {
-    InitLog(*GetLogCategory(), kLogConfPath);
-    // As the daemon's start-up connects the hub.
-    SystemControl& hub = SystemControl::getInstance();
-    hub.hardware = std::make_unique<BoardHubHardware>();
-    hub.texts = &ApiBroadcaster::getInstance();
-    hub.web = &WSHandle::getInstance();
-    hub.frontEnds = &DaemonFrontEnds::getInstance();
-    hub.init();
-    hub.dante = &DanteHandle::getInstance();
+    SystemControl& hub = startDaemonHub();
     HardwareControl2D::getInstance();
     char* line = nullptr;
     size_t size = 0;

@@ -13,6 +13,7 @@ from conftest import wait_for
 from powerboard import (AUDIO1, AUDIO2, LOCK_FILE, TRIGGER, compact, fast_clock, in_order,
                         set_keys)
 from systemfiles import store
+from test_system_power import in_order as lines_in_order
 from textclient import local_client
 
 AMP_READY_LEFT = 200
@@ -48,13 +49,7 @@ def powered(client):
 
 
 def log_in_order(board, *lines):
-    text = board.log()
-    at = 0
-    for line in lines:
-        at = text.find(line, at)
-        if at < 0:
-            return False
-    return True
+    return lines_in_order(board.log(), *lines)
 
 
 @pytest.fixture
