@@ -26,6 +26,10 @@ public:
     // The output pre-mute line (1 mutes).
     virtual void muteoutput(int mute) = 0;
     virtual void SetAmpPhantomPower(int input, int on) = 0;
+    // Bit n set while input n's phantom power is on (inputs 0..3).
+    virtual int GetAmpPhantomPower() = 0;
+    // Set while the VolC accessory is plugged in: its knob owns outputs 0 and 1's volume.
+    virtual bool GetVolcConnected() = 0;
     // While set, no power-on starts (a firmware update runs).
     virtual void SetSleepInProgress(bool on) = 0;
 
@@ -57,6 +61,8 @@ public:
     void setAmpOutputMute(int mute) override;
     void muteoutput(int mute) override;
     void SetAmpPhantomPower(int input, int on) override;
+    int GetAmpPhantomPower() override;
+    bool GetVolcConnected() override;
     void SetSleepInProgress(bool on) override;
     void sendEvent(int state) override;
     void SetLedState(int slot, int value) override;
