@@ -79,10 +79,13 @@ int SystemControl::SetOtherOutputMute(int output, int mute) {
 }
 
 int SystemControl::setOtherOutputMuteLocked(int output, int mute) {
-    // One DSP word is both the output mute and the attenuator mute; atte_mute keeps it.
+    // One DSP word is both the output mute and the attenuator mute; atte_mute keeps it for
+    // the DSP, output_mute for what the output commands and the web page show after a restart.
     const std::string text = mute ? "mute" : "unmute";
-    Sqlite3Base::GetInstance().updateOadjInfoDbTable(std::to_string(output), "atte_mute", text);
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    db.updateOadjInfoDbTable(std::to_string(output), "atte_mute", text);
     withRecords([&] { otherOutputs[output].output_mute = text; });
+    db.updateTableRowValue("otheroutputsetting", "output_mute", text, std::to_string(output));
     if (OutputHandle_2D* dsp = readyDsp())
         dsp->SetOutputMute(output, mute);
     return 1;

@@ -1,0 +1,90 @@
+"""The audio text commands on the board, as a table of cases: ampcontrold on a fresh board, one
+text client that asks and one that listens (a logged-in telnet connection and a connection to
+127.0.0.1:1883, either way round). A case is a line, the exact bytes the asker must get, the
+exact bytes the listener must get (the asker's when SAME: an announced change), and the texts
+that settings database cells must hold afterwards, named "table.column[id]" (or
+"config_settings.value[key]")."""
+import os
+import re
+import sqlite3
+from contextlib import closing
+
+from conftest import wait_for
+from settingsstore import query
+from textclient import DATABASE, UNKNOWN, local_client, telnet_client
+
+SAME = object()
+CLIENTS = {"local": local_client, "telnet": telnet_client}
+CELL = re.compile(r"(\w+)\.(\w+)\[(\w+)\]$")
+
+
+def where(name):
+    """The cell's table, column and the WHERE clause with its parameter."""
+    table, column, row = CELL.match(name).groups()
+    return (table, column, "id = ?", int(row)) if row.isdigit() else (table, column, "key = ?", row)
+
+
+def cell(name):
+    table, column, condition, row = where(name)
+    rows = query(f"SELECT {column} FROM {table} WHERE {condition}", row)
+    assert rows, f"no row {name}"
+    return str(rows[0][0])
+
+
+def store(board, cells):
+    """Writes database cells, then starts the daemon on them (a board without a database gets
+    one from a first start)."""
+    if not os.path.exists(DATABASE):
+        made = board.log().count("init_db end")
+        board.start()
+        wait_for(lambda: board.log().count("init_db end") > made, timeout=30,
+                 what="the settings database")
+        board.stop()
+    with closing(sqlite3.connect(DATABASE)) as db, db:
+        for name, value in cells.items():
+            table, column, condition, row = where(name)
+            db.execute(f"UPDATE {table} SET {column} = ? WHERE {condition}", (value, row))
+    board.start()
+
+
+class AudioSession:
+    def __init__(self, board, asker="local", cells=None):
+        if cells:
+            store(board, cells)
+        else:
+            board.start()
+        self.asker = CLIENTS[asker]()
+        self.listener = CLIENTS["telnet" if asker == "local" else "local"]()
+
+    def check(self, line, asker=b"", listener=SAME, stored=None):
+        if listener is SAME:
+            listener = asker
+        self.asker.send(line.encode() + b"\n")
+        if asker:
+            got = self.asker.read(len(asker))
+            assert got == asker, f"{line!r} answered {got!r}"
+            # The handler is done once the next line is answered: nothing more came first.
+            assert self.asker.ask(b"\n") == UNKNOWN, f"{line!r} answered more than expected"
+        else:
+            assert self.asker.silent(), f"{line!r} answered {self.asker.pending!r}"
+        if listener:
+            got = self.listener.read(len(listener))
+            assert got == listener, f"{line!r} reached the listener as {got!r}"
+        assert self.listener.ask(b"\n") == UNKNOWN, f"{line!r} reached the listener too often"
+        for name, text in (stored or {}).items():
+            assert cell(name) == text, f"{line!r} left {name} at {cell(name)!r}, not {text!r}"
+        # The DSP parameter words a change leaves in the simulated DSP belong here, once the
+        # board simulates the DSP and the unit powers on; until then the in-process tests of
+        # the handlers (tests/unit/text/audiocommands_test.cpp) check what reaches the DSP.
+
+    def run(self, cases):
+        for case in cases:
+            self.check(*case)
+
+    def close(self):
+        self.asker.close()
+        self.listener.close()
+
+
+def lines(*texts):
+    return b"".join(t.encode() + b"\r\n" for t in texts)
