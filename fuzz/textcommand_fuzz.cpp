@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "control/systemcontrol.h"
 #include "interfaces/text/apihandle.h"
 
 namespace {
@@ -55,6 +56,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         fprintf(stderr, "refusing to run outside the simulated board (sim/board -- ...)\n");
         exit(1);
     }
+    // The command handlers work on the settings hub as the daemon's start-up leaves it.
+    SystemControl::getInstance().LoadSettings();
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sockets) != 0) {
         perror("socketpair");
         exit(1);

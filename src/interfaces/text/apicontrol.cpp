@@ -1,6 +1,8 @@
 #include "interfaces/text/apicontrol.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -217,6 +219,10 @@ void ApiControl::acceptConnection() {
             perror("accept error");
         return;
     }
+    // Replies and announcements go out a line per send: otherwise the second line of an
+    // answer waits for the client's delayed acknowledgement of the first (some 40 ms).
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (ctlEvent(fd, 1) < 0)
         return;
     apiMap[fd]->greet(banner.c_str());
