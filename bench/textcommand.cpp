@@ -250,7 +250,9 @@ int main(int argc, char** argv) {
     for (const int threads : {1, 10}) {
         const std::string name =
             "BM_AudioChanges/min_time:2.000/real_time/threads:" + std::to_string(threads);
-        const double change = reporter.perIteration[name];
+        // With threads the time per iteration is the run's over every thread's iterations: a
+        // connection waits that times the number of connections for each of its changes.
+        const double change = reporter.perIteration[name] * threads;
         if (echo > 0 && change > 0)
             printf(
                 "audio change round trip on %d connection%s: %.1f us, ratio %.1f (goal <= 20); "

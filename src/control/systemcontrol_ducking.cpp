@@ -131,13 +131,13 @@ void SystemControl::SaveDuckingSettings(int input) {
         return;
     std::lock_guard<std::mutex> lock(settingsMutex);
     const DuckingSetting setting = withRecords([&] { return duckings[input]; });
-    Sqlite3Base& db = Sqlite3Base::GetInstance();
-    const std::string row = std::to_string(input);
-    db.updateTableRowValue("duckingsetting", "enabled", setting.enabled, row);
-    db.updateTableRowValue("duckingsetting", "depth", setting.depth, row);
-    db.updateTableRowValue("duckingsetting", "threshold", setting.threshold, row);
-    db.updateTableRowValue("duckingsetting", "attack_time", setting.attack_time, row);
-    db.updateTableRowValue("duckingsetting", "release_time", setting.release_time, row);
+    Sqlite3Base::GetInstance().updateTableRowValues("duckingsetting",
+                                                    {{"enabled", setting.enabled},
+                                                     {"depth", setting.depth},
+                                                     {"threshold", setting.threshold},
+                                                     {"attack_time", setting.attack_time},
+                                                     {"release_time", setting.release_time}},
+                                                    input);
 }
 
 void SystemControl::SetDuckingDefault() {

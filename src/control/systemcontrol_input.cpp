@@ -281,14 +281,13 @@ int SystemControl::SaveInputSettings(int input) {
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
     const InputSetting setting = withRecords([&] { return inputs[input]; });
-    Sqlite3Base& db = Sqlite3Base::GetInstance();
-    const std::string row = rowId(input);
-    db.updateTableRowValue("inputsetting", "input_gain", setting.input_gain, row);
-    db.updateTableRowValue("inputsetting", "input_threshold", setting.input_threshold, row);
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"input_gain", setting.input_gain}, {"input_threshold", setting.input_threshold}};
     if (analogInput(input)) {
-        db.updateTableRowValue("inputsetting", "input_mode", setting.input_mode, row);
-        db.updateTableRowValue("inputsetting", "analog_type", setting.analog_type, row);
+        values.emplace_back("input_mode", setting.input_mode);
+        values.emplace_back("analog_type", setting.analog_type);
     }
+    Sqlite3Base::GetInstance().updateTableRowValues("inputsetting", values, input);
     return 0;
 }
 

@@ -85,10 +85,8 @@ int SystemControl::SaveMixerSettings(int input, int mixerOutput) {
         mute = mixers[mixerOutput].mute_in[input];
     });
     const std::string column = std::to_string(input + 1);
-    const std::string row = std::to_string(mixerOutput);
-    Sqlite3Base& db = Sqlite3Base::GetInstance();
-    db.updateTableRowValue("mixersetting", "gain_in" + column, gain, row);
-    db.updateTableRowValue("mixersetting", "mute_in" + column, mute, row);
+    Sqlite3Base::GetInstance().updateTableRowValues(
+        "mixersetting", {{"gain_in" + column, gain}, {"mute_in" + column, mute}}, mixerOutput);
     return 0;
 }
 

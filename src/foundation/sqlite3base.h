@@ -3,6 +3,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -43,6 +44,11 @@ public:
     int updateTableValue(const std::string& table, const std::string& column, int value);
     void updateTableRowValue(const std::string& table, const std::string& column,
                              const std::string& value, const std::string& rowId);
+    // Several columns of one row in one statement: one commit (and one sync) for a record's
+    // save, and all of the columns or none.
+    void updateTableRowValues(const std::string& table,
+                              const std::vector<std::pair<std::string, std::string>>& values,
+                              int rowId);
     bool getConfigValue(const std::string& key, std::string& value);
     bool updateConfigValue(const std::string& key, const std::string& value);
     bool insertConfigValue(const std::string& key, const std::string& value);

@@ -90,6 +90,28 @@ void Sqlite3Base::updateTableRowValue(const std::string& table, const std::strin
         update.step();
 }
 
+void Sqlite3Base::updateTableRowValues(
+    const std::string& table, const std::vector<std::pair<std::string, std::string>>& values,
+    int rowId) {
+    if (values.empty())
+        return;
+    std::string sql = "UPDATE " + table + " SET ";
+    for (size_t i = 0; i < values.size(); ++i)
+        sql += (i ? ", " : "") + values[i].first + " = ?";
+    sql += " WHERE id = ?;";
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sqlite3Statement update(db_, sql);
+    if (!update.ok())
+        return;
+    int index = 1;
+    for (const auto& value : values) {
+        if (update.bindText(index++, value.second) != SQLITE_OK)
+            return;
+    }
+    if (update.bindInt(index, rowId) == SQLITE_OK)
+        update.step();
+}
+
 bool Sqlite3Base::getConfigValue(const std::string& key, std::string& value) {
     std::lock_guard<std::mutex> lock(mutex_);
     Sqlite3Statement query(db_, "SELECT value FROM config_settings WHERE key = ?;");

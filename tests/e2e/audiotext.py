@@ -9,8 +9,7 @@ import re
 import sqlite3
 from contextlib import closing
 
-from conftest import wait_for
-from settingsstore import query
+from settingsstore import probe_load, query
 from textclient import DATABASE, UNKNOWN, local_client, telnet_client
 
 SAME = object()
@@ -32,14 +31,9 @@ def cell(name):
 
 
 def store(board, cells):
-    """Writes database cells, then starts the daemon on them (a board without a database gets
-    one from a first start)."""
+    """Writes database cells, then starts the daemon on them."""
     if not os.path.exists(DATABASE):
-        made = board.log().count("init_db end")
-        board.start()
-        wait_for(lambda: board.log().count("init_db end") > made, timeout=30,
-                 what="the settings database")
-        board.stop()
+        probe_load()  # the start-up's new database, made without the daemon
     with closing(sqlite3.connect(DATABASE)) as db, db:
         for name, value in cells.items():
             table, column, condition, row = where(name)

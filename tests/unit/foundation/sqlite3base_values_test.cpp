@@ -96,6 +96,20 @@ TEST_F(SettingsValues, RowValueUpdateTouchesOnlyItsRow) {
               column("SELECT input_gain FROM inputsetting ORDER BY id;"));
 }
 
+TEST_F(SettingsValues, RowValuesUpdateWritesAllItsColumnsOrNone) {
+    const settingsdb::Rows before = settingsdb::dump();
+    db.updateTableRowValues("duckingsetting", {{"depth", "45"}, {"no_such_column", "1"}}, 2);
+    db.updateTableRowValues("duckingsetting", {{"depth", "45"}}, 9);
+    db.updateTableRowValues("duckingsetting", {}, 2);
+    EXPECT_EQ(before, settingsdb::dump());
+
+    db.updateTableRowValues("duckingsetting", {{"depth", "45"}, {"attack_time", "7"}}, 2);
+    EXPECT_EQ((std::vector<std::string>{"20", "20", "45", "20", "20", "20"}),
+              column("SELECT depth FROM duckingsetting ORDER BY id;"));
+    EXPECT_EQ((std::vector<std::string>{"100", "100", "7", "100", "100", "100"}),
+              column("SELECT attack_time FROM duckingsetting ORDER BY id;"));
+}
+
 TEST_F(SettingsValues, EqBandUpdateWritesRowBandPlusFiveTimesOutput) {
     const struct {
         int output;
