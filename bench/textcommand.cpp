@@ -8,6 +8,7 @@
 // connection and on ten at once; then the daemon's resident memory across 100,000 changes.
 // Runs inside a board with ampcontrold: sim/board -- build/release/bin/bench_textcommand
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -173,7 +174,21 @@ void BM_AudioChanges(benchmark::State& state) {
     close(sock);
 }
 
+// What a stored change costs at least: one synced write on the settings database's file system.
+void BM_SyncedWrite(benchmark::State& state) {
+    const char* path = "/media/userdata/bench_sync";
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    char line[128] = {};
+    for (auto _ : state) {
+        if (pwrite(fd, line, sizeof line, 0) != sizeof line || fdatasync(fd) != 0)
+            throw std::runtime_error("cannot write " + std::string(path));
+    }
+    close(fd);
+    unlink(path);
+}
+
 BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SyncedWrite)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_CommandRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_AudioChanges)->MinTime(2.0)->UseRealTime()->Threads(1)->Threads(10);
 
@@ -247,6 +262,8 @@ int main(int argc, char** argv) {
                echo / 1000, command / echo);
         printf("commands per second on one connection: %.0f (goal >= 10000)\n", 1e9 / command);
     }
+    const double sync = reporter.perIteration["BM_SyncedWrite/min_time:2.000/real_time"];
+    printf("one synced write on the database's file system: %.1f us\n", sync / 1000);
     for (const int threads : {1, 10}) {
         const std::string name =
             "BM_AudioChanges/min_time:2.000/real_time/threads:" + std::to_string(threads);
