@@ -264,19 +264,18 @@ int main(int argc, char** argv) {
     }
     const double sync = reporter.perIteration["BM_SyncedWrite/min_time:2.000/real_time"];
     printf("one synced write on the database's file system: %.1f us\n", sync / 1000);
-    for (const int threads : {1, 10}) {
-        const std::string name =
-            "BM_AudioChanges/min_time:2.000/real_time/threads:" + std::to_string(threads);
-        // With threads the time per iteration is the run's over every thread's iterations: a
-        // connection waits that times the number of connections for each of its changes.
-        const double change = reporter.perIteration[name] * threads;
-        if (echo > 0 && change > 0)
-            printf(
-                "audio change round trip on %d connection%s: %.1f us, ratio %.1f (goal <= 20); "
-                "%.0f changes per second\n",
-                threads, threads > 1 ? "s" : "", change / 1000, change / echo,
-                reporter.perSecond[name]);
-    }
+    const std::string one = "BM_AudioChanges/min_time:2.000/real_time/threads:1";
+    const double change = reporter.perIteration[one];
+    if (echo > 0 && change > 0)
+        printf(
+            "audio change round trip on one connection: %.1f us, ratio %.1f (goal <= 20); "
+            "%.0f changes per second\n",
+            change / 1000, change / echo, reporter.perSecond[one]);
+    // With threads the time per iteration is the run's over every thread's iterations: each
+    // connection waits that times ten for its change, behind the other nine on the one store.
+    const std::string ten = "BM_AudioChanges/min_time:2.000/real_time/threads:10";
+    printf("audio changes on ten connections: %.0f per second in all, round trip %.1f us\n",
+           reporter.perSecond[ten], reporter.perIteration[ten] * 10 / 1000);
     memoryAcrossChanges();
     return 0;
 }
