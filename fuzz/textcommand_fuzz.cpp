@@ -14,7 +14,10 @@
 #include <memory>
 
 #include "control/systemcontrol.h"
+#include "hardware/boardhubhardware.h"
+#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apihandle.h"
+#include "interfaces/web/wshandle.h"
 
 namespace {
 
@@ -57,7 +60,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         exit(1);
     }
     // The command handlers work on the settings hub as the daemon's start-up leaves it.
-    SystemControl::getInstance().LoadSettings();
+    SystemControl& hub = SystemControl::getInstance();
+    hub.hardware = std::make_unique<BoardHubHardware>();
+    hub.texts = &ApiBroadcaster::getInstance();
+    hub.web = &WSHandle::getInstance();
+    hub.LoadSettings();
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sockets) != 0) {
         perror("socketpair");
         exit(1);

@@ -1,9 +1,9 @@
 #include "interfaces/text/apicommand.h"
 
 #include "control/hubhardware.h"
+#include "control/outputhandle.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
-#include "hardware/audio/outputhandle_2d.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "control/hubhardware.h"
+#include "control/ledslots.h"
 #include "control/settingtext.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
-#include "hardware/constants.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 

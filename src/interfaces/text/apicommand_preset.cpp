@@ -9,10 +9,10 @@
 #include "control/configpagehandle.h"
 #include "control/hubhardware.h"
 #include "control/plainfilename.h"
+#include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
-#include "hardware/powerhandle.h"
 
 namespace {
 
@@ -100,9 +100,9 @@ void ApiCommand::ApiPresetRecall(const std::string& argText) {
     // it reaches the hardware through a power cycle.
     if (result == 0 || result == ConfigPageHandle::kSectionsRefused) {
         reply("Recall%c\r\n", digit);
-        hub.hardware->sendEvent(PowerOnOffEventHandler::kNetworkStandby);
+        hub.hardware->sendEvent(PowerRequest::kNetworkStandby);
         Clock::sleepFor(kPowerCyclePause);
-        hub.hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+        hub.hardware->sendEvent(PowerRequest::kPowerOn);
     } else {
         reply("Recall failed, no save %c\r\n", digit);
     }

@@ -63,8 +63,8 @@ protected:
         pushedGroups();
     }
 
-    Recorder asker{hub.broadcaster.get()};
-    Recorder listener{hub.broadcaster.get()};
+    Recorder asker{&ApiBroadcaster::getInstance()};
+    Recorder listener{&ApiBroadcaster::getInstance()};
 };
 
 struct Case {
@@ -188,7 +188,7 @@ TEST_F(AudioCommands, MixerAdjustmentsAndDuckingReachTheDsp) {
 }
 
 TEST_F(AudioCommands, BroadcastOffPushesNothingToTheWeb) {
-    hub.broadcaster->enabled = false;
+    ApiBroadcaster::getInstance().SetBroadcastEnabled(false);
     expectCases(asker, calls,
                 {
                     {"INPUT input1 gain-5", {"SetInputGain 0 -5", "SetInputGain 1 -5"}, {}},
@@ -197,7 +197,7 @@ TEST_F(AudioCommands, BroadcastOffPushesNothingToTheWeb) {
                     {"DUCKING input3 attack10", {}, {}},
                 });
     EXPECT_EQ("", listener.take());
-    hub.broadcaster->enabled = true;
+    ApiBroadcaster::getInstance().SetBroadcastEnabled(true);
 }
 
 TEST_F(AudioCommands, MicrophoneSetUp) {
