@@ -1,7 +1,8 @@
 // Round trip of a one-line command on 127.0.0.1:1883 against a bare TCP echo on the same
 // loopback, in the same run: the ratio is the figure that travels between machines. One
-// connection, one line in flight at a time (the protocol parses what one receive collected
-// as one line), so commands per second is the inverse of the round trip.
+// connection, one line in flight at a time, so commands per second is the inverse of the
+// round trip. Then the same command pipelined, a hundred lines to a send, as a control system
+// that sends without waiting does.
 //
 // The audio workload: changes of the kinds a control system sends most (an input gain, a
 // mixer crosspoint's mute, an EQ band's gain), each stored before it is answered, on one
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kDaemonPort = 1883;
 constexpr char kCommand[] = "PWSTA\n";
+constexpr int kPipelined = 100;
 
 int connectTo(int port) {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
@@ -91,14 +93,45 @@ void roundTrips(benchmark::State& state, int sock, const char* terminator) {
     close(sock);
 }
 
+// Reads until count line ends have arrived.
+void readLines(int sock, int count) {
+    char buffer[65536];
+    while (count > 0) {
+        const ssize_t received = recv(sock, buffer, sizeof buffer, 0);
+        if (received <= 0)
+            throw std::runtime_error("connection closed");
+        for (ssize_t i = 0; i < received; ++i)
+            count -= buffer[i] == '\n';
+    }
+}
+
+// A connection to 127.0.0.1:1883, its banner read.
+int connectDaemon() {
+    const int sock = connectTo(kDaemonPort);
+    readUntil(sock, "\r\n");  // the banner
+    return sock;
+}
+
+void BM_PipelinedCommands(benchmark::State& state) {
+    const int sock = connectDaemon();
+    std::string lines;
+    for (int i = 0; i < kPipelined; ++i)
+        lines += kCommand;
+    for (auto _ : state) {
+        send(sock, lines.data(), lines.size(), 0);
+        readLines(sock, kPipelined);
+    }
+    state.SetItemsProcessed(state.iterations() * kPipelined);
+    close(sock);
+}
+
 void BM_EchoRoundTrip(benchmark::State& state) {
     static const int port = startEcho();
     roundTrips(state, connectTo(port), "\n");
 }
 
 void BM_CommandRoundTrip(benchmark::State& state) {
-    const int sock = connectTo(kDaemonPort);
-    readUntil(sock, "\r\n");  // the banner
+    const int sock = connectDaemon();
     roundTrips(state, sock, "\r\n");
 }
 
@@ -156,12 +189,6 @@ void sendChange(int sock, const Change& change) {
     readPast(sock, change.last);
 }
 
-int connectDaemon() {
-    const int sock = connectTo(kDaemonPort);
-    readUntil(sock, "\r\n");  // the banner
-    return sock;
-}
-
 void BM_AudioChanges(benchmark::State& state) {
     const int sock = connectDaemon();
     const std::vector<Change> changes = audioChanges(state.thread_index());
@@ -190,6 +217,7 @@ void BM_SyncedWrite(benchmark::State& state) {
 BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SyncedWrite)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_CommandRoundTrip)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PipelinedCommands)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_AudioChanges)->MinTime(2.0)->UseRealTime()->Threads(1)->Threads(10);
 
 // The resident memory of ampcontrold in KiB; 0 when it cannot be read.
@@ -262,6 +290,10 @@ int main(int argc, char** argv) {
                echo / 1000, command / echo);
         printf("commands per second on one connection: %.0f (goal >= 10000)\n", 1e9 / command);
     }
+    const double pipelined = reporter.perIteration["BM_PipelinedCommands/min_time:2.000/real_time"];
+    if (pipelined > 0)
+        printf("pipelined, %d lines to a send: %.0f commands per second\n", kPipelined,
+               1e9 * kPipelined / pipelined);
     const double sync = reporter.perIteration["BM_SyncedWrite/min_time:2.000/real_time"];
     printf("one synced write on the database's file system: %.1f us\n", sync / 1000);
     const std::string one = "BM_AudioChanges/min_time:2.000/real_time/threads:1";
