@@ -53,18 +53,15 @@ class AudioSession:
     def check(self, line, asker=b"", listener=SAME, stored=None):
         if listener is SAME:
             listener = asker
-        self.asker.send(line.encode() + b"\n")
-        if asker:
-            got = self.asker.read(len(asker))
-            assert got == asker, f"{line!r} answered {got!r}"
-            # The handler is done once the next line is answered: nothing more came first.
-            assert self.asker.ask(b"\n") == UNKNOWN, f"{line!r} answered more than expected"
-        else:
-            assert self.asker.silent(), f"{line!r} answered {self.asker.pending!r}"
-        if listener:
-            got = self.listener.read(len(listener))
-            assert got == listener, f"{line!r} reached the listener as {got!r}"
-        assert self.listener.ask(b"\n") == UNKNOWN, f"{line!r} reached the listener too often"
+        # An empty line after it is answered once the case's line has been handled: what came
+        # before that answer is all the line's.
+        self.asker.send(line.encode() + b"\n\n")
+        got = self.asker.read_until(UNKNOWN)
+        assert got == asker + UNKNOWN, f"{line!r} answered {got!r}"
+        # The listener's own empty line is answered after every line the asker's caused.
+        self.listener.send(b"\n")
+        got = self.listener.read_until(UNKNOWN)
+        assert got == listener + UNKNOWN, f"{line!r} reached the listener as {got!r}"
         for name, text in (stored or {}).items():
             assert cell(name) == text, f"{line!r} left {name} at {cell(name)!r}, not {text!r}"
         # The DSP parameter words a change leaves in the simulated DSP belong here, once the
