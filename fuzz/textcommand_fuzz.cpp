@@ -8,7 +8,9 @@
 // telnet layer, no login), as one to the telnet port with the login (user "admin",
 // password "vorpa", so that a session can get past it), and as one to the telnet port with
 // the login switched off. The program's time is played too: every wait of the login (after
-// a failure, for a check token) is over before the next receive.
+// a failure, for a check token) is over before the next receive. The command handlers act on
+// the hub as the daemon's start-up leaves it, with the program's time sped up so that the
+// pauses of Reboot, Mreset and IPPort cost little.
 #include <crypt.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,8 +25,11 @@
 #include <string>
 
 #include "control/systemcontrol.h"
+#include "dante/dantehandle.h"
+#include "foundation/clock.h"
 #include "foundation/uniquefd.h"
 #include "hardware/boardhubhardware.h"
+#include "interfaces/daemonfrontends.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apihandle.h"
 #include "interfaces/web/wshandle.h"
@@ -35,6 +40,7 @@ namespace {
 constexpr const char* kBoardMarker = "/.simulated-board";
 constexpr const char* kUser = "admin";
 constexpr const char* kPassword = "vorpa";
+constexpr int kClockSpeed = 1000;
 
 std::string passwordHash;
 
@@ -94,12 +100,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         fprintf(stderr, "refusing to run outside the simulated board (sim/board -- ...)\n");
         exit(1);
     }
-    // The command handlers work on the settings hub as the daemon's start-up leaves it.
-    SystemControl& hub = SystemControl::getInstance();
-    hub.hardware = std::make_unique<BoardHubHardware>();
-    hub.texts = &ApiBroadcaster::getInstance();
-    hub.web = &WSHandle::getInstance();
-    hub.LoadSettings();
     // The fewest rounds SHA-512 crypt takes: each check of a password costs less.
     crypt_data data{};
     const char* hash = crypt_r(kPassword, "$6$rounds=1000$fuzzsalt$", &data);
@@ -108,6 +108,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         exit(1);
     }
     passwordHash = hash;
+    Clock::setSpeed(kClockSpeed);
+    SystemControl& hub = SystemControl::getInstance();
+    hub.hardware = std::make_unique<BoardHubHardware>();
+    hub.texts = &ApiBroadcaster::getInstance();
+    hub.web = &WSHandle::getInstance();
+    hub.frontEnds = &DaemonFrontEnds::getInstance();
+    hub.init();
+    hub.dante = &DanteHandle::getInstance();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/logging.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
+#include "interfaces/text/printabletext.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ private:
 }  // namespace
 
 void ApiCommand::ApiDuckingSet(const std::string& argText) {
-    LOG_DEBUG("ducking cmd:%s", argText.c_str());
+    LOG_DEBUG("ducking cmd:%s", PrintableText(argText).c_str());
     const CommandArgs args(argText);
     int number = 0;
     const bool usable = args.whole("input", number) == Number::Valid;

@@ -6,6 +6,7 @@
 #include "foundation/logging.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
+#include "interfaces/text/printabletext.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void query(ApiCommand& command, const std::string& argText, int count, InputLine
     if (func_isInt(args.trimmed(), number) && number >= 1 && number <= count)
         line(command, number);
     else
-        command.reply("invalid cmd:%s\r\n", argText.c_str());
+        command.reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
 }
 
 // The mute of an input, or of both inputs of its stereo pair, announced first then second.
@@ -92,7 +93,7 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     const CommandArgs args(argText);
     if (!args.has("input")) {
         if (!args.has("sta")) {
-            reply("invalid cmd:%s\r\n", argText.c_str());
+            reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
             return;
         }
         for (int number = 1; number <= kAudioChannels; ++number) {
@@ -110,7 +111,7 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     if (read == Number::Missing)
         return;
     if (read == Number::Invalid || number < 1 || number > kAudioChannels) {
-        reply("invalid cmd:%s\r\n", argText.c_str());
+        reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
         return;
     }
     const int index = number - 1;
@@ -122,7 +123,7 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     // the clauses after it.
     const std::string mode = args.value("mode ");
     if (!mode.empty()) {
-        LOG_DEBUG("set ch%d mode: %s", index, mode.c_str());
+        LOG_DEBUG("set ch%d mode: %s", index, PrintableText(mode).c_str());
         if (hub.SetAnalogInputMode(index, mode, 0)) {
             replyAndBroadcast("InputMode %d %s\r\n", number, mode.c_str());
             changed = true;
@@ -147,7 +148,8 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
         if (index >= kAnalogChannels) {
             reply("Error, channels 5 and 6 do not support this setting.\r\n");
         } else if (!knownType(type)) {
-            reply("Invalid Type:%s,Should be balance/unbalance/microphone\r\n", type.c_str());
+            reply("Invalid Type:%s,Should be balance/unbalance/microphone\r\n",
+                  PrintableText(type).c_str());
         } else {
             LOG_DEBUG("set ch%d mode: %s", index, type.c_str());
             const bool stereo = inputPairStereo(index);
@@ -218,7 +220,7 @@ void ApiCommand::ApiInputMuteSet(const std::string& argText) {
     int number = 0;
     if (CommandArgs::readWhole(numberText, number) != Number::Valid || number < 1 ||
         number > kAudioChannels) {
-        reply("invalid cmd:%s\r\n", argText.c_str());
+        reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
         return;
     }
     if (valueText.empty()) {
@@ -227,7 +229,7 @@ void ApiCommand::ApiInputMuteSet(const std::string& argText) {
     }
     int mute = 0;
     if (CommandArgs::readWhole(valueText, mute) != Number::Valid || (mute != 0 && mute != 1)) {
-        reply("invalid cmd:%s\r\n", argText.c_str());
+        reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
         return;
     }
     setMute(*this, number - 1, mute);

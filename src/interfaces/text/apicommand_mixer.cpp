@@ -4,6 +4,7 @@
 #include "foundation/logging.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
+#include "interfaces/text/printabletext.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void setMute(ApiCommand& command, const Crosspoint& point, int mute) {
 }  // namespace
 
 void ApiCommand::ApiMixerSet(const std::string& argText) {
-    LOG_DEBUG("mixer cmd: %s", argText.c_str());
+    LOG_DEBUG("mixer cmd: %s", PrintableText(argText).c_str());
     const CommandArgs args(argText);
     Crosspoint point;
     const bool numbers = readCrosspoint(args, point);
@@ -125,7 +126,7 @@ void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
         return;
     }
     if (!readCrosspoint(args, point) || !point.valid()) {
-        reply("Invalid Command:%s\r\n", argText.c_str());
+        reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
         return;
     }
     const std::string value = args.without("O").without("I").trimmed();
@@ -135,7 +136,7 @@ void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
     }
     int mute = 0;
     if (CommandArgs::readWhole(value, mute) != Number::Valid || (mute != 0 && mute != 1)) {
-        reply("Invalid Command:%s\r\n", argText.c_str());
+        reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
         return;
     }
     SystemControl& hub = SystemControl::getInstance();

@@ -4,6 +4,7 @@
 #include "foundation/logging.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
+#include "interfaces/text/printabletext.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool hi
             set("freq", freq);
             command.replyAndBroadcast("Out%sFreq %d %s\r\n", name, output, freq.c_str());
         } else {
-            command.reply("invalid freq:%s (20~20000hz)\r\n", freq.c_str());
+            command.reply("invalid freq:%s (20~20000hz)\r\n", PrintableText(freq).c_str());
         }
     }
     const std::string slope = args.value("slope");
@@ -87,7 +88,7 @@ void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool hi
             set("slope", slope);
             command.replyAndBroadcast("Out%sSlope %d %s\r\n", name, output, slope.c_str());
         } else {
-            command.reply("invalid slope:%s (6,12,18,24,30)\r\n", slope.c_str());
+            command.reply("invalid slope:%s (6,12,18,24,30)\r\n", PrintableText(slope).c_str());
         }
     }
 }
@@ -104,7 +105,7 @@ void setBandValue(ApiCommand& command, const CommandArgs& args, int output, int 
         SystemControl::getInstance().SetOutputEQ(output - 1, band - 1, field, value))
         command.replyAndBroadcast(announce, output, band, value.c_str());
     else
-        command.reply(refusal, value.c_str());
+        command.reply(refusal, PrintableText(value).c_str());
 }
 
 void setEq(ApiCommand& command, const CommandArgs& args, int output) {
@@ -197,7 +198,7 @@ void statusLines(ApiCommand& command) {
 }  // namespace
 
 void ApiCommand::ApiOadjSet(const std::string& argText) {
-    LOG_DEBUG("Oadj cmd: %s", argText.c_str());
+    LOG_DEBUG("Oadj cmd: %s", PrintableText(argText).c_str());
     const CommandArgs args(argText);
     if (args.has("stat")) {
         statusLines(*this);

@@ -11,6 +11,7 @@
 #include "foundation/logging.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
+#include "interfaces/text/printabletext.h"
 
 namespace {
 
@@ -102,10 +103,10 @@ void HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
 }  // namespace
 
 void ApiCommand::ApiOutputSet(const std::string& argText) {
-    LOG_INFO("OUTPUT%s", argText.c_str());
+    LOG_INFO("OUTPUT%s", PrintableText(argText).c_str());
     // The output digit follows the command word directly: OUTPUT2 -20.
     if (argText.size() < 3) {
-        reply("Invalid Command:%s\r\n", argText.c_str());
+        reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
         return;
     }
     if (argText == " sta") {
@@ -118,7 +119,7 @@ void ApiCommand::ApiOutputSet(const std::string& argText) {
     args.split(token, action);
     if (argText[1] != ' ' || token.size() != 1 || token[0] < '1' ||
         token[0] > '0' + kAudioChannels) {
-        reply("Invalid Command:%s\r\n", argText.c_str());
+        reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
         return;
     }
     const int index = token[0] - '1';
@@ -135,19 +136,19 @@ void ApiCommand::ApiOutputSet(const std::string& argText) {
 }
 
 void ApiCommand::ApiVolumeSet(const std::string& argText) {
-    LOG_INFO("VOL%s", argText.c_str());
+    LOG_INFO("VOL%s", PrintableText(argText).c_str());
     if (argText.size() < 3 || argText[1] != ' ' || argText[0] < '1' ||
         argText[0] > '0' + kAudioChannels) {
-        reply("Invalid Command:%s\r\n", argText.c_str());
+        reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
         return;
     }
     const int number = argText[0] - '0';
     std::string volume = argText.substr(2);
     volume.erase(volume.find_last_not_of(' ') + 1);
-    LOG_DEBUG("channel:%d, volumeStr:%s", number, volume.c_str());
+    LOG_DEBUG("channel:%d, volumeStr:%s", number, PrintableText(volume).c_str());
     int dB = 0;
     const bool read = CommandArgs::readWhole(volume, dB) == Number::Valid;
-    LOG_DEBUG("api set volume: %s, val: %d", volume.c_str(), dB);
+    LOG_DEBUG("api set volume: %s, val: %d", PrintableText(volume).c_str(), dB);
     if (!read) {
         reply("Invalid volume value\r\n");
         return;

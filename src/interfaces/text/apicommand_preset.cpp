@@ -13,6 +13,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "interfaces/text/printabletext.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::string presetFile(char digit) {
         LOG_DEBUG("No files found");
         return "";
     }
-    LOG_DEBUG("Found file: %s", found.paths.gl_pathv[0]);
+    LOG_DEBUG("Found file: %s", PrintableText(found.paths.gl_pathv[0]).c_str());
     return found.paths.gl_pathv[0];
 }
 
@@ -65,7 +66,7 @@ void ApiCommand::ApiPresetSave(const std::string& argText) {
         reply("Invalid format\r\n");
         return;
     }
-    LOG_DEBUG("save preset Number: %s, Filename: %s", digit.c_str(), name.c_str());
+    LOG_DEBUG("save preset Number: %s, Filename: %s", digit.c_str(), PrintableText(name).c_str());
     ConfigPageHandle::getInstance().SaveConfig(kPresetDir + digit + "_" + name);
     reply("Save%s\r\n", digit.c_str());
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "interfaces/text/apicommand.h"
+#include "interfaces/text/argumentwords.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ bool CommandArgs::is(const char* word) const {
 }
 
 int CommandArgs::firstOf(std::initializer_list<const char*> words) const {
-    int index = 0;
-    for (const char* word : words) {
-        if (has(word))
-            return index;
-        ++index;
-    }
-    return -1;
+    return FindFirstWord(received, words);
 }
 
 std::string CommandArgs::value(const char* key) const {

@@ -6,42 +6,18 @@
 #include <unistd.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
-#include "../control/hubfakes.h"
+#include "commandtest.h"
 #include "foundation/clock.h"
-#include "interfaces/text/apibroadcaster.h"
-#include "interfaces/text/apicommand.h"
 #include "interfaces/web/wshandle.h"
 
 namespace {
 
 using hubfakes::Calls;
-
-// A text connection that keeps what it is sent.
-class Recorder : public ApiCommand {
-public:
-    explicit Recorder(ApiBroadcaster* broadcaster) : ApiCommand(broadcaster) { joinBroadcaster(); }
-    ~Recorder() override { leaveBroadcaster(); }
-
-    int write(const char* data, int length) override {
-        received.append(data, static_cast<size_t>(length));
-        return length;
-    }
-    std::string take() { return std::exchange(received, {}); }
-
-    void line(const std::string& text) {
-        const std::string typed = text + "\n";
-        handleCommand(typed.c_str(), static_cast<int>(typed.size()));
-    }
-
-private:
-    std::string received;
-};
 
 // The "type" of each message pushed to the web pages since the last call.
 std::vector<std::string> pushedGroups() {
@@ -55,17 +31,9 @@ std::vector<std::string> pushedGroups() {
     return groups;
 }
 
-class AudioCommands : public hubfakes::HubTest {
-protected:
-    void SetUp() override {
-        HubTest::SetUp();
-        hub.withRecords([this] { hub.user.status = 1; });
-        pushedGroups();
-    }
-
-    Recorder asker{&ApiBroadcaster::getInstance()};
-    Recorder listener{&ApiBroadcaster::getInstance()};
-};
+// The asking connection and a listening one (`other`), a web user logged in.
+using AudioCommands = commandtest::CommandTest;
+using commandtest::Connection;
 
 struct Case {
     const char* line;
@@ -73,10 +41,10 @@ struct Case {
     std::vector<std::string> pushed;
 };
 
-void expectCases(Recorder& asker, Calls& calls, const std::vector<Case>& cases) {
+void expectCases(Connection& asker, Calls& calls, const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         calls.clear();
-        asker.line(c.line);
+        asker.type(c.line);
         asker.take();
         EXPECT_EQ(c.hardware, calls) << c.line;
         EXPECT_EQ(c.pushed, pushedGroups()) << c.line;
@@ -151,10 +119,10 @@ TEST_F(AudioCommands, TheVolcKnobKeepsTheAmplifierVolume) {
                       "SetOutputMute 3 0"},
                      kVolumePair},
                 });
-    listener.take();
-    asker.line("OUTPUT1 -30");
+    other.take();
+    asker.type("OUTPUT1 -30");
     EXPECT_EQ("", asker.take());
-    EXPECT_EQ("", listener.take());
+    EXPECT_EQ("", other.take());
 }
 
 TEST_F(AudioCommands, MixerAdjustmentsAndDuckingReachTheDsp) {
@@ -196,7 +164,7 @@ TEST_F(AudioCommands, BroadcastOffPushesNothingToTheWeb) {
                     {"OADJ output1 delay1", {"SetDelay 0 1"}, {}},
                     {"DUCKING input3 attack10", {}, {}},
                 });
-    EXPECT_EQ("", listener.take());
+    EXPECT_EQ("", other.take());
     ApiBroadcaster::getInstance().SetBroadcastEnabled(true);
 }
 
@@ -321,7 +289,7 @@ TEST_F(Presets, SaveAndClear) {
         asker.ApiPresetClear(silent);
         EXPECT_EQ("", asker.take()) << '"' << silent << '"';
     }
-    EXPECT_EQ("", listener.take());
+    EXPECT_EQ("", other.take());
 }
 
 TEST_F(Presets, RecallLoadsThePresetAndPowerCyclesTheUnit) {
@@ -341,9 +309,9 @@ TEST_F(Presets, RecallLoadsThePresetAndPowerCyclesTheUnit) {
     EXPECT_EQ(Calls{}, hubfakes::only(calls, {"sendEvent"}));
     unlink("/media/userdata/4_broken");
 
-    asker.line("INPUT input1 gain-20");
+    asker.type("INPUT input1 gain-20");
     asker.ApiPresetSave(" 4 show");
-    asker.line("INPUT input1 gain-5");
+    asker.type("INPUT input1 gain-5");
     asker.take();
     calls.clear();
     pushedGroups();
