@@ -87,6 +87,8 @@ public:
     void setAmpOutputMute(int mute);
     // Input 0..3's phantom power; the common enable follows the first input on and the last off.
     void SetAmpPhantomPower(int input, int on);
+    // Bit n set while input n's phantom power is on.
+    int GetAmpPhantomPower();
     // A pin table entry's line takes the text ("1\n", "0\n").
     void SetPinText(int entry, const char* text);
     // The amplifier mode of the mode switches: the hub's mode text and, while the unit is on,
@@ -95,6 +97,8 @@ public:
 
     // Polls the VolC accessory's detect line.
     void CheckVolcStatus() {}
+    // Whether the VolC accessory is plugged in; the placeholder watches no detect line.
+    bool GetVolcConnected() const { return false; }
     // Whether any input carries signal, which holds the auto-standby countdown.
     void UpdateInputStat(int) {}
 
