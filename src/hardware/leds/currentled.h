@@ -16,8 +16,11 @@ public:
 
     static CurrentLed& getInstance();
 
-    // Slot 0..11 takes the value; other slots are ignored.
+    // Slot 0..11 takes the value unless the slot is locked; other slots are ignored.
     void SetLedState(int slot, int value);
+    // An alarm: the slot takes the value and keeps it against SetLedState until unlocked.
+    void SetLedStateLocked(int slot, int value);
+    void UnlockLedSlot(int slot);
 
     // Starts the LED driver, then sets ready.
     void InitChip() {}
@@ -32,4 +35,5 @@ private:
 
     std::mutex mutex;
     std::array<int, kLedSlots> slots{};
+    std::array<bool, kLedSlots> locks{};
 };
