@@ -46,6 +46,7 @@ int ADCBase::ReadChannel(int index) {
     // which need not be their numbers' order.
     char id[32];
     snprintf(id, sizeof id, "voltage%d", index);
+    std::lock_guard<std::mutex> lock(mMutex);
     mChannel = iio_device_find_channel(mDevice, id, false);
     char text[kAttributeSize] = {};
     if (!mChannel || iio_channel_attr_read(mChannel, "raw", text, sizeof text) <= 0)

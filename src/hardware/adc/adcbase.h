@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 struct iio_context;
 struct iio_device;
 struct iio_channel;
@@ -7,7 +9,8 @@ struct iio_channel;
 // The board's housekeeping ADC, a kernel IIO device read through libiio's local context:
 // device 0, the "raw" attribute of each input channel "voltageN", in millivolts.
 //
-// One object is used from one thread at a time; two objects share nothing.
+// Any thread may read: the reads of one object take turns (libiio's objects are not shared
+// between threads at once); two objects share nothing.
 class ADCBase {
 public:
     // The ADC's reference over its 12-bit range.
@@ -33,6 +36,8 @@ public:
 private:
     iio_context* mContext = nullptr;
     iio_device* mDevice = nullptr;
+    // Guards mChannel and the reads.
+    std::mutex mMutex;
     iio_channel* mChannel = nullptr;
     int mDeviceCount = 0;
     int mChannelCount = 0;
