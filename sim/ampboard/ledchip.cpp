@@ -1,12 +1,10 @@
 #include "ledchip.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 
 #include "buslog.h"
+#include "gpioline.h"
 
 namespace ampboard {
 
@@ -17,13 +15,7 @@ bool LedChip::answers() const {
     if (!powered())
         return false;
     // Read at every transfer: the program drives the line through the file.
-    const int fd = open(enableLine.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char level = 0;
-    const bool enabled = ::read(fd, &level, 1) == 1 && level == '1';
-    close(fd);
-    return enabled;
+    return gpioLineHigh(enableLine);
 }
 
 void LedChip::clear() {

@@ -1,9 +1,8 @@
 #include "panel.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "gpioline.h"
 
 namespace ampboard {
 
@@ -29,16 +28,6 @@ int brightness(const LedChip::Shown& shown, int channel) {
     return (product + full / 2) / full;
 }
 
-int lineLevel(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char level = 0;
-    const bool high = ::read(fd, &level, 1) == 1 && level == '1';
-    close(fd);
-    return high ? 1 : 0;
-}
-
 }  // namespace
 
 nlohmann::json panelLeds(const LedChip::Shown& shown) {
@@ -48,8 +37,10 @@ nlohmann::json panelLeds(const LedChip::Shown& shown) {
     for (int i = 0; i < kStatusLeds; ++i) {
         const int clip = brightness(shown, kClipChannels[i]);
         const int signal = brightness(shown, kSignalChannels[i]);
-        const char* colour = clip && signal ? "signal+clip" : clip ? "clip" : signal ? "signal"
-                                                                                      : "off";
+        const char* colour = clip && signal ? "signal+clip"
+                             : clip         ? "clip"
+                             : signal       ? "signal"
+                                            : "off";
         panel["inputs"].push_back({{"colour", colour}, {"brightness", std::max(clip, signal)}});
     }
     panel["bar"] = nlohmann::json::array();
@@ -61,8 +52,8 @@ nlohmann::json panelLeds(const LedChip::Shown& shown) {
 
 nlohmann::json panelNow(const LedChip& chip) {
     nlohmann::json panel = panelLeds(chip.shownNow());
-    const int first = lineLevel(kPowerLedFirstLine);
-    const int second = lineLevel(kPowerLedSecondLine);
+    const int first = gpioLineHigh(kPowerLedFirstLine) ? 1 : 0;
+    const int second = gpioLineHigh(kPowerLedSecondLine) ? 1 : 0;
     panel["power"] = first && second ? "both" : second ? "power-on" : first ? "standby" : "off";
     panel["power_lines"] = {{"gpio14", first}, {"gpio12", second}};
     return panel;

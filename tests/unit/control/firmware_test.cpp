@@ -145,8 +145,8 @@ TEST_F(WebUpdateTest, AnUpdateInstallsTheUploadTidiesUpAndRestarts) {
     // The front panel blinks from the start: its thread is woken before the power-off.
     EXPECT_EQ((Calls{"PanelBlinkChanged", "device_poweroff", "SetSleepInProgress 1",
                      "device_poweroff", "device_poweroff"}),
-              only(calls,
-                   {"PanelBlinkChanged", "device_poweroff", "device_poweron", "SetSleepInProgress"}));
+              only(calls, {"PanelBlinkChanged", "device_poweroff", "device_poweron",
+                           "SetSleepInProgress"}));
     EXPECT_EQ(1, upgrading());
 }
 

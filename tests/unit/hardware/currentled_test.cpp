@@ -91,21 +91,26 @@ protected:
         }
     }
 
-    // The times (us) at which the part of the panel went from dark to lit or back in the update
-    // writes after the mark, and whether it was lit after each change.
-    void toggles(uint64_t since, const char* part, bool litBefore, std::vector<int64_t>& times,
-                 std::vector<bool>& lit) {
-        times.clear();
-        lit.clear();
-        bool before = litBefore;
-        for (const json& update : updates(since)) {
-            const bool now = update["panel"][json::json_pointer(part)] != 0;
-            if (now == before)
-                continue;
-            times.push_back(update["us"]);
-            lit.push_back(now);
-            before = now;
-        }
+    // Waits for `count` changes of the part of the panel from dark to lit or back in the update
+    // writes after the mark: the time (us) of each and whether it was lit after it.
+    void waitForToggles(uint64_t since, const char* part, bool litBefore, size_t count,
+                        std::vector<int64_t>& times, std::vector<bool>& lit) {
+        waitFor(
+            [&] {
+                times.clear();
+                lit.clear();
+                bool before = litBefore;
+                for (const json& update : updates(since)) {
+                    const bool now = update["panel"][json::json_pointer(part)] != 0;
+                    if (now == before)
+                        continue;
+                    times.push_back(update["us"]);
+                    lit.push_back(now);
+                    before = now;
+                }
+                return times.size() >= count;
+            },
+            std::to_string(count) + " toggles of " + part);
     }
 
     // The changes come in turns, starting as given, never closer than the period, and at least
@@ -236,12 +241,7 @@ TEST_F(Panel, TheBlinkSettingTogglesTheWholePanelEvery100MsThenTheSlotsComeBack)
     hub.SetBlink("enabled");
     std::vector<int64_t> times;
     std::vector<bool> lit;
-    waitFor(
-        [&] {
-            toggles(before, "/mute", true, times, lit);
-            return times.size() >= 7;
-        },
-        "seven toggles");
+    waitForToggles(before, "/mute", true, 7, times, lit);
     // Dark first.
     expectToggling(times, lit, false, 100000);
 
@@ -276,12 +276,7 @@ TEST_F(Panel, SlotTenTogglesTheWholePanelEvery26PassesThenTheSlotsComeBack) {
     led.SetLedState(10, 1);
     std::vector<int64_t> times;
     std::vector<bool> lit;
-    waitFor(
-        [&] {
-            toggles(before, "/bar/9", false, times, lit);
-            return times.size() >= 4;
-        },
-        "four toggles");
+    waitForToggles(before, "/bar/9", false, 4, times, lit);
     // The first toggle lights the panel.
     expectToggling(times, lit, true, 260000);
 

@@ -56,10 +56,10 @@ TEST_F(InputStage, GainsBecomeVolumeChipCodesHalfADecibelAStepWithinWhatTheChipS
         unsigned code;
     };
     const Case cases[] = {
-        {0, "-95", 0xFE},   {1, "-100", 0xFE}, {2, "-1e30", 0xFE}, {3, "0", 0x40},
-        {0, "-6", 0x4C},    {1, "-18", 0x64},  {2, "-0.25", 0x41}, {3, "-6 dB", 0x4C},
-        {0, "31.5", 0x01},  // the top: the chip's highest code
-        {1, "32", 0x01},    {2, "100", 0x01},  // above it: still the top, never wrapped
+        {0, "-95", 0xFE},  {1, "-100", 0xFE}, {2, "-1e30", 0xFE}, {3, "0", 0x40},
+        {0, "-6", 0x4C},   {1, "-18", 0x64},  {2, "-0.25", 0x41}, {3, "-6 dB", 0x4C},
+        {0, "31.5", 0x01},                    // the top: the chip's highest code
+        {1, "32", 0x01},   {2, "100", 0x01},  // above it: still the top, never wrapped
     };
     for (const Case& c : cases) {
         const uint64_t before = chips.mark();
@@ -78,8 +78,8 @@ TEST_F(InputStage, AnInputWithoutAStageOrAGainThatIsNoNumberWritesNothing) {
         int input;
         const char* gain;
     };
-    const Case cases[] = {{4, "0"}, {5, "-6"}, {-1, "0"}, {0, "abc"}, {1, ""}, {2, "nan"},
-                          {3, "1e99"}};
+    const Case cases[] = {{4, "0"}, {5, "-6"},  {-1, "0"},  {0, "abc"},
+                          {1, ""},  {2, "nan"}, {3, "1e99"}};
     for (const Case& c : cases)
         EXPECT_EQ(-1, stage.SetInputVolume(c.input, c.gain)) << c.input << " " << c.gain;
     EXPECT_EQ(Lines{}, transactions(kVolumeBus));
@@ -99,9 +99,9 @@ TEST_F(InputStage, ThePowerOnStartSetsEveryChipInOrderAndUnmutes) {
     // Clip detection restarted and resumed on both ADCs, the start table to each, then each
     // input's ADC gain of 0 dB.
     EXPECT_EQ(adcWrites("94", {"6011"}) + adcWrites("96", {"6011"}) + adcWrites("94", {"6001"}) +
-                  adcWrites("96", {"6001"}) +
-                  adcWrites("94", kStartTable) + adcWrites("96", kStartTable) +
-                  adcWrites("94", {"0100", "0200"}) + adcWrites("96", {"0100", "0200"}),
+                  adcWrites("96", {"6001"}) + adcWrites("94", kStartTable) +
+                  adcWrites("96", kStartTable) + adcWrites("94", {"0100", "0200"}) +
+                  adcWrites("96", {"0100", "0200"}),
               transactions("i2c-0"));
     EXPECT_EQ((std::vector<unsigned>{0x4C, 0x4C, 0x4C, 0x4C, 0x4C, 0x4C, 0x4C, 0x4C, 0, 0}),
               volume());
@@ -158,9 +158,10 @@ TEST_F(InputStage, ClipFlagsTellWhichPairClipsAndAnAdcThatCannotBeReadTellsNothi
         int flags;
     };
     const Case cases[] = {
-        {{}, true, 0x00},     {{1}, true, 0x10},      {{2}, true, 0x10},
-        {{3}, true, 0x01},    {{4}, true, 0x01},      {{1, 4}, true, 0x11},
-        {{1, 3}, false, 0x01},  // the first ADC does not answer: only the second tells
+        {{}, true, 0x00},  {{1}, true, 0x10},    {{2}, true, 0x10},     {{3}, true, 0x01},
+        {{4}, true, 0x01}, {{1, 4}, true, 0x11}, {{1, 3}, false, 0x01},  // the first ADC does not
+                                                                         // answer: only the second
+                                                                         // tells
     };
     for (const Case& c : cases) {
         for (int input = 1; input <= 4; ++input)
