@@ -289,4 +289,28 @@ TEST_F(Panel, SlotTenTogglesTheWholePanelEvery26PassesThenTheSlotsComeBack) {
         "the slots again");
 }
 
+TEST_F(Panel, TheFactoryTestsEndDarkOrWithThePanelDrawnAgain) {
+    led.SetLedState(0, 1);
+    led.SetLedState(1, 30);
+    led.SetLedState(4, 2);
+    led.SetLedState(11, 1);
+    waitFor([&] { return panel()["power"] == "power-on" && panel()["bar"][2] == 255; }, "slots");
+    // The tests' pauses take seconds of the program's time.
+    Clock::setSpeed(1000);
+    led.TestLevelBar();
+    EXPECT_EQ(json({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), panel()["bar"]);
+    led.TestStatusLeds();
+    EXPECT_EQ(json({kOff, kOff, kOff, kOff, kOff, kOff}), panel()["inputs"]);
+    EXPECT_EQ(0, panel()["mute"]);
+    led.TestAllLeds();
+    Clock::setSpeed(1);
+    waitFor(
+        [&] {
+            const json now = panel();
+            return now["mute"] == 120 && now["bar"][2] == 255 && now["bar"][3] == 0 &&
+                   now["inputs"][2] == kClip && now["power"] == "power-on";
+        },
+        "the slots drawn again");
+}
+
 }  // namespace
