@@ -28,7 +28,7 @@ public:
     // does not know.
     bool runPowerScript(const std::string& verb);
     // Back to the board at start: no supply, nothing held, no clip flags, the board's files
-    // watched as they are now, the log emptied.
+    // watched as they are now, the logs emptied.
     void reset();
 
     BusLog log;

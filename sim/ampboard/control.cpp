@@ -7,6 +7,7 @@
 
 #include "board.h"
 #include "boardinputs.h"
+#include "panel.h"
 
 namespace ampboard {
 
@@ -149,6 +150,29 @@ void adcClip(Board& board, const json& request, json& reply) {
         throw VerbError("no ADC \"" + name + "\"");
     adc->setClipFlags(static_cast<uint8_t>(required(request, "flags", 0xFF)));
     reply["chip"] = describe(*adc);
+}
+
+void inputClip(Board& board, const json& request, json& reply) {
+    const uint64_t input = required(request, "input", 4);
+    if (input < 1)
+        throw VerbError("\"input\" must be 1 to 4");
+    if (!request.contains("clip") || !request["clip"].is_boolean())
+        throw VerbError("\"clip\" must be true or false");
+    // Inputs 1 and 2 are the first ADC's, 3 and 4 the second's.
+    AdcChip& adc = input <= 2 ? board.adc1 : board.adc2;
+    adc.setInputClip(static_cast<int>((input - 1) % 2), request["clip"].get<bool>());
+    reply["chip"] = describe(adc);
+}
+
+void panel(Board& board, const json& request, json& reply) {
+    reply["panel"] = panelNow(board.leds);
+    if (!request.contains("since"))
+        return;
+    const uint64_t since = number(request, "since", 0, std::numeric_limits<uint64_t>::max());
+    reply["updates"] = json::array();
+    for (const LedChip::Update& update : board.leds.updatesSince(since))
+        reply["updates"].push_back(
+            {{"seq", update.seq}, {"us", update.us}, {"panel", panelLeds(update.shown)}});
 }
 
 void wakeup(Board& board, const json&, json& reply) {
@@ -312,6 +336,14 @@ const Verb kVerbs[] = {
      "key event 105 to 108",
      modeSwitch},
     {"volc", "plugged", "the VolC accessory plugged in or out: its detect line, GPIO 1", volc},
+    {"input.clip", "input, clip",
+     "analogue input 1 to 4 clipping or not: its ADC's register 0x61 shows 0x10 while either of "
+     "its inputs clips",
+     inputClip},
+    {"panel", "since",
+     "the front panel as drawn: each LED's colour and brightness (0 to 255) and the power LED's "
+     "lines; with since, also every update write after that mark with its time (\"us\")",
+     panel},
 };
 
 void help(Board&, const json&, json& reply) {

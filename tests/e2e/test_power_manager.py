@@ -19,14 +19,20 @@ from textclient import local_client
 AMP_READY_LEFT = 200
 
 # The power-on's steps as the board sees them: both amplifier paths muted, the board script,
-# the DSP out of reset and its program, ..., the pre-mute and the amplifier enable released.
-POWER_ON = ["gpio 232=1", "gpio 263=1", "script poweron", "gpio 140=1", "i2c-0 72",
-            "gpio 258=1", "gpio 267=1"]
+# the DSP out of reset and its program, the LED driver, the input stage unmuted with its volume
+# chip and both ADCs, ..., the pre-mute and the amplifier enable released.
+POWER_ON = ["gpio 232=1", "gpio 263=1", "script poweron", "gpio 140=1", "i2c-0 72", "i2c-1 68",
+            "gpio 259=1", "i2c-gpio-no-adap 80", "i2c-0 94", "i2c-0 96", "gpio 258=1",
+            "gpio 267=1"]
 # A power-on after a power-off finds the paths muted already.
 POWER_ON_AGAIN = ["script poweron", "i2c-0 72", "gpio 258=1", "gpio 267=1"]
 # The power-off's: the wake-up sources, the paths muted, the amplifier disabled, the pre-mute,
-# the board script.
-POWER_OFF = ["gpio 232=1", "gpio 267=0", "gpio 258=0", "script poweroff"]
+# the input stage muted, the board script.
+POWER_OFF = ["gpio 232=1", "gpio 267=0", "gpio 258=0", "gpio 259=0", "script poweroff"]
+# Stored analogue input types and what they set on the input stage: the volume chip's code on
+# both registers of the input's pair, the gain register of its ADC.
+INPUT_TYPES = [("microphone", 64, 52), ("balance", 76, 0), ("unbalance", 76, 0),
+               ("microphone", 64, 52)]
 
 
 def settings(board, *statements):
@@ -57,13 +63,23 @@ def fast(monkeypatch):
     fast_clock(monkeypatch)
 
 
+def input_row(index):
+    return f"(SELECT id FROM inputsetting ORDER BY id LIMIT 1 OFFSET {index})"
+
+
 def test_power_on_runs_its_steps_in_order_and_a_second_changes_nothing(board, fast):
-    board.start()
+    settings(board, *(f"UPDATE inputsetting SET analog_type='{kind}' WHERE id={input_row(n)}"
+                      for n, (kind, _, _) in enumerate(INPUT_TYPES)))
     with AmpBoard() as chips, local_client() as client:
         mark = chips.mark()
         power_on(client)
         events = compact(chips.events(mark))
         assert in_order(events, *POWER_ON), events
+        # The stored settings reach the chips started anew.
+        volume = chips.registers("volume", 0, 2 * len(INPUT_TYPES))
+        for n, (kind, code, adc_gain) in enumerate(INPUT_TYPES):
+            assert volume[2 * n:2 * n + 2] == [code, code], (kind, volume)
+            assert chips.registers(f"adc{n // 2 + 1}", 1 + n % 2) == [adc_gain], kind
         assert os.path.exists(LOCK_FILE)
         assert log_in_order(board, "device poweron start...", "power state: off -> powering on",
                             "power state: powering on -> on", "device poweron end...")
