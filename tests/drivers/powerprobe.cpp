@@ -6,8 +6,9 @@
 //   on, off          the hub's power-on and power-off on this thread; "ok"
 //   deepsleep        the factory test's deep sleep, until the power-on after it; "ok"
 //   state            the power state ("off", "on", "dsp only", ...)
-//   loops            the daemon's main loop on a thread of its own: the monitoring loop, the
-//                    ducking process and the key input device's events; "ok"
+//   loops            the daemon's threads: the LED thread, and the main loop on a thread of
+//                    its own (the monitoring loop, the ducking process and the key input
+//                    device's events); "ok"
 //   protection       amplifier protection: "flags=N protected=0|1 latch=0|1"
 //   web              what reached the web page since the last "web" (a web user counts as
 //                    logged in), one line: the messages' "value" texts joined by " | "
@@ -24,6 +25,7 @@
 
 #include "daemonhub.h"
 #include "hardware/hardwarecontrol2d.h"
+#include "hardware/leds/currentled.h"
 #include "hardware/powerhandle.h"
 
 namespace {
@@ -57,6 +59,7 @@ std::string run(SystemControl& hub, const std::string& line) {
     } else if (command == "state") {
         return powerStateName(power.GetPowerState());
     } else if (command == "loops") {
+        CurrentLed::getInstance().start();
         std::thread([&power] { power.illusoryRun(); }).detach();
     } else if (command == "protection") {
         return "flags=" + std::to_string(power.mErrorFlags.load()) +

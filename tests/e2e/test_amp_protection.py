@@ -1,8 +1,9 @@
-"""Amplifier protection on the power manager with the daemon's main loop running (powerprobe,
+"""Amplifier protection on the power manager with the daemon's threads running (powerprobe,
 clock sped up): a DC error, the protect input (its key event or its gpio-keys value) and
-over-temperature, a shorted sensor included, disable the amplifier and tell the web page; the
-amplifier comes back when the cause clears, except after a protect-input trip, which holds until
-the next power-off."""
+over-temperature, a shorted sensor included, disable the amplifier, show the protection on the
+front panel (the level bar's last two segments alone) and tell the web page; the amplifier comes
+back when the cause clears, except after a protect-input trip, which holds until the next
+power-off."""
 import pytest
 
 from ampboard import AmpBoard
@@ -41,6 +42,16 @@ def unit(board, monkeypatch):
         yield probe, chips
 
 
+def protection_shown(chips, shown):
+    """The level bar overridden: its last two segments lit, the others dark."""
+    def bar_is():
+        bar = chips.panel()["bar"]
+        overridden = bar[8] > 0 and bar[9] > 0 and not any(bar[:8])
+        # Unprotected, the bar shows the stored volume, step 50: its last segments dark.
+        return overridden if shown else bar[8] == 0 and bar[9] == 0
+    wait_for(bar_is, what=f"the protection {'shown' if shown else 'gone'} on the level bar")
+
+
 def protection(probe, flags, protected):
     wanted = f"flags={flags} protected={protected} "
     wait_for(lambda: probe.ask("protection").startswith(wanted), what=wanted)
@@ -74,11 +85,13 @@ def test_a_cause_disables_the_amplifier_until_it_clears(board, unit, cause):
     protection(probe, flag, 1)
     wait_enable_line("0")
     web_notices(probe, notice, "AMP Protected!!!")
+    protection_shown(chips, True)
     assert "amp is protected, disable amp" in board.log()
 
     clear_it(chips)
     protection(probe, 0, 0)
     wait_enable_line("1")
+    protection_shown(chips, False)
     assert "recover amp" in board.log()
 
 
@@ -90,6 +103,7 @@ def test_a_protect_input_trip_holds_until_the_power_off(board, unit, only):
              what="the protect-input trip")
     wait_enable_line("0")
     web_notices(probe, "AMP Protected!!!")
+    protection_shown(chips, True)
 
     chips.call("protect", on=False, only=only)
     sensors(chips, HOT)
@@ -97,6 +111,7 @@ def test_a_protect_input_trip_holds_until_the_power_off(board, unit, only):
     sensors(chips, COOL)
     protection(probe, PROTECT_INPUT, 1)
     wait_enable_line("0")
+    protection_shown(chips, True)
 
     assert probe.ask("off") == "ok"
     assert probe.ask("protection") == "flags=0 protected=0 latch=0"
