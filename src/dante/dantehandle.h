@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "control/dantemodule.h"
 #include "dante/link/dantehostport.h"
 #include "dante/link/dantereplystate.h"
 #include "foundation/clock.h"
@@ -15,20 +16,21 @@
 // The owner of the optional Dante module: its power and reset lines, the card-detect input, the
 // UART "/dev/ttyS6", what the module reports (its MAC address, the subscription of receive
 // channels 1 and 2) and the link thread, which runs the host side of the module protocol while
-// the module is powered and a card is present.
+// the module is powered and a card is present. The hub drives it as its DanteModule.
 //
 // One link thread at most: it is started and joined under one lock, and powering the module
 // off ends it at once (it waits on the UART and a wake-up descriptor, never polls), so a card
 // taken out and put back never leaves the module without a link or with two.
-class DanteHandle : public DanteHostPort {
+class DanteHandle : public DanteModule, public DanteHostPort {
 public:
     static DanteHandle& getInstance();
 
     // Powers the module on (non-zero; a module already on gets a 100 ms reset pulse) or off.
     // Powering off ends the link thread, waits for it, and forgets what the module reported.
-    void Dante_Plugged(int on);
+    void Dante_Plugged(int on) override;
     // True while the card-detect input reads 0.
-    bool IsCardInserted();
+    bool IsCardInserted() override;
+    void StartDanteLink() override { start(); }
     // Starts the link thread unless one is running: 1, or 0 when no thread could be made. The
     // thread waits 5 s, ends when no card is present, and otherwise links the module until it
     // is powered off.
@@ -36,7 +38,7 @@ public:
 
     // Queues the subscription of receive channel rxChannel to txChannel at txDevice, carried
     // out in order after the ones before it: 1, or 0 when it is refused (a name missing, a
-    // channel that no request can carry, or too many waiting).
+    // channel number that no request can carry, or too many waiting).
     int ConnectChannel(const std::string& txDevice, const std::string& txChannel, int rxChannel);
     // Queues the removal of the receive channel's subscription: 0, or -1 when it is refused as
     // above.

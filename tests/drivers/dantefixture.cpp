@@ -10,12 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "control/systemcontrol.h"
 #include "dante/dantehandle.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
+#include "hardware/boardhubhardware.h"
+#include "interfaces/daemonfrontends.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/web/wshandle.h"
 
 namespace {
 
@@ -31,9 +36,15 @@ std::string word(std::string& rest) {
 int main() {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     InitLog(*GetLogCategory(), kLogConfPath);
+    // As the daemon's start-up connects the hub.
     SystemControl& hub = SystemControl::getInstance();
+    hub.hardware = std::make_unique<BoardHubHardware>();
+    hub.texts = &ApiBroadcaster::getInstance();
+    hub.web = &WSHandle::getInstance();
+    hub.frontEnds = &DaemonFrontEnds::getInstance();
     hub.init();
     DanteHandle& dante = DanteHandle::getInstance();
+    hub.dante = &dante;
 
     char* input = nullptr;
     size_t capacity = 0;

@@ -33,7 +33,7 @@ protected:
     // A stored number as the web page shows it: the text before its first '.'.
     static std::string beforeDot(const std::string& text);
 
-    // The text-client broadcaster of the hub; not owned.
+    // The text connections' fan-out; not owned.
     ApiBroadcaster* broadcaster;
     // The request's type word; empty for the objects the hub builds directly.
     std::string type;

@@ -5,6 +5,7 @@
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
+#include "interfaces/web/settingsgroups.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ void WSHandle::BroadcastMessage(const std::string& text) {
     recent.push_back(text);
     if (recent.size() > kRecentTexts)
         recent.pop_front();
+}
+
+bool WSHandle::AddSettingsGroup(const std::string& word, cJSON* object) {
+    if (word == "update_status") {
+        GetUsbUpdateStatus(object);
+        return true;
+    }
+    return ReadSettingsGroup(word, object);
 }
 
 std::vector<std::string> WSHandle::TakeBroadcastMessages() {
