@@ -232,8 +232,7 @@ int DanteHandle::ConnectChannel(const std::string& txDevice, const std::string& 
                                 int rxChannel) {
     if (dante_host_subscribe(rxChannel, txDevice.c_str(), txChannel.c_str()) == 1)
         return 1;
-    LOG_INFO("ConnectChannel refused: rx channel %d to \"%s@%s\"", rxChannel, txChannel.c_str(),
-             txDevice.c_str());
+    LOG_INFO("ConnectChannel refused: rx channel %d", rxChannel);
     return 0;
 }
 

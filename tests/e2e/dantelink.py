@@ -34,8 +34,8 @@ class DanteFixture:
     """dantefixture: requests on its standard input, answers and the link's printouts on its
     standard output, collected as they come so that the link never waits on a full pipe."""
 
-    def __init__(self):
-        env = {**os.environ, "AMP_CLOCK_SPEED": str(SPEED)}
+    def __init__(self, speed=SPEED):
+        env = {**os.environ, "AMP_CLOCK_SPEED": str(speed)}
         self.process = subprocess.Popen(["dantefixture"], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True, env=env)
         self.answers = queue.Queue()
@@ -62,15 +62,20 @@ class DanteFixture:
         with self.lock:
             return list(self.lines)
 
-    def link_threads(self):
-        count = 0
+    def link_tasks(self):
+        """The task ids of the link threads."""
+        tasks = []
         for task in os.listdir(f"/proc/{self.process.pid}/task"):
             try:
                 with open(f"/proc/{self.process.pid}/task/{task}/comm") as f:
-                    count += f.read().strip() == LINK_THREAD
+                    if f.read().strip() == LINK_THREAD:
+                        tasks.append(int(task))
             except FileNotFoundError:
                 pass
-        return count
+        return tasks
+
+    def link_threads(self):
+        return len(self.link_tasks())
 
     def descriptors(self):
         fds = f"/proc/{self.process.pid}/fd"
