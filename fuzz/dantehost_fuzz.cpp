@@ -99,13 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     port.data = data + 1;
     port.left = size - 1;
     uhip_hostcpu_transport_init(&port);
-    dante_host_tx_reset();
-    uhip_hostcpu_rx_timer_init();
-    uhip_hostcpu_tx_timer_init();
-    dante_host_rx_buffer_clear();
-    dante_host_set_pending(danteBit(kDanteNetworkBasicBit) | danteBit(kDanteDeviceIdentityBit) |
-                           danteBit(kDanteRxChannelQueryBit));
-    dante_host_set_tx_state(kDanteTxIdle);
+    dante_host_start();
     dante_host_subscribe(1, "Desk", "Ch1");
     dante_host_unsubscribe(2);
     // Until the input is used up, and then a few passes more for the timers.

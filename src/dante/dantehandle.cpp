@@ -161,18 +161,10 @@ void DanteHandle::run() {
         LOG_INFO("dante card is not inserted");
         return;
     }
-    dante_host_tx_reset();
     OpenUart();
     if (uhip_hostcpu_transport_init(this) != 1)
         printf("FATAL ERROR - unable to initialise hostcpu transport\n");
-    uhip_hostcpu_rx_timer_init();
-    uhip_hostcpu_tx_timer_init();
-    dante_host_rx_buffer_clear();
-    // The bit order, not this order, decides what goes first: NETWORK_BASIC, whose reply gives
-    // the MAC address, the receive channel status, then the friendly name.
-    dante_host_set_pending(danteBit(kDanteNetworkBasicBit) | danteBit(kDanteDeviceIdentityBit) |
-                           danteBit(kDanteRxChannelQueryBit));
-    dante_host_set_tx_state(kDanteTxIdle);
+    dante_host_start();
     while (powered && !stopRequested) {
         dante_host_process_timers();
         dante_host_process_tx();

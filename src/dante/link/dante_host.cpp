@@ -499,6 +499,17 @@ void dante_host_tx_reset() {
     queueCount = 0;
 }
 
+void dante_host_start() {
+    dante_host_tx_reset();
+    uhip_hostcpu_rx_timer_init();
+    uhip_hostcpu_tx_timer_init();
+    dante_host_rx_buffer_clear();
+    std::lock_guard<std::mutex> lock(hostMutex);
+    shared.pending = danteBit(kDanteNetworkBasicBit) | danteBit(kDanteDeviceIdentityBit) |
+                     danteBit(kDanteRxChannelQueryBit);
+    shared.txState = kDanteTxIdle;
+}
+
 void dante_host_rx_buffer_clear() {
     memset(rxBuffer, 0, 3);
 }
@@ -634,11 +645,6 @@ int dante_host_unsubscribe(int rxChannel) {
 void dante_host_set_pending(uint32_t mask) {
     std::lock_guard<std::mutex> lock(hostMutex);
     shared.pending |= mask;
-}
-
-void dante_host_clear_pending(uint32_t mask) {
-    std::lock_guard<std::mutex> lock(hostMutex);
-    shared.pending &= ~mask;
 }
 
 bool dante_host_is_pending(uint32_t mask) {

@@ -53,9 +53,13 @@ struct DanteHostCounters {
     uint32_t requestsGivenUp = 0;
 };
 
-// Forgets every pending request and queued subscription and the transmit state (0), at the
-// start of each link thread.
+// Forgets every pending request and queued subscription and the transmit state (0).
 void dante_host_tx_reset();
+// The start of a link: the reset above, both timers and the head of the receive buffer
+// cleared, the start-up requests queued (NETWORK_BASIC, the status of receive channels 1 and 2,
+// the friendly name, sent in bit order as the module's answers allow) and the transmit state
+// idle.
+void dante_host_start();
 // Zeroes the head of the receive buffer.
 void dante_host_rx_buffer_clear();
 
@@ -77,7 +81,6 @@ int dante_host_subscribe(int rxChannel, const char* txDevice, const char* txChan
 int dante_host_unsubscribe(int rxChannel);
 
 void dante_host_set_pending(uint32_t mask);
-void dante_host_clear_pending(uint32_t mask);
 bool dante_host_is_pending(uint32_t mask);
 void dante_host_set_tx_state(uint32_t state);
 uint32_t dante_host_get_tx_state();

@@ -38,13 +38,8 @@ std::pair<int, int> request(const Bytes& packet) {
 class DanteHost : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(1, uhip_hostcpu_transport_init(&port));
-        uint8_t sink[1024];
-        while (uhip_hostcpu_transport_read(sink, sizeof sink) > 0) {
-        }
+        attachFakePort(port);
         dante_host_tx_reset();
-        uhip_hostcpu_rx_timer_init();
-        uhip_hostcpu_tx_timer_init();
         dante_host_rx_buffer_clear();
         dante_host_set_tx_state(kDanteTxIdle);
     }
@@ -116,8 +111,7 @@ TEST_F(DanteHost, EachPendingBitSendsItsRequest) {
 }
 
 TEST_F(DanteHost, OneRequestInFlightGivenUpAfterTwoPeriodsAndTheNameWaitsForTheMac) {
-    dante_host_set_pending(danteBit(kDanteNetworkBasicBit) | danteBit(kDanteDeviceIdentityBit) |
-                           danteBit(kDanteRxChannelQueryBit));
+    dante_host_start();
     EXPECT_EQ("Sending DDP network basic request to query network interface\n", pass());
     std::vector<Bytes> sent = port.packets();
     ASSERT_EQ(1u, sent.size());

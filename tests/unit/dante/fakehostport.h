@@ -89,3 +89,15 @@ public:
         return found;
     }
 };
+
+// Attaches the port to the transport and timers, after handing out whatever bytes an earlier
+// test left in the transport's buffer.
+inline void attachFakePort(FakeHostPort& port) {
+    uhip_hostcpu_transport_init(&port);
+    uint8_t sink[1024];
+    while (uhip_hostcpu_transport_read(sink, sizeof sink) > 0) {
+    }
+    port.readCalls = 0;
+    uhip_hostcpu_rx_timer_init();
+    uhip_hostcpu_tx_timer_init();
+}

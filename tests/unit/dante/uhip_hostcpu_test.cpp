@@ -8,16 +8,7 @@ namespace {
 
 class UhipHostcpu : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(1, uhip_hostcpu_transport_init(&port));
-        // Bytes an earlier test left in the transport's buffer go first.
-        uint8_t sink[1024];
-        while (uhip_hostcpu_transport_read(sink, sizeof sink) > 0) {
-        }
-        port.readCalls = 0;
-        uhip_hostcpu_rx_timer_init();
-        uhip_hostcpu_tx_timer_init();
-    }
+    void SetUp() override { attachFakePort(port); }
     void TearDown() override { uhip_hostcpu_transport_init(nullptr); }
 
     FakeHostPort port;
