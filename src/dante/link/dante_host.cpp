@@ -495,8 +495,6 @@ void dante_host_tx_reset() {
     std::lock_guard<std::mutex> lock(hostMutex);
     shared = SharedState{};
     link = LinkState{};
-    queueHead = 0;
-    queueCount = 0;
 }
 
 void dante_host_start() {
@@ -507,6 +505,8 @@ void dante_host_start() {
     std::lock_guard<std::mutex> lock(hostMutex);
     shared.pending = danteBit(kDanteNetworkBasicBit) | danteBit(kDanteDeviceIdentityBit) |
                      danteBit(kDanteRxChannelQueryBit);
+    if (queueCount > 0)
+        shared.pending |= danteBit(kDanteSubscribeBit);
     shared.txState = kDanteTxIdle;
 }
 

@@ -53,12 +53,12 @@ struct DanteHostCounters {
     uint32_t requestsGivenUp = 0;
 };
 
-// Forgets every pending request and queued subscription and the transmit state (0).
+// Forgets every pending bit and the transmit state (0); the queued subscriptions stay.
 void dante_host_tx_reset();
 // The start of a link: the reset above, both timers and the head of the receive buffer
 // cleared, the start-up requests queued (NETWORK_BASIC, the status of receive channels 1 and 2,
-// the friendly name, sent in bit order as the module's answers allow) and the transmit state
-// idle.
+// the friendly name, sent in bit order as the module's answers allow), the subscriptions that
+// wait from before, and the transmit state idle.
 void dante_host_start();
 // Zeroes the head of the receive buffer.
 void dante_host_rx_buffer_clear();
@@ -74,7 +74,8 @@ void dante_host_handle_packet(uint8_t* packet, int n);
 
 // Queues the subscription of receive channel rxChannel to txChannel at txDevice, followed by
 // the status query of channels 1 and 2: 1, or 0 when it is refused because it cannot be sent
-// (a name missing, a channel the request cannot carry) or the queue is full.
+// (a name missing, a channel the request cannot carry) or the queue is full. What is queued
+// while no link runs goes out once one starts.
 int dante_host_subscribe(int rxChannel, const char* txDevice, const char* txChannel);
 // Queues the removal of the receive channel's subscription and the status query: 0, or -1
 // when it is refused as above.

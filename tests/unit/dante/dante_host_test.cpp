@@ -39,13 +39,27 @@ class DanteHost : public testing::Test {
 protected:
     void SetUp() override {
         attachFakePort(port);
-        dante_host_tx_reset();
+        sendQueued();
         dante_host_rx_buffer_clear();
         dante_host_set_tx_state(kDanteTxIdle);
     }
     void TearDown() override {
         dante_host_tx_reset();
         uhip_hostcpu_transport_init(nullptr);
+    }
+
+    // Sends the subscriptions that wait (an earlier test's too): none is left queued.
+    void sendQueued() {
+        testing::internal::CaptureStdout();
+        dante_host_tx_reset();
+        dante_host_set_pending(danteBit(kDanteSubscribeBit));
+        while (dante_host_is_pending(danteBit(kDanteSubscribeBit))) {
+            dante_host_set_tx_state(kDanteTxIdle);
+            dante_host_process_tx();
+        }
+        testing::internal::GetCapturedStdout();
+        dante_host_tx_reset();
+        port.writes.clear();
     }
 
     // One pass of the link loop; what it printed.
@@ -85,15 +99,12 @@ TEST_F(DanteHost, EachPendingBitSendsItsRequest) {
         {17, 5, 0x1011, 14}, {18, 5, 0x1001, 15}, {19, 5, 0x1006, 0},  {20, 5, 0x130A, 16},
     };
     setMac();
+    // The unsubscribe request names the channel of the latest subscription change.
+    ASSERT_EQ(0, dante_host_unsubscribe(2));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bit);
-        // The subscription and the unsubscribe request name the channel of the latest change.
-        ASSERT_EQ(0, dante_host_unsubscribe(2));
         dante_host_tx_reset();
         dante_host_set_tx_state(kDanteTxIdle);
-        if (c.bit == kDanteSubscribeBit) {
-            ASSERT_EQ(1, dante_host_subscribe(1, "Desk", "Ch1"));
-        }
         dante_host_set_pending(danteBit(c.bit));
         pass();
         const std::vector<Bytes> packets = port.packets();
@@ -270,6 +281,7 @@ TEST_F(DanteHost, SubscriptionsAreQueuedInOrderAndWhatCannotBeSentIsRefused) {
     EXPECT_FALSE(dante_host_is_pending(danteBit(kDanteSubscribeBit)));
 
     // A bounded queue, carried out in the order asked; names cut to 63 characters.
+    sendQueued();
     dante_host_set_tx_state(kDanteTxIdle);
     ASSERT_EQ(1, dante_host_subscribe(1, longName.c_str(), "Ch1"));
     for (size_t i = 1; i < kDanteSubscriptionQueue - 1; ++i)
@@ -294,6 +306,21 @@ TEST_F(DanteHost, SubscriptionsAreQueuedInOrderAndWhatCannotBeSentIsRefused) {
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 2}), channels);
     EXPECT_FALSE(dante_host_is_pending(danteBit(kDanteSubscribeBit)));
     EXPECT_TRUE(dante_host_is_pending(danteBit(kDanteRxChannelQueryBit)));
+}
+
+TEST_F(DanteHost, SubscriptionsAskedForBeforeTheLinkStartsGoOutAfterItsFirstRequest) {
+    ASSERT_EQ(1, dante_host_subscribe(2, "Desk", "Ch2"));
+    dante_host_tx_reset();
+    dante_host_start();
+    std::vector<std::pair<int, int>> sent;
+    // Each request acknowledged at once; the friendly name waits for a MAC address.
+    for (int i = 0; i < 6; ++i) {
+        pass();
+        receive({kAck});
+        for (const Bytes& packet : port.packets())
+            sent.push_back(request(packet));
+    }
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{0x1100, 1}, {0x1309, 3}, {0x1303, 4}}), sent);
 }
 
 }  // namespace
