@@ -220,19 +220,29 @@ int DanteHandle::UartRead(uint8_t* buffer, int size) {
     return 0;
 }
 
+namespace {
+
+// The answer to a refused request; the request is logged.
+int refusal(DanteQueueResult result, const char* what, int rxChannel) {
+    const bool busy = result == DanteQueueResult::kQueueFull;
+    LOG_INFO("%s refused: rx channel %d, %s", what, rxChannel,
+             busy ? "too many requests waiting" : "it cannot be sent");
+    return busy ? DanteHandle::kRequestBusy : DanteHandle::kRequestInvalid;
+}
+
+}  // namespace
+
 int DanteHandle::ConnectChannel(const std::string& txDevice, const std::string& txChannel,
                                 int rxChannel) {
-    if (dante_host_subscribe(rxChannel, txDevice.c_str(), txChannel.c_str()) == 1)
-        return 1;
-    LOG_INFO("ConnectChannel refused: rx channel %d", rxChannel);
-    return 0;
+    const DanteQueueResult result =
+        dante_host_subscribe(rxChannel, txDevice.c_str(), txChannel.c_str());
+    return result == DanteQueueResult::kQueued ? 1 : refusal(result, "ConnectChannel", rxChannel);
 }
 
 int DanteHandle::DisconnectChannel(int rxChannel) {
-    if (dante_host_unsubscribe(rxChannel) == 0)
-        return 0;
-    LOG_INFO("DisconnectChannel refused: rx channel %d", rxChannel);
-    return -1;
+    const DanteQueueResult result = dante_host_unsubscribe(rxChannel);
+    return result == DanteQueueResult::kQueued ? 0
+                                               : refusal(result, "DisconnectChannel", rxChannel);
 }
 
 std::string DanteHandle::GetConnectStatus(unsigned channel) {

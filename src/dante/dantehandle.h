@@ -36,12 +36,16 @@ public:
     // is powered off.
     int start();
 
+    // What ConnectChannel and DisconnectChannel answer when they refuse a request.
+    // A name missing, or a channel number that no request can carry: it could never be sent.
+    static constexpr int kRequestInvalid = -1;
+    // Too many requests wait already.
+    static constexpr int kRequestBusy = -2;
+
     // Queues the subscription of receive channel rxChannel to txChannel at txDevice, carried
-    // out in order after the ones before it: 1, or 0 when it is refused (a name missing, a
-    // channel number that no request can carry, or too many waiting).
+    // out in order after the ones before it (once a link runs): 1, or a refusal.
     int ConnectChannel(const std::string& txDevice, const std::string& txChannel, int rxChannel);
-    // Queues the removal of the receive channel's subscription: 0, or -1 when it is refused as
-    // above.
+    // Queues the removal of the receive channel's subscription: 0, or a refusal.
     int DisconnectChannel(int rxChannel);
     // Receive channel 1's or 2's subscription as the module last reported it ("channel@device",
     // "" for none); "" for any other channel.

@@ -63,6 +63,10 @@ def test_insert_powers_and_names_the_module_and_removal_ends_the_link(link, card
     # Every packet of the module (two responses and the identity event) is acknowledged.
     wait_for(lambda: host_acks(card) == 3, LINK_TIMEOUT, what="three acknowledgements")
     assert link.link_threads() == 1
+    # Powering on again pulses the reset; the link goes on, alone.
+    assert link.request("plug 1") == "ok"
+    assert watch.writes() == [RESET_GPIO, POWER_GPIO, RESET_GPIO]
+    assert link.link_threads() == 1
 
     assert link.request("connect 1 Ch1 Desk") == "1"
     wait_for(lambda: link.request("status 1") == '"Ch1@Desk"', LINK_TIMEOUT,

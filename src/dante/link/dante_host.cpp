@@ -115,17 +115,17 @@ bool buildable(const Subscription& s) {
            buildSubscription(&writer, kSubscribeRequestId, s) == DDP_OK;
 }
 
-int queueSubscription(const Subscription& s) {
+DanteQueueResult queueSubscription(const Subscription& s) {
     if (!buildable(s))
-        return 0;
+        return DanteQueueResult::kCannotBeSent;
     std::lock_guard<std::mutex> lock(hostMutex);
     if (queueCount == queue.size())
-        return 0;
+        return DanteQueueResult::kQueueFull;
     queue[(queueHead + queueCount) % queue.size()] = s;
     ++queueCount;
     lastRxChannel = s.rxChannel;
     shared.pending |= danteBit(kDanteSubscribeBit) | danteBit(kDanteRxChannelQueryBit);
-    return 1;
+    return DanteQueueResult::kQueued;
 }
 
 // The requests whose arguments are fixed: their request id, progress line and builder.
@@ -624,10 +624,10 @@ void dante_host_handle_packet(uint8_t* packet, int n) {
     dante_host_rx_buffer_clear();
 }
 
-int dante_host_subscribe(int rxChannel, const char* txDevice, const char* txChannel) {
+DanteQueueResult dante_host_subscribe(int rxChannel, const char* txDevice, const char* txChannel) {
     // Without both names the request would remove the subscription instead.
     if (!txDevice || !*txDevice || !txChannel || !*txChannel)
-        return 0;
+        return DanteQueueResult::kCannotBeSent;
     Subscription s;
     s.rxChannel = rxChannel;
     s.subscribe = true;
@@ -636,10 +636,10 @@ int dante_host_subscribe(int rxChannel, const char* txDevice, const char* txChan
     return queueSubscription(s);
 }
 
-int dante_host_unsubscribe(int rxChannel) {
+DanteQueueResult dante_host_unsubscribe(int rxChannel) {
     Subscription s;
     s.rxChannel = rxChannel;
-    return queueSubscription(s) == 1 ? 0 : -1;
+    return queueSubscription(s);
 }
 
 void dante_host_set_pending(uint32_t mask) {

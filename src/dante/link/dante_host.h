@@ -72,14 +72,19 @@ void dante_host_process_rx();
 // Handles one received packet of n encoded bytes (decoded in place).
 void dante_host_handle_packet(uint8_t* packet, int n);
 
+enum class DanteQueueResult {
+    kQueued,
+    // A name missing, or a channel number the request cannot carry: it could never be sent.
+    kCannotBeSent,
+    // kDanteSubscriptionQueue changes wait already.
+    kQueueFull,
+};
 // Queues the subscription of receive channel rxChannel to txChannel at txDevice, followed by
-// the status query of channels 1 and 2: 1, or 0 when it is refused because it cannot be sent
-// (a name missing, a channel the request cannot carry) or the queue is full. What is queued
-// while no link runs goes out once one starts.
-int dante_host_subscribe(int rxChannel, const char* txDevice, const char* txChannel);
-// Queues the removal of the receive channel's subscription and the status query: 0, or -1
-// when it is refused as above.
-int dante_host_unsubscribe(int rxChannel);
+// the status query of channels 1 and 2. What is queued while no link runs goes out once one
+// starts.
+DanteQueueResult dante_host_subscribe(int rxChannel, const char* txDevice, const char* txChannel);
+// Queues the removal of the receive channel's subscription and the status query.
+DanteQueueResult dante_host_unsubscribe(int rxChannel);
 
 void dante_host_set_pending(uint32_t mask);
 bool dante_host_is_pending(uint32_t mask);

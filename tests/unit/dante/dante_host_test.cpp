@@ -100,7 +100,7 @@ TEST_F(DanteHost, EachPendingBitSendsItsRequest) {
     };
     setMac();
     // The unsubscribe request names the channel of the latest subscription change.
-    ASSERT_EQ(0, dante_host_unsubscribe(2));
+    ASSERT_EQ(DanteQueueResult::kQueued, dante_host_unsubscribe(2));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bit);
         dante_host_tx_reset();
@@ -258,37 +258,39 @@ TEST_F(DanteHost, SubscriptionsAreQueuedInOrderAndWhatCannotBeSentIsRefused) {
         int rxChannel;
         const char* device;
         const char* channel;
-        int expected;
+        DanteQueueResult expected;
     };
     const std::string longName(64, 'n');
     const Case cases[] = {
-        {"both names", 1, "Desk", "Ch1", 1},
-        {"the highest channel a request carries", 65535, "Desk", "Ch1", 1},
-        {"no device name", 1, "", "Ch1", 0},
-        {"no channel name", 1, "Desk", "", 0},
-        {"no names at all", 1, nullptr, nullptr, 0},
-        {"a channel above 65535", 65536, "Desk", "Ch1", 0},
-        {"a negative channel", -1, "Desk", "Ch1", 0},
+        {"both names", 1, "Desk", "Ch1", DanteQueueResult::kQueued},
+        {"the highest channel a request carries", 65535, "Desk", "Ch1", DanteQueueResult::kQueued},
+        {"no device name", 1, "", "Ch1", DanteQueueResult::kCannotBeSent},
+        {"no channel name", 1, "Desk", "", DanteQueueResult::kCannotBeSent},
+        {"no names at all", 1, nullptr, nullptr, DanteQueueResult::kCannotBeSent},
+        {"a channel above 65535", 65536, "Desk", "Ch1", DanteQueueResult::kCannotBeSent},
+        {"a negative channel", -1, "Desk", "Ch1", DanteQueueResult::kCannotBeSent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dante_host_tx_reset();
         EXPECT_EQ(c.expected, dante_host_subscribe(c.rxChannel, c.device, c.channel));
-        EXPECT_EQ(c.expected == 1, dante_host_is_pending(danteBit(kDanteSubscribeBit)));
+        EXPECT_EQ(c.expected == DanteQueueResult::kQueued,
+                  dante_host_is_pending(danteBit(kDanteSubscribeBit)));
     }
     dante_host_tx_reset();
-    EXPECT_EQ(-1, dante_host_unsubscribe(65536));
+    EXPECT_EQ(DanteQueueResult::kCannotBeSent, dante_host_unsubscribe(65536));
     EXPECT_FALSE(dante_host_is_pending(danteBit(kDanteSubscribeBit)));
 
     // A bounded queue, carried out in the order asked; names cut to 63 characters.
     sendQueued();
     dante_host_set_tx_state(kDanteTxIdle);
-    ASSERT_EQ(1, dante_host_subscribe(1, longName.c_str(), "Ch1"));
+    ASSERT_EQ(DanteQueueResult::kQueued, dante_host_subscribe(1, longName.c_str(), "Ch1"));
     for (size_t i = 1; i < kDanteSubscriptionQueue - 1; ++i)
-        ASSERT_EQ(1, dante_host_subscribe(static_cast<int>(i + 1), "Desk", "Ch2"));
-    ASSERT_EQ(0, dante_host_unsubscribe(2));
-    EXPECT_EQ(-1, dante_host_unsubscribe(3));
-    EXPECT_EQ(0, dante_host_subscribe(3, "Desk", "Ch2"));
+        ASSERT_EQ(DanteQueueResult::kQueued,
+                  dante_host_subscribe(static_cast<int>(i + 1), "Desk", "Ch2"));
+    ASSERT_EQ(DanteQueueResult::kQueued, dante_host_unsubscribe(2));
+    EXPECT_EQ(DanteQueueResult::kQueueFull, dante_host_unsubscribe(3));
+    EXPECT_EQ(DanteQueueResult::kQueueFull, dante_host_subscribe(3, "Desk", "Ch2"));
     std::vector<int> channels;
     for (size_t i = 0; i <= kDanteSubscriptionQueue; ++i) {
         pass();
@@ -309,7 +311,7 @@ TEST_F(DanteHost, SubscriptionsAreQueuedInOrderAndWhatCannotBeSentIsRefused) {
 }
 
 TEST_F(DanteHost, SubscriptionsAskedForBeforeTheLinkStartsGoOutAfterItsFirstRequest) {
-    ASSERT_EQ(1, dante_host_subscribe(2, "Desk", "Ch2"));
+    ASSERT_EQ(DanteQueueResult::kQueued, dante_host_subscribe(2, "Desk", "Ch2"));
     dante_host_tx_reset();
     dante_host_start();
     std::vector<std::pair<int, int>> sent;
