@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
 #include "control/systemcontrol.h"
 #include "dante/constants.h"
@@ -106,7 +105,7 @@ bool DanteHandle::IsCardInserted() {
 
 int DanteHandle::start() {
     std::lock_guard<std::mutex> lock(linkMutex);
-    if (link.joinable()) {
+    if (linkJoinable) {
         // A link that is not ending goes on: a second start changes nothing.
         if (!linkEnded && !stopRequested)
             return 1;
@@ -117,27 +116,33 @@ int DanteHandle::start() {
     }
     stopRequested = false;
     linkEnded = false;
-    try {
-        link = std::thread([this] {
-            run();
-            linkEnded = true;
-        });
-        // Named from here, so that it carries its name from its first instant.
-        pthread_setname_np(link.native_handle(), "dantelink");
-    } catch (const std::system_error& e) {
+    const int error = pthread_create(&link, nullptr, &DanteHandle::linkMain, this);
+    if (error != 0) {
         linkEnded = true;
-        LOG_ERROR("dante: cannot start the link thread: %s", e.what());
+        LOG_ERROR("dante: cannot start the link thread: %s", strerror(error));
         return 0;
     }
+    linkJoinable = true;
+    // Named from here, so that it carries its name from its first instant.
+    pthread_setname_np(link, "dantelink");
     return 1;
+}
+
+void* DanteHandle::linkMain(void* handle) {
+    auto* self = static_cast<DanteHandle*>(handle);
+    self->run();
+    self->linkEnded = true;
+    return nullptr;
 }
 
 void DanteHandle::stopLink() {
     stopRequested = true;
     const uint64_t one = 1;
     (void)!write(wake.get(), &one, sizeof one);
-    if (link.joinable())
-        link.join();
+    if (linkJoinable) {
+        pthread_join(link, nullptr);
+        linkJoinable = false;
+    }
 }
 
 bool DanteHandle::waitUnlessStopped(Clock::Duration nominal) {

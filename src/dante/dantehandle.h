@@ -1,10 +1,11 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "control/dantemodule.h"
 #include "dante/link/dantehostport.h"
@@ -63,6 +64,7 @@ public:
 private:
     DanteHandle();
 
+    static void* linkMain(void* handle);
     void run();
     void InitGpio();
     void SetPowerGpio(bool on);
@@ -81,7 +83,9 @@ private:
 
     // Serialises starting and joining the link thread.
     std::mutex linkMutex;
-    std::thread link;
+    pthread_t link{};
+    // Set from the link thread's start until it is joined; guarded by linkMutex.
+    bool linkJoinable = false;
     // Set once the link thread has left run().
     std::atomic<bool> linkEnded{true};
     // Set when the link thread must end; an eventfd that wakes it from its waits.
