@@ -37,20 +37,11 @@ public:
     // is powered off.
     int start();
 
-    // What ConnectChannel and DisconnectChannel answer when they refuse a request.
-    // A name missing, or a channel number that no request can carry: it could never be sent.
-    static constexpr int kRequestInvalid = -1;
-    // Too many requests wait already.
-    static constexpr int kRequestBusy = -2;
-
-    // Queues the subscription of receive channel rxChannel to txChannel at txDevice, carried
-    // out in order after the ones before it (once a link runs): 1, or a refusal.
-    int ConnectChannel(const std::string& txDevice, const std::string& txChannel, int rxChannel);
-    // Queues the removal of the receive channel's subscription: 0, or a refusal.
-    int DisconnectChannel(int rxChannel);
-    // Receive channel 1's or 2's subscription as the module last reported it ("channel@device",
-    // "" for none); "" for any other channel.
-    std::string GetConnectStatus(unsigned channel);
+    // Queued to be carried out once a link runs, after the requests before them.
+    int ConnectChannel(const std::string& txDevice, const std::string& txChannel,
+                       int rxChannel) override;
+    int DisconnectChannel(int rxChannel) override;
+    std::string GetConnectStatus(unsigned channel) override;
 
     // The module's friendly name: the device model, "-" and the last three bytes of its MAC
     // address in lower-case hexadecimal.

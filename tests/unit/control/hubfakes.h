@@ -159,6 +159,19 @@ public:
     void Dante_Plugged(int on) override { record("Dante_Plugged", on); }
     bool IsCardInserted() override { return cardInserted; }
     void StartDanteLink() override { record("StartDanteLink"); }
+    int ConnectChannel(const std::string& txDevice, const std::string& txChannel,
+                       int rxChannel) override {
+        record("ConnectChannel", txDevice, txChannel, rxChannel);
+        return danteRefusal ? danteRefusal : 1;
+    }
+    int DisconnectChannel(int rxChannel) override {
+        record("DisconnectChannel", rxChannel);
+        return danteRefusal;
+    }
+    std::string GetConnectStatus(unsigned channel) override {
+        record("GetConnectStatus", static_cast<int>(channel));
+        return channel == 1 ? connectStatus : "";
+    }
     std::unique_ptr<OutputHandle> CreateOutputHandle() override {
         return std::make_unique<FakeDsp>(calls);
     }
@@ -174,6 +187,10 @@ public:
     bool powerOnRunning = false;
     bool ampProtected = false;
     bool cardInserted = false;
+    // Receive channel 1's subscription as the module reported it.
+    std::string connectStatus;
+    // What the module link answers to requests: 0 to take them, or one of its refusals.
+    int danteRefusal = 0;
 
 private:
     template <class... Args>
