@@ -9,6 +9,7 @@ import subprocess
 import threading
 
 import dantemodule
+from deadline import scaled
 
 # The program's time runs this much faster in the link's process: 5 s of boot wait are 250 ms,
 # the 15 s silence that ends a receive step 750 ms.
@@ -53,10 +54,10 @@ class DanteFixture:
                 with self.lock:
                     self.lines.append(line)
 
-    def request(self, line, timeout=60):
+    def request(self, line, timeout=20):
         self.process.stdin.write(line + "\n")
         self.process.stdin.flush()
-        return self.answers.get(timeout=timeout)
+        return self.answers.get(timeout=scaled(timeout))
 
     def printed(self):
         with self.lock:

@@ -11,7 +11,7 @@ from dantelink import (MODEL, RX_CHAN_CONFIG_STATE, RX_SUBSCRIBE_SET, SPEED, dra
 from textclient import local_client
 
 MAC = "02:00:00:12:34:56"
-LINK_TIMEOUT = 60
+LINK_TIMEOUT = 20
 
 
 @pytest.fixture

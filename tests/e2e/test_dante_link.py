@@ -12,8 +12,8 @@ from dantelink import (DEVICE_IDENTITY, MODEL, NETWORK_BASIC, POWER_GPIO, RESET_
                        drain_key_events, host_acks, line_value, opcodes)
 
 MAC = "02:00:00:ab:cd:ef"
-# Long enough for several silence periods of the sped-up link on a loaded machine.
-LINK_TIMEOUT = 60
+# Several silence periods of the sped-up link (wait_for scales it for a loaded machine).
+LINK_TIMEOUT = 20
 
 
 @pytest.fixture
