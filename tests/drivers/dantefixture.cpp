@@ -10,17 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "control/systemcontrol.h"
-#include "dante/dantehandle.h"
+#include "daemonhub.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
-#include "hardware/boardhubhardware.h"
-#include "interfaces/daemonfrontends.h"
-#include "interfaces/text/apibroadcaster.h"
-#include "interfaces/web/wshandle.h"
 
 namespace {
 
@@ -36,15 +30,8 @@ std::string word(std::string& rest) {
 int main() {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     InitLog(*GetLogCategory(), kLogConfPath);
-    // As the daemon's start-up connects the hub.
-    SystemControl& hub = SystemControl::getInstance();
-    hub.hardware = std::make_unique<BoardHubHardware>();
-    hub.texts = &ApiBroadcaster::getInstance();
-    hub.web = &WSHandle::getInstance();
-    hub.frontEnds = &DaemonFrontEnds::getInstance();
-    hub.init();
+    SystemControl& hub = startDaemonHub();
     DanteHandle& dante = DanteHandle::getInstance();
-    hub.dante = &dante;
 
     char* input = nullptr;
     size_t capacity = 0;
