@@ -14,6 +14,8 @@
 #include <string>
 
 #include "daemonhub.h"
+#include "foundation/constants.h"
+#include "foundation/logging.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/powerhandle.h"
 
@@ -44,6 +46,7 @@ std::string run(SystemControl& hub, const std::string& line) {
 }  // namespace
 
 int main() {
+    InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = startDaemonHub();
     HardwareControl2D::getInstance();
     char* line = nullptr;
