@@ -4,17 +4,14 @@
 
 #include "control/systemcontrol.h"
 #include "dante/dantehandle.h"
-#include "foundation/constants.h"
-#include "foundation/logging.h"
 #include "hardware/boardhubhardware.h"
 #include "interfaces/daemonfrontends.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/web/wshandle.h"
 
-// The hub as the daemon's start-up connects and starts it, for the test drivers that run a part
-// of the daemon on the board.
+// The hub connected to the board's layers and started as the daemon's start-up does, for the
+// programs that run a part of the daemon in a process of their own.
 inline SystemControl& startDaemonHub() {
-    InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = SystemControl::getInstance();
     hub.hardware = std::make_unique<BoardHubHardware>();
     hub.texts = &ApiBroadcaster::getInstance();

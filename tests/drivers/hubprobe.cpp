@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "daemonhub.h"
+#include "foundation/constants.h"
+#include "foundation/logging.h"
 
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "";
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: hubprobe reboot|reset|poweron\n");
         return 2;
     }
+    InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = startDaemonHub();
     hub.powerControlInterface(1);
     printf("%d\n", powerOnOnly ? 0 : reset ? hub.resetDevice() : hub.rebootDevice());

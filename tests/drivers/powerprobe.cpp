@@ -24,6 +24,8 @@
 #include <cjson/cJSON.h>
 
 #include "daemonhub.h"
+#include "foundation/constants.h"
+#include "foundation/logging.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/leds/currentled.h"
 #include "hardware/powerhandle.h"
@@ -78,6 +80,7 @@ std::string run(SystemControl& hub, const std::string& line) {
 }  // namespace
 
 int main() {
+    InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = startDaemonHub();
     hub.withRecords([&hub] { hub.user.status = 1; });
     HardwareControl2D::getInstance();
