@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,12 @@ bool writeFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(file.flush());
 }
 
+// Replaced whole, as a kernel attribute reads: a reader never finds it empty or half written.
+bool replaceFile(const std::string& path, const std::string& text) {
+    const std::string next = path + ".next";
+    return writeFile(next, text) && rename(next.c_str(), path.c_str()) == 0;
+}
+
 void putLittle(uint8_t* at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -43,8 +50,9 @@ void record(uint8_t* at, const timeval& now, uint16_t type, uint16_t code, int32
 }  // namespace
 
 bool setAdcRaw(int channel, long raw) {
-    return writeFile(std::string(kAdcDirectory) + "/in_voltage" + std::to_string(channel) + "_raw",
-                     std::to_string(raw) + "\n");
+    return replaceFile(
+        std::string(kAdcDirectory) + "/in_voltage" + std::to_string(channel) + "_raw",
+        std::to_string(raw) + "\n");
 }
 
 bool setLine(int pin, int level) {
@@ -52,25 +60,26 @@ bool setLine(int pin, int level) {
                      std::to_string(level) + "\n");
 }
 
-bool setKey(const std::string& name, int value) {
+bool setKeys(const std::map<std::string, int>& values) {
     std::ifstream in(kGpioKeys);
     std::vector<std::string> words;
     for (std::string word; in >> word;)
         words.push_back(word);
-    bool found = false;
+    size_t found = 0;
     for (size_t i = 0; i + 1 < words.size(); ++i) {
-        if (words[i] == name) {
-            words[i + 1] = std::to_string(value);
-            found = true;
+        const auto value = values.find(words[i]);
+        if (value != values.end()) {
+            words[i + 1] = std::to_string(value->second);
+            ++found;
         }
     }
-    if (!found)
+    if (found != values.size())
         return false;
     std::ostringstream text;
     for (size_t i = 0; i < words.size(); ++i)
         text << (i ? " " : "") << words[i];
     text << "\n";
-    return writeFile(kGpioKeys, text.str());
+    return replaceFile(kGpioKeys, text.str());
 }
 
 bool sendKeyEvent(int code, int value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace ampboard {
@@ -9,6 +10,9 @@ namespace ampboard {
 // and key events in the key input FIFO ("/dev/input/event1", 16-byte records of the board's
 // 32-bit layout: seconds, microseconds, type, code, value, little-endian; each key record
 // followed by a synchronisation record).
+//
+// The ADC's files and the status file are replaced whole, never seen half written; a GPIO value
+// file is rewritten in place (the board watch follows its inode).
 //
 // The amplifier's 75 V rail follows the board power script: up after "poweron", down after
 // every power-off and in the DSP-only state.
@@ -24,8 +28,9 @@ constexpr int kRailDownRaw = 1000;
 // false when the file cannot be written.
 bool setAdcRaw(int channel, long raw);
 bool setLine(int pin, int level);
-// Changes one value of the gpio-keys status file: false when the name is not in it.
-bool setKey(const std::string& name, int value);
+// Changes values of the gpio-keys status file, all in one replacement: false when a name is
+// not in it.
+bool setKeys(const std::map<std::string, int>& values);
 // A key record and its synchronisation record into the key FIFO: false when no reader has it
 // open or the FIFO is full.
 bool sendKeyEvent(int code, int value);

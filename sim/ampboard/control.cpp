@@ -1,6 +1,7 @@
 #include "control.h"
 
 #include <limits>
+#include <map>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -237,7 +238,7 @@ void protect(Board&, const json& request, json&) {
     if (!only.empty() && only != "value" && only != "event")
         throw VerbError("\"only\" must be \"value\" or \"event\"");
     if (only != "event")
-        check(inputs::setKey("protect", on ? 1 : 0), "set the gpio-keys value \"protect\"");
+        check(inputs::setKeys({{"protect", on ? 1 : 0}}), "set the gpio-keys value \"protect\"");
     if (only != "value")
         check(inputs::sendKeyEvent(kProtectKeyCode, on ? 0 : 1), "write the key event");
 }
@@ -263,9 +264,10 @@ void modeSwitch(Board&, const json& request, json&) {
     }
     if (!chosen && position != "none")
         throw VerbError("no switch position \"" + position + "\"");
+    std::map<std::string, int> keys;
     for (const ModePosition& candidate : kModePositions)
-        check(inputs::setKey(candidate.key, &candidate == chosen ? 0 : 1),
-              std::string("set the gpio-keys value \"") + candidate.key + "\"");
+        keys[candidate.key] = &candidate == chosen ? 0 : 1;
+    check(inputs::setKeys(keys), "set the switches' gpio-keys values");
     // Between positions: the last switch let go.
     check(chosen ? inputs::sendKeyEvent(chosen->code, 1)
                  : inputs::sendKeyEvent(kModePositions[0].code, 0),

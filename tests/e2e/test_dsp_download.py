@@ -87,7 +87,9 @@ def test_the_daemon_leaves_the_chips_alone_until_it_powers_on(board):
     with AmpBoard() as chips:
         board.start()
         wait_for(lambda: "init ok..." in board.log(), what="init ok")
-        assert chips.events() == []
+        # The LED driver's and the module's lines may move; no chip is spoken to, the DSP's
+        # reset line is not released.
+        assert [e for e in chips.events() if e["bus"] != "gpio" or e["pin"] == 140] == []
 
 
 def test_the_power_off_takes_the_supply_and_what_the_dsp_held(board):
