@@ -23,7 +23,7 @@ const ApiCommand::Command ApiCommand::kCommands[kCommandCount] = {
     {"NoSignalTime", "No signal time to standby", nullptr},
     {"MIXER", "Mixer config(gain,mute)", nullptr},
     {"DUCKING", "Ducking config(enable/disable,depth,threshold,attack,release)", nullptr},
-    {"SERC", "Serial config(baudrate,stopbit,parity,flowctrl,stat)", nullptr},
+    {"SERC", "Serial config(baudrate,stopbit,parity,flowctrl,stat)", &ApiCommand::ApiSercSet},
     {"OADJ", "Output adjustmens(hpbf,lpbf,eq,delay,atte,stat)", nullptr},
     {"Trigger", "Set trigger on/off", nullptr},
     {"TriggerMode", "Set trigger mode no/nc, default is no", nullptr},
