@@ -6,8 +6,8 @@
 // Recognises a factory-test request frame one byte at a time and keeps its running checksum.
 //
 // States: 0 looking for 0xFF, 1 for 0x55, 2 for 0x11, 3 for 0x00; 4, 5 and 6 three bytes that
-// only count in the checksum; 7 and 8 the payload's length (low, high); 9 the payload; 10 the checksum,
-// where the state stays after a complete frame until reset.
+// only count in the checksum; 7 and 8 the payload's length (low, high); 9 the payload; 10 the
+// checksum, where the state stays after a complete frame until reset.
 class FtmFrameParser {
 public:
     enum class Step {

@@ -68,8 +68,8 @@ FTMtest::FTMtest()
     : text(&ApiBroadcaster::getInstance()),
       receiver(text, [this](const FtmRequest& request) { runRequest(request); }),
       reopenWait(kReopenFirstWait),
-      settings{kSerialStartBaudRate, kSerialStartDataBits, kSerialStartParity,
-               kSerialStartStopBits, kSerialStartFlowControl} {
+      settings{kSerialStartBaudRate, kSerialStartDataBits, kSerialStartParity, kSerialStartStopBits,
+               kSerialStartFlowControl} {
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
         applySettings();
@@ -135,7 +135,8 @@ void FTMtest::SendReply(const char* payload, uint16_t length) {
 
 void FTMtest::ReportTriggerIn() {
     // The trigger input is active low.
-    const std::string reply = std::string("OK,triggerin=") + (Tools::ReadTriggerIn() == 0 ? "1" : "0");
+    const std::string reply =
+        std::string("OK,triggerin=") + (Tools::ReadTriggerIn() == 0 ? "1" : "0");
     SendReply(reply.data(), static_cast<uint16_t>(reply.size()));
 }
 
