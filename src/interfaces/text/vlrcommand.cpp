@@ -12,7 +12,8 @@ constexpr std::chrono::seconds kDropLogInterval{1};
 
 }  // namespace
 
-VLRCommand::VLRCommand(ApiBroadcaster* broadcaster) : ApiCommand(broadcaster) {
+VLRCommand::VLRCommand(ApiBroadcaster* broadcaster)
+    : ApiCommand(broadcaster), dropLog(kDropLogInterval) {
     joinBroadcaster();
 }
 
@@ -27,14 +28,9 @@ int VLRCommand::write(const char* data, int length) {
     if (written >= 0)
         return written;
     const int error = errno;
-    std::lock_guard<std::mutex> lock(dropMutex);
-    ++dropsUnlogged;
-    const Clock::TimePoint now = Clock::now();
-    if (lastDropLog != Clock::TimePoint{} && now - lastDropLog < kDropLogInterval)
-        return -1;
-    LOG_ERROR("serial port write failed (%s): %d output(s) dropped", strerror(error),
-              dropsUnlogged);
-    lastDropLog = now;
-    dropsUnlogged = 0;
+    std::lock_guard<std::mutex> lock(dropLogMutex);
+    if (dropLog.allow(Clock::now()))
+        LOG_ERROR("serial port write failed (%s): output dropped (%d more since the last report)",
+                  strerror(error), dropLog.heldBack());
     return -1;
 }

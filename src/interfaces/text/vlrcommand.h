@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "foundation/clock.h"
 #include "interfaces/text/apicommand.h"
+#include "interfaces/text/logthrottle.h"
 
 class TtyBase;
 
@@ -26,9 +26,7 @@ public:
 private:
     TtyBase* port = nullptr;
 
-    // The log line of dropped buffers: written at most once an interval, with the count of
-    // those dropped in between.
-    std::mutex dropMutex;
-    Clock::TimePoint lastDropLog{};
-    int dropsUnlogged = 0;
+    // Writes come from every thread that fans out a broadcast.
+    std::mutex dropLogMutex;
+    LogThrottle dropLog;
 };
