@@ -11,11 +11,12 @@ import time
 
 import serial
 
+from textclient import TextClient
+
 DAEMON_PORT = "/dev/ttyS1"
 FAR_END = "/dev/board/ttyS1"
 XOFF = b"\x13"
 XON = b"\x11"
-UNKNOWN = b"unknown command\r\n"
 
 # The kernel's termios2 record (TCGETS2): four flag words, the line discipline, 19 control
 # characters and the two speeds.
@@ -23,7 +24,9 @@ TCGETS2 = 0x802C542A
 TERMIOS2_SIZE = 44
 
 
-class SerialPeer:
+class SerialPeer(TextClient):
+    """Reads and asks as a text client does, at the far end of the serial line."""
+
     def __init__(self):
         self.port = serial.Serial(FAR_END, timeout=0)
         self.pending = b""
@@ -40,56 +43,8 @@ class SerialPeer:
         self.pending += os.read(self.port.fileno(), 65536)
         return True
 
-    def read(self, size, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while len(self.pending) < size:
-            if not self._fill(deadline):
-                raise AssertionError(f"{size} bytes not there within {timeout}s; got {self.pending!r}")
-        data, self.pending = self.pending[:size], self.pending[size:]
-        return data
-
-    def read_until(self, marker, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while marker not in self.pending:
-            if not self._fill(deadline):
-                raise AssertionError(f"no {marker!r} within {timeout}s; got {self.pending!r}")
-        end = self.pending.index(marker) + len(marker)
-        data, self.pending = self.pending[:end], self.pending[end:]
-        return data
-
-    def line(self, timeout=10.0):
-        return self.read_until(b"\r\n", timeout)
-
-    def ask(self, data, timeout=10.0):
-        self.send(data)
-        return self.line(timeout)
-
-    def quiet(self, seconds=0.3):
-        """What arrives within a while (the rest of what was pending included)."""
-        deadline = time.monotonic() + seconds
-        while self._fill(deadline):
-            pass
-        data, self.pending = self.pending, b""
-        return data
-
-    def silent(self, seconds=0.3):
-        """True when nothing arrives for a while; then a lone line feed must bring exactly one
-        "unknown command", so nothing else is still on its way either."""
-        deadline = time.monotonic() + seconds
-        while not self.pending and self._fill(deadline):
-            pass
-        if self.pending:
-            return False
-        return self.ask(b"\n") == UNKNOWN and not self.quiet(0.1)
-
     def close(self):
         self.port.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 def port_settings():

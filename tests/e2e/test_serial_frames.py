@@ -3,7 +3,8 @@ them at the far end of the board's "/dev/ttyS1". Until the factory commands land
 recognised command is answered as an unknown one is: by the handshake's "OK"."""
 import pytest
 
-from serialpeer import UNKNOWN, SerialPeer
+from serialpeer import SerialPeer
+from textclient import UNKNOWN
 
 
 def frame(payload, length=None, checksum_offset=0, header=b"\xff\x55\x11\x00\x00\x00\x00"):

@@ -4,14 +4,13 @@ connections' announcements come out on the port, a stalled serial peer holds up 
 port that goes away is reopened without spinning."""
 import os
 import re
-import sqlite3
 import time
 
 import pytest
 
-from conftest import DAEMON_LOG, wait_for
-from serialpeer import UNKNOWN, XOFF, XON, SerialPeer, plug_port, unplug_port
-from textclient import DATABASE, local_client
+from conftest import wait_for
+from serialpeer import XOFF, XON, SerialPeer, plug_port, unplug_port
+from textclient import UNKNOWN, local_client, store_settings
 
 STATUS = b"SERC[115200,8,N,1]\r\n"
 # A set that changes nothing, so the port keeps talking with the far end.
@@ -90,20 +89,8 @@ def test_a_change_over_rs232_appears_on_tcp_and_once_on_the_port(peer):
         assert peer.silent()
 
 
-def store_flow_control(board, value):
-    """The stored flow-control setting, taken on by a restart of the daemon."""
-    board.stop()
-    if not os.path.exists(DATABASE):
-        board.start()
-        wait_for(lambda: os.path.exists(DATABASE), what="the settings database")
-        board.stop()
-    with sqlite3.connect(DATABASE) as db:
-        db.execute("UPDATE serial_port_setting SET flowctrl = ? WHERE id = 0", (value,))
-    board.start()
-
-
 def test_a_stalled_serial_peer_holds_up_no_broadcast(daemon):
-    store_flow_control(daemon, "enable")
+    store_settings(daemon, "serial_port_setting", flowctrl="enable")
     with SerialPeer() as peer, local_client() as asker, local_client() as listener:
         # XOFF, and nobody reads: the daemon's serial output stops.
         peer.send(XOFF)

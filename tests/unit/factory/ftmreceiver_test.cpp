@@ -8,23 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "../text/recorder.h"
 #include "interfaces/factory/ftmframe.h"
-#include "interfaces/text/apicommand.h"
 
 namespace {
 
 using Bytes = std::string;
-
-// A text connection that keeps what it is sent.
-class Recorder : public ApiCommand {
-public:
-    Recorder() : ApiCommand(nullptr) {}
-    int write(const char* data, int length) override {
-        written.append(data, static_cast<size_t>(length));
-        return length;
-    }
-    std::string written;
-};
 
 // A request frame around the payload with the three free header bytes 0; lengthField and
 // checksumOffset bend it.

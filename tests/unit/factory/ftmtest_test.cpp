@@ -2,19 +2,14 @@
 // the wire, as the test station at the far end reads it.
 #include "interfaces/factory/ftmtest.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "../foundation/boardfiles.h"
+#include "../foundation/farend.h"
 #include "../foundation/logcapture.h"
 #include "foundation/constants.h"
-#include "foundation/uniquefd.h"
 #include "interfaces/factory/ftmframe.h"
 
 namespace {
@@ -24,40 +19,15 @@ protected:
     void SetUp() override {
         FTMtest::getInstance();
         ASSERT_TRUE(farEnd.valid());
-        // Whatever earlier tests sent.
-        char buffer[512];
-        while (read(farEnd.get(), buffer, sizeof buffer) > 0) {
-        }
-    }
-
-    // What arrives at the far end: `count` bytes, or what came within a few seconds.
-    std::string received(size_t count) {
-        std::string data;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (data.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd readable{farEnd.get(), POLLIN, 0};
-            if (poll(&readable, 1, 100) <= 0)
-                continue;
-            char buffer[512];
-            const ssize_t got = read(farEnd.get(), buffer, sizeof buffer);
-            if (got > 0)
-                data.append(buffer, static_cast<size_t>(got));
-        }
-        return data;
-    }
-
-    // True when nothing arrives for a while.
-    bool quiet() {
-        pollfd readable{farEnd.get(), POLLIN, 0};
-        return poll(&readable, 1, 300) == 0;
+        farEnd.drain();
     }
 
     void expectReply(const std::string& payload) {
         const std::string frame = BuildReplyFrame(payload.data(), payload.size());
-        EXPECT_EQ(frame, received(frame.size()));
+        EXPECT_EQ(frame, farEnd.read(frame.size()));
     }
 
-    UniqueFd farEnd{open("/dev/board/ttyS1", O_RDWR | O_NOCTTY | O_NONBLOCK)};
+    FarEnd farEnd;
     KeepFile keys{kGpioKeysPath};
 };
 
@@ -97,7 +67,7 @@ TEST_F(FactoryReplies, APayloadTooLongForItsLengthByteIsNotSent) {
     expectReply(longest);
     const std::string tooLong(247, 'a');
     FTMtest::getInstance().SendReply(tooLong.data(), 247);
-    EXPECT_TRUE(quiet());
+    EXPECT_TRUE(farEnd.quiet());
     EXPECT_TRUE(lines.has("error", "factory-test reply of 247 bytes is too long"));
 }
 

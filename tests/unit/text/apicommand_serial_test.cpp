@@ -6,20 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "../control/hubtest.h"
-#include "interfaces/text/apicommand.h"
 #include "interfaces/web/wshandle.h"
+#include "recorder.h"
 
 namespace {
-
-class Recorder : public ApiCommand {
-public:
-    Recorder() : ApiCommand(nullptr) {}
-    int write(const char* data, int length) override {
-        written.append(data, static_cast<size_t>(length));
-        return length;
-    }
-    std::string written;
-};
 
 using Texts = std::vector<std::string>;
 
