@@ -35,6 +35,9 @@ def peer(daemon):
 @pytest.mark.parametrize("line_end", [b"\r", b"\n", b"\r\n"], ids=["CR", "LF", "CRLF"])
 def test_a_line_in_one_burst_is_answered_on_the_port(peer, line_end):
     assert peer.ask(b"SERC [sta]" + line_end) == STATUS
+    # The port's lines reach the parser the TCP ports use: the same answer to PWSTA.
+    with local_client() as tcp:
+        assert peer.ask(b"PWSTA" + line_end) == tcp.ask(b"PWSTA\n")
     assert peer.silent()
 
 
