@@ -80,7 +80,8 @@ void ApiCommand::ApiSercSet(const std::string& args) {
         }
     }
     for (size_t i = 0; i < kItemCount; ++i) {
-        if ((hub.*kSerialItems[i].store)(items[i]) != 0)
+        const auto store = kSerialItems[i].store;
+        if ((hub.*store)(items[i]) != 0)
             return;
     }
     for (size_t i = 0; i < kItemCount; ++i)
