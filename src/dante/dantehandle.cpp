@@ -40,6 +40,21 @@ bool DanteHandle::IsCardInserted() {
     return ReadGpioValue(kDanteCardDetectGpio) == '0';
 }
 
+int DanteHandle::ConnectChannel(const std::string&, const std::string&, int) {
+    return 1;
+}
+
+int DanteHandle::DisconnectChannel(int) {
+    return 0;
+}
+
+std::string DanteHandle::GetConnectStatus(unsigned channel) {
+    if (channel != 1 && channel != 2)
+        LOG_DEBUG("GetConnectStatus: Invalid channel number %d, must be 1 or 2",
+                  static_cast<int>(channel));
+    return "";
+}
+
 void DanteHandle::run() {
     if (running.exchange(true))
         return;
