@@ -83,6 +83,8 @@ REFUSED = [
     # Blanks inside the brackets belong to the items.
     (b"SERC [9600, 8, N, 1]", b"Invalid DataBits: 8\r\n"),
     (b"SERC [9600,8,X,1]", b"Invalid Parity:X\r\n"),
+    # An echoed item cannot steer the client's terminal.
+    (b"SERC [9600,8,\x1b[2J,1]", b"Invalid Parity:\\x1b[2J\r\n"),
     (b"SERC [9600,8,e,1]", b"Invalid Parity:e\r\n"),
     (b"SERC [9600,8,N,3]", b"Invalid StopBits:3\r\n"),
     (b"SERC [9600,8,N]", b"Invalid format\r\n"),
@@ -95,7 +97,7 @@ REFUSED = [
 ]
 
 
-@pytest.mark.parametrize("line, answer", REFUSED, ids=[l.decode() for l, _ in REFUSED])
+@pytest.mark.parametrize("line, answer", REFUSED, ids=[repr(l) for l, _ in REFUSED])
 def test_a_refused_set_changes_nothing(tcp, line, answer):
     with local_client() as other:
         assert tcp.ask(line + b"\r\n") == answer

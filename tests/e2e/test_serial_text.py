@@ -37,7 +37,9 @@ def test_a_line_in_one_burst_is_answered_on_the_port(peer, line_end):
     assert peer.ask(b"SERC [sta]" + line_end) == STATUS
     # The port's lines reach the parser the TCP ports use: the same answer to PWSTA.
     with local_client() as tcp:
-        assert peer.ask(b"PWSTA" + line_end) == tcp.ask(b"PWSTA\n")
+        power = tcp.ask(b"PWSTA\n")
+        assert power in (b"Pwr on\r\n", b"Pwr off\r\n")
+        assert peer.ask(b"PWSTA" + line_end) == power
     assert peer.silent()
 
 
@@ -74,20 +76,25 @@ def test_a_line_split_over_two_reads_is_two_lines(peer):
     assert peer.silent()
 
 
-def test_a_change_over_tcp_appears_on_the_port(peer):
+CHANGES = [(b"Blink on\r\n", b"Blink on\r\n"), (SAME_SETTINGS, ANNOUNCED)]
+
+
+@pytest.mark.parametrize("line, announced", CHANGES, ids=["Blink", "SERC"])
+def test_a_change_over_tcp_appears_on_the_port(peer, line, announced):
     with local_client() as tcp:
-        tcp.send(SAME_SETTINGS)
-        assert tcp.read(len(ANNOUNCED)) == ANNOUNCED
-    assert peer.read(len(ANNOUNCED)) == ANNOUNCED
+        tcp.send(line)
+        assert tcp.read(len(announced)) == announced
+    assert peer.read(len(announced)) == announced
     assert peer.silent()
 
 
-def test_a_change_over_rs232_appears_on_tcp_and_once_on_the_port(peer):
+@pytest.mark.parametrize("line, announced", CHANGES, ids=["Blink", "SERC"])
+def test_a_change_over_rs232_appears_on_tcp_and_once_on_the_port(peer, line, announced):
     with local_client() as tcp, local_client() as other:
-        peer.send(SAME_SETTINGS)
-        assert peer.read(len(ANNOUNCED)) == ANNOUNCED
+        peer.send(line)
+        assert peer.read(len(announced)) == announced
         for client in (tcp, other):
-            assert client.read(len(ANNOUNCED)) == ANNOUNCED
+            assert client.read(len(announced)) == announced
             assert client.silent()
         assert peer.silent()
 
@@ -97,16 +104,34 @@ def test_a_stalled_serial_peer_holds_up_no_broadcast(daemon):
     with SerialPeer() as peer, local_client() as asker, local_client() as listener:
         # XOFF, and nobody reads: the daemon's serial output stops.
         peer.send(XOFF)
-        for _ in range(5):
-            asker.send(SAME_SETTINGS)
-            assert asker.read(len(ANNOUNCED)) == ANNOUNCED
-            assert listener.read(len(ANNOUNCED)) == ANNOUNCED
+        changes = 0
+
+        def change():
+            nonlocal changes
+            changes += 1
+            line = b"Blink %s\r\n" % (b"on" if changes % 2 else b"off")
+            assert asker.ask(line) == line
+            assert listener.line() == line
+
+        def stalled():
+            change()
+            return "serial port write failed (Connection timed out): output dropped" in daemon.log()
+
+        # Once the XOFF has crossed the pty pair the port stalls; the changes go on regardless.
+        wait_for(stalled, what="the serial port to stall")
+        for _ in range(20):
+            change()
         assert listener.silent() and asker.silent()
-        daemon.wait_log(r"serial port write failed \(Connection timed out\): output dropped")
-        # XON: the port answers again.
+        # XON: the port takes the announcements again.
         peer.quiet()
         peer.send(XON)
-        assert wait_for(lambda: peer.ask(b"SERC [sta]\r\n") == STATUS, what="the port again")
+
+        def announced():
+            asker.ask(b"Blink on\r\n")
+            listener.line()
+            return b"Blink on\r\n" in peer.quiet()
+
+        wait_for(announced, what="the port again")
 
 
 def daemon_cpu_ticks(board):

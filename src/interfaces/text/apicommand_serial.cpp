@@ -7,6 +7,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "interfaces/text/printabletext.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::vector<std::string> splitAtCommas(const std::string& text) {
 }  // namespace
 
 void ApiCommand::ApiSercSet(const std::string& args) {
-    LOG_DEBUG("SERC cmd: %s", args.c_str());
+    LOG_DEBUG("SERC cmd: %s", PrintableText(args).c_str());
     if (args.empty()) {
         reply("Invalid value\r\n");
         return;
@@ -58,8 +59,9 @@ void ApiCommand::ApiSercSet(const std::string& args) {
     const std::string text = TrimWhitespace(args);
     if (text == "[sta]") {
         const SerialPortSetting serial = hub.withRecords([&hub] { return hub.serialPort; });
-        reply("SERC[%s,%s,%s,%s]\r\n", serial.baudrate.c_str(), serial.databits.c_str(),
-              serial.parity.c_str(), serial.stopbits.c_str());
+        reply("SERC[%s,%s,%s,%s]\r\n", PrintableText(serial.baudrate).c_str(),
+              PrintableText(serial.databits).c_str(), PrintableText(serial.parity).c_str(),
+              PrintableText(serial.stopbits).c_str());
         return;
     }
     if (text.size() < 2 || text.front() != '[' || text.back() != ']') {
@@ -75,7 +77,7 @@ void ApiCommand::ApiSercSet(const std::string& args) {
     // cannot come up at a half-changed setting at the next start.
     for (size_t i = 0; i < kItemCount; ++i) {
         if (!SystemControl::IsAllowedSerialValue(kSerialItems[i].field, items[i])) {
-            reply(kSerialItems[i].refused, items[i].c_str());
+            reply(kSerialItems[i].refused, PrintableText(items[i]).c_str());
             return;
         }
     }
@@ -85,7 +87,7 @@ void ApiCommand::ApiSercSet(const std::string& args) {
             return;
     }
     for (size_t i = 0; i < kItemCount; ++i)
-        replyAndBroadcast(kSerialItems[i].announced, items[i].c_str());
+        replyAndBroadcast(kSerialItems[i].announced, PrintableText(items[i]).c_str());
     Clock::sleepFor(kApplyDelay);
     hub.ApplySerialPortSettings();
     hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
