@@ -5,6 +5,7 @@ Telnet restart and stop the telnet-port server, also from one of its own connect
 import socket
 
 from conftest import wait_for
+from deadline import scaled
 from settingsstore import rows
 from textclient import (TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient, local_client, login,
                         telnet_client)
@@ -99,7 +100,7 @@ def test_the_ssh_switch_runs_the_service_script_and_is_kept(board):
 
 def refused(port):
     try:
-        socket.create_connection(("127.0.0.1", port), timeout=1).close()
+        socket.create_connection(("127.0.0.1", port), timeout=scaled(1)).close()
     except ConnectionRefusedError:
         return True
     return False
