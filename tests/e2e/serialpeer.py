@@ -11,6 +11,7 @@ import time
 
 import serial
 
+from deadline import scaled
 from textclient import TextClient
 
 DAEMON_PORT = "/dev/ttyS1"
@@ -78,7 +79,7 @@ def unplug_port():
     and the device node is gone. Returns what plug_port needs to bring it back."""
     pid, words = _socat_pid()
     os.kill(pid, signal.SIGTERM)
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + scaled(10)
     while os.path.lexists(DAEMON_PORT) and time.monotonic() < deadline:
         time.sleep(0.02)
     assert not os.path.lexists(DAEMON_PORT)
@@ -88,7 +89,7 @@ def unplug_port():
 def plug_port(words):
     """The pty pair again, as the board made it; it lives as long as the board."""
     subprocess.Popen(words, start_new_session=True)
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + scaled(10)
     while not (os.path.lexists(DAEMON_PORT) and os.path.lexists(FAR_END)):
         assert time.monotonic() < deadline, "the serial port did not come back"
         time.sleep(0.02)
