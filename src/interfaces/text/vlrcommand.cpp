@@ -22,9 +22,10 @@ VLRCommand::~VLRCommand() {
 }
 
 int VLRCommand::write(const char* data, int length) {
-    if (!port)
+    TtyBase* const serial = port;
+    if (!serial)
         return 0;
-    const int written = port->Write(data, length);
+    const int written = serial->Write(data, length);
     if (written >= 0)
         return written;
     const int error = errno;

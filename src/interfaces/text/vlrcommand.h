@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "interfaces/text/apicommand.h"
@@ -24,7 +25,8 @@ public:
     int write(const char* data, int length) override;
 
 private:
-    TtyBase* port = nullptr;
+    // Set while fan-outs from other threads may already write.
+    std::atomic<TtyBase*> port{nullptr};
 
     // Writes come from every thread that fans out a broadcast.
     std::mutex dropLogMutex;
