@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "foundation/clock.h"
 #include "foundation/logging.h"
@@ -40,7 +41,7 @@ void TtyBase::flush() {
 int TtyBase::OpenDev(const std::string& device) {
     const int opened = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     {
-        std::lock_guard<std::timed_mutex> lock(mutex);
+        std::lock_guard<TimedLock> lock(mutex);
         stalled = false;
         const int old = fd;
         if (old >= 0) {
@@ -68,7 +69,7 @@ int TtyBase::Write(const void* buffer, int length) {
         errno = EBADF;
         return -1;
     }
-    std::unique_lock<std::timed_mutex> lock(mutex, std::defer_lock);
+    std::unique_lock<TimedLock> lock(mutex, std::defer_lock);
     if (!lock.try_lock_for(Clock::real(kWriteWait))) {
         errno = ETIMEDOUT;
         return -1;
@@ -127,7 +128,7 @@ int TtyBase::Read(void* buffer, int size) {
 void TtyBase::Close() {
     if (fd < 0)
         return;
-    std::lock_guard<std::timed_mutex> lock(mutex);
+    std::lock_guard<TimedLock> lock(mutex);
     if (fd < 0)
         return;
     flush();

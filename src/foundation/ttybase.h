@@ -2,8 +2,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
+
+#include "foundation/timedlock.h"
 
 // One serial port: any baud rate (termios2), raw mode, 5 to 8 data bits, 1 or 2 stop bits,
 // a parity letter and software flow control, with a 15-second read timeout.
@@ -50,7 +51,7 @@ private:
     // Writes what the port takes until the deadline; called with `mutex` held.
     int writeUntil(const char* data, int length, std::chrono::steady_clock::time_point deadline);
 
-    std::timed_mutex mutex;
+    TimedLock mutex;
     std::atomic<int> fd{-1};
     bool stalled = false;  // under `mutex`
 };
