@@ -43,6 +43,9 @@ public:
     // Bytes read, 0 after kReadTimeout of the program's clock without input, or -1 when the
     // port is closed or failed (the device went away, an I/O error; errno tells).
     int Read(void* buffer, int size);
+    // The open port's descriptor, -1 while closed: to wait for input (poll) before a Read that
+    // then returns at once.
+    int descriptor() const { return fd; }
     void Close();
 
 private:
