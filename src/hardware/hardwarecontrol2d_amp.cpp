@@ -1,6 +1,7 @@
 #include "hardware/hardwarecontrol2d.h"
 
 #include "control/constants.h"
+#include "control/frontends.h"
 #include "control/ledslots.h"
 #include "control/systemcontrol.h"
 #include "foundation/gpio.h"
@@ -116,6 +117,8 @@ void HardwareControl2D::AMPModeSelectionHandle() {
         return;
     LOG_INFO("amp_sel_val: %d, mode: %d", mAmpMode.load(), code);
     mAmpMode = code;
+    if (hub.frontEnds)
+        hub.frontEnds->ReportSwitchMode(code);
     if (mode) {
         SetPinText(kRelayEntry, mode->relay);
         if (!mAmpOutMuted)
