@@ -20,3 +20,7 @@ inline constexpr int kDspResetGpio = 140;
 
 // The board power script; its verb follows.
 inline constexpr const char* kBoardPowerScript = "/etc/init.d/S90gpiopreset";
+
+// The SPI board driver of the CS42528 codec, and the codec's chip code on it.
+inline constexpr const char* kCodecSpiDevice = "/dev/cs49xxx_spi";
+inline constexpr int kCodecChipCode = 0x9E;
