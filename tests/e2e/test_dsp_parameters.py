@@ -1,0 +1,55 @@
+"""Stored audio settings reach the simulated chips at power-on: the settings database that the
+daemon's start-up made, changed while the unit was off, then the hub's own power-on
+(hubprobe). The SigmaDSP holds each setting as the signal-flow design's 8.24 words at the
+design's addresses, and the codec is out of reset with its start registers."""
+from ampboard import AmpBoard
+from hubpower import hubprobe, started
+from systemfiles import store
+
+UNITY = 0x01000000
+MINUS_6_DB = 0x00804DCE
+MINUS_9_DB = 0x005AD50D
+MINUS_20_DB = 0x00199999
+# Worked out by hand from the design's formulas: a peaking band at 1 kHz, Q 2, +6 dB, and a
+# first-order low-pass stage at 12 kHz.
+PEAK_1K = [15642536, -32516202, 17154246, -16019566, 32516202]
+LOW_PASS_12K = [0, 13252408, 3524807]
+
+
+def words(chips, address, count):
+    """count signed words from the address."""
+    raw = chips.dsp_memory(address, count)
+    return [int.from_bytes(raw[i:i + 4], "big", signed=True) for i in range(0, len(raw), 4)]
+
+
+def test_settings_stored_while_off_land_as_words_at_power_on(board):
+    started(board)
+    # Inputs 5 and 6 mono, input 5 at -9 dB; output 2's first EQ band; output 3's low-pass at
+    # 30 dB per octave; output 4's delay; input 6 into mixer output 1 at -6 dB; output 5's
+    # volume.
+    store("UPDATE inputsetting SET input_mode='mono' WHERE id IN (4, 5)")
+    store("UPDATE inputsetting SET input_gain='-9.000000' WHERE id=4")
+    store("UPDATE eqinfosetting SET enabled='enable', freq='1000', quratio='2', gain='6' "
+          "WHERE id=5")
+    store("UPDATE oadjsetting SET l_enabled='enable', l_slope='30', l_freq='12000' WHERE id=2")
+    store("UPDATE oadjsetting SET delay='10.04' WHERE id=3")
+    store("UPDATE mixersetting SET gain_in6='-6.000000' WHERE id=0")
+    store("UPDATE otheroutputsetting SET output_gain='-20' WHERE id=4")
+
+    with AmpBoard() as chips:
+        assert hubprobe("poweron") == "0"
+        assert chips.dsp_param(3465) == MINUS_9_DB
+        assert [chips.dsp_param(a) for a in (3562, 3577, 3566, 3576)] == [MINUS_6_DB, 1,
+                                                                           MINUS_6_DB, 1]
+        assert words(chips, 523, 5) == PEAK_1K
+        assert words(chips, 276, 15) == LOW_PASS_12K * 5
+        assert chips.dsp_param(183) == 480
+        assert chips.dsp_param(113) == MINUS_6_DB
+        assert chips.dsp_param(3585) == MINUS_20_DB
+        # What was not changed has its own words: output 1's first band passes the signal.
+        assert words(chips, 498, 5) == [0, 0, UNITY, 0, 0]
+
+        codec = chips.chips()["codec"]
+        assert codec["answers"] and not codec["reset"]
+        assert [chips.registers("codec", reg)[0] for reg in (0x02, 0x05, 0x06, 0x28)] == [
+            0x20, 0x01, 0x02, 0x3F]
