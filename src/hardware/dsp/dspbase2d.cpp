@@ -31,6 +31,20 @@ int safeloadWord(unsigned address, int32_t word) {
     return ADSP_SafeLoad(static_cast<int>(address), &word, 1);
 }
 
+// Writes each crosspoint the masks select, row by row, columns rising: the last write's result,
+// 0 when none is selected.
+template <class Write>
+int eachCrosspoint(int inputMask, int outputMask, Write&& write) {
+    int result = 0;
+    for (int input = 0; input < dspmap::kChannels; ++input) {
+        for (int output = 0; output < dspmap::kChannels; ++output) {
+            if ((inputMask >> input & 1) && (outputMask >> output & 1))
+                result = write(input, output);
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 int32_t DSPBase2D::DbToFixed(float dB) {
@@ -126,26 +140,16 @@ int DSPBase2D::SetDuckingGain(int input, float dB) {
 }
 
 int DSPBase2D::SetMatrixMute(int inputMask, int outputMask, int mute) {
-    int result = 0;
-    for (int input = 0; input < dspmap::kChannels; ++input) {
-        for (int output = 0; output < dspmap::kChannels; ++output) {
-            if ((inputMask >> input & 1) && (outputMask >> output & 1))
-                result = ADSP_WriteReg32(dspmap::kMatrixMute[input][output], passWord(mute));
-        }
-    }
-    return result;
+    return eachCrosspoint(inputMask, outputMask, [mute](int input, int output) {
+        return ADSP_WriteReg32(dspmap::kMatrixMute[input][output], passWord(mute));
+    });
 }
 
 int DSPBase2D::SetMatrixGain(int inputMask, int outputMask, float dB) {
     const int32_t gain = DbToFixed(dB);
-    int result = 0;
-    for (int input = 0; input < dspmap::kChannels; ++input) {
-        for (int output = 0; output < dspmap::kChannels; ++output) {
-            if ((inputMask >> input & 1) && (outputMask >> output & 1))
-                result = safeloadWord(dspmap::kMatrixGain[input][output], gain);
-        }
-    }
-    return result;
+    return eachCrosspoint(inputMask, outputMask, [gain](int input, int output) {
+        return safeloadWord(dspmap::kMatrixGain[input][output], gain);
+    });
 }
 
 int DSPBase2D::SetVoltageLineSwitch(int flag) {
