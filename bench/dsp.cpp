@@ -4,7 +4,8 @@
 // request/reply exchange on one open connection to the same socket, which is the floor, and one
 // full EQ set through the hub (the 30 bands of the six outputs, each changed with
 // SystemControl::SetOutputEQ: the check, the settings database row, a 5-word safeload of eight
-// transactions and the DSP's 5 ms of quiet after it; also with those pauses sped away). Each
+// transactions and the DSP's 5 ms of quiet after it; also with those pauses sped away, and the
+// DSP's writes alone). Each
 // of our transactions opens the node, names the device, transfers and closes, as on the board.
 // Runs inside a board (the chip simulator, no daemon):
 //   sim/board --no-daemon -- build/release/bin/bench_dsp
@@ -96,6 +97,19 @@ void BM_FullEqSet(benchmark::State& state) {
     Clock::setSpeed(1);
 }
 
+// The same bands written again from the hub's records, without a database row: the DSP's share.
+void BM_FullEqSetDspOnly(benchmark::State& state) {
+    Clock::setSpeed(static_cast<int>(state.range(0)));
+    SystemControl& hub = SystemControl::getInstance();
+    for (auto _ : state) {
+        for (int output = 0; output < kOutputs; ++output) {
+            for (int band = 0; band < kBands; ++band)
+                hub.ApplyOutputEqBand(output, band);
+        }
+    }
+    Clock::setSpeed(1);
+}
+
 // One write request and its reply on a connection kept open: what the socket itself costs.
 void BM_BareExchange(benchmark::State& state) {
     sockaddr_un address{};
@@ -121,6 +135,7 @@ BENCHMARK(BM_DspInit)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_ParameterWrite)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_BareExchange)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FullEqSet)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullEqSetDspOnly)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
@@ -166,11 +181,12 @@ int main(int argc, char** argv) {
             1e9 / write, kTransactionsPerParameterWrite * 1e9 / write,
             write / kTransactionsPerParameterWrite / 1000, bare / 1000);
     const double eqSet = reporter.of("BM_FullEqSet/1/");
-    const double eqTransfers = reporter.of("BM_FullEqSet/1000/");
-    if (eqSet > 0 && eqTransfers > 0)
+    const double eqFast = reporter.of("BM_FullEqSet/1000/");
+    const double eqTransfers = reporter.of("BM_FullEqSetDspOnly/1000/");
+    if (eqSet > 0 && eqFast > 0 && eqTransfers > 0)
         printf(
-            "one full EQ set through the hub (%d bands): %.1f ms, without the DSP's pauses "
-            "%.1f ms\n",
-            kOutputs * kBands, eqSet / 1e6, eqTransfers / 1e6);
+            "one full EQ set through the hub (%d bands): %.1f ms; without the DSP's pauses "
+            "%.1f ms, of which the DSP's transfers %.1f ms and the rest the settings database\n",
+            kOutputs * kBands, eqSet / 1e6, eqFast / 1e6, eqTransfers / 1e6);
     return 0;
 }
