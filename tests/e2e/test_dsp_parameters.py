@@ -1,10 +1,14 @@
 """Stored audio settings reach the simulated chips at power-on: the settings database that the
-daemon's start-up made, changed while the unit was off, then the hub's own power-on
-(hubprobe). The SigmaDSP holds each setting as the signal-flow design's 8.24 words at the
-design's addresses, and the codec is out of reset with its start registers."""
+daemon's start-up made, changed while the unit was off, then a power-on, either the hub's own
+(hubprobe) or PWON typed to the running daemon. The SigmaDSP holds each setting as the
+signal-flow design's 8.24 words at the design's addresses, and the codec is out of reset with
+its start registers."""
+import pytest
+
 from ampboard import AmpBoard
 from hubpower import hubprobe, started
 from systemfiles import store
+from textclient import local_client
 
 UNITY = 0x01000000
 MINUS_6_DB = 0x00804DCE
@@ -22,7 +26,19 @@ def words(chips, address, count):
     return [int.from_bytes(raw[i:i + 4], "big", signed=True) for i in range(0, len(raw), 4)]
 
 
-def test_settings_stored_while_off_land_as_words_at_power_on(board):
+def power_on_by_hubprobe(board):
+    assert hubprobe("poweron") == "0"
+
+
+def power_on_by_pwon(board):
+    board.start()
+    with local_client() as client:
+        # The answer comes once the power-on, the settings' words included, has run.
+        assert client.ask(b"PWON\r\n", timeout=60) == b"Pwr on\r\n"
+
+
+@pytest.mark.parametrize("power_on", [power_on_by_hubprobe, power_on_by_pwon])
+def test_settings_stored_while_off_land_as_words_at_power_on(board, power_on):
     started(board)
     # Inputs 5 and 6 mono, input 5 at -9 dB; output 2's first EQ band; output 3's low-pass at
     # 30 dB per octave; output 4's delay; input 6 into mixer output 1 at -6 dB; output 5's
@@ -37,7 +53,7 @@ def test_settings_stored_while_off_land_as_words_at_power_on(board):
     store("UPDATE otheroutputsetting SET output_gain='-20' WHERE id=4")
 
     with AmpBoard() as chips:
-        assert hubprobe("poweron") == "0"
+        power_on(board)
         assert chips.dsp_param(3465) == MINUS_9_DB
         assert [chips.dsp_param(a) for a in (3562, 3577, 3566, 3576)] == [MINUS_6_DB, 1,
                                                                            MINUS_6_DB, 1]
