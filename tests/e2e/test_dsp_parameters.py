@@ -2,13 +2,13 @@
 daemon's start-up made, changed while the unit was off, then a power-on, either the hub's own
 (hubprobe) or PWON typed to the running daemon. The SigmaDSP holds each setting as the
 signal-flow design's 8.24 words at the design's addresses, and the codec is out of reset with
-its start registers."""
+its start registers. Once on, an audio text command's change reaches the DSP at once."""
 import pytest
 
 from ampboard import AmpBoard
 from hubpower import hubprobe, started
 from systemfiles import store
-from textclient import local_client
+from textclient import UNKNOWN, local_client
 
 UNITY = 0x01000000
 MINUS_6_DB = 0x00804DCE
@@ -69,3 +69,22 @@ def test_settings_stored_while_off_land_as_words_at_power_on(board, power_on):
         assert codec["answers"] and not codec["reset"]
         assert [chips.registers("codec", reg)[0] for reg in (0x02, 0x05, 0x06, 0x28)] == [
             0x20, 0x01, 0x02, 0x3F]
+
+
+def test_audio_commands_on_a_powered_unit_reach_the_dsp_at_once(board):
+    board.start()
+    with AmpBoard() as chips, local_client() as client:
+        assert client.ask(b"PWON\r\n", timeout=60) == b"Pwr on\r\n"
+        for line, address, count, expected in [
+            # Inputs 5 and 6 are a stereo pair: both gains.
+            ("INPUT input5 gain-9", 3465, 1, [MINUS_9_DB]),
+            ("INPUT input6 gain-9", 3461, 1, [MINUS_9_DB]),
+            ("MIXER O1 I2 gain-6", 115, 1, [MINUS_6_DB]),
+            ("OADJ output2 eq band1 amp6 Q2 freq1000 enable", 523, 5, PEAK_1K),
+            ("OADJ output3 lpbf freq12000 slope30", 276, 15, LOW_PASS_12K * 5),
+            ("OADJ output4 delay10.04", 183, 1, [480]),
+        ]:
+            # The empty line's answer follows every answer of the line: it has been handled.
+            client.send(line.encode() + b"\r\n\n")
+            client.read_until(UNKNOWN)
+            assert words(chips, address, count) == expected, line
