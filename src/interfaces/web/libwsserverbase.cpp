@@ -312,7 +312,10 @@ int LibWSServerBase::callback_echo(lws* wsi, lws_callback_reasons reason, void* 
     LibWSServerBase& server = getInstance();
     switch (reason) {
         case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
-            return server.acceptHandshake(wsi) ? 0 : 1;
+            if (server.acceptHandshake(wsi))
+                return 0;
+            lws_return_http_status(wsi, HTTP_STATUS_FORBIDDEN, nullptr);
+            return 1;
         case LWS_CALLBACK_ESTABLISHED:
             server.onEstablished(wsi, user);
             return 0;
