@@ -2,15 +2,19 @@
 compressed, messages that are too long, connections that go away, the Origin check and the
 end of the daemon on SIGINT."""
 import asyncio
+import datetime
 import json
 import random
+import re
 import signal
 import string
+import struct
 
 import pytest
 import websockets
 
 from conftest import wait_for
+from usbstick import Stick, remove_all
 from webclient import (MESSAGE_MAX, PASSWORD, TOO_BIG, URL, USER, RawPage, ask, heartbeat,
                        heartbeat_answer, login, page, receive, silent, start_logged_in_account)
 
@@ -106,6 +110,24 @@ def test_a_message_in_pieces_is_handled_whole(daemon, compression, piece):
     asyncio.run(run())
 
 
+TEXT, BINARY, CLOSE = 1, 2, 8
+
+
+@pytest.mark.parametrize("opcode, payload, answer", [
+    (TEXT, b'{"type":"nothing","num":1}', (TEXT, b'{"status":401}')),
+    (BINARY, b'{"type":"nothing","num":1}', (TEXT, b'{"status":401}')),
+    (BINARY, b"\xff\xfe", (TEXT, b'{\n\t"status":\t401\n}')),
+    # Text that is not UTF-8 closes the connection (1007, invalid payload).
+    (TEXT, b'{"type":"\xff"}', (CLOSE, struct.pack(">H", 1007))),
+], ids=["text", "binary as text", "binary not JSON", "text not UTF-8"])
+def test_frames_of_each_kind(daemon, opcode, payload, answer):
+    raw = RawPage()
+    raw.send(RawPage.frame(payload, opcode=opcode))
+    got = raw.read_frame()
+    raw.close()
+    assert (got[0], got[1][:len(answer[1])]) == answer
+
+
 @pytest.mark.parametrize("compression", [None, "deflate"])
 def test_a_message_over_the_limit_closes_only_its_connection(daemon, compression):
     async def run():
@@ -188,3 +210,32 @@ def test_sigint_ends_the_daemon_cleanly(daemon):
     log = daemon.log()
     assert "SIGINT: the program ends" in log
     assert "websocket server exited cleanly" in log
+
+
+def test_a_push_from_another_thread_reaches_the_logged_in_pages_at_once(daemon):
+    """The USB check's thread reports a stick without firmware: the text wakes the web
+    server's thread, which otherwise has nothing to do."""
+    remove_all()
+
+    async def run():
+        first, second, stranger = await page(), await page(), await page()
+        await login(first)
+        await login(second)
+        Stick("sda1", {"notes.txt": "no firmware here"}).insert()
+        pushed = [await receive(ws, timeout=30) for ws in (first, second)]
+        arrived = datetime.datetime.now()
+        assert await silent(stranger)
+        for ws in (first, second, stranger):
+            await ws.close()
+        return pushed, arrived
+
+    try:
+        pushed, arrived = asyncio.run(run())
+    finally:
+        remove_all()
+    assert pushed == ['{"type":"usb_update","status":801,"error":603}'] * 2
+    logged = re.search(r"^(\S+ \S+) \S+ \[.*sendboardcast type: update_status",
+                       daemon.log(), re.M)
+    sent = datetime.datetime.strptime(logged.group(1), "%Y-%m-%d %H:%M:%S.%f")
+    # From the hub's log line on the USB thread to both pages (the line has whole ms).
+    assert (arrived - sent).total_seconds() < 0.1 + 0.001

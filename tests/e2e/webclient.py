@@ -123,5 +123,24 @@ class RawPage:
     def send(self, data):
         self.sock.sendall(data)
 
+    def _read(self, size):
+        while len(self.pending) < size:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise EOFError(f"closed; unread: {self.pending!r}")
+            self.pending += chunk
+        data, self.pending = self.pending[:size], self.pending[size:]
+        return data
+
+    def read_frame(self):
+        """The next frame from the server: (opcode, payload)."""
+        head = self._read(2)
+        length = head[1] & 0x7F
+        if length == 126:
+            length = struct.unpack(">H", self._read(2))[0]
+        elif length == 127:
+            length = struct.unpack(">Q", self._read(8))[0]
+        return head[0] & 0x0F, self._read(length)
+
     def close(self):
         self.sock.close()
