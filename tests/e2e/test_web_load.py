@@ -2,6 +2,7 @@
 and a page that stops reading while texts flow to it."""
 import asyncio
 import json
+import os
 
 import pytest
 import websockets
@@ -64,7 +65,19 @@ def test_connections_beyond_the_cap_are_refused(daemon):
     assert "websocket refused: 256 connections are open" in daemon.log()
 
 
-def test_a_page_that_never_reads_is_closed_and_costs_no_memory(daemon):
+@pytest.fixture
+def lean_daemon(board, monkeypatch):
+    """The daemon with AddressSanitizer's quarantine of freed memory off (when it has it), so
+    that what it holds shows in its resident memory."""
+    options = os.environ.get("ASAN_OPTIONS", "")
+    monkeypatch.setenv("ASAN_OPTIONS", f"{options}:quarantine_size_mb=0".lstrip(":"))
+    start_logged_in_account(board)
+    return board
+
+
+def test_a_page_that_never_reads_is_closed_and_costs_no_memory(lean_daemon):
+    daemon = lean_daemon
+
     async def run():
         asker = await page()
         token = await login(asker)

@@ -8,6 +8,7 @@ import random
 import re
 import signal
 import string
+import subprocess
 import struct
 
 import pytest
@@ -239,3 +240,14 @@ def test_a_push_from_another_thread_reaches_the_logged_in_pages_at_once(daemon):
     sent = datetime.datetime.strptime(logged.group(1), "%Y-%m-%d %H:%M:%S.%f")
     # From the hub's log line on the USB thread to both pages (the line has whole ms).
     assert (arrived - sent).total_seconds() < 0.1 + 0.001
+
+
+def test_a_page_whose_machine_vanishes_is_found_out_by_keepalive(daemon):
+    async def run():
+        ws = await page()
+        sockets = subprocess.run(["ss", "-tnoH", "state", "established", "( sport = :3000 )"],
+                                 capture_output=True, text=True, check=True).stdout
+        await ws.close()
+        return sockets
+
+    assert "timer:(keepalive," in asyncio.run(run())

@@ -31,13 +31,27 @@ def start_logged_in_account(board):
     board.stop()
     store("UPDATE usersetting SET changetype=1")
     board.start()
+    wait_for(web_server_up, what="the web server")
+
+
+def web_server_up():
+    with socket.socket() as sock:
+        return sock.connect_ex(("127.0.0.1", WEB_PORT)) == 0
 
 
 async def page(**options):
-    """A page connected to the device (compression negotiated unless told otherwise)."""
+    """A page connected to the device (compression negotiated unless told otherwise); the
+    web server may still be starting."""
     options.setdefault("max_size", None)
     options.setdefault("open_timeout", TIMEOUT)
-    return await websockets.connect(URL, **options)
+    deadline = asyncio.get_running_loop().time() + TIMEOUT
+    while True:
+        try:
+            return await websockets.connect(URL, **options)
+        except ConnectionRefusedError:
+            if asyncio.get_running_loop().time() > deadline:
+                raise
+            await asyncio.sleep(0.02)
 
 
 def text_of(request):
@@ -88,7 +102,8 @@ class RawPage:
         if receive_buffer:
             self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
         self.sock.settimeout(TIMEOUT)
-        self.sock.connect(("127.0.0.1", WEB_PORT))
+        wait_for(lambda: self.sock.connect_ex(("127.0.0.1", WEB_PORT)) == 0,
+                 what="the web server")
         key = base64.b64encode(os.urandom(16)).decode()
         origin_line = f"Origin: {origin}\r\n" if origin else ""
         self.sock.sendall((f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n{origin_line}"

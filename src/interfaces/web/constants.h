@@ -21,5 +21,11 @@ inline constexpr size_t kWebConnectionsMax = 256;
 // handshakes under way.
 inline constexpr unsigned kWebDescriptorsMax = kWebConnectionsMax + 32;
 
+// TCP keepalive on the connections: a page whose machine vanished without closing (asleep,
+// out of range) is dropped after about 90 s instead of holding its place for ever.
+inline constexpr int kWebKeepaliveIdleSeconds = 60;
+inline constexpr int kWebKeepaliveProbes = 3;
+inline constexpr int kWebKeepaliveIntervalSeconds = 10;
+
 // How long a SIGINT waits for the server to close its connections before the process ends.
 inline constexpr int kWebStopWaitMs = 1000;

@@ -68,6 +68,9 @@ int LibWSServerBase::run_server(int port) {
     info.uid = -1;
     info.options = LWS_SERVER_OPTION_VALIDATE_UTF8;
     info.fd_limit_per_thread = kWebDescriptorsMax;
+    info.ka_time = kWebKeepaliveIdleSeconds;
+    info.ka_probes = kWebKeepaliveProbes;
+    info.ka_interval = kWebKeepaliveIntervalSeconds;
 
     onServiceThread = true;
     lws_context* created = lws_create_context(&info);
@@ -218,6 +221,10 @@ bool LibWSServerBase::acceptHandshake(lws* wsi) {
 }
 
 void LibWSServerBase::onEstablished(lws* wsi, void* user) {
+    // A small compressor for pages that compress (its context lives as long as the page):
+    // about 16 KiB instead of 256 KiB each. A smaller window than the page allows is within
+    // what permessage-deflate lets the sender choose.
+    lws_set_extension_option(wsi, "permessage-deflate", "mem_level", "4");
     WsClientData*& slot = *static_cast<WsClientData**>(user);
     delete slot;
     slot = new WsClientData();
