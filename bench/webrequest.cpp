@@ -1,7 +1,8 @@
 // The websocket protocol of the web pages on port 3000, against ampcontrold with its web
 // account logged in (bench/web.py prepares it):
-// - the round trip of a settings-group read against a bare libwebsockets echo on the same
-//   loopback, in the same run (the ratio is the figure that travels between machines);
+// - the round trip of a settings-group read (the lightest and the heaviest group) against a
+//   bare libwebsockets echo on the same loopback, in the same run (the ratio is the figure
+//   that travels between machines);
 // - texts per second delivered to 20 logged-in pages, and how far apart in time the 20 pages
 //   receive the same text.
 // The clients are plain sockets speaking uncompressed websocket frames, so that the client
@@ -231,24 +232,24 @@ void startEcho() {
     }).detach();
 }
 
-std::string settingsRead(const std::string& token) {
-    return R"({"type":"system_settings","direction":"get","token":")" + token + "\"}";
+std::string settingsRead(const char* group, const std::string& token) {
+    return std::string(R"({"type":")") + group + R"(","direction":"get","token":")" + token + "\"}";
 }
 
 void BM_EchoRoundTrip(benchmark::State& state) {
     static const bool started = (startEcho(), true);
     (void)started;
     Page page(kEchoPort);
-    // The same request as the daemon gets, so both carry the same bytes upstream.
-    const std::string request = settingsRead(std::string(32, '0'));
+    // A request as long as the daemon gets, so both carry the same bytes upstream.
+    const std::string request = settingsRead("serial_port_settings", std::string(32, '0'));
     for (auto _ : state)
         page.ask(request);
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_SettingsReadRoundTrip(benchmark::State& state) {
+void readRoundTrips(benchmark::State& state, const char* group) {
     Page page(kDaemonPort);
-    const std::string request = settingsRead(login(page));
+    const std::string request = settingsRead(group, login(page));
     if (page.ask(request).find("\"status\":200") == std::string::npos)
         throw std::runtime_error("the settings read is refused");
     for (auto _ : state)
@@ -256,8 +257,19 @@ void BM_SettingsReadRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The lightest group: what the envelope costs.
+void BM_SerialPortReadRoundTrip(benchmark::State& state) {
+    readRoundTrips(state, "serial_port_settings");
+}
+
+// The heaviest group (it reads four stored addresses from the database).
+void BM_SystemReadRoundTrip(benchmark::State& state) {
+    readRoundTrips(state, "system_settings");
+}
+
 BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_SettingsReadRoundTrip)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SerialPortReadRoundTrip)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SystemReadRoundTrip)->MinTime(2.0)->UseRealTime();
 
 // Prints as usual and keeps the real time per iteration, for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -329,12 +341,15 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double echo = reporter.perIteration["BM_EchoRoundTrip/min_time:2.000/real_time"];
-    const double read = reporter.perIteration["BM_SettingsReadRoundTrip/min_time:2.000/real_time"];
-    if (echo > 0 && read > 0)
-        printf(
-            "settings read round trip: %.1f us, bare websocket echo %.1f us, ratio %.2f "
-            "(goal <= 3)\n",
-            read / 1000, echo / 1000, read / echo);
+    for (const char* group : {"SerialPort", "System"}) {
+        const double read = reporter.perIteration[std::string("BM_") + group +
+                                                  "ReadRoundTrip/min_time:2.000/real_time"];
+        if (echo > 0 && read > 0)
+            printf(
+                "%s settings read round trip: %.1f us, bare websocket echo %.1f us, ratio "
+                "%.2f (goal <= 3)\n",
+                group, read / 1000, echo / 1000, read / echo);
+    }
     fanOut();
     return 0;
 }
