@@ -11,30 +11,19 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 
+#include "loopback.h"
+#include "ratioreporter.h"
+
 namespace {
 
 constexpr int kDaemonPort = 1883;
 constexpr char kCommand[] = "PWSTA\n";
-
-int connectTo(int port) {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        throw std::runtime_error("cannot connect to port " + std::to_string(port));
-    const int on = 1;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return sock;
-}
 
 // Reads until the received text ends with the terminator.
 void readUntil(int sock, const char* terminator) {
@@ -98,27 +87,14 @@ void BM_CommandRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_CommandRoundTrip)->MinTime(2.0)->UseRealTime();
 
-// Prints as usual and keeps the real time per iteration, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> perIteration;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double echo = reporter.perIteration["BM_EchoRoundTrip/min_time:2.000/real_time"];
-    const double command = reporter.perIteration["BM_CommandRoundTrip/min_time:2.000/real_time"];
+    const double echo = reporter.realTime("BM_EchoRoundTrip");
+    const double command = reporter.realTime("BM_CommandRoundTrip");
     if (echo > 0 && command > 0) {
         printf("round trip: %.1f us, bare echo %.1f us, ratio %.2f (goal <= 2)\n", command / 1000,
                echo / 1000, command / echo);

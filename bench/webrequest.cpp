@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +28,9 @@
 
 #include <benchmark/benchmark.h>
 #include <libwebsockets.h>
+
+#include "loopback.h"
+#include "ratioreporter.h"
 
 namespace {
 
@@ -42,16 +44,8 @@ constexpr int kPushes = 2000;
 // One uncompressed websocket connection on a plain socket.
 class Page {
 public:
-    explicit Page(int port) {
-        sock = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-            throw std::runtime_error("cannot connect to port " + std::to_string(port));
+    explicit Page(int port) : sock(connectTo(port)) {
         const int on = 1;
-        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         setsockopt(sock, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
         const std::string handshake =
             "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -271,19 +265,6 @@ BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SerialPortReadRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SystemReadRoundTrip)->MinTime(2.0)->UseRealTime();
 
-// Prints as usual and keeps the real time per iteration, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> perIteration;
-};
-
 // One page sends heartbeats one after another; each answer goes to every logged-in page.
 void fanOut() {
     std::vector<std::unique_ptr<Page>> pages;
@@ -340,10 +321,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double echo = reporter.perIteration["BM_EchoRoundTrip/min_time:2.000/real_time"];
+    const double echo = reporter.realTime("BM_EchoRoundTrip");
     for (const char* group : {"SerialPort", "System"}) {
-        const double read = reporter.perIteration[std::string("BM_") + group +
-                                                  "ReadRoundTrip/min_time:2.000/real_time"];
+        const double read = reporter.realTime(std::string("BM_") + group + "ReadRoundTrip");
         if (echo > 0 && read > 0)
             printf(
                 "%s settings read round trip: %.1f us, bare websocket echo %.1f us, ratio "

@@ -3,8 +3,6 @@
 // page that has shown no token, and by one that holds the current token (which the
 // dictionary knows, so the tokened commands are reached too). Checks that every answer is a
 // JSON object and that a page only ever keeps a valid token.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,14 +11,11 @@
 
 #include <cjson/cJSON.h>
 
-#include "control/systemcontrol.h"
-#include "foundation/sqlite3base.h"
+#include "boardhub.h"
 #include "interfaces/web/wshandle.h"
 
 namespace {
 
-// Present only inside a simulated board: commands act on the machine they run on.
-constexpr const char* kBoardMarker = "/.simulated-board";
 // The login token while fuzzing (also in cmdhandler.dict).
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 
@@ -42,13 +37,7 @@ void play(const std::string& request, WebSession session) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (access(kBoardMarker, F_OK) != 0) {
-        fprintf(stderr, "refusing to run outside the simulated board (sim/board -- ...)\n");
-        exit(1);
-    }
-    Sqlite3Base::GetInstance().openDatabase(":memory:");
-    SystemControl& hub = SystemControl::getInstance();
-    hub.LoadSettings();
+    SystemControl& hub = boardHub();
     hub.withRecords([&hub] {
         hub.token = kToken;
         // Logged in, so the settings reads answer in full; a stored password that no text

@@ -2,8 +2,6 @@
 // LoadFromJsonFile, then section by section into the settings (a database in memory, the hub's
 // records). Afterwards every section of the records holds either what it held before or values
 // of the shape and vocabulary the rest of the program relies on; anything else aborts.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "boardhub.h"
 #include "control/configpagehandle.h"
 #include "control/systemcontrol.h"
 #include "foundation/sqlite3base.h"
@@ -19,8 +18,6 @@
 
 namespace {
 
-// Present only inside a simulated board: a restore reopens the serial control port.
-constexpr const char* kBoardMarker = "/.simulated-board";
 constexpr const char* kUpload = "/tmp/fuzz_configfile.bak";
 constexpr size_t kChannels = 6;
 constexpr size_t kBands = 5;
@@ -41,8 +38,8 @@ struct Records {
 Records records() {
     SystemControl& hub = SystemControl::getInstance();
     return hub.withRecords([&hub] {
-        return Records{hub.system, hub.standby, hub.inputs,   hub.otherOutputs, hub.mixers,
-                       hub.outputs, hub.duckings, hub.ssh,  hub.telnet,       hub.serialPort};
+        return Records{hub.system,  hub.standby,  hub.inputs, hub.otherOutputs, hub.mixers,
+                       hub.outputs, hub.duckings, hub.ssh,    hub.telnet,       hub.serialPort};
     });
 }
 
@@ -62,15 +59,15 @@ bool same(const T& a, const T& b, std::initializer_list<std::string T::*> fields
 }
 
 bool sameTrigger(const SystemSetting& a, const SystemSetting& b) {
-    return same(a, b,
-                {&SystemSetting::trigger, &SystemSetting::trigger_mode,
-                 &SystemSetting::trigger_operation});
+    return same(
+        a, b,
+        {&SystemSetting::trigger, &SystemSetting::trigger_mode, &SystemSetting::trigger_operation});
 }
 
 bool sameSsh(const SshSetting& a, const SshSetting& b) {
-    return same(a, b,
-                {&SshSetting::enabled, &SshSetting::port, &SshSetting::username,
-                 &SshSetting::password});
+    return same(
+        a, b,
+        {&SshSetting::enabled, &SshSetting::port, &SshSetting::username, &SshSetting::password});
 }
 
 bool sameTelnet(const TelnetSetting& a, const TelnetSetting& b) {
@@ -80,10 +77,10 @@ bool sameTelnet(const TelnetSetting& a, const TelnetSetting& b) {
 }
 
 bool sameSerial(const SerialPortSetting& a, const SerialPortSetting& b) {
-    return same(a, b,
-                {&SerialPortSetting::baudrate, &SerialPortSetting::databits,
-                 &SerialPortSetting::parity, &SerialPortSetting::stopbits,
-                 &SerialPortSetting::flowctrl});
+    return same(
+        a, b,
+        {&SerialPortSetting::baudrate, &SerialPortSetting::databits, &SerialPortSetting::parity,
+         &SerialPortSetting::stopbits, &SerialPortSetting::flowctrl});
 }
 
 bool sameMixers(const std::vector<MixerSetting>& a, const std::vector<MixerSetting>& b) {
@@ -100,45 +97,40 @@ bool sound(const Records& before, const Records& after) {
         (oneOf(after.system.trigger, {"on", "off"}) &&
          oneOf(after.system.trigger_mode, {"no", "nc"}) &&
          oneOf(after.system.trigger_operation, {"network_standby", "low_power_standby", "mute"}));
-    const bool lists =
-        after.inputs.size() == kChannels && after.otherOutputs.size() == kChannels &&
-        after.mixers.size() == kChannels && after.outputs.size() == kChannels &&
-        after.duckings.size() == kChannels;
+    const bool lists = after.inputs.size() == kChannels && after.otherOutputs.size() == kChannels &&
+                       after.mixers.size() == kChannels && after.outputs.size() == kChannels &&
+                       after.duckings.size() == kChannels;
     const bool mixers =
         sameMixers(before.mixers, after.mixers) ||
         std::all_of(after.mixers.begin(), after.mixers.end(), [](const MixerSetting& m) {
             return m.gain_in.size() == kChannels && m.mute_in.size() == kChannels;
         });
-    const bool outputs = std::all_of(after.outputs.begin(), after.outputs.end(),
-                                     [](const OutputSetting& o) { return o.bands.size() == kBands; });
-    const bool ssh = sameSsh(before.ssh, after.ssh) ||
-                     (oneOf(after.ssh.enabled, {"enabled", "disabled"}) &&
-                      validPort(after.ssh.port) && after.ssh.username == before.ssh.username &&
-                      after.ssh.password == before.ssh.password);
-    const bool telnet = sameTelnet(before.telnet, after.telnet) ||
-                        (oneOf(after.telnet.enabled, {"enabled", "disabled"}) &&
-                         validPort(after.telnet.port) &&
-                         after.telnet.username == before.telnet.username &&
-                         after.telnet.password == before.telnet.password &&
-                         after.telnet.timeout == before.telnet.timeout);
-    const bool serial = sameSerial(before.serialPort, after.serialPort) ||
-                        (SystemControl::IsAllowedBaudRate(after.serialPort.baudrate) &&
-                         after.serialPort.databits == "8" &&
-                         oneOf(after.serialPort.parity, {"N", "E", "O"}) &&
-                         oneOf(after.serialPort.stopbits, {"1", "2"}) &&
-                         after.serialPort.flowctrl == before.serialPort.flowctrl);
+    const bool outputs =
+        std::all_of(after.outputs.begin(), after.outputs.end(),
+                    [](const OutputSetting& o) { return o.bands.size() == kBands; });
+    const bool ssh =
+        sameSsh(before.ssh, after.ssh) ||
+        (oneOf(after.ssh.enabled, {"enabled", "disabled"}) && validPort(after.ssh.port) &&
+         after.ssh.username == before.ssh.username && after.ssh.password == before.ssh.password);
+    const bool telnet =
+        sameTelnet(before.telnet, after.telnet) ||
+        (oneOf(after.telnet.enabled, {"enabled", "disabled"}) && validPort(after.telnet.port) &&
+         after.telnet.username == before.telnet.username &&
+         after.telnet.password == before.telnet.password &&
+         after.telnet.timeout == before.telnet.timeout);
+    const bool serial =
+        sameSerial(before.serialPort, after.serialPort) ||
+        (SystemControl::IsAllowedBaudRate(after.serialPort.baudrate) &&
+         after.serialPort.databits == "8" && oneOf(after.serialPort.parity, {"N", "E", "O"}) &&
+         oneOf(after.serialPort.stopbits, {"1", "2"}) &&
+         after.serialPort.flowctrl == before.serialPort.flowctrl);
     return system && lists && mixers && outputs && ssh && telnet && serial;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (access(kBoardMarker, F_OK) != 0) {
-        fprintf(stderr, "refusing to run outside the simulated board (sim/board -- ...)\n");
-        exit(1);
-    }
-    Sqlite3Base::GetInstance().openDatabase(":memory:");
-    SystemControl::getInstance().LoadSettings();
+    boardHub();
     return 0;
 }
 
@@ -157,10 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         abort();
     }
     // A file that is no configuration changes nothing at all.
-    if (result == -1 && !(sameTrigger(before.system, after.system) &&
-                          sameMixers(before.mixers, after.mixers) &&
-                          sameSsh(before.ssh, after.ssh) && sameTelnet(before.telnet, after.telnet) &&
-                          sameSerial(before.serialPort, after.serialPort))) {
+    if (result == -1 &&
+        !(sameTrigger(before.system, after.system) && sameMixers(before.mixers, after.mixers) &&
+          sameSsh(before.ssh, after.ssh) && sameTelnet(before.telnet, after.telnet) &&
+          sameSerial(before.serialPort, after.serialPort))) {
         fprintf(stderr, "a refused file changed the records\n");
         abort();
     }

@@ -113,52 +113,51 @@ def page_url(address):
     return f"http://{address}:{HTTP_PORT}/settings.html?{query}"
 
 
+# What the test page shows: its state line, the extensions its connection negotiated and the
+# settings table as key -> value.
+SHOWN = "JSON.stringify({state: document.getElementById('state').textContent, " \
+        "extensions: document.getElementById('extensions').textContent, " \
+        "settings: Object.fromEntries([...document.querySelectorAll('tr')].map(" \
+        "r => [r.cells[0].textContent, r.cells[1].textContent]))})"
+
+
+def visit(url, screenshot=None):
+    """Loads the test page until it is done or failed: its title and what it shows. With a
+    path, a screenshot of it is written there."""
+    browser = Browser(url)
+    try:
+        async def run():
+            async with websockets.connect(browser.page_socket(), max_size=None) as devtools:
+                title = await browser.settled(devtools)
+                shown = json.loads(await browser.evaluate(devtools, SHOWN))
+                if screenshot:
+                    shot = await browser.call(devtools, "Page.captureScreenshot", format="png")
+                    with open(screenshot, "wb") as f:
+                        f.write(base64.b64decode(shot["data"]))
+                return title, shown
+
+        return asyncio.run(run())
+    finally:
+        browser.close()
+
+
 def test_a_browser_logs_in_and_shows_the_system_settings(daemon, web_server):
     if os.path.exists(SCREENSHOT):
         os.unlink(SCREENSHOT)
-    browser = Browser(page_url(BOARD_IP))
-    try:
-        async def run():
-            async with websockets.connect(browser.page_socket(), max_size=None) as devtools:
-                title = await browser.settled(devtools)
-                shown = await browser.evaluate(devtools, "JSON.stringify(Object.fromEntries("
-                                               "[...document.querySelectorAll('tr')].map("
-                                               "r => [r.cells[0].textContent, "
-                                               "r.cells[1].textContent])))")
-                state = await browser.evaluate(devtools, "document.getElementById('state')"
-                                               ".textContent")
-                extensions = await browser.evaluate(devtools, "document.getElementById("
-                                                    "'extensions').textContent")
-                shot = await browser.call(devtools, "Page.captureScreenshot", format="png")
-                return title, json.loads(shown), state, extensions, shot["data"]
+    title, shown = visit(page_url(BOARD_IP), SCREENSHOT)
 
-        title, shown, state, extensions, screenshot = asyncio.run(run())
-    finally:
-        browser.close()
-    with open(SCREENSHOT, "wb") as f:
-        f.write(base64.b64decode(screenshot))
-
-    assert (title, state) == ("done", "status 200")
-    assert extensions.startswith("permessage-deflate")
-    assert shown["type"] == "system_settings"
+    assert (title, shown["state"]) == ("done", "status 200")
+    assert shown["extensions"].startswith("permessage-deflate")
+    settings = shown["settings"]
+    assert settings["type"] == "system_settings"
     (model,), = query("SELECT devicemodel FROM systemsetting")
-    assert shown["model"] == model
-    assert shown["mac"] == "00:1c:c2:10:20:30"
-    assert shown["ip"] == BOARD_IP
-    assert shown["username"] == USER
+    assert settings["model"] == model
+    assert settings["mac"] == "00:1c:c2:10:20:30"
+    assert settings["ip"] == BOARD_IP
+    assert settings["username"] == USER
 
 
 def test_a_page_of_another_site_is_refused(daemon, web_server):
-    browser = Browser(page_url(ELSEWHERE))
-    try:
-        async def run():
-            async with websockets.connect(browser.page_socket(), max_size=None) as devtools:
-                title = await browser.settled(devtools)
-                state = await browser.evaluate(devtools, "document.getElementById('state')"
-                                               ".textContent")
-                return title, state
-
-        assert asyncio.run(run()) == ("failed", "connection failed")
-    finally:
-        browser.close()
+    title, shown = visit(page_url(ELSEWHERE))
+    assert (title, shown["state"], shown["settings"]) == ("failed", "connection failed", {})
     assert f"the origin http://{ELSEWHERE}:{HTTP_PORT} is not this device" in daemon.log()
