@@ -1,6 +1,8 @@
 #include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 
 #include "control/systemcontrol.h"
 #include "control/usbcheck.h"
@@ -8,9 +10,12 @@
 #include "foundation/constants.h"
 #include "foundation/logging.h"
 #include "foundation/virwatchdog.h"
+#include "hardware/boardhubhardware.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/leds/currentled.h"
+#include "interfaces/daemonfrontends.h"
 #include "interfaces/factory/ftmtest.h"
+#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/sshapicontrol.h"
 #include "interfaces/web/wshandle.h"
 
@@ -34,14 +39,24 @@ int main() {
     LOG_INFO("|    BuildTime:  [%s-%s]", __DATE__, __TIME__);
     LOG_INFO("%s", kDashes);
 
-    SystemControl::getInstance().init();
+    // The hub reaches the layers above it through the interfaces it owns.
+    SystemControl& hub = SystemControl::getInstance();
+    hub.hardware = std::make_unique<BoardHubHardware>();
+    hub.texts = &ApiBroadcaster::getInstance();
+    hub.web = &WSHandle::getInstance();
+    hub.frontEnds = &DaemonFrontEnds::getInstance();
+    hub.init();
+    // The module gets its power-up pulse once the hub has started, before any thread may
+    // power the unit on.
+    DanteHandle& dante = DanteHandle::getInstance();
+    hub.dante = &dante;
 
     VirWatchdog::getInstanc().start();
     UsbCheck::getInstance().start();
     FTMtest::getInstance().start();
     WSHandle::getInstance().start();
     CurrentLed::getInstance().start();
-    DanteHandle::getInstance().start();
+    dante.start();
     SshApiControl sshApiControl;
     sshApiControl.start();
 

@@ -4,29 +4,24 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <set>
 #include <vector>
 
 #include <cjson/cJSON.h>
 
 #include "control/constants.h"
-#include "control/hubhardware.h"
 #include "control/plainfilename.h"
+#include "control/powerrequest.h"
 #include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "foundation/config_manager.h"
+#include "foundation/configkeys.h"
 #include "foundation/logging.h"
-#include "foundation/shellquote.h"
+#include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
-#include "hardware/audio/inputhandle_2d.h"
-#include "hardware/audio/outputhandle_2d.h"
-#include "hardware/powerhandle.h"
-#include "interfaces/text/apicontrol.h"
+#include "foundation/textnumber.h"
 
 namespace {
 
@@ -35,7 +30,7 @@ constexpr int kRestored = 200;
 constexpr int kRestoreNoFile = 600;
 constexpr int kRestorePartly = 601;
 // Between the power-off and the power-on that apply a restore.
-constexpr unsigned kPowerCycleSeconds = 1;
+constexpr int kPowerCycleMs = 1000;
 
 // The actions of changedItems.
 constexpr int kItemBackup = 1;
@@ -47,26 +42,17 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-std::string storedOr(const char* key, const char* fallback) {
+// The stored value of a key of config_settings, or a new device's.
+std::string stored(const char* key) {
     std::string value;
-    return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : fallback;
+    return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
 }
-
-struct PipeCloser {
-    void operator()(FILE* pipe) const { pclose(pipe); }
-};
 
 // The first line of the command's output, however long.
 std::string firstOutputLine(const char* command) {
-    std::unique_ptr<FILE, PipeCloser> pipe(popen(command, "r"));
-    if (!pipe)
-        return "";
-    char* line = nullptr;
-    size_t capacity = 0;
-    const ssize_t length = getline(&line, &capacity, pipe.get());
-    const std::string text = length > 0 ? std::string(line, static_cast<size_t>(length)) : "";
-    free(line);
-    return text;
+    std::string output;
+    runShellCommand(command, output);
+    return output.substr(0, output.find('\n'));
 }
 
 // The process ids of a pidof line: every blank-separated word that is a whole decimal number
@@ -79,16 +65,21 @@ std::vector<pid_t> processIds(const std::string& line) {
         const size_t end = std::min(line.find_first_of(" \t\n", start), line.size());
         const std::string word = line.substr(start, end - start);
         start = end;
-        if (word.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        errno = 0;
-        const long number = strtol(word.c_str(), nullptr, 10);
-        if (errno == ERANGE || number < 1 || number > INT_MAX)
+        long long number = 0;
+        if (word.find_first_not_of("0123456789") != std::string::npos ||
+            readWholeInt(word, 1, INT_MAX, number) != NumberRead::Ok)
             continue;
         if (seen.insert(static_cast<pid_t>(number)).second)
             pids.push_back(static_cast<pid_t>(number));
     }
     return pids;
+}
+
+// Runs one step of the network change; a failure is logged and the change goes on.
+void runNetworkStep(const std::string& command) {
+    const int status = runShellCommand(command);
+    if (status != 0)
+        LOG_ERROR("network step failed (%d): %s", status, command.c_str());
 }
 
 // Ends the DHCP clients that a switch to the static address leaves running.
@@ -135,39 +126,38 @@ int ConfigPageHandle::initDevicePreset() {
 
 void ConfigPageHandle::UpdateNetStatus() {
     std::lock_guard<std::mutex> lock(mutex);
-    // The address is about to change: the telnet-port connections go (the listener stays).
-    ApiControl::getInstance().clearApiMap();
-
     SystemControl& hub = SystemControl::getInstance();
+    // The address is about to change: the telnet-port connections go (the listener stays).
+    if (hub.frontEnds)
+        hub.frontEnds->CloseTelnetConnections();
+
     const std::string dhcp = hub.withRecords([&hub] { return hub.network.dhcp; });
     if (dhcp == "on") {
         LOG_INFO("modify network info[%s]", kDhcpCommand);
-        std::system(kDhcpCommand);
+        runNetworkStep(kDhcpCommand);
     } else if (dhcp == "off") {
-        const std::string ip = storedOr("static_ip", kStaticIpDefault);
-        const std::string netmask = storedOr("static_netmask", kStaticNetmaskDefault);
-        const std::string gateway = storedOr("static_gateway", kStaticGatewayDefault);
-        const std::string dns = storedOr("static_dns", kStaticDnsDefault);
+        const std::string ip = stored("static_ip");
+        const std::string netmask = stored("static_netmask");
+        const std::string gateway = stored("static_gateway");
+        const std::string dns = stored("static_dns");
         hub.withRecords([&] {
             hub.network.ipAddress = ip;
             hub.network.netmask = netmask;
             hub.network.gateway = gateway;
             hub.network.dns = dns;
         });
-        const std::string command = std::string(kStaticCommand) + " " + shellQuote(ip) + " " +
-                                    shellQuote(gateway) + " " + shellQuote(netmask) + " " +
-                                    shellQuote(dns);
+        const std::string command = shellCommand(kStaticCommand, {ip, gateway, netmask, dns});
         LOG_INFO("modify network info[%s]", command.c_str());
-        std::system(command.c_str());
+        runNetworkStep(command);
     }
 
     if (exists(kIpConflictMarker)) {
         hub.notifyWebPageInfo(SystemControl::MessageType, kIpConflictMessage);
-        std::system(kIpConflictRemove);
+        runNetworkStep(kIpConflictRemove);
     } else {
         if (dhcp == "off")
             terminateDhcpClients();
-        std::system(kWebServerRestart);
+        runNetworkStep(kWebServerRestart);
     }
     hub.UpdateNetworkInfo();
 }
@@ -179,8 +169,7 @@ std::string ConfigPageHandle::SaveConfig(const std::string& path) {
                               hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
                               hub.telnet, hub.serialPort};
     });
-    SaveToJsonFile(path, snapshot);
-    return path;
+    return SaveToJsonFile(path, snapshot) ? path : "";
 }
 
 int ConfigPageHandle::LoadConfig(const std::string& path, const std::string&) {
@@ -189,19 +178,14 @@ int ConfigPageHandle::LoadConfig(const std::string& path, const std::string&) {
     ConfigSnapshot snapshot;
     if (!LoadFromJsonFile(path, snapshot))
         return -1;
-    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    SystemControl& hub = SystemControl::getInstance();
     // Every section is offered, also one the file lacks: its restore refuses or empties it.
     const int results[] = {
-        db.restoreSystemTable(snapshot.devInfo),
-        db.restoreStandbyTable(snapshot.standbyInfo),
-        db.restoreInputTable(snapshot.inputInfo),
-        db.restoreOtherOutputTable(snapshot.otherOutputInfo),
-        db.restoreMixerTable(snapshot.mixerInfo),
-        db.restoreDspOadjTable(snapshot.outputInfo),
-        db.restoreDuckingTable(snapshot.duckingInfo),
-        db.restoreSshTable(snapshot.sshInfo),
-        db.restoreTelnetTable(snapshot.telnetInfo),
-        db.restoreSerialPortTable(snapshot.serialPortInfo),
+        hub.RestoreSection(snapshot.devInfo),     hub.RestoreSection(snapshot.standbyInfo),
+        hub.RestoreSection(snapshot.inputInfo),   hub.RestoreSection(snapshot.otherOutputInfo),
+        hub.RestoreSection(snapshot.mixerInfo),   hub.RestoreSection(snapshot.outputInfo),
+        hub.RestoreSection(snapshot.duckingInfo), hub.RestoreSection(snapshot.sshInfo),
+        hub.RestoreSection(snapshot.telnetInfo),  hub.RestoreSection(snapshot.serialPortInfo),
     };
     for (const int result : results) {
         if (result != 0)
@@ -230,9 +214,11 @@ void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
     cJSON_AddNumberToObject(reply, "status", result == 0 ? kRestored : kRestorePartly);
     // The power-on applies what was restored to the hardware.
     SystemControl& hub = SystemControl::getInstance();
-    hub.hardware->sendEvent(PowerOnOffEventHandler::kNetworkStandby);
-    sleep(kPowerCycleSeconds);
-    hub.hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+    if (!hub.hardware)
+        return;
+    hub.hardware->sendEvent(PowerRequest::kNetworkStandby);
+    Clock::sleepMs(kPowerCycleMs);
+    hub.hardware->sendEvent(PowerRequest::kPowerOn);
 }
 
 int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {
@@ -252,15 +238,19 @@ int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {
         });
         switch (action) {
             case kItemBackup: {
+                // A backup that could not be written names no file to fetch.
                 const std::string path = SaveConfig(kBackupPath);
-                cJSON_AddStringToObject(reply, "url", path.substr(path.find('/', 1) + 1).c_str());
+                if (!path.empty())
+                    cJSON_AddStringToObject(reply, "url",
+                                            path.substr(path.find('/', 1) + 1).c_str());
                 break;
             }
             case kItemRestore:
                 restoreItem(request, reply);
                 break;
             case kItemExportLogs:
-                std::system(kLogExportCommand);
+                if (runShellCommand(kLogExportCommand) != 0)
+                    LOG_ERROR("log export failed: %s", kLogExportCommand);
                 cJSON_AddStringToObject(reply, "url", kLogExportName);
                 break;
             default:

@@ -25,7 +25,8 @@ public:
     // the hub holds (the static address from the store) and reads the interface back. Callers
     // store the setting and answer their client first.
     void UpdateNetStatus();
-    // Writes the hub's settings to the configuration file: the path.
+    // Writes the hub's settings to the configuration file: the path, or empty when it could not
+    // be written.
     std::string SaveConfig(const std::string& path);
     // Restores the configuration file into the settings (md5 is not checked): 0,
     // kSectionsRefused, kNoSuchFile, or -1 when the file is no configuration (nothing changed).

@@ -53,12 +53,8 @@ inline constexpr const char* kLogExportCommand =
     "cp /media/userdata/debuglog.log /tmp/debuglog.log";
 inline constexpr const char* kLogExportName = "debuglog.log";
 
-// Network reconfiguration. The static address while its key is missing from the store.
+// Network reconfiguration.
 inline constexpr const char* kStaticCommand = "device_network_config.sh static";
-inline constexpr const char* kStaticIpDefault = "192.168.1.254";
-inline constexpr const char* kStaticNetmaskDefault = "255.255.255.0";
-inline constexpr const char* kStaticGatewayDefault = "192.168.1.1";
-inline constexpr const char* kStaticDnsDefault = "192.168.1.1";
 inline constexpr const char* kDhcpClientLookup = "pidof udhcpc";
 inline constexpr const char* kWebServerRestart = "/etc/init.d/S50nginx restart";
 // Left by the network script when the address is taken by another device.

@@ -1,21 +1,22 @@
 #include "control/duckingprocess.h"
 
-#include <unistd.h>
-
+#include <chrono>
 #include <climits>
 #include <string>
 
+#include "control/ledslots.h"
 #include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 #include "foundation/textnumber.h"
-#include "hardware/audio/outputhandle_2d.h"
 
 namespace {
 
-constexpr useconds_t kPassSleepUs = 999;
+constexpr std::chrono::microseconds kPassSleep{999};
 // While the unit is off or its DSP not ready a pass only checks two flags: it comes ten times a
 // second, which keeps a unit in standby idle. The settle count starts within 0.1 s of power-on.
-constexpr useconds_t kIdlePassSleepUs = 100000;
+constexpr std::chrono::milliseconds kIdlePassSleep{100};
 // About 0.2 s off the DSP after each power-on and DSP start.
 constexpr int kSettlePasses = 200;
 constexpr uint32_t kDetectIntervalMs = 9;
@@ -27,17 +28,15 @@ constexpr int kMsPerDetection = 20;
 constexpr int kPassesPerStep = 5;
 constexpr float kInitialAttackThresholdDb = -60.0f;
 constexpr float kInitialDetectThresholdDb = -71.0f;
-// The first input LED is slot 2.
-constexpr int kFirstInputLed = 2;
-
-// Defaults for a stored value that is not a number (a restored file may hold anything).
-constexpr int kDefaultDepth = 20;
-constexpr int kDefaultAttackTime = 100;
-constexpr int kDefaultReleaseTime = 1000;
-
-int storedNumber(const std::string& text, int fallback) {
+// A stored value by its field's rule; a text that is no number, or out of the rule's range,
+// counts as a new device's value.
+int storedNumber(const DuckingSetting& setting, std::string DuckingSetting::*member) {
+    const SettingField<DuckingSetting>& field = *recordTable<DuckingSetting>().find(member);
     int value = 0;
-    return parseLeadingInt(text, value) ? value : fallback;
+    if (field.rule.check(setting.*member) != FieldRule::Check::Ok ||
+        !parseLeadingInt(setting.*member, value))
+        parseLeadingInt(field.defaultText.at(0), value);
+    return value;
 }
 
 // Truncated toward zero to whole dB, within what an int holds.
@@ -54,16 +53,19 @@ int wholeDb(double dB) {
 DuckingProcess::DuckingProcess(SystemControl* owner,
                                std::unique_ptr<DuckingEnvironment> environment)
     : owner(owner), environment(std::move(environment)) {
-    attackThresholds.fill(OutputHandle_2D::DbToLinear(kInitialAttackThresholdDb));
+    attackThresholds.fill(OutputHandle::DbToLinear(kInitialAttackThresholdDb));
     for (auto& threshold : detectThresholds)
-        threshold = OutputHandle_2D::DbToLinear(kInitialDetectThresholdDb);
+        threshold = OutputHandle::DbToLinear(kInitialDetectThresholdDb);
     LOG_DEBUG("init ducking");
 }
 
 void DuckingProcess::run() {
     bool working = false;
     for (;;) {
-        usleep(working ? kPassSleepUs : kIdlePassSleepUs);
+        if (working)
+            Clock::sleepFor(kPassSleep);
+        else
+            Clock::sleepFor(kIdlePassSleep);
         working = Pass();
     }
 }
@@ -115,7 +117,7 @@ bool DuckingProcess::Pass() {
                 signalStates[i] = 0;
         } else if (!owner->inputChanging && !clipping) {
             signalStates[i] = present;
-            environment->SetLedState(i + kFirstInputLed, present);
+            environment->SetLedState(i + kFirstInputLedSlot, present);
         }
     }
     environment->UpdateInputStat(anyPresent ? 1 : 0);
@@ -141,10 +143,9 @@ void DuckingProcess::DuckingDetect() {
     owner->withRecords([&] {
         for (int i = 0; i < kInputs; ++i) {
             const DuckingSetting& setting = owner->duckings[i];
-            attackNeeded[i] =
-                storedNumber(setting.attack_time, kDefaultAttackTime) / kMsPerDetection;
+            attackNeeded[i] = storedNumber(setting, &DuckingSetting::attack_time) / kMsPerDetection;
             releaseNeeded[i] =
-                storedNumber(setting.release_time, kDefaultReleaseTime) / kMsPerDetection;
+                storedNumber(setting, &DuckingSetting::release_time) / kMsPerDetection;
         }
     });
     for (int i = 0; i < kInputs; ++i) {
@@ -182,7 +183,7 @@ void DuckingProcess::CheckProcess() {
     std::array<bool, kInputs> source{};
     owner->withRecords([&] {
         for (int k = 0; k < kInputs; ++k) {
-            depth[k] = storedNumber(owner->duckings[k].depth, kDefaultDepth);
+            depth[k] = storedNumber(owner->duckings[k], &DuckingSetting::depth);
             source[k] = owner->duckings[k].enabled == "enable";
         }
     });

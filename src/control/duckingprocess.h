@@ -25,8 +25,7 @@ class DuckingProcess final : public TinyThread {
 public:
     static constexpr int kInputs = 6;
 
-    explicit DuckingProcess(SystemControl* owner, std::unique_ptr<DuckingEnvironment> environment =
-                                                      std::make_unique<BoardDuckingEnvironment>());
+    DuckingProcess(SystemControl* owner, std::unique_ptr<DuckingEnvironment> environment);
 
     // One pass of the thread, without its sleep: false when it found the unit off or the DSP
     // not ready.

@@ -6,9 +6,8 @@
 #include <ctime>
 
 #include "control/constants.h"
-#include "control/shellcommand.h"
 #include "foundation/logging.h"
-#include "foundation/shellquote.h"
+#include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
 
 namespace {
@@ -38,7 +37,7 @@ bool sameDay(const tm& a, const tm& b) {
 
 int runUpgradeScript(const std::string& firmwarePath) {
     unlink(kUpgradeErrorLog);
-    const std::string command = std::string(kUpgradeScript) + " " + shellQuote(firmwarePath);
+    const std::string command = shellCommand(kUpgradeScript, {firmwarePath});
     LOG_INFO("firmwareUpdate [%s]", command.c_str());
     int status = runShellCommand(command);
     if (access(kUpgradeErrorLog, F_OK) == 0) {

@@ -1,66 +1,63 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-// What the hub's power, standby, volume and input setters act on outside the hub: the power
-// manager with its flags and power requests, the front-panel LEDs and the Dante module. The
-// board's own is BoardHubHardware; a unit test gives the hub one that records what it is asked.
+#include "control/adcreadings.h"
+#include "control/duckingenvironment.h"
+#include "control/hardware_input_opt.h"
+#include "control/outputhandle.h"
+
+// What the hub acts on below it: the power manager with its flags and power requests and the
+// front-panel LEDs; and the maker of the audio chain's handles, which SystemControl::init builds
+// once. The board's is BoardHubHardware (src/hardware), which main
+// gives the hub before init; a unit test gives it one that records what it is asked.
+//
+// Any thread may call any operation. The power operations run the transition on the calling
+// thread, one at a time.
 class HubHardware {
 public:
     virtual ~HubHardware() = default;
 
-    // The power manager (HardwareControl2D).
+    // The power manager (HardwareControl2D): its flags.
     virtual bool IsPowerOn() = 0;
     // Set while a power-on sequence runs.
     virtual bool IsPowerOnRunning() = 0;
     // Set while amplifier protection has tripped.
     virtual bool IsAmpProtected() = 0;
+    // The power-on and power-off sequences: 0.
     virtual int device_poweron() = 0;
     virtual int device_poweroff() = 0;
+    // Arms the auto-standby countdown with the hub's autostandby_time, unless auto standby is
+    // disabled; arming again keeps the count.
     virtual void StartAutoStandbyTimer() = 0;
+    // Disarms the countdown and clears its count.
     virtual void StopAutoStandbyTimer() = 0;
+    // A policy change (control/policychange.h); the text is only logged.
     virtual void configChanged(int kind, const std::string& value) = 0;
+    // The trigger's whole-device mute (1) or unmute (0).
     virtual void SetDeviceMuteStatus(int status) = 0;
+    // Disables (1) or enables (0) the amplifier; the mute LED follows.
     virtual void setAmpMute(int mute) = 0;
+    // 1 closes both amplifier output paths, 0 opens the one of the present amplifier mode.
     virtual void setAmpOutputMute(int mute) = 0;
     // The output pre-mute line (1 mutes).
     virtual void muteoutput(int mute) = 0;
+    // Input 0..3's phantom power (1 on).
     virtual void SetAmpPhantomPower(int input, int on) = 0;
     // While set, no power-on starts (a firmware update runs).
     virtual void SetSleepInProgress(bool on) = 0;
 
-    // Posts a power request (PowerOnOffEventHandler).
+    // Posts a power request (control/powerrequest.h) and returns at once; a later request
+    // replaces one not yet taken.
     virtual void sendEvent(int state) = 0;
 
-    // CurrentLed.
+    // A front-panel LED slot (control/ledslots.h) takes the value.
     virtual void SetLedState(int slot, int value) = 0;
 
-    // DanteHandle.
-    virtual void Dante_Plugged(int on) = 0;
-    virtual bool IsCardInserted() = 0;
-    // Starts the module link thread; a link already running lets the new thread end at once.
-    virtual void StartDanteLink() = 0;
-};
-
-class BoardHubHardware : public HubHardware {
-public:
-    bool IsPowerOn() override;
-    bool IsPowerOnRunning() override;
-    bool IsAmpProtected() override;
-    int device_poweron() override;
-    int device_poweroff() override;
-    void StartAutoStandbyTimer() override;
-    void StopAutoStandbyTimer() override;
-    void configChanged(int kind, const std::string& value) override;
-    void SetDeviceMuteStatus(int status) override;
-    void setAmpMute(int mute) override;
-    void setAmpOutputMute(int mute) override;
-    void muteoutput(int mute) override;
-    void SetAmpPhantomPower(int input, int on) override;
-    void SetSleepInProgress(bool on) override;
-    void sendEvent(int state) override;
-    void SetLedState(int slot, int value) override;
-    void Dante_Plugged(int on) override;
-    bool IsCardInserted() override;
-    void StartDanteLink() override;
+    // The objects SystemControl::init builds and keeps for the life of the process.
+    virtual std::unique_ptr<OutputHandle> CreateOutputHandle() = 0;
+    virtual std::unique_ptr<HARDWARE_INPUT_OPT> CreateInputHandle() = 0;
+    virtual std::unique_ptr<AdcReadings> CreateAdcReadings() = 0;
+    virtual std::unique_ptr<DuckingEnvironment> CreateDuckingEnvironment() = 0;
 };

@@ -1,8 +1,6 @@
 #include "control/settingtext.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "foundation/textnumber.h"
 
@@ -10,17 +8,6 @@ std::string decimalText(double value) {
     char text[64];
     snprintf(text, sizeof text, "%f", value);
     return text;
-}
-
-bool parseDecimal(const std::string& text, float& value) {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    // Too large a number reads as an infinity; too small a one as (nearly) zero, which it is.
-    const float number = strtof(start, &end);
-    if (end == start || !std::isfinite(number))
-        return false;
-    value = number;
-    return true;
 }
 
 int StoredNumbers::whole(const std::string& text, int fallback, const std::string& field) {

@@ -2,21 +2,12 @@
 
 #include <string>
 
+#include "foundation/textnumber.h"
+
 // Numbers as the settings records hold them: gains, levels and delays as "%f" text.
 
 // "%f" of the value: six decimals (-12.5 is "-12.500000").
 std::string decimalText(double value);
-
-// Reads the leading decimal number of a stored text (blanks may come first, any text may
-// follow: "5.5 ms" reads as 5.5). False, with the value untouched, when the text does not begin
-// with a number or the number is not finite.
-bool parseDecimal(const std::string& text, float& value);
-
-// Within [low, high]. NaN and the infinities are never within, so a refused value cannot slip
-// through as "neither below nor above".
-inline bool inRange(float value, float low, float high) {
-    return value >= low && value <= high;
-}
 
 // Reads stored number texts for a write to the hardware: a text that is not a number gives the
 // caller's default, and its field joins the list the caller logs. A restored configuration may

@@ -6,20 +6,33 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "control/settingrecords.h"
+#include "control/adcreadings.h"
+#include "control/dantemodule.h"
+#include "control/frontends.h"
+#include "control/hardware_input_opt.h"
+#include "control/hubhardware.h"
+#include "control/outputgroupsetting.h"
+#include "control/outputhandle.h"
+#include "control/textannouncer.h"
+#include "control/usbupdatestate.h"
+#include "control/webnotifier.h"
 #include "foundation/networkinfo.h"
-#include "hardware/adc/adchandle2d.h"
+#include "foundation/settingrecords.h"
+#include "foundation/sqlite3base.h"
 
-class ApiBroadcaster;
 class DuckingProcess;
-class HubHardware;
-class InputHandle_2D;
-class OutputHandle_2D;
 
 // The settings hub: every user setting as the text the database holds, the device identity,
 // the flags that gate hardware writes and web notifications.
+//
+// What it reaches outside its layer, it reaches through interfaces it owns: `hardware` (the
+// power manager, LEDs and the makers of the audio chain's handles), `dante` (the network-audio
+// module), `texts` (the text connections), `web` (the web pages) and `frontEnds` (the text
+// servers and the serial port). main gives it the board's before init(); a unit test gives it
+// fakes. Without one (a null pointer) nothing is sent there.
 //
 // Locking. The records are shared by every thread. `recordsMutex` guards every record and
 // text member; it is a leaf: hold it only to copy or change members (withRecords), never
@@ -99,6 +112,8 @@ public:
     int notifyWebPageInfo(int kind, const std::string& text);
     // notifyWebPageInfo while broadcasting is enabled; 0.
     int NotifyWebPageOnChange(int kind, const std::string& text);
+    // Broadcast mode of the text connections (TextAnnouncer); off without any.
+    bool BroadcastEnabled();
     // The power state and the temperature reach the web clients whoever is logged in; 0.
     int NotifyPowerStatus(int on);
     int NotifyTemperature();
@@ -153,7 +168,8 @@ public:
     int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type);
     // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type.
     int SaveInputSettings(int input);
-    // Crosspoints by masks (bit i input i, bit o mixer output o); memory and DSP only. 0.
+    // Crosspoints by masks (bit i input i, bit o mixer output o); memory and DSP only. A gain
+    // is -60..10 dB: 0, or -1 when refused.
     int SetMixerGain(int inputMask, int outputMask, float dB);
     int SetMixerMute(int inputMask, int outputMask, int mute);
     int SaveMixerSettings(int input, int mixerOutput);
@@ -220,6 +236,7 @@ public:
     // "enabled" or "disabled": 0, or -1 refused or unchanged.
     int SetNetworkStandby(const std::string& value);
     int SetLowPowerStandby(const std::string& value);
+    // Minutes (the leading whole number): 0, or -1 for a text that is no number.
     int SetNetworkStandbyTime(const std::string& minutes);
     int SetLowPowerStandbyTime(const std::string& minutes);
     int SetAutoStandby(const std::string& value);
@@ -247,9 +264,20 @@ public:
 
     int GetModelType() const { return modelType; }
 
-    // The millisecond clock of the ducking thread; wraps at 2^32.
-    static uint32_t NowMs();
-    static uint32_t ElapsedMs(uint32_t start);
+    // The restore of one section of a configuration file (systemcontrol_restore.cpp): the
+    // database checks and stores it (Sqlite3Base::restore...), then the records take its values.
+    // 0, or -1 when refused (nothing changed). The audio sections take settingsMutex: call them
+    // without it. The serial port section also reopens the port.
+    int RestoreSection(const SystemSetting& section);
+    int RestoreSection(const StandbySetting& section);
+    int RestoreSection(const std::vector<InputSetting>& section);
+    int RestoreSection(const std::vector<OtherOutputSetting>& section);
+    int RestoreSection(const std::vector<MixerSetting>& section);
+    int RestoreSection(const std::vector<OutputSetting>& section);
+    int RestoreSection(const std::vector<DuckingSetting>& section);
+    int RestoreSection(const SshSetting& section);
+    int RestoreSection(const TelnetSetting& section);
+    int RestoreSection(const SerialPortSetting& section);
 
     template <class F>
     auto withRecords(F&& f) -> decltype(f()) {
@@ -257,7 +285,7 @@ public:
         return f();
     }
 
-    ADCHandle2d adc;
+    std::unique_ptr<AdcReadings> adc;
     std::vector<OtherOutputSetting> otherOutputs;
     SerialPortSetting serialPort;
     TelnetSetting telnet;
@@ -274,8 +302,8 @@ public:
     std::vector<MixerSetting> mixers;
     std::vector<OutputSetting> outputs;
     std::map<std::string, int> changedItems;
-    std::unique_ptr<InputHandle_2D> inputHandle;
-    std::unique_ptr<OutputHandle_2D> outputHandle;
+    std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
+    std::unique_ptr<OutputHandle> outputHandle;
     std::string uptime;
     std::string dantePlugged = "false";
     std::string volcConnected = "false";
@@ -290,23 +318,47 @@ public:
     std::atomic<bool> skipSystemReport{false};
     std::atomic<bool> inputChanging{false};
     std::atomic<bool> dspReady{false};
-    std::unique_ptr<ApiBroadcaster> broadcaster;
     std::unique_ptr<DuckingProcess> ducking;
     std::atomic<int> modelType{0};  // 0 Z100, 1 Z200
 
     std::mutex recordsMutex;
     std::mutex policyMutex;
-    // The power manager, LEDs and Dante module as the setters reach them.
     std::unique_ptr<HubHardware> hardware;
+    DanteModule* dante = nullptr;
+    TextAnnouncer* texts = nullptr;
+    WebNotifier* web = nullptr;
+    FrontEnds* frontEnds = nullptr;
 
 private:
     SystemControl();
 
+    // A serial value that meets its rule is stored: 0, or -1 (logged).
+    int setSerial(std::string SerialPortSetting::*field, const std::string& value,
+                  const char* setter);
+
     // The signal processor while it is ready for writes, else null.
-    OutputHandle_2D* readyDsp();
-    // Holds the value in the record field and writes its column of row 0 of the table.
-    void storeSetting(const char* table, const char* column, std::string& field,
+    OutputHandle* readyDsp();
+    // The text to every web client.
+    void pushToWeb(const std::string& text);
+    // The record's field takes the value (under the records lock) and its column stores it:
+    // a single-row table's record, or record `row` of a list.
+    template <class Record>
+    void storeSetting(Record& record, std::string Record::*field, const std::string& value);
+    template <class Record>
+    void storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
                       const std::string& value);
+    // The column stores the field's value as record `row` of the list holds it.
+    template <class Record>
+    void saveSetting(const std::vector<Record>& records, int row, std::string Record::*field);
+    // Fills records with a database loader outside the records lock: copies taken under it are
+    // loaded and given back under it.
+    template <class Load, class... Records>
+    void loadRecords(Load load, Records&... records);
+    // The restore's copy of a checked and stored section into its record(s).
+    template <class Record>
+    int restoreInto(int stored, const Record& section, Record& record);
+    template <class Record>
+    int restoreInto(int stored, const std::vector<Record>& section, std::vector<Record>& records);
     // stbymode after a trigger change: "Net", "Eco" or "Off" by the standby values.
     void storeStandbyModeByPolicy();
     // Stop, then start the auto-standby countdown.
@@ -343,10 +395,40 @@ private:
     void reapplyMixerRow(int mixerOutput);
     // Passwords that older firmware stored in the clear become crypt texts.
     void HashStoredPasswords();
+    template <class Record>
+    void hashStoredPassword(Record& record, std::string Record::*password);
     // The identity, network and serial settings the unit starts with, at debug level.
     void logStartState();
     ~SystemControl();
 };
+
+template <class Record>
+void SystemControl::storeSetting(Record& record, std::string Record::*field,
+                                 const std::string& value) {
+    withRecords([&] { record.*field = value; });
+    Sqlite3Base::GetInstance().updateField(field, 0, value);
+}
+
+template <class Record>
+void SystemControl::storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
+                                 const std::string& value) {
+    withRecords([&] { records[static_cast<size_t>(row)].*field = value; });
+    Sqlite3Base::GetInstance().updateField(field, row, value);
+}
+
+template <class Load, class... Records>
+void SystemControl::loadRecords(Load load, Records&... records) {
+    auto copies = withRecords([&] { return std::make_tuple(records...); });
+    std::apply(load, copies);
+    withRecords([&] { std::tie(records...) = copies; });
+}
+
+template <class Record>
+void SystemControl::saveSetting(const std::vector<Record>& records, int row,
+                                std::string Record::*field) {
+    const std::string value = withRecords([&] { return records[static_cast<size_t>(row)].*field; });
+    Sqlite3Base::GetInstance().updateField(field, row, value);
+}
 
 // Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).
 void UpgradeDatabaseSchema();

@@ -11,11 +11,10 @@
 
 #include "control/constants.h"
 #include "control/shadowfile.h"
-#include "control/shellcommand.h"
 #include "control/textfile.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
-#include "foundation/shellquote.h"
+#include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/tools.h"
 
@@ -50,8 +49,7 @@ bool fitsConfigLine(const std::string& userName) {
 
 int SystemControl::setDeviceName(const std::string& name) {
     LOG_DEBUG("setDeviceName");
-    withRecords([&] { system.devicename = name; });
-    Sqlite3Base::GetInstance().updateTableRowValue("systemsetting", "devicename", name, "0");
+    storeSetting(system, &SystemSetting::devicename, name);
     if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "w")})
         fwrite(name.data(), 1, name.size(), file.get());
     return 0;
@@ -88,8 +86,7 @@ void SystemControl::CreateSystemUser(const std::string& userName, const std::str
         LOG_DEBUG("User %s already exists.", userName.c_str());
         return;
     }
-    const std::string command = std::string(kAddUserCommand) + " " + shellQuote(userName);
-    if (runShellCommand(command) != 0) {
+    if (runShellCommand(kAddUserCommand, {userName}) != 0) {
         LOG_ERROR("Failed to create user %s.", userName.c_str());
         return;
     }
@@ -170,11 +167,13 @@ bool SystemControl::ModifySystemUserSSHConfig(const std::string& userName) {
     // Unchanged: no remount and no write.
     if (edited == config)
         return true;
-    std::system(kRemountRw);
+    if (runShellCommand(kRemountRw) != 0)
+        LOG_ERROR("cannot remount the root file system read-write: %s", kRemountRw);
     const bool written = replaceTextFile(kSshdConfigPath, edited) != FileReplace::Failed;
     if (!written)
         LOG_ERROR("Error: Could not open file %s for writing.", kSshdConfigPath);
-    std::system(kRemountRo);
+    if (runShellCommand(kRemountRo) != 0)
+        LOG_ERROR("cannot remount the root file system read-only: %s", kRemountRo);
     return written;
 }
 
@@ -183,8 +182,7 @@ void SystemControl::DeleteSystemUser(const std::string& userName) {
         LOG_DEBUG("User %s does not exist.", userName.c_str());
         return;
     }
-    const std::string command = std::string(kDeleteUserTool) + " " + shellQuote(userName);
-    if (runShellCommand(command) != 0)
+    if (runShellCommand(kDeleteUserTool, {userName}) != 0)
         LOG_ERROR("Failed to delete user %s.", userName.c_str());
     else
         LOG_DEBUG("User %s deleted successfully.", userName.c_str());
@@ -192,14 +190,12 @@ void SystemControl::DeleteSystemUser(const std::string& userName) {
 
 int SystemControl::SetSshEnabled(const std::string& enabled) {
     LOG_DEBUG("set ssh %s", enabled.c_str());
-    withRecords([&] { ssh.enabled = enabled; });
-    Sqlite3Base::GetInstance().updateTableRowValue("ssh_setting", "enabled", enabled, "0");
+    storeSetting(ssh, &SshSetting::enabled, enabled);
     return 0;
 }
 
 int SystemControl::SetTelnetEnabled(const std::string& enabled) {
     LOG_DEBUG("set telnet %s", enabled.c_str());
-    withRecords([&] { telnet.enabled = enabled; });
-    Sqlite3Base::GetInstance().updateTableRowValue("telnet_setting", "enabled", enabled, "0");
+    storeSetting(telnet, &TelnetSetting::enabled, enabled);
     return 0;
 }

@@ -3,8 +3,9 @@
 #include <mutex>
 
 #include "control/duckingprocess.h"
+#include "foundation/logging.h"
+#include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
-#include "hardware/audio/outputhandle_2d.h"
 
 namespace {
 
@@ -16,16 +17,18 @@ bool validInput(int input) {
     return input >= 0 && input < kInputs;
 }
 
-// The record field of a ducking column; null for another name.
-std::string DuckingSetting::*duckingField(const std::string& name) {
-    if (name == "depth")
-        return &DuckingSetting::depth;
-    if (name == "threshold")
-        return &DuckingSetting::threshold;
-    if (name == "attack_time")
-        return &DuckingSetting::attack_time;
-    if (name == "release_time")
-        return &DuckingSetting::release_time;
+// The ducking parameters the setters take by their column's name.
+constexpr std::string DuckingSetting::*kParameters[] = {
+    &DuckingSetting::depth, &DuckingSetting::threshold, &DuckingSetting::attack_time,
+    &DuckingSetting::release_time};
+
+// The field of a parameter's column; null for another name.
+const SettingField<DuckingSetting>* duckingField(const std::string& name) {
+    for (const auto member : kParameters) {
+        const SettingField<DuckingSetting>* field = recordTable<DuckingSetting>().find(member);
+        if (name == field->column)
+            return field;
+    }
     return nullptr;
 }
 
@@ -66,8 +69,7 @@ void SystemControl::setDuckingEnableLocked(int input, int enable, int force) {
             anySource = anySource || setting.enabled == "enable";
     });
     for (const int t : targets)
-        Sqlite3Base::GetInstance().updateTableRowValue("duckingsetting", "enabled", text,
-                                                       std::to_string(t));
+        Sqlite3Base::GetInstance().updateField(&DuckingSetting::enabled, t, text);
     ducking->anySource = anySource;
 }
 
@@ -96,9 +98,16 @@ int SystemControl::SetDuckingParameter(int input, const std::string& name, int v
 
 int SystemControl::setDuckingParameterLocked(int input, const std::string& name, int value,
                                              int force) {
-    std::string DuckingSetting::*field = duckingField(name);
-    if (!field)
+    const SettingField<DuckingSetting>* parameter = duckingField(name);
+    if (!parameter)
         return 0;
+    // The range a restored configuration is held to as well: a negative depth would boost.
+    if (!parameter->rule.allows(value)) {
+        LOG_ERROR("ducking %s %d of input %d refused: out of range", name.c_str(), value,
+                  input + 1);
+        return 0;
+    }
+    std::string DuckingSetting::*field = parameter->access.text();
     const std::string text = std::to_string(value);
     const int first = input & ~1;
     int result = 0;
@@ -114,12 +123,11 @@ int SystemControl::setDuckingParameterLocked(int input, const std::string& name,
         });
         if (!changed)
             continue;
-        Sqlite3Base::GetInstance().updateTableRowValue("duckingsetting", name, text,
-                                                       std::to_string(t));
+        Sqlite3Base::GetInstance().updateField(field, t, text);
         // A raise converges on the new depth rather than stopping at the old one.
         ducking->active[t] = 0;
         if (field == &DuckingSetting::threshold)
-            ducking->attackThresholds[t] = OutputHandle_2D::DbToLinear(
+            ducking->attackThresholds[t] = OutputHandle::DbToLinear(
                 static_cast<float>(value) + (microphone ? kMicrophoneOffsetDb : 0));
         result = 1;
     }
@@ -130,14 +138,8 @@ void SystemControl::SaveDuckingSettings(int input) {
     if (!validInput(input))
         return;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    const DuckingSetting setting = withRecords([&] { return duckings[input]; });
-    Sqlite3Base& db = Sqlite3Base::GetInstance();
-    const std::string row = std::to_string(input);
-    db.updateTableRowValue("duckingsetting", "enabled", setting.enabled, row);
-    db.updateTableRowValue("duckingsetting", "depth", setting.depth, row);
-    db.updateTableRowValue("duckingsetting", "threshold", setting.threshold, row);
-    db.updateTableRowValue("duckingsetting", "attack_time", setting.attack_time, row);
-    db.updateTableRowValue("duckingsetting", "release_time", setting.release_time, row);
+    for (const auto& field : recordTable<DuckingSetting>().fields)
+        saveSetting(duckings, input, field.access.text());
 }
 
 void SystemControl::SetDuckingDefault() {

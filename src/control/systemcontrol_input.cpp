@@ -1,19 +1,15 @@
 #include "control/systemcontrol.h"
 
-#include <unistd.h>
-
 #include <iterator>
 #include <mutex>
 
 #include "control/constants.h"
 #include "control/duckingprocess.h"
-#include "control/hubhardware.h"
 #include "control/settingtext.h"
+#include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
-#include "hardware/audio/inputhandle_2d.h"
-#include "hardware/audio/outputhandle_2d.h"
 
 namespace {
 
@@ -37,8 +33,8 @@ constexpr AnalogType kAnalogTypes[] = {
 constexpr int kFadeStepDb = 7;
 constexpr int kFadeTopDb = 10;
 constexpr int kFadeBottomDb = -60;
-constexpr useconds_t kFadeStepUs = 20000;
-constexpr unsigned kFadePauseSeconds = 1;
+constexpr int kFadeStepMs = 20;
+constexpr int kFadePauseMs = 1000;
 
 // The signal-detect levels by audio_signal_detect_level; another text gives the first.
 struct DetectLevel {
@@ -61,10 +57,6 @@ bool analogInput(int input) {
     return input >= 0 && input < kAnalogInputCount;
 }
 
-std::string rowId(int row) {
-    return std::to_string(row);
-}
-
 }  // namespace
 
 int SystemControl::SetInputGain(int input, float dB, int) {
@@ -85,9 +77,8 @@ int SystemControl::setInputGainLocked(int input, float dB) {
             inputs[t].input_gain = text;
     });
     for (const int t : targets)
-        Sqlite3Base::GetInstance().updateTableRowValue("inputsetting", "input_gain", text,
-                                                       rowId(t));
-    if (OutputHandle_2D* dsp = readyDsp()) {
+        Sqlite3Base::GetInstance().updateField(&InputSetting::input_gain, t, text);
+    if (OutputHandle* dsp = readyDsp()) {
         for (const int t : targets)
             dsp->SetInputGain(t, dB);
     }
@@ -104,8 +95,8 @@ int SystemControl::SetInputMute(int input, int mute) {
 int SystemControl::setInputMuteLocked(int input, int mute) {
     const std::string text = mute ? "on" : "off";
     withRecords([&] { inputs[input].mute = text; });
-    Sqlite3Base::GetInstance().updateTableRowValue("inputsetting", "mute", text, rowId(input));
-    if (OutputHandle_2D* dsp = readyDsp())
+    Sqlite3Base::GetInstance().updateField(&InputSetting::mute, input, text);
+    if (OutputHandle* dsp = readyDsp())
         dsp->SetInputMute(input, mute);
     return 0;
 }
@@ -122,8 +113,7 @@ int SystemControl::SetInputPhantomPower(int input, const std::string& power, int
     });
     if (unchanged)
         return 0;
-    Sqlite3Base::GetInstance().updateTableRowValue("inputsetting", "phantom_power", power,
-                                                   rowId(input));
+    Sqlite3Base::GetInstance().updateField(&InputSetting::phantom_power, input, power);
     hardware->SetAmpPhantomPower(input, power == "on" ? 1 : 0);
     LOG_DEBUG("Set Input%d Phantom Power: %s", input + 1, power.c_str());
     return 0;
@@ -142,7 +132,7 @@ int SystemControl::SetInputThreshold(int input, float dB, int force) {
     if (unchanged)
         return 1;
     if (ducking)
-        ducking->SetDetectThreshold(input, OutputHandle_2D::DbToLinear(dB));
+        ducking->SetDetectThreshold(input, OutputHandle::DbToLinear(dB));
     LOG_DEBUG("Set Input[%d] Detect Threshold: %.0f dB", input + 1, dB);
     return 1;
 }
@@ -173,11 +163,11 @@ bool SystemControl::setAnalogInputModeLocked(int input, const std::string& mode,
     if (unchanged)
         return false;
     Sqlite3Base& db = Sqlite3Base::GetInstance();
-    db.updateTableRowValue("inputsetting", "input_mode", mode, rowId(first));
-    db.updateTableRowValue("inputsetting", "input_mode", mode, rowId(second));
+    db.updateField(&InputSetting::input_mode, first, mode);
+    db.updateField(&InputSetting::input_mode, second, mode);
     const bool stereo = mode == "stereo";
     LOG_DEBUG(stereo ? "Input%d/%d to stereo mode" : "Input%d/%d to mono mode", first, second);
-    if (OutputHandle_2D* dsp = readyDsp()) {
+    if (OutputHandle* dsp = readyDsp()) {
         dsp->SetStereoMode(first, stereo ? 1 : 0);
         dsp->SetStereoMode(second, stereo ? 1 : 0);
     }
@@ -208,9 +198,8 @@ int SystemControl::setInputAnalogTypeLocked(int input, const std::string& type, 
     });
     if (unchanged)
         return 0;
-    Sqlite3Base::GetInstance().updateTableRowValue("inputsetting", "analog_type", type,
-                                                   rowId(input));
-    OutputHandle_2D* dsp = readyDsp();
+    Sqlite3Base::GetInstance().updateField(&InputSetting::analog_type, input, type);
+    OutputHandle* dsp = readyDsp();
     if (!dsp)
         return 0;
     const AnalogType* settings = nullptr;
@@ -253,13 +242,13 @@ int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, const 
         for (int step = kFadeTopDb; step > kFadeBottomDb; step -= kFadeStepDb) {
             if (step < gain) {
                 outputHandle->SetInputGain(input, static_cast<float>(step));
-                usleep(kFadeStepUs);
+                Clock::sleepMs(kFadeStepMs);
             }
         }
         outputHandle->SetInputMute(input, 1);
         UpdateInputAnalogType(input, type);
     }
-    sleep(kFadePauseSeconds);
+    Clock::sleepMs(kFadePauseMs);
     for (const int input : targets) {
         const int gain = storedGain(input);
         outputHandle->SetInputMute(input, 0);
@@ -269,7 +258,7 @@ int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, const 
                 break;
             }
             SetInputGain(input, static_cast<float>(step - 1), 0);
-            usleep(kFadeStepUs);
+            Clock::sleepMs(kFadeStepMs);
         }
     }
     hardware->setAmpMute(0);
@@ -280,14 +269,11 @@ int SystemControl::SaveInputSettings(int input) {
     if (!validInput(input))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    const InputSetting setting = withRecords([&] { return inputs[input]; });
-    Sqlite3Base& db = Sqlite3Base::GetInstance();
-    const std::string row = rowId(input);
-    db.updateTableRowValue("inputsetting", "input_gain", setting.input_gain, row);
-    db.updateTableRowValue("inputsetting", "input_threshold", setting.input_threshold, row);
+    saveSetting(inputs, input, &InputSetting::input_gain);
+    saveSetting(inputs, input, &InputSetting::input_threshold);
     if (analogInput(input)) {
-        db.updateTableRowValue("inputsetting", "input_mode", setting.input_mode, row);
-        db.updateTableRowValue("inputsetting", "analog_type", setting.analog_type, row);
+        saveSetting(inputs, input, &InputSetting::input_mode);
+        saveSetting(inputs, input, &InputSetting::analog_type);
     }
     return 0;
 }
@@ -334,5 +320,5 @@ int32_t SystemControl::GetSignalDetectThreshold() {
         if (level == known.level)
             dB = known.dB;
     }
-    return OutputHandle_2D::DbToLinear(dB);
+    return OutputHandle::DbToLinear(dB);
 }

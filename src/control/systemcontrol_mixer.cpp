@@ -5,9 +5,9 @@
 #include "control/constants.h"
 #include "control/settingtext.h"
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
-#include "hardware/audio/outputhandle_2d.h"
 
 namespace {
 
@@ -33,7 +33,12 @@ int SystemControl::SetMixerGain(int inputMask, int outputMask, float dB) {
 }
 
 int SystemControl::setMixerGainLocked(int inputMask, int outputMask, float dB) {
-    if (OutputHandle_2D* dsp = readyDsp())
+    // The range a restored configuration is held to as well.
+    if (!recordTable<MixerSetting>().find(&MixerSetting::gain_in, 0)->rule.allows(dB)) {
+        LOG_ERROR("mixer gain %f refused: not within -60..10 dB", dB);
+        return -1;
+    }
+    if (OutputHandle* dsp = readyDsp())
         dsp->SetMatrixGain(inputMask, outputMask, dB);
     const std::string text = decimalText(dB);
     withRecords([&] {
@@ -57,7 +62,7 @@ int SystemControl::SetMixerMute(int inputMask, int outputMask, int mute) {
 }
 
 int SystemControl::setMixerMuteLocked(int inputMask, int outputMask, int mute) {
-    if (OutputHandle_2D* dsp = readyDsp())
+    if (OutputHandle* dsp = readyDsp())
         dsp->SetMatrixMute(inputMask, outputMask, mute);
     const std::string text = std::to_string(mute);
     withRecords([&] {
@@ -84,11 +89,10 @@ int SystemControl::SaveMixerSettings(int input, int mixerOutput) {
         gain = mixers[mixerOutput].gain_in[input];
         mute = mixers[mixerOutput].mute_in[input];
     });
-    const std::string column = std::to_string(input + 1);
-    const std::string row = std::to_string(mixerOutput);
+    const size_t entry = static_cast<size_t>(input);
     Sqlite3Base& db = Sqlite3Base::GetInstance();
-    db.updateTableRowValue("mixersetting", "gain_in" + column, gain, row);
-    db.updateTableRowValue("mixersetting", "mute_in" + column, mute, row);
+    db.updateField(&MixerSetting::gain_in, entry, mixerOutput, gain);
+    db.updateField(&MixerSetting::mute_in, entry, mixerOutput, mute);
     return 0;
 }
 

@@ -1,24 +1,17 @@
 #include "control/systemcontrol.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <iterator>
-
 #include "control/constants.h"
 #include "foundation/logging.h"
-#include "foundation/sqlite3base.h"
+#include "foundation/settingtables.h"
+#include "foundation/shellcommand.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
-#include "interfaces/factory/ftmtest.h"
-#include "interfaces/text/apicontrol.h"
 
 namespace {
 
-const int kBaudRates[] = {4800, 9600, 14400, 19200, 38400, 57600, 115200};
-
-void storeSerial(const char* column, const std::string& value) {
-    Sqlite3Base::GetInstance().updateTableRowValue("serial_port_setting", column, value, "0");
+// The rule of a serial setting, as the restore of a configuration file applies it too.
+const FieldRule& serialRule(std::string SerialPortSetting::*field) {
+    return recordTable<SerialPortSetting>().find(field)->rule;
 }
 
 }  // namespace
@@ -50,9 +43,11 @@ void SystemControl::setNetWorkDhcpEnable() {
     if (withRecords([this] { return network.dhcp; }) != "off")
         return;
     // The address is about to change: the telnet-port connections go (the listener stays).
-    ApiControl::getInstance().clearApiMap();
+    if (frontEnds)
+        frontEnds->CloseTelnetConnections();
     LOG_DEBUG("modify network info[%s]", kDhcpCommand);
-    std::system(kDhcpCommand);
+    if (runShellCommand(kDhcpCommand) != 0)
+        LOG_ERROR("network script failed: %s", kDhcpCommand);
     UpdateNetworkInfo();
     withRecords([this] { network.dhcp = "on"; });
 }
@@ -79,60 +74,41 @@ int SystemControl::SetIpMode(const std::string& mode) {
 }
 
 bool SystemControl::IsAllowedBaudRate(const std::string& baudRate) {
-    int rate = 0;
-    return parseLeadingInt(baudRate, rate) &&
-           std::find(std::begin(kBaudRates), std::end(kBaudRates), rate) != std::end(kBaudRates);
+    return serialRule(&SerialPortSetting::baudrate).check(baudRate) == FieldRule::Check::Ok;
 }
 
 int SystemControl::setSercBaudRate(const std::string& baudRate) {
     int rate = 0;
     if (!parseLeadingInt(baudRate, rate))
         return -1;
-    if (!IsAllowedBaudRate(baudRate)) {
-        LOG_ERROR("failed to setBaudrate: %s", baudRate.c_str());
-        return -1;
-    }
-    LOG_DEBUG("setBaudrate: %s", baudRate.c_str());
-    withRecords([&] { serialPort.baudrate = baudRate; });
-    storeSerial("baudrate", baudRate);
-    return 0;
+    return setSerial(&SerialPortSetting::baudrate, baudRate, "setBaudrate");
 }
 
 int SystemControl::setSercDataBits(const std::string& dataBits) {
-    if (dataBits != "8") {
-        LOG_ERROR("failed to setDataBits: %s", dataBits.c_str());
-        return -1;
-    }
-    LOG_DEBUG("setDataBits: %s", dataBits.c_str());
-    withRecords([&] { serialPort.databits = dataBits; });
-    storeSerial("databits", dataBits);
-    return 0;
+    return setSerial(&SerialPortSetting::databits, dataBits, "setDataBits");
 }
 
 int SystemControl::setSercParity(const std::string& parity) {
-    if (parity != "N" && parity != "E" && parity != "O") {
-        LOG_ERROR("failed to setParity: %s", parity.c_str());
-        return -1;
-    }
-    LOG_DEBUG("setParity: %s", parity.c_str());
-    withRecords([&] { serialPort.parity = parity; });
-    storeSerial("parity", parity);
-    return 0;
+    return setSerial(&SerialPortSetting::parity, parity, "setParity");
 }
 
 int SystemControl::setSercStopBits(const std::string& stopBits) {
-    if (stopBits != "1" && stopBits != "2") {
-        LOG_ERROR("failed to setStopBit: %s", stopBits.c_str());
+    return setSerial(&SerialPortSetting::stopbits, stopBits, "setStopBit");
+}
+
+int SystemControl::setSerial(std::string SerialPortSetting::*field, const std::string& value,
+                             const char* setter) {
+    if (serialRule(field).check(value) != FieldRule::Check::Ok) {
+        LOG_ERROR("failed to %s: %s", setter, value.c_str());
         return -1;
     }
-    LOG_DEBUG("setStopBit: %s", stopBits.c_str());
-    withRecords([&] { serialPort.stopbits = stopBits; });
-    storeSerial("stopbits", stopBits);
+    LOG_DEBUG("%s: %s", setter, value.c_str());
+    storeSetting(serialPort, field, value);
     return 0;
 }
 
 void SystemControl::ApplySerialPortSettings() {
     const SerialPortSetting serial = withRecords([this] { return serialPort; });
-    FTMtest::getInstance().ConsoleReInit(serial.baudrate, serial.databits, serial.parity,
-                                         serial.stopbits, serial.flowctrl);
+    if (frontEnds)
+        frontEnds->ApplySerialPort(serial);
 }

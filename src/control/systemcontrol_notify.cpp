@@ -10,15 +10,6 @@
 #include "control/textfile.h"
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
-#include "interfaces/text/apibroadcaster.h"
-#include "interfaces/web/duckingconfigure.h"
-#include "interfaces/web/inputconfigure.h"
-#include "interfaces/web/mixerconfigure.h"
-#include "interfaces/web/otheroutputconfigure.h"
-#include "interfaces/web/outputconfigure.h"
-#include "interfaces/web/serialportconfigure.h"
-#include "interfaces/web/systemconfigure.h"
-#include "interfaces/web/wshandle.h"
 
 namespace {
 
@@ -55,26 +46,12 @@ const char* eventName(int kind) {
     }
 }
 
-// The web command class that reads a settings group; none for another word.
-std::unique_ptr<Configure> groupReader(const std::string& word) {
-    if (word == "system_settings")
-        return std::make_unique<SystemConfigure>();
-    if (word == "input_settings")
-        return std::make_unique<InputConfigure>();
-    if (word == "output_settings" || word == "eq_settings")
-        return std::make_unique<OutputConfigure>();
-    if (word == "mixer_settings")
-        return std::make_unique<MixerConfigure>();
-    if (word == "ducking_settings")
-        return std::make_unique<DuckingConfigure>();
-    if (word == "other_output_settings")
-        return std::make_unique<OtherOutputConfigure>();
-    if (word == "serial_port_settings")
-        return std::make_unique<SerialPortConfigure>();
-    return nullptr;
-}
-
 }  // namespace
+
+void SystemControl::pushToWeb(const std::string& text) {
+    if (web)
+        web->BroadcastMessage(text);
+}
 
 int SystemControl::notifyWebPageInfo(int kind, const std::string& text) {
     if (withRecords([this] { return user.status; }) == 0)
@@ -83,21 +60,23 @@ int SystemControl::notifyWebPageInfo(int kind, const std::string& text) {
     if (kind != UpdateWebPageType) {
         cJSON_AddStringToObject(object.get(), "type", eventName(kind));
         cJSON_AddStringToObject(object.get(), "value", text.c_str());
-    } else if (const std::unique_ptr<Configure> group = groupReader(text)) {
-        group->GetConfigure(object.get());
-    } else if (text == "update_status") {
-        WSHandle::getInstance().GetUsbUpdateStatus(object.get());
+    } else if (web) {
+        web->AddSettingsGroup(text, object.get());
     }
     const std::string message = printed(object.get());
     LOG_DEBUG("sendboardcast type: %s response: %s", text.c_str(), message.c_str());
-    WSHandle::getInstance().BroadcastMessage(message);
+    pushToWeb(message);
     return 0;
 }
 
 int SystemControl::NotifyWebPageOnChange(int kind, const std::string& text) {
-    if (broadcaster && broadcaster->enabled)
+    if (BroadcastEnabled())
         notifyWebPageInfo(kind, text);
     return 0;
+}
+
+bool SystemControl::BroadcastEnabled() {
+    return texts && texts->BroadcastEnabled();
 }
 
 int SystemControl::NotifyPowerStatus(int on) {
@@ -110,7 +89,7 @@ int SystemControl::NotifyPowerStatus(int on) {
         cJSON_AddNumberToObject(object.get(), "codeValue",
                                 bySignal ? kPowerOffBySignalCode : kPowerOffCode);
     }
-    WSHandle::getInstance().BroadcastMessage(printed(object.get()));
+    pushToWeb(printed(object.get()));
     return 0;
 }
 
@@ -118,13 +97,13 @@ int SystemControl::NotifyTemperature() {
     const JsonPtr object(cJSON_CreateObject());
     cJSON_AddStringToObject(object.get(), "temperature",
                             std::to_string(temperature.load()).c_str());
-    WSHandle::getInstance().BroadcastMessage(printed(object.get()));
+    pushToWeb(printed(object.get()));
     return 0;
 }
 
 int SystemControl::GetTemperature() {
     // The sensors' inputs mean nothing while the unit is off.
-    return dspReady ? adc.GetTemperature() : -1;
+    return dspReady && adc ? adc->GetTemperature() : -1;
 }
 
 bool SystemControl::ReadUptime(std::string& seconds) {

@@ -5,9 +5,9 @@
 #include "control/constants.h"
 #include "control/settingtext.h"
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
-#include "hardware/audio/outputhandle_2d.h"
 
 namespace {
 
@@ -23,46 +23,53 @@ constexpr int kMaxSlope = 35;
 constexpr float kMaxDelayMs = 30.0f;
 constexpr float kMinLevelDb = -80.0f;
 
-// The band defaults of an EQ reset, and what a disabled band is written as.
-constexpr int kEqDefaultFreqs[kEqBandCount] = {100, 500, 1000, 5000, 10000};
+// What a disabled band is written as.
 constexpr int kFlatFreq = 20;
 constexpr int kFlatQ = 1;
 
-// The columns, fields, defaults and DSP write of one of an output's two filters.
+// The fields and DSP write of one of an output's two filters.
 struct Filter {
-    const char* enabledColumn;
-    const char* slopeColumn;
-    const char* freqColumn;
-    const char* gainColumn;
     std::string OutputSetting::*enabled;
     std::string OutputSetting::*slope;
     std::string OutputSetting::*freq;
     std::string OutputSetting::*gain;
-    int defaultFreq;
-    int (OutputHandle_2D::*apply)(int, int, int, int, int);
+    int (OutputHandle::*apply)(int, int, int, int, int);
 };
-const Filter kHighPass{"h_enabled",
-                       "h_slope",
-                       "h_freq",
-                       "h_gain",
-                       &OutputSetting::h_enabled,
-                       &OutputSetting::h_slope,
-                       &OutputSetting::h_freq,
-                       &OutputSetting::h_gain,
-                       100,
-                       &OutputHandle_2D::SetHighPassFilter};
-const Filter kLowPass{"l_enabled",
-                      "l_slope",
-                      "l_freq",
-                      "l_gain",
-                      &OutputSetting::l_enabled,
-                      &OutputSetting::l_slope,
-                      &OutputSetting::l_freq,
-                      &OutputSetting::l_gain,
-                      12000,
-                      &OutputHandle_2D::SetLowPassFilter};
-constexpr const char* kDefaultSlope = "6";
-constexpr const char* kDefaultFilterGain = "0";
+const Filter kHighPass{&OutputSetting::h_enabled, &OutputSetting::h_slope, &OutputSetting::h_freq,
+                       &OutputSetting::h_gain, &OutputHandle::SetHighPassFilter};
+const Filter kLowPass{&OutputSetting::l_enabled, &OutputSetting::l_slope, &OutputSetting::l_freq,
+                      &OutputSetting::l_gain, &OutputHandle::SetLowPassFilter};
+
+const SettingField<OutputSetting>& outputField(std::string OutputSetting::*member) {
+    return *recordTable<OutputSetting>().find(member);
+}
+
+// The value a new device's output has.
+std::string outputDefault(std::string OutputSetting::*member) {
+    return outputField(member).defaultText.at(0);
+}
+
+// A new device's band of an output.
+EqBandSetting defaultBand(int output, int band) {
+    return recordTable<EqBandSetting>().defaultRecord(output * kEqBandCount + band);
+}
+
+// A stored whole number of a band, or its default when the text is none.
+int storedWhole(int output, int band, const EqBandSetting& setting,
+                std::string EqBandSetting::*member, StoredNumbers& numbers) {
+    const SettingField<EqBandSetting>& field = *recordTable<EqBandSetting>().find(member);
+    int fallback = 0;
+    parseLeadingInt(field.access.get(defaultBand(output, band)), fallback);
+    return numbers.whole(setting.*member, fallback, field.column);
+}
+
+// A stored whole number of an output, or its default when the text is none.
+int storedWhole(const OutputSetting& setting, std::string OutputSetting::*member,
+                StoredNumbers& numbers) {
+    int fallback = 0;
+    parseLeadingInt(outputDefault(member), fallback);
+    return numbers.whole(setting.*member, fallback, outputField(member).column);
+}
 
 bool validOutput(int output) {
     return output >= 0 && output < kOutputCount;
@@ -70,10 +77,6 @@ bool validOutput(int output) {
 
 bool validBand(int band) {
     return band >= 0 && band < kEqBandCount;
-}
-
-void storeOadj(int output, const char* column, const std::string& value) {
-    Sqlite3Base::GetInstance().updateOadjInfoDbTable(std::to_string(output), column, value);
 }
 
 // A filter's stored values as the DSP takes them.
@@ -85,22 +88,21 @@ struct FilterValues {
 };
 FilterValues filterValues(const OutputSetting& setting, const Filter& filter,
                           StoredNumbers& numbers) {
-    return {numbers.whole(setting.*filter.freq, filter.defaultFreq, filter.freqColumn),
-            numbers.whole(setting.*filter.gain, 0, filter.gainColumn),
-            numbers.whole(setting.*filter.slope, kSlopeStep, filter.slopeColumn),
+    return {storedWhole(setting, filter.freq, numbers), storedWhole(setting, filter.gain, numbers),
+            storedWhole(setting, filter.slope, numbers),
             setting.*filter.enabled == "enable" ? 1 : 0};
 }
 
 // Writes one stored band: enabled bands as stored, others flat.
-void applyBand(OutputHandle_2D& dsp, int output, int band, const EqBandSetting& setting,
+void applyBand(OutputHandle& dsp, int output, int band, const EqBandSetting& setting,
                StoredNumbers& numbers) {
     if (setting.enabled != "enable") {
         dsp.SetEQ(output, band, kFlatFreq, kFlatQ, 0, 0);
         return;
     }
-    dsp.SetEQ(output, band, numbers.whole(setting.freq, kEqDefaultFreqs[band], "freq"),
-              numbers.whole(setting.quratio, kFlatQ, "quratio"),
-              numbers.whole(setting.gain, 0, "gain"), 1);
+    dsp.SetEQ(output, band, storedWhole(output, band, setting, &EqBandSetting::freq, numbers),
+              storedWhole(output, band, setting, &EqBandSetting::quratio, numbers),
+              storedWhole(output, band, setting, &EqBandSetting::gain, numbers), 1);
 }
 
 }  // namespace
@@ -163,24 +165,15 @@ int SystemControl::updateOutputEqInfoLocked(int output, int band, const std::str
 int SystemControl::SetEqBandField(int output, int band, const std::string& column,
                                   const std::string& value) {
     Sqlite3Base::GetInstance().updateEqInfoDbTable(output, band, column, value);
-    if (!validOutput(output) || !validBand(band))
+    const SettingField<EqBandSetting>* field = recordTable<EqBandSetting>().find(column);
+    if (!validOutput(output) || !validBand(band) || !field)
         return 0;
-    withRecords([&] {
-        EqBandSetting& setting = outputs[output].bands[band];
-        if (column == "enabled")
-            setting.enabled = value;
-        else if (column == "freq")
-            setting.freq = value;
-        else if (column == "quratio")
-            setting.quratio = value;
-        else if (column == "gain")
-            setting.gain = value;
-    });
+    withRecords([&] { field->access.set(outputs[output].bands[band], value); });
     return 0;
 }
 
 void SystemControl::applyOutputEqBandLocked(int output, int band) {
-    OutputHandle_2D* dsp = readyDsp();
+    OutputHandle* dsp = readyDsp();
     if (!dsp)
         return;
     const EqBandSetting setting = withRecords([&] { return outputs[output].bands[band]; });
@@ -202,7 +195,7 @@ int SystemControl::ApplyOutputEqBandOff(int output, int band) {
     if (!validOutput(output) || !validBand(band))
         return -1;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    if (OutputHandle_2D* dsp = readyDsp())
+    if (OutputHandle* dsp = readyDsp())
         dsp->SetEQ(output, band, kFlatFreq, kFlatQ, 0, 0);
     return 0;
 }
@@ -212,12 +205,18 @@ int SystemControl::ApplyOutputEq(int output) {
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
     for (int band = 0; band < kEqBandCount; ++band) {
-        SetEqBandField(output, band, "enabled", "disable");
-        SetEqBandField(output, band, "freq", std::to_string(kEqDefaultFreqs[band]));
-        SetEqBandField(output, band, "quratio", "1");
-        SetEqBandField(output, band, "gain", "0");
-        if (OutputHandle_2D* dsp = readyDsp())
-            dsp->SetEQ(output, band, kEqDefaultFreqs[band], kFlatQ, 0, 0);
+        const EqBandSetting defaults = defaultBand(output, band);
+        for (const auto member : {&EqBandSetting::enabled, &EqBandSetting::freq,
+                                  &EqBandSetting::quratio, &EqBandSetting::gain}) {
+            SetEqBandField(output, band, recordTable<EqBandSetting>().find(member)->column,
+                           defaults.*member);
+        }
+        if (OutputHandle* dsp = readyDsp()) {
+            StoredNumbers numbers;
+            dsp->SetEQ(output, band,
+                       storedWhole(output, band, defaults, &EqBandSetting::freq, numbers),
+                       storedWhole(output, band, defaults, &EqBandSetting::quratio, numbers), 0, 0);
+        }
     }
     return 1;
 }
@@ -235,12 +234,10 @@ int SystemControl::setOutputFilter(int output, bool highPass, const std::string&
     if (!validOutput(output))
         return 0;
     const Filter& filter = highPass ? kHighPass : kLowPass;
-    const char* column = nullptr;
     std::string OutputSetting::*field = nullptr;
     if (key == "enabled") {
         if (value != "enable" && value != "disable")
             return 0;
-        column = filter.enabledColumn;
         field = filter.enabled;
     } else {
         int number = 0;
@@ -252,15 +249,12 @@ int SystemControl::setOutputFilter(int output, bool highPass, const std::string&
         if (key == "slope") {
             if (number < 1 || number > kMaxSlope || number % kSlopeStep != 0)
                 return 0;
-            column = filter.slopeColumn;
             field = filter.slope;
         } else if (key == "freq") {
             if (number < kMinFreq || number > kMaxFreq)
                 return 0;
-            column = filter.freqColumn;
             field = filter.freq;
         } else if (key == "gain") {
-            column = filter.gainColumn;
             field = filter.gain;
         } else {
             return 0;
@@ -277,14 +271,14 @@ int SystemControl::setOutputFilter(int output, bool highPass, const std::string&
         return 0;
     // Changing a disabled filter's slope, frequency or gain switches it on.
     if (field != filter.enabled && !enabled)
-        storeOadj(output, filter.enabledColumn, "enable");
-    storeOadj(output, column, value);
+        storeSetting(outputs, output, filter.enabled, "enable");
+    storeSetting(outputs, output, field, value);
     applyOutputFilter(output, highPass);
     return 1;
 }
 
 void SystemControl::applyOutputFilter(int output, bool highPass) {
-    OutputHandle_2D* dsp = readyDsp();
+    OutputHandle* dsp = readyDsp();
     if (!dsp)
         return;
     const Filter& filter = highPass ? kHighPass : kLowPass;
@@ -309,10 +303,8 @@ int SystemControl::resetOutputFilter(int output, bool highPass) {
         return 0;
     const Filter& filter = highPass ? kHighPass : kLowPass;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    storeOadj(output, filter.enabledColumn, "disable");
-    storeOadj(output, filter.slopeColumn, kDefaultSlope);
-    storeOadj(output, filter.freqColumn, std::to_string(filter.defaultFreq));
-    storeOadj(output, filter.gainColumn, kDefaultFilterGain);
+    for (const auto member : {filter.enabled, filter.slope, filter.freq, filter.gain})
+        storeSetting(outputs, output, member, outputDefault(member));
     applyOutputFilter(output, highPass);
     return 0;
 }
@@ -326,8 +318,8 @@ int SystemControl::SetOutputDelay(int output, float ms) {
     float present = 0;
     if (parseDecimal(withRecords([&] { return outputs[output].delay; }), present) && present == ms)
         return 0;
-    storeOadj(output, "delay", decimalText(ms));
-    if (OutputHandle_2D* dsp = readyDsp())
+    storeSetting(outputs, output, &OutputSetting::delay, decimalText(ms));
+    if (OutputHandle* dsp = readyDsp())
         dsp->SetDelay(output, ms);
     return 1;
 }
@@ -346,12 +338,15 @@ int SystemControl::setOutputAttenuatorLocked(int output, float dB) {
         return outputs[output].atte_mute != "unmute";
     });
     // Written even when the level is unchanged.
-    if (OutputHandle_2D* dsp = readyDsp())
+    if (OutputHandle* dsp = readyDsp())
         dsp->SetAttenuator(output, dB, muted ? 1 : 0);
     float present = 0;
-    if (parseDecimal(level, present) && present == dB)
+    if (!parseDecimal(level, present))
+        LOG_DEBUG("stored atte_level \"%s\" of output %d is not a number", level.c_str(),
+                  output + 1);
+    else if (present == dB)
         return 0;
-    storeOadj(output, "atte_level", decimalText(dB));
+    storeSetting(outputs, output, &OutputSetting::atte_level, decimalText(dB));
     return 1;
 }
 
@@ -363,8 +358,8 @@ int SystemControl::SetOutputAttenuatorMute(int output, int mute) {
 }
 
 int SystemControl::setOutputAttenuatorMuteLocked(int output, int mute) {
-    storeOadj(output, "atte_mute", mute ? "mute" : "unmute");
-    if (OutputHandle_2D* dsp = readyDsp()) {
+    storeSetting(outputs, output, &OutputSetting::atte_mute, mute ? "mute" : "unmute");
+    if (OutputHandle* dsp = readyDsp()) {
         // The level as stored, decimals and all.
         StoredNumbers numbers;
         const float level = numbers.decimal(withRecords([&] { return outputs[output].atte_level; }),
@@ -382,7 +377,7 @@ int SystemControl::SetOutputLimiter(int output, float dB) {
     LOG_DEBUG("SetOutputLimiter gain: %lf", dB);
     if (!inRange(dB, kMinLevelDb, 0.0f))
         return 0;
-    if (OutputHandle_2D* dsp = readyDsp())
+    if (OutputHandle* dsp = readyDsp())
         dsp->SetLimiter(output, dB);
     return 0;
 }
@@ -391,7 +386,7 @@ int SystemControl::OutputAdjustmentsInit() {
     LOG_INFO("init output ajustments");
     for (int output = 0; output < kOutputCount; ++output) {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        OutputHandle_2D* dsp = readyDsp();
+        OutputHandle* dsp = readyDsp();
         if (!dsp)
             break;
         OutputSetting setting;

@@ -4,18 +4,26 @@
 #include <mutex>
 
 #include "control/constants.h"
-#include "control/hubhardware.h"
-#include "control/shellcommand.h"
+#include "control/policychange.h"
+#include "control/powerrequest.h"
 #include "foundation/logging.h"
+#include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
-#include "hardware/hardwarecontrol2d.h"
-#include "hardware/powerhandle.h"
 
 namespace {
 
 constexpr int kMaxAutoStandbyMinutes = 240;
+
+// A standby time: minutes, read by their leading whole number.
+bool isMinutes(const char* setter, const std::string& minutes) {
+    int value = 0;
+    if (parseLeadingInt(minutes, value))
+        return true;
+    LOG_ERROR("failed to %s, not a number: %s", setter, minutes.c_str());
+    return false;
+}
 
 bool isStandbyOperation(const std::string& operation) {
     return operation == "network_standby" || operation == "low_power_standby";
@@ -23,19 +31,13 @@ bool isStandbyOperation(const std::string& operation) {
 
 }  // namespace
 
-void SystemControl::storeSetting(const char* table, const char* column, std::string& field,
-                                 const std::string& value) {
-    withRecords([&] { field = value; });
-    Sqlite3Base::GetInstance().updateTableRowValue(table, column, value, "0");
-}
-
 void SystemControl::storeStandbyModeByPolicy() {
     const std::string mode = withRecords([this] {
         if (standby.network_standby == "enabled")
             return "Net";
         return standby.low_power_standby == "enabled" ? "Eco" : "Off";
     });
-    storeSetting("standby_api_settings", "stbymode", standbyApi.stbymode, mode);
+    storeSetting(standbyApi, &StandbyApiSetting::stbymode, mode);
 }
 
 void SystemControl::rearmAutoStandby() {
@@ -70,7 +72,7 @@ int SystemControl::SetTriggerMode(const std::string& mode) {
         return 0;
     std::lock_guard<std::mutex> lock(policyMutex);
     LOG_INFO("set trigger mode : %s", mode.c_str());
-    storeSetting("systemsetting", "trigger_mode", system.trigger_mode, Tools::ToLower(mode));
+    storeSetting(system, &SystemSetting::trigger_mode, Tools::ToLower(mode));
     return 0;
 }
 
@@ -82,21 +84,19 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
     if (operation == old)
         return 0;
     LOG_INFO("set trigger operation : %s", operation.c_str());
-    storeSetting("systemsetting", "trigger_operation", system.trigger_operation, operation);
+    storeSetting(system, &SystemSetting::trigger_operation, operation);
 
     if (old == "low_power_standby") {
-        storeSetting("standby_settings", "low_power_standby", standby.low_power_standby,
-                     "disabled");
-        storeSetting("systemsetting", "autostandby", system.autostandby, "disabled");
+        storeSetting(standby, &StandbySetting::low_power_standby, "disabled");
+        storeSetting(system, &SystemSetting::autostandby, "disabled");
     }
     if (operation == "low_power_standby") {
         const std::string time = withRecords([this] { return standby.low_power_standby_time; });
-        storeSetting("standby_settings", "low_power_standby", standby.low_power_standby, "enabled");
-        storeSetting("standby_settings", "network_standby", standby.network_standby, "disabled");
-        storeSetting("standby_settings", "audio_signal_detect", standby.audio_signal_detect,
-                     "disabled");
-        storeSetting("systemsetting", "autostandby", system.autostandby, "enabled");
-        storeSetting("systemsetting", "autostandby_time", system.autostandby_time, time);
+        storeSetting(standby, &StandbySetting::low_power_standby, "enabled");
+        storeSetting(standby, &StandbySetting::network_standby, "disabled");
+        storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
+        storeSetting(system, &SystemSetting::autostandby, "enabled");
+        storeSetting(system, &SystemSetting::autostandby_time, time);
         rearmAutoStandby();
     }
 
@@ -105,11 +105,11 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
         if (old == "mute")
             hardware->SetDeviceMuteStatus(0);
         if (operation == "network_standby") {
-            hardware->sendEvent(PowerOnOffEventHandler::kNetworkStandby);
+            hardware->sendEvent(PowerRequest::kNetworkStandby);
         } else if (operation == "low_power_standby") {
-            hardware->sendEvent(PowerOnOffEventHandler::kLowPowerStandby);
+            hardware->sendEvent(PowerRequest::kLowPowerStandby);
         } else {
-            hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+            hardware->sendEvent(PowerRequest::kPowerOn);
             hardware->SetDeviceMuteStatus(1);
         }
     }
@@ -122,20 +122,17 @@ int SystemControl::SetTrigger(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
     if (withRecords([&] { return system.trigger == value; }))
         return 0;
-    storeSetting("systemsetting", "trigger", system.trigger, value);
+    storeSetting(system, &SystemSetting::trigger, value);
     const std::string operation = withRecords([this] { return system.trigger_operation; });
 
     if (value == "on") {
         if (operation == "low_power_standby") {
             const std::string time = withRecords([this] { return standby.low_power_standby_time; });
-            storeSetting("standby_settings", "low_power_standby", standby.low_power_standby,
-                         "enabled");
-            storeSetting("standby_settings", "network_standby", standby.network_standby,
-                         "disabled");
-            storeSetting("standby_settings", "audio_signal_detect", standby.audio_signal_detect,
-                         "disabled");
-            storeSetting("systemsetting", "autostandby", system.autostandby, "enabled");
-            storeSetting("systemsetting", "autostandby_time", system.autostandby_time, time);
+            storeSetting(standby, &StandbySetting::low_power_standby, "enabled");
+            storeSetting(standby, &StandbySetting::network_standby, "disabled");
+            storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
+            storeSetting(system, &SystemSetting::autostandby, "enabled");
+            storeSetting(system, &SystemSetting::autostandby_time, time);
             rearmAutoStandby();
         }
         const bool active = TriggerInputActive();
@@ -144,12 +141,12 @@ int SystemControl::SetTrigger(const std::string& value) {
                 LOG_INFO(
                     "trigger is set to enable and triggered, and operation is network standby, "
                     "will poweroff");
-                hardware->sendEvent(PowerOnOffEventHandler::kNetworkStandby);
+                hardware->sendEvent(PowerRequest::kNetworkStandby);
             } else if (operation == "low_power_standby") {
                 LOG_INFO(
                     "trigger is set to enable and triggered, and operation is lowpower standby, "
                     "will powersleep");
-                hardware->sendEvent(PowerOnOffEventHandler::kLowPowerStandby);
+                hardware->sendEvent(PowerRequest::kLowPowerStandby);
             } else if (operation == "mute") {
                 hardware->SetDeviceMuteStatus(1);
             }
@@ -159,22 +156,21 @@ int SystemControl::SetTrigger(const std::string& value) {
             LOG_INFO(
                 "trigger is set to enable and not triggered, and operation is network standby, "
                 "will poweron");
-            hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+            hardware->sendEvent(PowerRequest::kPowerOn);
         }
         LOG_DEBUG("standbyInfo.networkStandby: %s",
                   withRecords([this] { return standby.network_standby; }).c_str());
     } else if (value == "off") {
-        storeSetting("standby_settings", "low_power_standby", standby.low_power_standby,
-                     "disabled");
+        storeSetting(standby, &StandbySetting::low_power_standby, "disabled");
         if (withRecords([this] { return standby.network_standby == "disabled"; })) {
-            storeSetting("systemsetting", "autostandby", system.autostandby, "disabled");
+            storeSetting(system, &SystemSetting::autostandby, "disabled");
             hardware->StopAutoStandbyTimer();
         }
         if (operation == "network_standby" && !hardware->IsPowerOn()) {
             LOG_INFO(
                 "trigger is set to disabled, and operation is network or lowpower standby, will "
                 "poweron");
-            hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+            hardware->sendEvent(PowerRequest::kPowerOn);
         } else if (operation == "mute") {
             hardware->SetDeviceMuteStatus(0);
         }
@@ -190,28 +186,26 @@ int SystemControl::SetNetworkStandby(const std::string& value) {
     if (withRecords([&] { return standby.network_standby == value; }))
         return -1;
     const bool enable = value == "enabled";
-    storeSetting("standby_api_settings", "stbymode", standbyApi.stbymode, enable ? "Net" : "Off");
+    storeSetting(standbyApi, &StandbyApiSetting::stbymode, enable ? "Net" : "Off");
     if (enable) {
-        storeSetting("standby_settings", "low_power_standby", standby.low_power_standby,
-                     "disabled");
+        storeSetting(standby, &StandbySetting::low_power_standby, "disabled");
         if (withRecords([this] {
                 return system.trigger == "on" && system.trigger_operation == "low_power_standby";
             }))
-            storeSetting("systemsetting", "trigger", system.trigger, "off");
+            storeSetting(system, &SystemSetting::trigger, "off");
     }
-    storeSetting("standby_settings", "network_standby", standby.network_standby, value);
-    storeSetting("standby_settings", "audio_signal_detect", standby.audio_signal_detect,
-                 "disabled");
+    storeSetting(standby, &StandbySetting::network_standby, value);
+    storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
     const std::string time = withRecords([this] { return standby.network_standby_time; });
-    storeSetting("systemsetting", "autostandby", system.autostandby, value);
-    storeSetting("systemsetting", "autostandby_time", system.autostandby_time, time);
+    storeSetting(system, &SystemSetting::autostandby, value);
+    storeSetting(system, &SystemSetting::autostandby_time, time);
     LOG_DEBUG("autoStandby: %s, autoStandbyTime: %s", value.c_str(), time.c_str());
 
     hardware->StopAutoStandbyTimer();
     if (enable)
         hardware->StartAutoStandbyTimer();
     else
-        hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+        hardware->sendEvent(PowerRequest::kPowerOn);
     return 0;
 }
 
@@ -222,21 +216,19 @@ int SystemControl::SetLowPowerStandby(const std::string& value) {
     if (withRecords([&] { return standby.low_power_standby == value; }))
         return -1;
     const bool enable = value == "enabled";
-    storeSetting("standby_api_settings", "stbymode", standbyApi.stbymode, enable ? "Eco" : "Off");
-    storeSetting("standby_settings", "low_power_standby", standby.low_power_standby, value);
+    storeSetting(standbyApi, &StandbyApiSetting::stbymode, enable ? "Eco" : "Off");
+    storeSetting(standby, &StandbySetting::low_power_standby, value);
     const std::string time = withRecords([this] { return standby.low_power_standby_time; });
-    storeSetting("systemsetting", "autostandby", system.autostandby, value);
-    storeSetting("systemsetting", "autostandby_time", system.autostandby_time, time);
+    storeSetting(system, &SystemSetting::autostandby, value);
+    storeSetting(system, &SystemSetting::autostandby_time, time);
     if (!enable) {
-        storeSetting("systemsetting", "trigger", system.trigger, "off");
+        storeSetting(system, &SystemSetting::trigger, "off");
         return 0;
     }
-    storeSetting("standby_settings", "network_standby", standby.network_standby, "disabled");
-    storeSetting("standby_settings", "audio_signal_detect", standby.audio_signal_detect,
-                 "disabled");
-    storeSetting("systemsetting", "trigger", system.trigger, "on");
-    storeSetting("systemsetting", "trigger_operation", system.trigger_operation,
-                 "low_power_standby");
+    storeSetting(standby, &StandbySetting::network_standby, "disabled");
+    storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
+    storeSetting(system, &SystemSetting::trigger, "on");
+    storeSetting(system, &SystemSetting::trigger_operation, "low_power_standby");
 
     const bool active = TriggerInputActive();
     const bool powered = hardware->IsPowerOn();
@@ -246,16 +238,18 @@ int SystemControl::SetLowPowerStandby(const std::string& value) {
     } else if (!active) {
         LOG_DEBUG("trigger is set to enable and no triggered, will poweron");
         LOG_INFO("trigger is set to enable and no triggered, will poweron");
-        hardware->sendEvent(PowerOnOffEventHandler::kPowerOn);
+        hardware->sendEvent(PowerRequest::kPowerOn);
     } else if (powered) {
-        hardware->sendEvent(PowerOnOffEventHandler::kLowPowerStandby);
+        hardware->sendEvent(PowerRequest::kLowPowerStandby);
     }
     return 0;
 }
 
 int SystemControl::SetNetworkStandbyTime(const std::string& minutes) {
+    if (!isMinutes("SetNetworkStandbyTime", minutes))
+        return -1;
     std::lock_guard<std::mutex> lock(policyMutex);
-    storeSetting("standby_settings", "network_standby_time", standby.network_standby_time, minutes);
+    storeSetting(standby, &StandbySetting::network_standby_time, minutes);
     // The running countdown takes the new length; the stored autostandby_time stays.
     const bool enabled = withRecords([&] {
         if (standby.network_standby != "enabled")
@@ -265,14 +259,15 @@ int SystemControl::SetNetworkStandbyTime(const std::string& minutes) {
         return true;
     });
     if (enabled)
-        hardware->configChanged(HardwareControl2D::kAutoStandbyChanged, "");
+        hardware->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
 int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
+    if (!isMinutes("SetLowPowerStandbyTime", minutes))
+        return -1;
     std::lock_guard<std::mutex> lock(policyMutex);
-    storeSetting("standby_settings", "low_power_standby_time", standby.low_power_standby_time,
-                 minutes);
+    storeSetting(standby, &StandbySetting::low_power_standby_time, minutes);
     const bool enabled = withRecords([&] {
         if (standby.low_power_standby != "enabled")
             return false;
@@ -280,15 +275,15 @@ int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
         return true;
     });
     if (enabled)
-        hardware->configChanged(HardwareControl2D::kAutoStandbyChanged, "");
+        hardware->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
 int SystemControl::SetAutoStandby(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
     withRecords([&] { system.autostandby = value; });
-    hardware->configChanged(HardwareControl2D::kAutoStandbyChanged, "");
-    Sqlite3Base::GetInstance().updateTableRowValue("systemsetting", "autostandby", value, "0");
+    hardware->configChanged(PolicyChange::kAutoStandby, "");
+    Sqlite3Base::GetInstance().updateField(&SystemSetting::autostandby, 0, value);
     return 0;
 }
 
@@ -296,46 +291,45 @@ int SystemControl::SetAutoStandbyTime(const std::string& minutes) {
     std::lock_guard<std::mutex> lock(policyMutex);
     const std::string current = withRecords([this] { return system.autostandby_time; });
     int wanted = 0;
-    int present = 0;
-    const bool wantedRead = parseLeadingInt(minutes, wanted);
-    if (!wantedRead || !parseLeadingInt(current, present)) {
-        const std::string bad = "not a number: " + (wantedRead ? current : minutes);
-        LOG_ERROR("failed to SetAutoStandbyTime, %s", bad.c_str());
+    if (!isMinutes("SetAutoStandbyTime", minutes))
         return 0;
-    }
-    if (wanted < 0 || wanted > kMaxAutoStandbyMinutes || wanted == present)
+    parseLeadingInt(minutes, wanted);
+    // A held time that is no number (a restored file may hold anything) is replaced.
+    int present = 0;
+    const bool presentRead = parseLeadingInt(current, present);
+    if (!presentRead)
+        LOG_DEBUG("held autostandby_time \"%s\" is not a number", current.c_str());
+    if (wanted < 0 || wanted > kMaxAutoStandbyMinutes || (presentRead && wanted == present))
         return 0;
     withRecords([&] { system.autostandby_time = minutes; });
-    hardware->configChanged(HardwareControl2D::kAutoStandbyChanged, "");
-    Sqlite3Base::GetInstance().updateTableRowValue("systemsetting", "autostandby_time", minutes,
-                                                   "0");
+    hardware->configChanged(PolicyChange::kAutoStandby, "");
+    Sqlite3Base::GetInstance().updateField(&SystemSetting::autostandby_time, 0, minutes);
     return 1;
 }
 
 int SystemControl::SetAudioSignalDetect(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
-    storeSetting("standby_settings", "audio_signal_detect", standby.audio_signal_detect, value);
+    storeSetting(standby, &StandbySetting::audio_signal_detect, value);
     if (value == "enabled" && withRecords([this] {
             return system.trigger == "on" && system.trigger_operation == "low_power_standby";
         }))
-        storeSetting("systemsetting", "trigger", system.trigger, "off");
+        storeSetting(system, &SystemSetting::trigger, "off");
     return 0;
 }
 
 int SystemControl::SetAudioSignalDetectLevel(const std::string& level) {
     LOG_INFO("set audio signal detect level : %s", level.c_str());
-    storeSetting("systemsetting", "audio_signal_detect_level", system.audio_signal_detect_level,
-                 level);
+    storeSetting(system, &SystemSetting::audio_signal_detect_level, level);
     return 0;
 }
 
 int SystemControl::SetStandbyApiPwctrl(const std::string& value) {
-    storeSetting("standby_api_settings", "pwctrl", standbyApi.pwctrl, value);
+    storeSetting(standbyApi, &StandbyApiSetting::pwctrl, value);
     return 0;
 }
 
 int SystemControl::SetStandbyApiMode(const std::string& mode) {
-    storeSetting("standby_api_settings", "stbymode", standbyApi.stbymode, mode);
+    storeSetting(standbyApi, &StandbyApiSetting::stbymode, mode);
     return 0;
 }
 
@@ -364,24 +358,28 @@ int SystemControl::resetDevice() {
     Tools::DeleteUser(withRecords([this] { return user.username; }));
     // The next start finds no settings and creates the defaults.
     Sqlite3Base::GetInstance().clearUserData();
-    std::system(kRebootCommand);
+    if (runShellCommand(kRebootCommand) != 0)
+        LOG_ERROR("reboot failed");
     return 0;
 }
 
 void SystemControl::SetDantePlugged(int plugged) {
     if (plugged) {
-        hardware->Dante_Plugged(1);
+        if (dante)
+            dante->Dante_Plugged(1);
         withRecords([this] { dantePlugged = "true"; });
         UpdateDanteCardState();
-        hardware->StartDanteLink();
+        if (dante)
+            dante->StartDanteLink();
     } else {
-        hardware->Dante_Plugged(0);
+        if (dante)
+            dante->Dante_Plugged(0);
         withRecords([this] { dantePlugged = "false"; });
     }
     notifyWebPageInfo(UpdateWebPageType, "system_settings");
 }
 
 void SystemControl::UpdateDanteCardState() {
-    const char* card = hardware->IsCardInserted() ? "2" : "1";
+    const char* card = dante && dante->IsCardInserted() ? "2" : "1";
     withRecords([&] { danteCard = card; });
 }

@@ -8,6 +8,7 @@
 #include "control/settingtext.h"
 #include "control/volumetable.h"
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 
 // Each step reads what is stored and applies it under the lock the setters take, so a change
 // made meanwhile through a setter is either re-applied here or applied after.
@@ -18,11 +19,15 @@ namespace {
 constexpr int kFirstLineOutput = 2;
 constexpr float kStartThresholdDb = -71.0f;
 
-// What a stored value that is not a number counts as: the value of a new device.
-constexpr int kDefaultDepth = 20;
-constexpr int kDefaultThreshold = -30;
-constexpr int kDefaultAttackTime = 100;
-constexpr int kDefaultReleaseTime = 1000;
+// A stored ducking value read as a whole number; one that is not a number counts as a new
+// device's value.
+int storedWhole(const DuckingSetting& setting, std::string DuckingSetting::*member,
+                StoredNumbers& numbers) {
+    const SettingField<DuckingSetting>& field = *recordTable<DuckingSetting>().find(member);
+    int fallback = 0;
+    parseLeadingInt(field.defaultText.at(0), fallback);
+    return numbers.whole(setting.*member, fallback, field.column);
+}
 
 // `what` names the input or mixer output, counted from 1.
 void logErrors(const std::string& what, const StoredNumbers& numbers) {
@@ -97,17 +102,11 @@ void SystemControl::reapplyDucking(int input) {
         std::lock_guard<std::mutex> lock(ducking->mutex);
         const DuckingSetting setting = withRecords([&] { return duckings[input]; });
         setDuckingEnableLocked(input, setting.enabled == "enable" ? 1 : 0, 1);
-        setDuckingParameterLocked(input, "depth",
-                                  numbers.whole(setting.depth, kDefaultDepth, "depth"), 1);
-        setDuckingParameterLocked(input, "threshold",
-                                  numbers.whole(setting.threshold, kDefaultThreshold, "threshold"),
-                                  1);
-        setDuckingParameterLocked(
-            input, "attack_time",
-            numbers.whole(setting.attack_time, kDefaultAttackTime, "attack_time"), 1);
-        setDuckingParameterLocked(
-            input, "release_time",
-            numbers.whole(setting.release_time, kDefaultReleaseTime, "release_time"), 1);
+        for (const auto member : {&DuckingSetting::depth, &DuckingSetting::threshold,
+                                  &DuckingSetting::attack_time, &DuckingSetting::release_time}) {
+            setDuckingParameterLocked(input, recordTable<DuckingSetting>().find(member)->column,
+                                      storedWhole(setting, member, numbers), 1);
+        }
     }
     logErrors("input " + std::to_string(input + 1), numbers);
 }

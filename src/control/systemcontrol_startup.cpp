@@ -17,19 +17,15 @@
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
+#include "foundation/settingtables.h"
+#include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/tools.h"
-#include "hardware/audio/inputhandle_2d.h"
-#include "hardware/audio/outputhandle_2d.h"
-#include "interfaces/factory/ftmtest.h"
-#include "interfaces/text/apibroadcaster.h"
-#include "interfaces/text/apicontrol.h"
 
 namespace {
 
 constexpr int kStartTemperature = 25;
-constexpr int kChannels = 6;
-constexpr int kEqBands = 5;
+constexpr int kEqBandsPerOutput = 5;
 // 32 hexadecimal digits: the kernel's random uuid without its dashes.
 constexpr size_t kTokenLength = 32;
 
@@ -42,9 +38,11 @@ struct FileCloser {
 int SystemControl::init() {
     SetGpioValue(kAmpEnableGpio, 0);
     VelmorModelCheck();
-    std::system(kRemountRw);
+    if (runShellCommand(kRemountRw) != 0)
+        LOG_ERROR("cannot remount the root file system read-write: %s", kRemountRw);
     modifyHtmlFile(kWebPagePath);
-    std::system(kRemountRo);
+    if (runShellCommand(kRemountRo) != 0)
+        LOG_ERROR("cannot remount the root file system read-only: %s", kRemountRo);
     temperature = kStartTemperature;
     SignalRelay::getInstance().Install({SIGTERM, SIGUSR1});
 
@@ -58,29 +56,30 @@ int SystemControl::init() {
         passwordHash = user.passwd;
         sshEnabled = ssh.enabled;
     });
-    CheckUserAndPassword(userName, passwordHash);
+    // Without a stored user (no settings database) there is no account to look after.
+    if (userName.empty())
+        LOG_ERROR("no login user is stored: the system account is left as it is");
+    else
+        CheckUserAndPassword(userName, passwordHash);
     if (sshEnabled == "disabled")
         Tools::StopSshd();
 
-    inputHandle = std::make_unique<InputHandle_2D>();
-    outputHandle = std::make_unique<OutputHandle_2D>();
-    // After the output handle: the ducking thresholds are its linear values.
-    ducking = std::make_unique<DuckingProcess>(this);
+    if (hardware) {
+        inputHandle = hardware->CreateInputHandle();
+        outputHandle = hardware->CreateOutputHandle();
+        adc = hardware->CreateAdcReadings();
+        ducking = std::make_unique<DuckingProcess>(this, hardware->CreateDuckingEnvironment());
+    }
 
     // The telnet-port text command server runs while the stored telnet switch is on. It starts
     // only now: its handlers reach the handles and the ducking object.
-    ApiControl& telnetServer = ApiControl::getInstance();
-    if (withRecords([this] { return telnet.enabled == "enabled"; })) {
-        if (!telnetServer.isRunning())
-            telnetServer.start();
-    } else {
-        telnetServer.requestStop();
-    }
+    const bool telnetOn = withRecords([this] { return telnet.enabled == "enabled"; });
+    if (frontEnds)
+        frontEnds->RunTelnetServer(telnetOn);
 
     LOG_INFO("init ok...");
     logStartState();
 
-    FTMtest::getInstance();
     ApplySerialPortSettings();
     return 0;
 }
@@ -212,26 +211,37 @@ int SystemControl::LoadSettings() {
         networkNow = network;
     });
     db.init_systemsettting(systemDefaults, networkNow);
-    db.init_configs(config);
+    loadRecords([&db](ConfigSetting& stored) { db.init_configs(stored); }, config);
     InitDefaultChannelSettings();
 
-    db.readUserSetting(user);
-    db.readSystemAndInputTables(system, network, inputs, mixers, duckings);
-    db.readDspOadjTable(outputs);
-    db.readSshTable(ssh);
-    db.readTelnetTable(telnet);
-    db.readSerialPortTable(serialPort);
-    db.readStandbyTable(standby);
-    db.readStandbyApiTable(standbyApi);
-    db.readOtherOutputTable(otherOutputs);
+    loadRecords([&db](UserRecord& stored) { db.readUserSetting(stored); }, user);
+    loadRecords(
+        [&db](SystemSetting& s, NetworkInfo& n, std::vector<InputSetting>& i,
+              std::vector<MixerSetting>& m,
+              std::vector<DuckingSetting>& d) { db.readSystemAndInputTables(s, n, i, m, d); },
+        system, network, inputs, mixers, duckings);
+    loadRecords([&db](std::vector<OutputSetting>& stored) { db.readDspOadjTable(stored); },
+                outputs);
+    loadRecords(
+        [&db](SshSetting& s, TelnetSetting& t, SerialPortSetting& p, StandbySetting& b,
+              StandbyApiSetting& a) {
+            db.readSshTable(s);
+            db.readTelnetTable(t);
+            db.readSerialPortTable(p);
+            db.readStandbyTable(b);
+            db.readStandbyApiTable(a);
+        },
+        ssh, telnet, serialPort, standby, standbyApi);
+    loadRecords([&db](std::vector<OtherOutputSetting>& stored) { db.readOtherOutputTable(stored); },
+                otherOutputs);
     HashStoredPasswords();
 
     UpdateModelNames();
-    broadcaster->enabled = withRecords([this] { return config.broadcast_enable; });
+    if (texts)
+        texts->SetBroadcastEnabled(withRecords([this] { return config.broadcast_enable; }));
 
     const std::string serialNumber = Tools::readSerialNumber();
-    withRecords([&] { system.serialnumber = serialNumber; });
-    db.updateTableRowValue("systemsetting", "serialnumber", serialNumber, "0");
+    storeSetting(system, &SystemSetting::serialnumber, serialNumber);
 
     const std::string deviceName = withRecords([this] { return system.devicename; });
     if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "w")})
@@ -254,43 +264,21 @@ int SystemControl::LoadSettings() {
     return 0;
 }
 
+// The records of a new device; the password fields stay empty until they are loaded.
 int SystemControl::SetDefaultSystemInfo() {
     const std::string firmwareVersion = Tools::GetOsVersion();
     const char* modelCode = modelType == 0 ? kModelCodeZ100 : kModelCodeZ200;
     withRecords([&] {
+        system = recordTable<SystemSetting>().defaultRecord(0);
         system.devicename = modelCode;
         system.devicemodel = modelCode;
-        system.autoonmethod = "0";
-        system.serialnumber = "";
         system.firmware_version = firmwareVersion;
-        system.current_ie_dsp_preset = "0";
-        system.current_eq_preset = "0";
         network.dhcp = "off";
-        system.flashpowerswitch = "0";
-        system.audiosense_enable = "1";
-        system.powerbutton_enable = "1";
-        system.volume = "50";
-        system.autostandby = "enabled";
-        system.autostandby_time = "15";
-        system.trigger = "off";
-        system.trigger_mode = "no";
-        system.trigger_operation = "network_standby";
-        system.serc_baudrate = "9600";
-        system.serc_parity = "N";
-        system.serc_stopbit = "1";
-        system.serc_flowctrl = "disable";
-        system.audio_signal_detect_level = "2";
-
-        serialPort = {"115200", "8", "N", "1", "disable"};
-        telnet.port = "23";
-        telnet.enabled = "enabled";
-        ssh.port = "22";
-        ssh.enabled = "enabled";
-        standby.network_standby = "enabled";
-        standby.network_standby_time = "15";
-        standby.low_power_standby = "disabled";
-        standby.low_power_standby_time = "30";
-        standbyApi = {"on", "Net"};
+        serialPort = recordTable<SerialPortSetting>().defaultRecord(0);
+        telnet = recordTable<TelnetSetting>().defaultRecord(0);
+        ssh = recordTable<SshSetting>().defaultRecord(0);
+        standby = recordTable<StandbySetting>().defaultRecord(0);
+        standbyApi = recordTable<StandbyApiSetting>().defaultRecord(0);
     });
     UpdateNetworkInfo();
     withRecords([this] { system.macaddress = network.macAddress; });
@@ -298,24 +286,24 @@ int SystemControl::SetDefaultSystemInfo() {
 }
 
 void SystemControl::InitDefaultChannelSettings() {
-    OutputSetting output;
-    for (int band = 0; band < kEqBands; ++band)
-        output.bands.push_back(EqBandSetting{std::to_string(band), "", "", "", ""});
+    std::vector<OutputSetting> outputDefaults = recordTable<OutputSetting>().defaultRecords();
+    const std::vector<EqBandSetting> bandDefaults = recordTable<EqBandSetting>().defaultRecords();
+    for (size_t k = 0; k < outputDefaults.size(); ++k) {
+        for (size_t band = 0; band < kEqBandsPerOutput; ++band)
+            outputDefaults[k].bands.push_back(bandDefaults.at(k * kEqBandsPerOutput + band));
+    }
     const OutputGroupSetting group{"0", "",  "0",   "0",  "0",  "off", "stereo",
                                    "0", "0", "off", "50", "50", "100", "0"};
-    const MixerSetting mixer{std::vector<std::string>(kChannels, "0"),
-                             std::vector<std::string>(kChannels, "0"), ""};
 
-    // Exactly six records per list (one output group) whatever was there: index k is row k.
+    // One record per row of a new device (one output group) whatever was there: index k is
+    // row k.
     withRecords([&] {
-        otherOutputs.clear();
-        for (int k = 0; k < kChannels; ++k)
-            otherOutputs.push_back({"", k < 2 ? "-21" : "0", "", "stereo"});
-        inputs.assign(kChannels, InputSetting{});
-        duckings.assign(kChannels, DuckingSetting{"disable", "20", "-30", "100", "1000"});
-        outputs.assign(kChannels, output);
+        otherOutputs = recordTable<OtherOutputSetting>().defaultRecords();
+        inputs = recordTable<InputSetting>().defaultRecords();
+        duckings = recordTable<DuckingSetting>().defaultRecords();
+        outputs = std::move(outputDefaults);
         outputGroups.assign(1, group);
-        mixers.assign(kChannels, mixer);
+        mixers = recordTable<MixerSetting>().defaultRecords();
         changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}};
     });
 }
@@ -329,7 +317,7 @@ void SystemControl::UpdateModelNames() {
         {"KQ-ZEPH-Z200", kModelCodeZ200},
     };
     // Memory first under the hub's lock, then the database without it.
-    const auto rename = [this](std::string SystemSetting::*field, const char* column) {
+    const auto rename = [this](std::string SystemSetting::*field) {
         const char* current = withRecords([&]() -> const char* {
             for (const auto& model : kRenamed) {
                 if (system.*field == model.old) {
@@ -340,34 +328,30 @@ void SystemControl::UpdateModelNames() {
             return nullptr;
         });
         if (current)
-            Sqlite3Base::GetInstance().updateTableRowValue("systemsetting", column, current, "0");
+            Sqlite3Base::GetInstance().updateField(field, 0, current);
     };
-    rename(&SystemSetting::devicemodel, "devicemodel");
-    rename(&SystemSetting::devicename, "devicename");
+    rename(&SystemSetting::devicemodel);
+    rename(&SystemSetting::devicename);
 }
 
 void SystemControl::HashStoredPasswords() {
-    const struct {
-        const char* table;
-        const char* column;
-        std::string* password;
-    } kStored[] = {
-        {"usersetting", "passwd", &user.passwd},
-        {"ssh_setting", "password", &ssh.password},
-        {"telnet_setting", "password", &telnet.password},
-    };
-    for (const auto& stored : kStored) {
-        const std::string text = withRecords([&] { return *stored.password; });
-        // An empty text is no password anyone set: it stays, and refuses every login.
-        if (text.empty() || isPasswordHash(text))
-            continue;
-        const std::string hash = hashPassword(text);
-        if (hash.empty()) {
-            LOG_ERROR("no randomness to hash the password of %s", stored.table);
-            continue;
-        }
-        withRecords([&] { *stored.password = hash; });
-        Sqlite3Base::GetInstance().updateTableRowValue(stored.table, stored.column, hash, "0");
-        LOG_INFO("the password of %s is now kept as a hash", stored.table);
+    hashStoredPassword(user, &UserRecord::passwd);
+    hashStoredPassword(ssh, &SshSetting::password);
+    hashStoredPassword(telnet, &TelnetSetting::password);
+}
+
+template <class Record>
+void SystemControl::hashStoredPassword(Record& record, std::string Record::*password) {
+    const char* table = recordTable<Record>().name;
+    const std::string text = withRecords([&] { return record.*password; });
+    // An empty text is no password anyone set: it stays, and refuses every login.
+    if (text.empty() || isPasswordHash(text))
+        return;
+    const std::string hash = hashPassword(text);
+    if (hash.empty()) {
+        LOG_ERROR("no randomness to hash the password of %s", table);
+        return;
     }
+    storeSetting(record, password, hash);
+    LOG_INFO("the password of %s is now kept as a hash", table);
 }

@@ -4,10 +4,9 @@
 
 #include "control/constants.h"
 #include "control/firmwareinstall.h"
-#include "control/hubhardware.h"
 #include "control/plainfilename.h"
-#include "control/shellcommand.h"
 #include "foundation/logging.h"
+#include "foundation/shellcommand.h"
 
 int SystemControl::firmwareUpdate(const std::string& name) {
     if (!isPlainFileName(name)) {

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "control/constants.h"
-#include "control/hubhardware.h"
+#include "control/ledslots.h"
 #include "control/settingtext.h"
 #include "control/volumetable.h"
 #include "foundation/logging.h"
 #include "foundation/sqlite3base.h"
-#include "hardware/audio/outputhandle_2d.h"
-#include "hardware/constants.h"
-#include "interfaces/text/apibroadcaster.h"
+#include "foundation/textnumber.h"
 
 namespace {
 
@@ -60,14 +59,11 @@ int SystemControl::SetOutputVolume(int output, float dB) {
 }
 
 int SystemControl::setOutputVolumeLocked(int output, float dB) {
-    if (OutputHandle_2D* dsp = readyDsp()) {
+    if (OutputHandle* dsp = readyDsp()) {
         LOG_INFO("Set Output%d Volume:%.2f", output + 1, dB);
         dsp->SetChannelVolume(output, dB);
     }
-    const std::string text = decimalText(dB);
-    withRecords([&] { otherOutputs[output].output_gain = text; });
-    Sqlite3Base::GetInstance().updateTableRowValue("otheroutputsetting", "output_gain", text,
-                                                   std::to_string(output));
+    storeSetting(otherOutputs, output, &OtherOutputSetting::output_gain, decimalText(dB));
     return 0;
 }
 
@@ -81,9 +77,9 @@ int SystemControl::SetOtherOutputMute(int output, int mute) {
 int SystemControl::setOtherOutputMuteLocked(int output, int mute) {
     // One DSP word is both the output mute and the attenuator mute; atte_mute keeps it.
     const std::string text = mute ? "mute" : "unmute";
-    Sqlite3Base::GetInstance().updateOadjInfoDbTable(std::to_string(output), "atte_mute", text);
+    storeSetting(outputs, output, &OutputSetting::atte_mute, text);
     withRecords([&] { otherOutputs[output].output_mute = text; });
-    if (OutputHandle_2D* dsp = readyDsp())
+    if (OutputHandle* dsp = readyDsp())
         dsp->SetOutputMute(output, mute);
     return 1;
 }
@@ -95,7 +91,7 @@ int SystemControl::SetSystemVolume(int step) {
         withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        OutputHandle_2D* dsp = readyDsp();
+        OutputHandle* dsp = readyDsp();
         if (triggerMute) {
             // The trigger holds the amplifier muted: only the level follows.
             if (dsp)
@@ -137,7 +133,7 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
         withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        OutputHandle_2D* dsp = readyDsp();
+        OutputHandle* dsp = readyDsp();
         // A power-on in progress sets the output mutes itself.
         const bool setOutputMutes = !hardware->IsPowerOnRunning();
         if (triggerMute) {
@@ -175,9 +171,14 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
         hardware->SetLedState(kLevelLedSlot, step);
     // Whole dB, truncated toward zero: step 50 (-21.18 dB) is announced as -21.
     const int wholeDb = static_cast<int>(kVolumeTable[step]);
-    broadcaster->broadcast("OutputGain 1 %d\r\n", wholeDb);
-    broadcaster->broadcast("OutputGain 2 %d\r\n", wholeDb);
-    if (broadcaster->enabled) {
+    if (texts) {
+        for (const int output : kAmpOutputs) {
+            char line[48];
+            snprintf(line, sizeof line, "OutputGain %d %d\r\n", output + 1, wholeDb);
+            texts->Announce(line);
+        }
+    }
+    if (BroadcastEnabled()) {
         notifyWebPageInfo(UpdateWebPageType, "eq_settings");
         notifyWebPageInfo(UpdateWebPageType, "system_settings");
         notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
@@ -189,7 +190,11 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
 void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
     LOG_INFO("RestoreSystemVolumeAfterVolcRemoval");
     // The stored gains replace the knob's.
-    Sqlite3Base::GetInstance().readOtherOutputTable(otherOutputs);
+    loadRecords(
+        [](std::vector<OtherOutputSetting>& stored) {
+            Sqlite3Base::GetInstance().readOtherOutputTable(stored);
+        },
+        otherOutputs);
     StoredNumbers numbers;
     float gains[2];
     withRecords([&] {
@@ -211,7 +216,7 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
         const int mute = step > 0 ? 0 : 1;
         hardware->setAmpOutputMute(mute);
         hardware->SetLedState(kMuteLedSlot, mute);
-        if (OutputHandle_2D* dsp = readyDsp()) {
+        if (OutputHandle* dsp = readyDsp()) {
             for (const int output : kAmpOutputs)
                 dsp->SetOutputMute(output, mute);
             if (step > 0)

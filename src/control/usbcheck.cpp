@@ -19,16 +19,15 @@
 
 #include "control/constants.h"
 #include "control/firmwareinstall.h"
-#include "control/hubhardware.h"
+#include "control/ledslots.h"
 #include "control/plainfilename.h"
-#include "control/shellcommand.h"
 #include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "foundation/logging.h"
-#include "foundation/shellquote.h"
+#include "foundation/shellcommand.h"
+#include "foundation/textnumber.h"
 #include "foundation/tools.h"
 #include "foundation/uniquefd.h"
-#include "hardware/constants.h"
-#include "interfaces/factory/ftmtest.h"
 
 namespace {
 
@@ -38,7 +37,8 @@ enum FailureReason { kMountFailed = 0, kNoFirmware = 1, kScriptFailed = 2, kCopy
 enum DeviceState { kAbsent = 0, kPresent = 1, kMounted = 2, kMountFailedDevice = 3 };
 
 constexpr size_t kProbeBytes = 1024;
-constexpr unsigned kRebootDelaySeconds = 3;
+constexpr int kRebootDelayMs = 3000;
+constexpr int kPassMs = 1000;
 constexpr int kFsCheckDone = 100;
 
 using Dir = std::unique_ptr<DIR, int (*)(DIR*)>;
@@ -79,11 +79,7 @@ bool exists(const std::string& path) {
 bool wholeNumber(std::string text, long long& value) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    errno = 0;
-    value = strtoll(text.c_str(), nullptr, 10);
-    return errno != ERANGE;
+    return readWholeInt(text, 0, LLONG_MAX, value) == NumberRead::Ok;
 }
 
 // The first line of a file, or nothing when it cannot be read.
@@ -164,9 +160,7 @@ void install(const std::string& name) {
     pushUpdateStatus();
 
     const std::string copied = std::string(kUserDataFolder) + name;
-    const std::string copy =
-        "cp " + shellQuote(std::string(kStickDir) + name) + " " + shellQuote(kUserDataFolder);
-    if (runShellCommand(copy) != 0) {
+    if (runShellCommand("cp", {std::string(kStickDir) + name, kUserDataFolder}) != 0) {
         LOG_DEBUG("Copy file Failed: %s", name.c_str());
         withState([](UsbUpdateState& s) { s.upgrading = 0; });
         unlink(copied.c_str());
@@ -188,15 +182,17 @@ void install(const std::string& name) {
     const int status = runUpgradeScript(copied);
     hardware.SetLedState(kUpdateLedSlot, 0);
     showPowerLed();
-    runShellCommand(kStickInstalledTouch);
+    if (runShellCommand(kStickInstalledTouch) != 0)
+        LOG_ERROR("cannot leave the installed mark: %s", kStickInstalledTouch);
 
     if (status == 0) {
         setState(kSucceeded);
         pushUpdateStatus();
         hardware.device_poweroff();
         withState([](UsbUpdateState& s) { s.upgrading = 0; });
-        sleep(kRebootDelaySeconds);
-        runShellCommand(kRebootCommand);
+        Clock::sleepMs(kRebootDelayMs);
+        if (runShellCommand(kRebootCommand) != 0)
+            LOG_ERROR("reboot failed");
         return;
     }
     setFailed(kScriptFailed);
@@ -220,7 +216,7 @@ void UsbCheck::run() {
         if (USBCheck() == 1 && USBMount(1) == 1)
             USBUpdateCheck();
         FileSystemCheck();
-        sleep(1);
+        Clock::sleepMs(kPassMs);
     }
 }
 
@@ -304,8 +300,8 @@ int USBMount(int mount) {
             mounted(name);
             return 1;
         }
-        const std::string command = "mount " + shellQuote(std::string(kDevDir) + "/" + name) + " " +
-                                    kStickMountPoint + kMountOptions;
+        const std::string command = shellCommand("mount", {std::string(kDevDir) + "/" + name}) +
+                                    " " + kStickMountPoint + kMountOptions;
         LOG_INFO("mount_cmd: %s\n", command.c_str());
         if (runShellCommand(command) == 0) {
             LOG_INFO("USB device %s is mounted at %s\n", name.c_str(), kStickMountPoint);
@@ -349,7 +345,8 @@ int USBUpdateCheck() {
         const std::string name = entry->d_name;
         if (name == kFactoryTestFile) {
             LOG_INFO("usb is inserted, usb_test file exist");
-            FTMtest::getInstance().SendReply(kFactoryTestReply, strlen(kFactoryTestReply));
+            if (hub().frontEnds)
+                hub().frontEnds->SendFactoryReply(kFactoryTestReply);
             continue;
         }
         if (name.compare(0, strlen(kFirmwarePrefix), kFirmwarePrefix) != 0 ||

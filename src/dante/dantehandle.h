@@ -4,21 +4,21 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "control/dantemodule.h"
 #include "foundation/tinythread.h"
 
-// The owner of the optional Dante module and of its link thread.
+// The owner of the optional Dante module and of its link thread (control/dantemodule.h).
 //
 // Placeholder until the module link lands: powering the module on and off keeps the powered
 // flag and its log lines but drives no line, and the link thread, once it finds a card, only
 // waits until the module is powered off.
-class DanteHandle : public TinyThread {
+class DanteHandle : public TinyThread, public DanteModule {
 public:
     static DanteHandle& getInstance();
 
-    // Powers the module on (nonzero) or off.
-    void Dante_Plugged(int on);
-    // True while the card-detect input shows a module.
-    bool IsCardInserted();
+    void Dante_Plugged(int on) override;
+    bool IsCardInserted() override;
+    void StartDanteLink() override { start(); }
 
 protected:
     // Returns at once while another run is under way.

@@ -4,17 +4,16 @@
 #include <cstdlib>
 #include <thread>
 
+#include "foundation/textnumber.h"
+
 namespace {
 
 constexpr int kMaxSpeed = 1000;
 
 int speedFromEnvironment() {
     const char* text = std::getenv("AMP_CLOCK_SPEED");
-    if (text == nullptr || *text == '\0')
-        return 1;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value < 1 || value > kMaxSpeed)
+    long long value = 1;
+    if (text == nullptr || readWholeInt(text, 1, kMaxSpeed, value) != NumberRead::Ok)
         return 1;
     return static_cast<int>(value);
 }

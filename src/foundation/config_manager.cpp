@@ -1,5 +1,6 @@
 #include "foundation/config_manager.h"
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -7,92 +8,98 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 
 using nlohmann::json;
+
+// The file's sections and their nesting are the file's own; which key carries which field of a
+// record comes from the record's table (foundation/settingtables.h).
 
 namespace {
 
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+// The fields of a record that the file carries, but those of its lists.
+template <class Record, class F>
+void eachFileField(F&& f) {
+    for (const auto& field : recordTable<Record>().fields) {
+        if (field.fileKey && !field.access.list())
+            f(field);
+    }
+}
+
+template <class Record>
+void addFields(json& object, const Record& record) {
+    eachFileField<Record>([&](const SettingField<Record>& field) {
+        object[field.fileKey] = field.access.get(record);
+    });
+}
+
+template <class Record>
+json object(const Record& record) {
+    json result = json::object();
+    addFields(result, record);
+    return result;
+}
 
 // A sequence with no entries is written as null, not as an empty array.
 template <class T, class F>
 json array(const std::vector<T>& items, F entry) {
     json result;
     for (size_t i = 0; i < items.size(); ++i) {
-        json object = entry(items[i]);
-        object["index"] = i;
-        result.push_back(std::move(object));
+        json item = entry(items[i]);
+        item["index"] = i;
+        result.push_back(std::move(item));
     }
     return result;
 }
 
+// The two lists of a mixer output, each under its key in the entries of "channelInfo".
+struct MixerList {
+    const char* key;
+    std::vector<std::string> MixerSetting::*list;
+};
+std::vector<MixerList> mixerLists() {
+    std::vector<MixerList> lists;
+    for (const auto& field : recordTable<MixerSetting>().fields) {
+        if (field.fileKey && field.access.list() && field.access.entry() == 0)
+            lists.push_back({field.fileKey, field.access.list()});
+    }
+    return lists;
+}
+
+json mixerObject(const MixerSetting& mixer) {
+    const std::vector<MixerList> lists = mixerLists();
+    std::vector<size_t> channels(lists.empty() ? 0 : (mixer.*lists.front().list).size());
+    for (size_t i = 0; i < channels.size(); ++i)
+        channels[i] = i;
+    return json{{"channelInfo", array(channels, [&](size_t i) {
+                     json channel = json::object();
+                     for (const MixerList& list : lists) {
+                         const std::vector<std::string>& entries = mixer.*list.list;
+                         channel[list.key] = i < entries.size() ? entries[i] : "";
+                     }
+                     return channel;
+                 })}};
+}
+
 json buildDocument(const ConfigSnapshot& s) {
     json doc;
-    doc["systemInfo"] = {
-        {"networkStandby", s.standbyInfo.network_standby},
-        {"networkStandbyTime", s.standbyInfo.network_standby_time},
-        {"lowPowerStandby", s.standbyInfo.low_power_standby},
-        {"lowPowerStandbyTime", s.standbyInfo.low_power_standby_time},
-        {"audioSignalDetect", s.standbyInfo.audio_signal_detect},
-        {"trigger", s.devInfo.trigger},
-        {"triggeMode", s.devInfo.trigger_mode},
-        {"triggeOperation", s.devInfo.trigger_operation},
-    };
-    doc["inputInfo"] = array(s.inputInfo, [](const InputSetting& in) {
-        return json{{"gain", in.input_gain},
-                    {"mute", in.mute},
-                    {"mode", in.input_mode},
-                    {"type", in.analog_type},
-                    {"phantomPower", in.phantom_power}};
-    });
-    doc["otherOutputInfo"] = array(s.otherOutputInfo, [](const OtherOutputSetting& out) {
-        return json{
-            {"gain", out.output_gain}, {"mute", out.output_mute}, {"mode", out.output_mode}};
-    });
-    doc["mixerInfo"] = array(s.mixerInfo, [](const MixerSetting& mixer) {
-        std::vector<size_t> channels(mixer.gain_in.size());
-        for (size_t i = 0; i < channels.size(); ++i)
-            channels[i] = i;
-        return json{{"channelInfo", array(channels, [&mixer](size_t i) {
-                         const std::string mute = i < mixer.mute_in.size() ? mixer.mute_in[i] : "";
-                         return json{{"gain", mixer.gain_in[i]}, {"mute", mute}};
-                     })}};
-    });
+    json system = object(s.standbyInfo);
+    addFields(system, s.devInfo);
+    doc["systemInfo"] = std::move(system);
+    doc["inputInfo"] = array(s.inputInfo, object<InputSetting>);
+    doc["otherOutputInfo"] = array(s.otherOutputInfo, object<OtherOutputSetting>);
+    doc["mixerInfo"] = array(s.mixerInfo, mixerObject);
     doc["outputInfo"] = array(s.outputInfo, [](const OutputSetting& out) {
-        return json{{"delayms", out.delay},
-                    {"hpbfEnable", out.h_enabled},
-                    {"hpbfSlope", out.h_slope},
-                    {"hpbfFreq", out.h_freq},
-                    {"hpbfGain", out.h_gain},
-                    {"lpbfEnable", out.l_enabled},
-                    {"lpbfSlope", out.l_slope},
-                    {"lpbfFreq", out.l_freq},
-                    {"lpbfGain", out.l_gain},
-                    {"atteLevel", out.atte_level},
-                    {"atteMute", out.atte_mute},
-                    {"eqInfo", array(out.bands, [](const EqBandSetting& band) {
-                         return json{{"enable", band.enabled},
-                                     {"freq", band.freq},
-                                     {"qratio", band.quratio},
-                                     {"gain", band.gain}};
-                     })}};
+        json entry = object(out);
+        entry["eqInfo"] = array(out.bands, object<EqBandSetting>);
+        return entry;
     });
-    doc["duckingInfo"] = array(s.duckingInfo, [](const DuckingSetting& d) {
-        return json{{"enabled", d.enabled},
-                    {"depth", d.depth},
-                    {"threshold", d.threshold},
-                    {"attackTime", d.attack_time},
-                    {"releaseTime", d.release_time}};
-    });
-    doc["sshInfo"] = {{"sshEnable", s.sshInfo.enabled}, {"sshPort", s.sshInfo.port}};
-    doc["telnetInfo"] = {{"telnetEnable", s.telnetInfo.enabled},
-                         {"telnetPort", s.telnetInfo.port},
-                         {"needLogin", s.telnetInfo.needLogin}};
-    doc["serialPortInfo"] = {{"baudrate", s.serialPortInfo.baudrate},
-                             {"databits", s.serialPortInfo.databits},
-                             {"parity", s.serialPortInfo.parity},
-                             {"stopbits", s.serialPortInfo.stopbits},
-                             {"flowctrl", s.serialPortInfo.flowctrl}};
+    doc["duckingInfo"] = array(s.duckingInfo, object<DuckingSetting>);
+    doc["sshInfo"] = object(s.sshInfo);
+    doc["telnetInfo"] = object(s.telnetInfo);
+    doc["serialPortInfo"] = object(s.serialPortInfo);
     return doc;
 }
 
@@ -100,86 +107,55 @@ std::string text(const json& object, const char* key) {
     return object.at(key).get<std::string>();
 }
 
-void readSystemInfo(const json& info, ConfigSnapshot& s) {
-    const struct {
-        const char* key;
-        std::string* field;
-    } fields[] = {
-        {"networkStandby", &s.standbyInfo.network_standby},
-        {"networkStandbyTime", &s.standbyInfo.network_standby_time},
-        {"lowPowerStandby", &s.standbyInfo.low_power_standby},
-        {"lowPowerStandbyTime", &s.standbyInfo.low_power_standby_time},
-        {"audioSignalDetect", &s.standbyInfo.audio_signal_detect},
-        {"trigger", &s.devInfo.trigger},
-        {"triggeMode", &s.devInfo.trigger_mode},
-        {"triggeOperation", &s.devInfo.trigger_operation},
-    };
-    for (const auto& field : fields) {
-        if (info.contains(field.key))
-            *field.field = text(info, field.key);
-    }
+// Every key of the record's fields must be there, as a string.
+template <class Record>
+Record read(const json& entry) {
+    Record record{};
+    eachFileField<Record>([&](const SettingField<Record>& field) {
+        field.access.set(record, text(entry, field.fileKey));
+    });
+    return record;
+}
+
+// Each key that is there sets its field.
+template <class Record>
+void readPresent(const json& entry, Record& record) {
+    eachFileField<Record>([&](const SettingField<Record>& field) {
+        if (entry.contains(field.fileKey))
+            field.access.set(record, text(entry, field.fileKey));
+    });
+}
+
+// An entry's "index": any number (or a boolean), as long as an int holds it.
+int entryIndex(const json& entry) {
+    const json& index = entry.at("index");
+    const double value =
+        index.is_number_float() ? index.get<double>() : static_cast<double>(index.get<long long>());
+    if (!inRange(value, INT_MIN, INT_MAX))
+        throw std::out_of_range("index out of range");
+    return static_cast<int>(value);
 }
 
 InputSetting readInput(const json& entry) {
-    LOG_DEBUG("index: %d", entry.at("index").get<int>());
-    InputSetting in;
-    in.input_gain = text(entry, "gain");
-    in.mute = text(entry, "mute");
-    in.input_mode = text(entry, "mode");
-    in.analog_type = text(entry, "type");
-    in.phantom_power = text(entry, "phantomPower");
-    return in;
-}
-
-OtherOutputSetting readOtherOutput(const json& entry) {
-    OtherOutputSetting out;
-    out.output_gain = text(entry, "gain");
-    out.output_mute = text(entry, "mute");
-    out.output_mode = text(entry, "mode");
-    return out;
+    LOG_DEBUG("index: %d", entryIndex(entry));
+    return read<InputSetting>(entry);
 }
 
 MixerSetting readMixer(const json& entry) {
     MixerSetting mixer;
+    const std::vector<MixerList> lists = mixerLists();
     for (const json& channel : entry.at("channelInfo")) {
-        mixer.gain_in.push_back(text(channel, "gain"));
-        mixer.mute_in.push_back(text(channel, "mute"));
+        for (const MixerList& list : lists)
+            (mixer.*list.list).push_back(text(channel, list.key));
     }
     return mixer;
 }
 
 OutputSetting readOutput(const json& entry) {
-    OutputSetting out;
-    out.delay = text(entry, "delayms");
-    out.h_enabled = text(entry, "hpbfEnable");
-    out.h_slope = text(entry, "hpbfSlope");
-    out.h_freq = text(entry, "hpbfFreq");
-    out.h_gain = text(entry, "hpbfGain");
-    out.l_enabled = text(entry, "lpbfEnable");
-    out.l_slope = text(entry, "lpbfSlope");
-    out.l_freq = text(entry, "lpbfFreq");
-    out.l_gain = text(entry, "lpbfGain");
-    out.atte_level = text(entry, "atteLevel");
-    out.atte_mute = text(entry, "atteMute");
-    for (const json& eq : entry.at("eqInfo")) {
-        EqBandSetting band;
-        band.enabled = text(eq, "enable");
-        band.freq = text(eq, "freq");
-        band.quratio = text(eq, "qratio");
-        band.gain = text(eq, "gain");
-        out.bands.push_back(std::move(band));
-    }
+    OutputSetting out = read<OutputSetting>(entry);
+    for (const json& band : entry.at("eqInfo"))
+        out.bands.push_back(read<EqBandSetting>(band));
     return out;
-}
-
-DuckingSetting readDucking(const json& entry) {
-    DuckingSetting d;
-    d.enabled = text(entry, "enabled");
-    d.depth = text(entry, "depth");
-    d.threshold = text(entry, "threshold");
-    d.attack_time = text(entry, "attackTime");
-    d.release_time = text(entry, "releaseTime");
-    return d;
 }
 
 // Reads the section when it is there with its JSON type; anything else is skipped silently.
@@ -204,37 +180,28 @@ void appendEach(const json& entries, std::vector<T>& records, F read) {
 void readDocument(const json& doc, const std::string& path, ConfigSnapshot& s) {
     if (!doc.is_object())
         return;
-    section(doc, "systemInfo", false, path, [&](const json& j) { readSystemInfo(j, s); });
+    section(doc, "systemInfo", false, path, [&](const json& j) {
+        readPresent(j, s.standbyInfo);
+        readPresent(j, s.devInfo);
+    });
     section(doc, "inputInfo", true, path,
             [&](const json& j) { appendEach(j, s.inputInfo, readInput); });
     section(doc, "otherOutputInfo", true, path,
-            [&](const json& j) { appendEach(j, s.otherOutputInfo, readOtherOutput); });
+            [&](const json& j) { appendEach(j, s.otherOutputInfo, read<OtherOutputSetting>); });
     section(doc, "mixerInfo", true, path,
             [&](const json& j) { appendEach(j, s.mixerInfo, readMixer); });
     section(doc, "outputInfo", true, path,
             [&](const json& j) { appendEach(j, s.outputInfo, readOutput); });
     section(doc, "duckingInfo", true, path,
-            [&](const json& j) { appendEach(j, s.duckingInfo, readDucking); });
-    section(doc, "sshInfo", false, path, [&](const json& j) {
-        s.sshInfo.enabled = text(j, "sshEnable");
-        s.sshInfo.port = text(j, "sshPort");
-    });
-    section(doc, "telnetInfo", false, path, [&](const json& j) {
-        s.telnetInfo.enabled = text(j, "telnetEnable");
-        s.telnetInfo.port = text(j, "telnetPort");
-        s.telnetInfo.needLogin = text(j, "needLogin");
-    });
-    section(doc, "serialPortInfo", false, path, [&](const json& j) {
-        s.serialPortInfo.baudrate = text(j, "baudrate");
-        s.serialPortInfo.databits = text(j, "databits");
-        s.serialPortInfo.parity = text(j, "parity");
-        s.serialPortInfo.stopbits = text(j, "stopbits");
-        s.serialPortInfo.flowctrl = text(j, "flowctrl");
-    });
+            [&](const json& j) { appendEach(j, s.duckingInfo, read<DuckingSetting>); });
+    section(doc, "sshInfo", false, path, [&](const json& j) { s.sshInfo = read<SshSetting>(j); });
+    section(doc, "telnetInfo", false, path,
+            [&](const json& j) { s.telnetInfo = read<TelnetSetting>(j); });
+    section(doc, "serialPortInfo", false, path,
+            [&](const json& j) { s.serialPortInfo = read<SerialPortSetting>(j); });
 }
 
 }  // namespace
-
 bool SaveToJsonFile(const std::string& path, const ConfigSnapshot& snapshot) {
     // Bytes that are no UTF-8 (a name typed on a serial terminal) are written as U+FFFD rather
     // than failing the whole backup.

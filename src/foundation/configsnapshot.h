@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "control/settingrecords.h"
+#include "foundation/settingrecords.h"
 
 // The settings that the JSON configuration file carries, as one plain value.
 struct ConfigSnapshot {

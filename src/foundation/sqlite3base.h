@@ -7,20 +7,23 @@
 
 #include <sqlite3.h>
 
-#include "control/settingrecords.h"
+#include "foundation/logging.h"
 #include "foundation/networkinfo.h"
+#include "foundation/settingrecords.h"
 #include "foundation/settingsschema.h"
+#include "foundation/settingtables.h"
 
 // The settings database "/media/userdata/device.db": the one connection, the schema and its
-// upgrades, single values, the loaders into the hub's records and the restore of a saved
-// configuration.
+// upgrades, single values, the loaders into settings records and the restore of a saved
+// configuration. It knows the records only as data (foundation/settingtables.h): whoever holds
+// them (the hub) passes them in and takes them back under its own lock.
 //
 // Locking. Every operation takes the database lock for its statements and releases it once
-// they are finalised and their error text is read. The lock is a leaf: it is never held
-// together with the hub's `recordsMutex`. Operations that fill the hub's records read the
-// rows into locals under the database lock, then write the records under `recordsMutex`.
+// they are finalised and their error text is read. The lock is a leaf: no operation calls out
+// while holding it.
 //
-// Every value reaches SQL as a bound parameter; table and column names are the program's own.
+// Every value reaches SQL as a bound parameter; table and column names come from the settings
+// tables, and a name that is not there is refused.
 class Sqlite3Base {
 public:
     static Sqlite3Base& GetInstance();
@@ -41,16 +44,30 @@ public:
 
     // Single values, the user row, EQ and output adjustments (sqlite3base_values.cpp).
     int updateTableValue(const std::string& table, const std::string& column, int value);
+    // One column of one row of a settings table (row id as decimal text); a table or column
+    // that the settings tables do not have is refused with a log line.
     void updateTableRowValue(const std::string& table, const std::string& column,
                              const std::string& value, const std::string& rowId);
+    // One field of one row, its table and column those of the record's field.
+    template <class Record>
+    void updateField(std::string Record::*member, int row, const std::string& value) {
+        storeField(recordTable<Record>(), recordTable<Record>().find(member), row, value);
+    }
+    template <class Record>
+    void updateField(std::vector<std::string> Record::*list, size_t entry, int row,
+                     const std::string& value) {
+        storeField(recordTable<Record>(), recordTable<Record>().find(list, entry), row, value);
+    }
     bool getConfigValue(const std::string& key, std::string& value);
     bool updateConfigValue(const std::string& key, const std::string& value);
     bool insertConfigValue(const std::string& key, const std::string& value);
     int readUserSetting(UserRecord& user);
     void updateUserSetting(const UserRecord& user);
+    // A band's column (one of the EQ band table's): 0, or -1 when refused or not stored.
     int updateEqInfoDbTable(int output, int band, const std::string& column,
                             const std::string& value);
-    // Also sets the same field of the hub's output record.
+    // An output adjustment column: 0 (also when the statement fails or the column is not one
+    // of the table's, which is logged), -1 for an output outside 0..5.
     int updateOadjInfoDbTable(const std::string& output, const std::string& column,
                               const std::string& value);
     // Closes the database and empties the user-data partition: 0, or 1 when something stayed.
@@ -67,6 +84,7 @@ public:
     int insertTableRow(const std::string& name, const std::vector<std::string>& values, int count);
     int init_tables();
     int init_systemsettting(SystemSetting system, NetworkInfo network);
+    // Adds the missing keys of config_settings and reads broadcast_enable and clip_hold_time.
     int init_configs(ConfigSetting& config);
 
     // Upgrades of older schemas (sqlite3base_upgrade.cpp).
@@ -74,15 +92,16 @@ public:
     int upgradeInputSettingTable();
     int upgradeSystemSettingTable();
     int upgradeTelnetSettingTable();
-    // Adds those of the additions for this table that it lacks.
-    void addMissingColumns(const std::string& table, const std::vector<ColumnAddition>& additions);
+    // Adds those of the table's presence-tested columns that it lacks.
+    void addMissingColumns(const std::string& table);
     // Adds every column of the current schema that the table lacks. Its existing rows take the
     // column's upgrade default, or else the value of the default row with their id.
     void completeTable(const std::string& table,
                        const std::function<std::vector<std::vector<std::string>>()>& defaults);
 
-    // Loaders into the hub's records (sqlite3base_loaders.cpp). Columns are matched by name.
-    // Row k of the result fills record k; a record whose row is missing keeps its values.
+    // Loaders into settings records (sqlite3base_loaders.cpp). Columns are matched by name.
+    // Row k of the result fills record k; a record whose row is missing keeps its values. The
+    // table name must be that of the records' table.
     template <class T>
     int readDataFromTable(const std::string& table, std::vector<T>& records, int limit, int offset);
     int readSystemAndInputTables(SystemSetting& system, NetworkInfo& network,
@@ -98,27 +117,28 @@ public:
     int readOtherOutputTable(std::vector<OtherOutputSetting>& otherOutputs);
 
     // Restore of a configuration's sections (sqlite3base_restore.cpp). Each checks its whole
-    // section first and then writes its rows in one transaction and copies the values into
-    // the hub's records: 0 when the section was restored, -1 when it was refused or could not
-    // be written, which leaves its rows and records as they were. The input, mixer, output and
-    // ducking restores take the hub's `settingsMutex`: call them without it.
-    int restoreSystemTable(SystemSetting devInfo);
-    int restoreStandbyTable(StandbySetting standbyInfo);
-    // Entries beyond the hub's inputs are skipped.
-    int restoreInputTable(std::vector<InputSetting> inputInfo);
-    // Memory only: the values reach the database when their setters next store them.
-    int restoreOtherOutputTable(std::vector<OtherOutputSetting> otherOutputInfo);
+    // section against the rules of its fields (foundation/settingtables.h) and then writes the
+    // columns the restore stores, in one transaction: 0 when the section was written, -1 when
+    // it was refused or could not be written, which leaves its rows as they were. The holder
+    // of the records copies a written section into them.
+    int restoreSystemTable(const SystemSetting& devInfo);
+    int restoreStandbyTable(const StandbySetting& standbyInfo);
+    // Entries beyond the table's rows are skipped.
+    int restoreInputTable(const std::vector<InputSetting>& inputInfo);
+    // Checks only (one entry per row): the values are the records' alone until their setters
+    // next store them.
+    int restoreOtherOutputTable(const std::vector<OtherOutputSetting>& otherOutputInfo);
     // One entry per mixer output, each with six gains and six mutes.
-    int restoreMixerTable(std::vector<MixerSetting> mixerInfo);
-    // Entries beyond the hub's outputs are skipped; each restored one has five EQ bands.
-    int restoreDspOadjTable(std::vector<OutputSetting> outputInfo);
-    int restoreDuckingTable(std::vector<DuckingSetting> duckingInfo);
-    // The service switch and port; the user name and password the hub holds stay.
-    int restoreSshTable(SshSetting sshInfo);
+    int restoreMixerTable(const std::vector<MixerSetting>& mixerInfo);
+    // Entries beyond the table's rows are skipped; each restored one has five EQ bands.
+    int restoreDspOadjTable(const std::vector<OutputSetting>& outputInfo);
+    int restoreDuckingTable(const std::vector<DuckingSetting>& duckingInfo);
+    // The service switch and port; the stored user name and password stay.
+    int restoreSshTable(const SshSetting& sshInfo);
     // The service switch, port and login switch; user name, password and timeout stay.
-    int restoreTelnetTable(TelnetSetting telnetInfo);
-    // Also reopens the serial control port with the restored settings.
-    int restoreSerialPortTable(SerialPortSetting serialPortInfo);
+    int restoreTelnetTable(const TelnetSetting& telnetInfo);
+    // The serial settings but the flow control.
+    int restoreSerialPortTable(const SerialPortSetting& serialPortInfo);
 
     // The rows of one query, every value as text (a null as the empty string).
     struct StoredRows {
@@ -141,6 +161,20 @@ private:
     };
     // Writes the rows in one transaction: all of them, or none when a statement fails.
     bool writeRows(const std::vector<RowUpdate>& rows);
+    // The update of the columns a restore stores, for row `id`.
+    template <class Record>
+    static RowUpdate restoredRow(const Record& record, int id);
+
+    template <class Record>
+    void storeField(const RecordTable<Record>& table, const SettingField<Record>* field, int row,
+                    const std::string& value) {
+        if (!field) {
+            LOG_ERROR("%s: no such setting", table.name);
+            return;
+        }
+        updateRow(table.name, field->column, row, value);
+    }
+    void updateRow(const char* table, const char* column, int row, const std::string& value);
 
     int openLocked(const std::string& path, int failureLevel);
     int execLocked(const std::string& sql);

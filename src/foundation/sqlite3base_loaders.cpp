@@ -1,22 +1,19 @@
 #include "foundation/sqlite3base.h"
 
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
-#include "foundation/sqlite3base_rows.h"
+#include "foundation/settingtables.h"
 #include "foundation/sqlite3statement.h"
 
 namespace {
 
-constexpr int kChannels = 6;
-constexpr int kEqBands = 5;
+constexpr int kEqBandsPerOutput = 5;
 
 // Fills records from stored rows, row k into record k. Returns the rows that found no record.
-// The caller holds the hub's lock.
 template <class T>
 size_t fillRecords(const Sqlite3Base::StoredRows& rows, std::vector<T>& records) {
     size_t k = 0;
     for (; k < rows.values.size() && k < records.size(); ++k)
-        fillRecord(records[k], rows.columns, rows.values[k]);
+        recordTable<T>().fill(records[k], rows.columns, rows.values[k]);
     return rows.values.size() - k;
 }
 
@@ -28,8 +25,9 @@ void logUnfilled(const char* table, size_t unfilled, size_t records) {
                 .c_str());
 }
 
-std::mutex& recordsMutex() {
-    return SystemControl::getInstance().recordsMutex;
+template <class T>
+void fillAll(const Sqlite3Base::StoredRows& rows, std::vector<T>& records) {
+    logUnfilled(recordTable<T>().name, fillRecords(rows, records), records.size());
 }
 
 }  // namespace
@@ -59,15 +57,11 @@ Sqlite3Base::StoredRows Sqlite3Base::fetchRows(const std::string& table, int lim
 template <class T>
 int Sqlite3Base::readDataFromTable(const std::string& table, std::vector<T>& records, int limit,
                                    int offset) {
-    const StoredRows rows = fetchRows(table, limit, offset);
-    size_t unfilled = 0;
-    size_t count = 0;
-    {
-        std::lock_guard<std::mutex> lock(recordsMutex());
-        unfilled = fillRecords(rows, records);
-        count = records.size();
+    if (table != recordTable<T>().name) {
+        LOG_ERROR("%s holds no %s rows", table.c_str(), recordTable<T>().name);
+        return 0;
     }
-    logUnfilled(table.c_str(), unfilled, count);
+    fillAll(fetchRows(table, limit, offset), records);
     return 0;
 }
 
@@ -84,10 +78,8 @@ AMP_READ_DATA_FROM_TABLE(OtherOutputSetting);
 template <class T>
 int Sqlite3Base::readFirstRow(const std::string& table, T& target) {
     const StoredRows rows = fetchRows(table, 1, 0);
-    if (rows.values.empty())
-        return 0;
-    std::lock_guard<std::mutex> lock(recordsMutex());
-    fillRecord(target, rows.columns, rows.values.front());
+    if (!rows.values.empty())
+        recordTable<T>().fill(target, rows.columns, rows.values.front());
     return 0;
 }
 
@@ -95,75 +87,49 @@ int Sqlite3Base::readSystemAndInputTables(SystemSetting& system, NetworkInfo& ne
                                           std::vector<InputSetting>& inputs,
                                           std::vector<MixerSetting>& mixers,
                                           std::vector<DuckingSetting>& duckings) {
-    const StoredRows systemRows = fetchRows("systemsetting", 1, 0);
-    const StoredRows inputRows = fetchRows("inputsetting", kChannels, 0);
-    const StoredRows duckingRows = fetchRows("duckingsetting", kChannels, 0);
-    const StoredRows mixerRows = fetchRows("mixersetting", kChannels, 0);
-    size_t unfilledInputs, unfilledDuckings, unfilledMixers;
-    size_t inputCount, duckingCount, mixerCount;
-    {
-        std::lock_guard<std::mutex> lock(recordsMutex());
-        if (!systemRows.values.empty())
-            fillRecord(system, systemRows.columns, systemRows.values.front());
-        if (!system.macaddress.empty())
-            network.macAddress = system.macaddress;
-        unfilledInputs = fillRecords(inputRows, inputs);
-        unfilledDuckings = fillRecords(duckingRows, duckings);
-        unfilledMixers = fillRecords(mixerRows, mixers);
-        inputCount = inputs.size();
-        duckingCount = duckings.size();
-        mixerCount = mixers.size();
-    }
-    logUnfilled("inputsetting", unfilledInputs, inputCount);
-    logUnfilled("duckingsetting", unfilledDuckings, duckingCount);
-    logUnfilled("mixersetting", unfilledMixers, mixerCount);
+    readFirstRow(recordTable<SystemSetting>().name, system);
+    if (!system.macaddress.empty())
+        network.macAddress = system.macaddress;
+    const auto rows = [this](const auto& table) { return fetchRows(table.name, table.rows, 0); };
+    fillAll(rows(recordTable<InputSetting>()), inputs);
+    fillAll(rows(recordTable<DuckingSetting>()), duckings);
+    fillAll(rows(recordTable<MixerSetting>()), mixers);
     return 0;
 }
 
 int Sqlite3Base::readDspOadjTable(std::vector<OutputSetting>& outputs) {
-    const StoredRows outputRows = fetchRows("oadjsetting", kChannels, 0);
-    std::vector<StoredRows> bandRows;
-    for (int output = 0; output < kChannels; ++output)
-        bandRows.push_back(fetchRows("eqinfosetting", kEqBands, kEqBands * output));
-
-    size_t unfilledOutputs, outputCount;
-    std::vector<size_t> unfilledBands(kChannels, 0);
-    std::vector<size_t> bandCounts(kChannels, 0);
-    {
-        std::lock_guard<std::mutex> lock(recordsMutex());
-        unfilledOutputs = fillRecords(outputRows, outputs);
-        outputCount = outputs.size();
-        for (size_t output = 0; output < kChannels && output < outputs.size(); ++output) {
-            unfilledBands[output] = fillRecords(bandRows[output], outputs[output].bands);
-            bandCounts[output] = outputs[output].bands.size();
-        }
+    const RecordTable<OutputSetting>& table = recordTable<OutputSetting>();
+    fillAll(fetchRows(table.name, table.rows, 0), outputs);
+    for (int output = 0; output < table.rows && static_cast<size_t>(output) < outputs.size();
+         ++output) {
+        fillAll(fetchRows(recordTable<EqBandSetting>().name, kEqBandsPerOutput,
+                          kEqBandsPerOutput * output),
+                outputs[static_cast<size_t>(output)].bands);
     }
-    logUnfilled("oadjsetting", unfilledOutputs, outputCount);
-    for (size_t output = 0; output < kChannels; ++output)
-        logUnfilled("eqinfosetting", unfilledBands[output], bandCounts[output]);
     return 0;
 }
 
 int Sqlite3Base::readSshTable(SshSetting& ssh) {
-    return readFirstRow("ssh_setting", ssh);
+    return readFirstRow(recordTable<SshSetting>().name, ssh);
 }
 
 int Sqlite3Base::readTelnetTable(TelnetSetting& telnet) {
-    return readFirstRow("telnet_setting", telnet);
+    return readFirstRow(recordTable<TelnetSetting>().name, telnet);
 }
 
 int Sqlite3Base::readSerialPortTable(SerialPortSetting& serialPort) {
-    return readFirstRow("serial_port_setting", serialPort);
+    return readFirstRow(recordTable<SerialPortSetting>().name, serialPort);
 }
 
 int Sqlite3Base::readStandbyTable(StandbySetting& standby) {
-    return readFirstRow("standby_settings", standby);
+    return readFirstRow(recordTable<StandbySetting>().name, standby);
 }
 
 int Sqlite3Base::readStandbyApiTable(StandbyApiSetting& standbyApi) {
-    return readFirstRow("standby_api_settings", standbyApi);
+    return readFirstRow(recordTable<StandbyApiSetting>().name, standbyApi);
 }
 
 int Sqlite3Base::readOtherOutputTable(std::vector<OtherOutputSetting>& otherOutputs) {
-    return readDataFromTable("otheroutputsetting", otherOutputs, kChannels, 0);
+    const RecordTable<OtherOutputSetting>& table = recordTable<OtherOutputSetting>();
+    return readDataFromTable(table.name, otherOutputs, table.rows, 0);
 }

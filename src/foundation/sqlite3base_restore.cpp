@@ -1,85 +1,46 @@
 #include "foundation/sqlite3base.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <initializer_list>
 
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 #include "foundation/sqlite3statement.h"
-#include "foundation/textnumber.h"
 
-// A restored section is either taken whole or refused whole: it is checked completely before
-// anything is written, its rows are written in one transaction, and the hub's records change
-// only once that transaction has been committed. The database lock and the hub's records lock are
-// never held together. The audio sections hold the hub's settings lock throughout, so that a
-// setter storing one of their values meanwhile cannot leave database and records apart.
+// A restored section is either taken whole or refused whole: it is checked completely against
+// its fields' rules before anything is written, and its rows are written in one transaction.
+// The holder of the records copies the section into them only once this has succeeded.
 
 namespace {
 
-constexpr size_t kEqBands = 5;
+constexpr size_t kEqBandsPerOutput = 5;
 constexpr size_t kMixerInputs = 6;
-constexpr int kMaxPort = 65535;
 
-constexpr const char* kGainColumns[kMixerInputs] = {"gain_in1", "gain_in2", "gain_in3",
-                                                    "gain_in4", "gain_in5", "gain_in6"};
-constexpr const char* kMuteColumns[kMixerInputs] = {"mute_in1", "mute_in2", "mute_in3",
-                                                    "mute_in4", "mute_in5", "mute_in6"};
-
-bool isOneOf(const std::string& text, std::initializer_list<const char*> words) {
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return text == word; });
+template <class T>
+size_t tableRows() {
+    return static_cast<size_t>(recordTable<T>().rows);
 }
 
 template <class T>
-size_t recordCount(std::vector<T> SystemControl::*records) {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] { return (hub.*records).size(); });
-}
-
-enum class PortCheck { Valid, Empty, NotANumber, OutOfRange };
-
-// A port counts by its leading decimal number (blanks and a sign may come first); the text
-// itself is what gets stored.
-PortCheck checkPort(const std::string& text) {
-    if (text.empty())
-        return PortCheck::Empty;
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long number = strtol(start, &end, 10);
-    if (end == start)
-        return PortCheck::NotANumber;
-    if (errno == ERANGE || number < 1 || number > kMaxPort)
-        return PortCheck::OutOfRange;
-    return PortCheck::Valid;
-}
-
-// The checks that the SSH and telnet sections share; the messages name the service.
-bool serviceSectionValid(const char* service, const std::string& enabled, const std::string& port) {
-    if (!isOneOf(enabled, {"enabled", "disabled"})) {
-        LOG_DEBUG("%s enable is not enabled or disabled", service);
-        return false;
-    }
-    switch (checkPort(port)) {
-        case PortCheck::Empty:
-            LOG_DEBUG("%s port is empty", service);
+bool allRestorable(const std::vector<T>& records, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+        if (!recordTable<T>().restorable(records[k]))
             return false;
-        case PortCheck::NotANumber:
-            fprintf(stderr, "%s\n", strerror(EINVAL));
-            return false;
-        case PortCheck::OutOfRange:
-            LOG_DEBUG("%s port is invalid", service);
-            return false;
-        case PortCheck::Valid:
-            break;
     }
     return true;
 }
 
 }  // namespace
+
+template <class Record>
+Sqlite3Base::RowUpdate Sqlite3Base::restoredRow(const Record& record, int id) {
+    const RecordTable<Record>& table = recordTable<Record>();
+    RowUpdate row{table.name, id, {}};
+    for (const auto& field : table.fields) {
+        if (field.restore == Restore::Stored)
+            row.values.push_back({field.column, field.access.get(record)});
+    }
+    return row;
+}
 
 bool Sqlite3Base::writeRows(const std::vector<RowUpdate>& rows) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -123,91 +84,37 @@ bool Sqlite3Base::writeRows(const std::vector<RowUpdate>& rows) {
     return false;
 }
 
-int Sqlite3Base::restoreSystemTable(SystemSetting devInfo) {
-    if (!isOneOf(devInfo.trigger, {"on", "off"}) || !isOneOf(devInfo.trigger_mode, {"no", "nc"}) ||
-        !isOneOf(devInfo.trigger_operation, {"network_standby", "low_power_standby", "mute"}))
+int Sqlite3Base::restoreSystemTable(const SystemSetting& devInfo) {
+    if (!recordTable<SystemSetting>().restorable(devInfo))
         return -1;
     LOG_DEBUG("start update system setting...");
-    if (!writeRows({{"systemsetting",
-                     0,
-                     {{"trigger", devInfo.trigger},
-                      {"trigger_mode", devInfo.trigger_mode},
-                      {"trigger_operation", devInfo.trigger_operation}}}}))
-        return -1;
-    SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&] {
-        hub.system.trigger = devInfo.trigger;
-        hub.system.trigger_mode = devInfo.trigger_mode;
-        hub.system.trigger_operation = devInfo.trigger_operation;
-    });
-    return 0;
+    return writeRows({restoredRow(devInfo, 0)}) ? 0 : -1;
 }
 
-int Sqlite3Base::restoreStandbyTable(StandbySetting standbyInfo) {
+int Sqlite3Base::restoreStandbyTable(const StandbySetting& standbyInfo) {
     LOG_DEBUG("start update system setting...");
-    if (!writeRows({{"standby_settings",
-                     0,
-                     {{"network_standby", standbyInfo.network_standby},
-                      {"network_standby_time", standbyInfo.network_standby_time},
-                      {"low_power_standby", standbyInfo.low_power_standby},
-                      {"low_power_standby_time", standbyInfo.low_power_standby_time},
-                      {"audio_signal_detect", standbyInfo.audio_signal_detect}}}}))
-        return -1;
-    SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&] { hub.standby = standbyInfo; });
-    return 0;
+    return writeRows({restoredRow(standbyInfo, 0)}) ? 0 : -1;
 }
 
-int Sqlite3Base::restoreInputTable(std::vector<InputSetting> inputInfo) {
-    SystemControl& hub = SystemControl::getInstance();
-    std::lock_guard<std::mutex> settings(hub.settingsMutex);
+int Sqlite3Base::restoreInputTable(const std::vector<InputSetting>& inputInfo) {
     LOG_DEBUG("start update input setting...");
-    const size_t count = std::min(inputInfo.size(), recordCount(&SystemControl::inputs));
-    std::vector<RowUpdate> rows;
-    for (size_t k = 0; k < count; ++k) {
-        const InputSetting& input = inputInfo[k];
-        rows.push_back({"inputsetting",
-                        static_cast<int>(k),
-                        {{"input_gain", input.input_gain},
-                         {"input_mode", input.input_mode},
-                         {"analog_type", input.analog_type},
-                         {"mute", input.mute},
-                         {"phantom_power", input.phantom_power}}});
-    }
-    if (!writeRows(rows))
+    const size_t count = std::min(inputInfo.size(), tableRows<InputSetting>());
+    if (!allRestorable(inputInfo, count))
         return -1;
-    hub.withRecords([&] {
-        for (size_t k = 0; k < count && k < hub.inputs.size(); ++k) {
-            InputSetting& record = hub.inputs[k];
-            record.input_gain = inputInfo[k].input_gain;
-            record.input_mode = inputInfo[k].input_mode;
-            record.analog_type = inputInfo[k].analog_type;
-            record.mute = inputInfo[k].mute;
-            record.phantom_power = inputInfo[k].phantom_power;
-        }
-    });
-    return 0;
+    std::vector<RowUpdate> rows;
+    for (size_t k = 0; k < count; ++k)
+        rows.push_back(restoredRow(inputInfo[k], static_cast<int>(k)));
+    return writeRows(rows) ? 0 : -1;
 }
 
-int Sqlite3Base::restoreOtherOutputTable(std::vector<OtherOutputSetting> otherOutputInfo) {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] {
-        if (otherOutputInfo.size() != hub.otherOutputs.size())
-            return -1;
-        for (size_t k = 0; k < otherOutputInfo.size(); ++k) {
-            OtherOutputSetting& record = hub.otherOutputs[k];
-            record.output_gain = otherOutputInfo[k].output_gain;
-            record.output_mute = otherOutputInfo[k].output_mute;
-            record.output_mode = otherOutputInfo[k].output_mode;
-        }
-        return 0;
-    });
+int Sqlite3Base::restoreOtherOutputTable(const std::vector<OtherOutputSetting>& otherOutputInfo) {
+    if (otherOutputInfo.size() != tableRows<OtherOutputSetting>())
+        return -1;
+    return allRestorable(otherOutputInfo, otherOutputInfo.size()) ? 0 : -1;
 }
 
-int Sqlite3Base::restoreMixerTable(std::vector<MixerSetting> mixerInfo) {
-    SystemControl& hub = SystemControl::getInstance();
-    std::lock_guard<std::mutex> settings(hub.settingsMutex);
-    if (mixerInfo.size() != recordCount(&SystemControl::mixers))
+int Sqlite3Base::restoreMixerTable(const std::vector<MixerSetting>& mixerInfo) {
+    if (mixerInfo.size() != tableRows<MixerSetting>())
         return -1;
     // Every mixer output is read and applied as six gains and six mutes.
     for (size_t k = 0; k < mixerInfo.size(); ++k) {
@@ -218,76 +125,46 @@ int Sqlite3Base::restoreMixerTable(std::vector<MixerSetting> mixerInfo) {
             return -1;
         }
     }
+    if (!allRestorable(mixerInfo, mixerInfo.size()))
+        return -1;
     LOG_DEBUG("start update mixer setting...");
     std::vector<RowUpdate> rows;
-    for (size_t k = 0; k < mixerInfo.size(); ++k) {
-        RowUpdate row{"mixersetting", static_cast<int>(k), {}};
-        for (size_t i = 0; i < kMixerInputs; ++i)
-            row.values.push_back({kGainColumns[i], mixerInfo[k].gain_in[i]});
-        for (size_t i = 0; i < kMixerInputs; ++i)
-            row.values.push_back({kMuteColumns[i], mixerInfo[k].mute_in[i]});
-        rows.push_back(std::move(row));
-    }
-    if (!writeRows(rows))
-        return -1;
-    hub.withRecords([&] {
-        for (size_t k = 0; k < mixerInfo.size() && k < hub.mixers.size(); ++k)
-            hub.mixers[k] = std::move(mixerInfo[k]);
-    });
-    return 0;
+    for (size_t k = 0; k < mixerInfo.size(); ++k)
+        rows.push_back(restoredRow(mixerInfo[k], static_cast<int>(k)));
+    return writeRows(rows) ? 0 : -1;
 }
 
-int Sqlite3Base::restoreDspOadjTable(std::vector<OutputSetting> outputInfo) {
-    SystemControl& hub = SystemControl::getInstance();
-    std::lock_guard<std::mutex> settings(hub.settingsMutex);
-    const size_t count = std::min(outputInfo.size(), recordCount(&SystemControl::outputs));
+int Sqlite3Base::restoreDspOadjTable(const std::vector<OutputSetting>& outputInfo) {
+    const size_t count = std::min(outputInfo.size(), tableRows<OutputSetting>());
     // Every output is read and applied as five EQ bands, stored in rows 5 * output + band.
     for (size_t k = 0; k < count; ++k) {
-        if (outputInfo[k].bands.size() != kEqBands) {
+        if (outputInfo[k].bands.size() != kEqBandsPerOutput) {
             LOG_DEBUG("output[%zu] has %zu EQ bands, not %zu", k, outputInfo[k].bands.size(),
-                      kEqBands);
+                      kEqBandsPerOutput);
             return -1;
         }
+        if (!allRestorable(outputInfo[k].bands, kEqBandsPerOutput))
+            return -1;
     }
+    if (!allRestorable(outputInfo, count))
+        return -1;
     std::vector<RowUpdate> rows;
     for (size_t k = 0; k < count; ++k) {
-        const OutputSetting& output = outputInfo[k];
-        rows.push_back({"oadjsetting",
-                        static_cast<int>(k),
-                        {{"h_enabled", output.h_enabled},
-                         {"h_slope", output.h_slope},
-                         {"h_freq", output.h_freq},
-                         {"l_enabled", output.l_enabled},
-                         {"l_slope", output.l_slope},
-                         {"l_freq", output.l_freq},
-                         {"delay", output.delay},
-                         {"atte_level", output.atte_level},
-                         {"atte_mute", output.atte_mute}},
-                        "start update dsp oadj setting...",
-                        true});
-        for (size_t b = 0; b < kEqBands; ++b) {
-            const EqBandSetting& band = output.bands[b];
-            rows.push_back({"eqinfosetting",
-                            static_cast<int>(b + kEqBands * k),
-                            {{"enabled", band.enabled},
-                             {"freq", band.freq},
-                             {"quratio", band.quratio},
-                             {"gain", band.gain}},
-                            b == 0 ? "start update eqinfo setting..." : nullptr});
+        RowUpdate output = restoredRow(outputInfo[k], static_cast<int>(k));
+        output.note = "start update dsp oadj setting...";
+        output.logSql = true;
+        rows.push_back(std::move(output));
+        for (size_t b = 0; b < kEqBandsPerOutput; ++b) {
+            RowUpdate band =
+                restoredRow(outputInfo[k].bands[b], static_cast<int>(b + kEqBandsPerOutput * k));
+            band.note = b == 0 ? "start update eqinfo setting..." : nullptr;
+            rows.push_back(std::move(band));
         }
     }
-    if (!writeRows(rows))
-        return -1;
-    hub.withRecords([&] {
-        for (size_t k = 0; k < count && k < hub.outputs.size(); ++k)
-            hub.outputs[k] = std::move(outputInfo[k]);
-    });
-    return 0;
+    return writeRows(rows) ? 0 : -1;
 }
 
-int Sqlite3Base::restoreDuckingTable(std::vector<DuckingSetting> duckingInfo) {
-    SystemControl& hub = SystemControl::getInstance();
-    std::lock_guard<std::mutex> settings(hub.settingsMutex);
+int Sqlite3Base::restoreDuckingTable(const std::vector<DuckingSetting>& duckingInfo) {
     LOG_DEBUG("start update ducking setting...");
     for (size_t k = 0; k < duckingInfo.size(); ++k) {
         const DuckingSetting& d = duckingInfo[k];
@@ -295,105 +172,44 @@ int Sqlite3Base::restoreDuckingTable(std::vector<DuckingSetting> duckingInfo) {
                   d.depth.c_str(), d.threshold.c_str(), d.attack_time.c_str(),
                   d.release_time.c_str());
     }
-    if (duckingInfo.size() != recordCount(&SystemControl::duckings)) {
+    if (duckingInfo.size() != tableRows<DuckingSetting>()) {
         LOG_DEBUG("ducking size is not equal");
         return -1;
     }
-    std::vector<RowUpdate> rows;
-    for (size_t k = 0; k < duckingInfo.size(); ++k) {
-        const DuckingSetting& d = duckingInfo[k];
-        rows.push_back({"duckingsetting",
-                        static_cast<int>(k),
-                        {{"enabled", d.enabled},
-                         {"depth", d.depth},
-                         {"threshold", d.threshold},
-                         {"attack_time", d.attack_time},
-                         {"release_time", d.release_time}}});
-    }
-    if (!writeRows(rows))
+    if (!allRestorable(duckingInfo, duckingInfo.size()))
         return -1;
-    hub.withRecords([&] {
-        for (size_t k = 0; k < duckingInfo.size() && k < hub.duckings.size(); ++k)
-            hub.duckings[k] = std::move(duckingInfo[k]);
-    });
-    return 0;
+    std::vector<RowUpdate> rows;
+    for (size_t k = 0; k < duckingInfo.size(); ++k)
+        rows.push_back(restoredRow(duckingInfo[k], static_cast<int>(k)));
+    return writeRows(rows) ? 0 : -1;
 }
 
-// The configuration file carries neither the SSH user nor its password: the hub keeps the
-// ones it holds, as the database does.
-int Sqlite3Base::restoreSshTable(SshSetting sshInfo) {
+// The configuration file carries neither the SSH user nor its password: the stored ones stay.
+int Sqlite3Base::restoreSshTable(const SshSetting& sshInfo) {
     LOG_DEBUG("start update ssh setting...");
     LOG_DEBUG("sshInfo:%s,%s,%s,%s", sshInfo.enabled.c_str(), sshInfo.port.c_str(),
               sshInfo.username.c_str(), "");
-    if (!serviceSectionValid("ssh", sshInfo.enabled, sshInfo.port))
+    if (!recordTable<SshSetting>().restorable(sshInfo))
         return -1;
-    if (!writeRows({{"ssh_setting", 0, {{"enabled", sshInfo.enabled}, {"port", sshInfo.port}}}}))
-        return -1;
-    SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&] {
-        hub.ssh.enabled = sshInfo.enabled;
-        hub.ssh.port = sshInfo.port;
-    });
-    return 0;
+    return writeRows({restoredRow(sshInfo, 0)}) ? 0 : -1;
 }
 
-// Nor does it carry the telnet user, password or time-out: the hub keeps those too.
-int Sqlite3Base::restoreTelnetTable(TelnetSetting telnetInfo) {
+// Nor does it carry the telnet user, password or time-out: the stored ones stay too.
+int Sqlite3Base::restoreTelnetTable(const TelnetSetting& telnetInfo) {
     LOG_DEBUG("start update telnet setting...");
     LOG_DEBUG("telnetInfo:%s,%s,%s,%s", telnetInfo.enabled.c_str(), telnetInfo.port.c_str(),
               telnetInfo.username.c_str(), "");
-    if (!serviceSectionValid("telnet", telnetInfo.enabled, telnetInfo.port))
+    if (!recordTable<TelnetSetting>().restorable(telnetInfo))
         return -1;
-    if (!writeRows({{"telnet_setting",
-                     0,
-                     {{"enabled", telnetInfo.enabled},
-                      {"port", telnetInfo.port},
-                      {"needLogin", telnetInfo.needLogin}}}}))
-        return -1;
-    SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&] {
-        hub.telnet.enabled = telnetInfo.enabled;
-        hub.telnet.port = telnetInfo.port;
-        hub.telnet.needLogin = telnetInfo.needLogin;
-    });
-    return 0;
+    return writeRows({restoredRow(telnetInfo, 0)}) ? 0 : -1;
 }
 
-int Sqlite3Base::restoreSerialPortTable(SerialPortSetting serialPortInfo) {
+int Sqlite3Base::restoreSerialPortTable(const SerialPortSetting& serialPortInfo) {
     LOG_DEBUG("start update serial port setting...");
     LOG_DEBUG("serialPortInfo:%s,%s,%s,%s", serialPortInfo.baudrate.c_str(),
               serialPortInfo.databits.c_str(), serialPortInfo.parity.c_str(),
               serialPortInfo.stopbits.c_str());
-    if (!SystemControl::IsAllowedBaudRate(serialPortInfo.baudrate)) {
-        LOG_DEBUG("serial port baudrate is invalid");
+    if (!recordTable<SerialPortSetting>().restorable(serialPortInfo))
         return -1;
-    }
-    if (serialPortInfo.databits != "8") {
-        LOG_DEBUG("serial port databits is invalid");
-        return -1;
-    }
-    if (!isOneOf(serialPortInfo.parity, {"N", "E", "O"})) {
-        LOG_DEBUG("serial port parity is invalid");
-        return -1;
-    }
-    if (!isOneOf(serialPortInfo.stopbits, {"1", "2"})) {
-        LOG_DEBUG("serial port stopbits is invalid");
-        return -1;
-    }
-    if (!writeRows({{"serial_port_setting",
-                     0,
-                     {{"baudrate", serialPortInfo.baudrate},
-                      {"databits", serialPortInfo.databits},
-                      {"parity", serialPortInfo.parity},
-                      {"stopbits", serialPortInfo.stopbits}}}}))
-        return -1;
-    SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&] {
-        hub.serialPort.baudrate = serialPortInfo.baudrate;
-        hub.serialPort.databits = serialPortInfo.databits;
-        hub.serialPort.parity = serialPortInfo.parity;
-        hub.serialPort.stopbits = serialPortInfo.stopbits;
-    });
-    hub.ApplySerialPortSettings();
-    return 0;
+    return writeRows({restoredRow(serialPortInfo, 0)}) ? 0 : -1;
 }

@@ -1,6 +1,6 @@
 #include "foundation/sqlite3base.h"
 
-#include "control/systemcontrol.h"
+#include "foundation/configkeys.h"
 #include "foundation/logging.h"
 #include "foundation/sqlite3statement.h"
 #include "foundation/textnumber.h"
@@ -38,37 +38,8 @@ const FurtherTable kFurtherTables[] = {
      "create table eqitemInfo:%s"},
 };
 
-// The tables that get default rows at start-up, in this order, with their log line.
-struct DefaultRowsStep {
-    const char* table;
-    const char* message;
-};
-const DefaultRowsStep kDefaultRowsSteps[] = {
-    {"usersetting", "init user settings"},
-    {"inputsetting", "init inputsetting"},
-    {"otheroutputsetting", "init otheroutputsetting"},
-    {"mixersetting", "init mixersetting"},
-    {"oadjsetting", "init oadjsetting"},
-    {"eqinfosetting", "init eqinfosetting"},
-    {"duckingsetting", "init duckingsetting"},
-    {"ssh_setting", "init ssh_setting"},
-    {"telnet_setting", "init telnet_setting"},
-    {"serial_port_setting", "init serial_port_setting"},
-    {"standby_settings", "init standby_settings"},
-    {"standby_api_settings", "init standby_api_settings"},
-};
-
-constexpr int kDefaultClipHoldTime = 10;
-
-const struct {
-    const char* key;
-    const char* value;
-} kStaticNetworkDefaults[] = {
-    {"static_ip", "192.168.1.254"},
-    {"static_netmask", "255.255.255.0"},
-    {"static_gateway", "192.168.1.1"},
-    {"static_dns", "192.168.1.1"},
-};
+// The one table whose default row the hub's defaults give (init_systemsettting).
+constexpr const char* kSystemTable = "systemsetting";
 
 }  // namespace
 
@@ -164,7 +135,7 @@ int Sqlite3Base::get_database_version() {
     }
     int version = 0;
     if (!parseLeadingInt(text, version)) {
-        LOG_WARN("stored database version \"%s\" is no number, taken as 0", text.c_str());
+        LOG_DEBUG("stored database version \"%s\" is no number, taken as 0", text.c_str());
         return 0;
     }
     return version;
@@ -219,11 +190,12 @@ bool Sqlite3Base::insertLocked(const std::string& name, const std::vector<std::s
 }
 
 int Sqlite3Base::init_tables() {
-    for (const auto& step : kDefaultRowsSteps) {
-        if (!isTableEmpty(step.table))
+    for (const auto& table : settingsTables()) {
+        const std::string name = table.name;
+        if (name == kSystemTable || !isTableEmpty(name))
             continue;
-        LOG_DEBUG("%s", step.message);
-        const auto rows = defaultRows(step.table);
+        LOG_DEBUG("%s", name == "usersetting" ? "init user settings" : ("init " + name).c_str());
+        const auto rows = defaultRows(name);
         // All of a table's default rows or none: a table that holds any row is never
         // completed, so a start cut short must not leave some of them behind.
         std::lock_guard<std::mutex> lock(mutex_);
@@ -231,7 +203,7 @@ int Sqlite3Base::init_tables() {
             continue;
         bool complete = true;
         for (size_t i = 0; complete && i < rows.size(); ++i)
-            complete = insertLocked(step.table, rows[i], 1);
+            complete = insertLocked(name, rows[i], 1);
         execLocked(complete ? "COMMIT;" : "ROLLBACK;");
     }
     return 0;
@@ -245,40 +217,29 @@ int Sqlite3Base::init_systemsettting(SystemSetting system, NetworkInfo network) 
             return -2;
         }
     }
-    if (isTableEmpty("systemsetting"))
-        insertTableRow("systemsetting", systemSettingRow(system, network), 1);
+    if (isTableEmpty(kSystemTable))
+        insertTableRow(kSystemTable, systemSettingRow(system, network), 1);
     return 0;
 }
 
 int Sqlite3Base::init_configs(ConfigSetting& config) {
-    bool broadcast = true;
     std::string value;
-    if (getConfigValue("broadcast_enable", value))
-        broadcast = value == "1";
-    else
-        insertConfigValue("broadcast_enable", "1");
-
-    int clipHoldTime = kDefaultClipHoldTime;
-    value.clear();
-    if (getConfigValue("clip_hold_time", value)) {
-        if (parseLeadingInt(value, clipHoldTime)) {
-            LOG_DEBUG("clip hold time config exist, value: %d", clipHoldTime);
-        } else {
-            clipHoldTime = kDefaultClipHoldTime;
-            LOG_WARN("stored clip_hold_time \"%s\" is no number, %d is used", value.c_str(),
-                     kDefaultClipHoldTime);
-        }
-    } else {
-        insertConfigValue("clip_hold_time", std::to_string(kDefaultClipHoldTime));
-    }
-
-    for (const auto& entry : kStaticNetworkDefaults) {
+    for (const ConfigKey& entry : configKeys()) {
         if (!getConfigValue(entry.key, value))
-            insertConfigValue(entry.key, entry.value);
+            insertConfigValue(entry.key, entry.defaultValue);
     }
 
-    std::lock_guard<std::mutex> lock(SystemControl::getInstance().recordsMutex);
-    config.broadcast_enable = broadcast;
-    config.clip_hold_time = clipHoldTime;
+    const std::string broadcast = configDefault("broadcast_enable");
+    config.broadcast_enable = !getConfigValue("broadcast_enable", value) || value == broadcast;
+
+    const std::string clipDefault = configDefault("clip_hold_time");
+    parseLeadingInt(clipDefault, config.clip_hold_time);
+    if (getConfigValue("clip_hold_time", value)) {
+        if (parseLeadingInt(value, config.clip_hold_time))
+            LOG_DEBUG("clip hold time config exist, value: %d", config.clip_hold_time);
+        else
+            LOG_DEBUG("stored clip_hold_time \"%s\" is no number, %s is used", value.c_str(),
+                      clipDefault.c_str());
+    }
     return 0;
 }

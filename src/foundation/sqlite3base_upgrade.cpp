@@ -30,26 +30,28 @@ std::vector<std::string> Sqlite3Base::getTableColumns(const std::string& table) 
 }
 
 int Sqlite3Base::upgradeInputSettingTable() {
-    addMissingColumns("inputsetting", presenceColumns());
+    addMissingColumns(recordTable<InputSetting>().name);
     return 0;
 }
 
 int Sqlite3Base::upgradeSystemSettingTable() {
-    addMissingColumns("systemsetting", presenceColumns());
+    addMissingColumns(recordTable<SystemSetting>().name);
     return 0;
 }
 
 int Sqlite3Base::upgradeTelnetSettingTable() {
-    addMissingColumns("telnet_setting", presenceColumns());
+    addMissingColumns(recordTable<TelnetSetting>().name);
     return 0;
 }
 
-void Sqlite3Base::addMissingColumns(const std::string& table,
-                                    const std::vector<ColumnAddition>& additions) {
+void Sqlite3Base::addMissingColumns(const std::string& table) {
+    const TableSchema* schema = findSettingsTable(table);
+    if (!schema)
+        return;
     const std::vector<std::string> columns = getTableColumns(table);
-    for (const auto& column : additions) {
-        if (table == column.table && !contains(columns, column.column))
-            runsqlcmd(addition(table, column.column, column.value));
+    for (const auto& column : schema->columns) {
+        if (column.presenceTested && !contains(columns, column.name))
+            runsqlcmd(addition(table, column.name, column.addedDefault));
     }
 }
 
@@ -66,7 +68,7 @@ void Sqlite3Base::completeTable(
         if (contains(columns, name))
             continue;
         LOG_INFO("%s lacks the column %s: added", table.c_str(), name);
-        if (const char* value = additionDefault(table, name)) {
+        if (const char* value = schema->columns[index].addedDefault) {
             runsqlcmd(addition(table, name, value));
             continue;
         }

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <memory>
 
-#include "control/systemcontrol.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
-#include "foundation/sqlite3base_rows.h"
+#include "foundation/settingsschema.h"
+#include "foundation/settingtables.h"
 #include "foundation/sqlite3statement.h"
 #include "foundation/textnumber.h"
 #include "foundation/uniquefd.h"
@@ -26,7 +26,7 @@ constexpr int kEqBands = 5;
 int storedCounter(const char* column, const std::string& text) {
     int value = 0;
     if (!parseLeadingInt(text, value)) {
-        LOG_WARN("usersetting.%s holds no number, taken as 0", column);
+        LOG_DEBUG("usersetting.%s holds no number, taken as 0", column);
         return 0;
     }
     return value;
@@ -79,14 +79,25 @@ int Sqlite3Base::updateTableValue(const std::string& table, const std::string& c
 
 void Sqlite3Base::updateTableRowValue(const std::string& table, const std::string& column,
                                       const std::string& value, const std::string& rowId) {
+    if (!hasSettingsColumn(table, column)) {
+        LOG_ERROR("%s.%s is no setting", table.c_str(), column.c_str());
+        return;
+    }
     int id = 0;
     if (!parseLeadingInt(rowId, id)) {
         LOG_ERROR("%s.%s: no row id in \"%s\"", table.c_str(), column.c_str(), rowId.c_str());
         return;
     }
+    updateRow(table.c_str(), column.c_str(), id, value);
+}
+
+void Sqlite3Base::updateRow(const char* table, const char* column, int row,
+                            const std::string& value) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Sqlite3Statement update(db_, "UPDATE " + table + " SET " + column + " = ? WHERE id = ?;");
-    if (update.ok() && update.bindText(1, value) == SQLITE_OK && update.bindInt(2, id) == SQLITE_OK)
+    Sqlite3Statement update(
+        db_, std::string("UPDATE ") + table + " SET " + column + " = ? WHERE id = ?;");
+    if (update.ok() && update.bindText(1, value) == SQLITE_OK &&
+        update.bindInt(2, row) == SQLITE_OK)
         update.step();
 }
 
@@ -155,20 +166,13 @@ int Sqlite3Base::readUserSetting(UserRecord& user) {
         if (result == SQLITE_DONE)
             result = SQLITE_OK;
     }
-    // With several rows the last one wins; the counters are read before the hub's lock.
-    int changetype = 0;
-    int failnumber = 0;
-    if (!rows.empty()) {
-        changetype = storedCounter("changetype", rows.back().changetype);
-        failnumber = storedCounter("failnumber", rows.back().failnumber);
-    }
-    std::lock_guard<std::mutex> lock(SystemControl::getInstance().recordsMutex);
+    // With several rows the last one wins.
     if (!rows.empty()) {
         const StoredUser& row = rows.back();
         user.username = row.username;
         user.passwd = row.passwd;
-        user.changetype = changetype;
-        user.failnumber = failnumber;
+        user.changetype = storedCounter("changetype", row.changetype);
+        user.failnumber = storedCounter("failnumber", row.failnumber);
         user.locktime = row.locktime;
     }
     // After a start nobody counts as logged in on the web, whatever was stored.
@@ -194,8 +198,14 @@ int Sqlite3Base::updateEqInfoDbTable(int output, int band, const std::string& co
                                      const std::string& value) {
     if (band < 0 || band >= kEqBands || output < 0 || output >= kOutputs)
         return -1;
+    const SettingField<EqBandSetting>* field = recordTable<EqBandSetting>().find(column);
+    if (!field) {
+        LOG_DEBUG("save eq indo failed:no column %s", column.c_str());
+        return -1;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
-    Sqlite3Statement update(db_, "UPDATE eqinfosetting SET " + column + " = ? WHERE id = ?;");
+    Sqlite3Statement update(db_, std::string("UPDATE ") + recordTable<EqBandSetting>().name +
+                                     " SET " + field->column + " = ? WHERE id = ?;");
     if (!update.ok() || update.bindText(1, value) != SQLITE_OK ||
         update.bindInt(2, band + output * kEqBands) != SQLITE_OK || update.step() != SQLITE_DONE) {
         LOG_DEBUG("save eq indo failed:%s", db_ ? sqlite3_errmsg(db_) : "no database");
@@ -209,20 +219,17 @@ int Sqlite3Base::updateOadjInfoDbTable(const std::string& output, const std::str
     int index = -1;
     if (!parseLeadingInt(output, index) || index < 0 || index >= kOutputs)
         return -1;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Sqlite3Statement update(db_, "UPDATE oadjsetting SET " + column + " = ? WHERE id = ?;");
-        if (!update.ok() || update.bindText(1, value) != SQLITE_OK ||
-            update.bindInt(2, index) != SQLITE_OK || update.step() != SQLITE_DONE)
-            LOG_INFO("save eq indo failed:%s", db_ ? sqlite3_errmsg(db_) : "no database");
+    const SettingField<OutputSetting>* field = recordTable<OutputSetting>().find(column);
+    if (!field) {
+        LOG_INFO("save eq indo failed:no column %s", column.c_str());
+        return 0;
     }
-    // Memory follows even when the statement failed: the caller applies the value anyway.
-    auto& hub = SystemControl::getInstance();
-    std::lock_guard<std::mutex> lock(hub.recordsMutex);
-    if (static_cast<size_t>(index) < hub.outputs.size()) {
-        if (std::string* field = fieldOfColumn(hub.outputs[static_cast<size_t>(index)], column))
-            *field = value;
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sqlite3Statement update(db_, std::string("UPDATE ") + recordTable<OutputSetting>().name +
+                                     " SET " + field->column + " = ? WHERE id = ?;");
+    if (!update.ok() || update.bindText(1, value) != SQLITE_OK ||
+        update.bindInt(2, index) != SQLITE_OK || update.step() != SQLITE_DONE)
+        LOG_INFO("save eq indo failed:%s", db_ ? sqlite3_errmsg(db_) : "no database");
     return 0;
 }
 

@@ -1,14 +1,12 @@
 #include "foundation/tools.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 
 #include "foundation/constants.h"
+#include "foundation/textnumber.h"
 
 namespace {
 
@@ -16,17 +14,6 @@ struct Key {
     const char* name;
     int* value;
 };
-
-// A decimal number at the start of the token (sign allowed, trailing characters ignored).
-// A token that does not start with one, or is out of range, leaves the value as it was.
-void parseValue(const char* token, int& value) {
-    char* end = nullptr;
-    errno = 0;
-    const long number = strtol(token, &end, 10);
-    if (end == token || errno == ERANGE || number < INT_MIN || number > INT_MAX)
-        return;
-    value = static_cast<int>(number);
-}
 
 // Scans the gpio-keys status file ("btn NAME VALUE" groups) for the given names: each value
 // found is stored, a later one for the same name over an earlier one. Values that are not
@@ -41,7 +28,8 @@ void readKeys(std::initializer_list<Key> keys) {
             if (strcmp(token, key.name) != 0)
                 continue;
             if (fscanf(file.get(), "%63s", token) == 1)
-                parseValue(token, *key.value);
+                // A token that is no number leaves the value as it was.
+                parseLeadingInt(token, *key.value);
             break;
         }
     }

@@ -1,19 +1,16 @@
 #include "foundation/tools.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "foundation/constants.h"
 #include "foundation/logging.h"
-#include "foundation/shellquote.h"
+#include "foundation/shellcommand.h"
 
 namespace {
 
-struct PipeCloser {
-    void operator()(FILE* pipe) const { pclose(pipe); }
-};
+// Output lines arrive in pieces of at most this many characters.
+constexpr size_t kLinePiece = 127;
 
 }  // namespace
 
@@ -24,18 +21,21 @@ Tools& Tools::getInstanc() {
 
 int Tools::runCommand(const std::string& command, std::vector<std::string>& lines) {
     lines.clear();
-    std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
-    if (!pipe)
+    std::string output;
+    if (runShellCommand(command, output) == -1 && output.empty())
         return -1;
-    char buffer[128];
-    while (true) {
-        memset(buffer, 0, sizeof buffer);
-        if (!fgets(buffer, sizeof buffer, pipe.get()))
-            break;
-        size_t length = strlen(buffer);
-        if (length > 0 && buffer[length - 1] == '\n')
-            --length;
-        lines.emplace_back(buffer, length);
+    for (size_t start = 0; start < output.size();) {
+        size_t end = std::min(output.size(), start + kLinePiece);
+        const size_t lineEnd = output.find('\n', start);
+        if (lineEnd != std::string::npos && lineEnd < end)
+            end = lineEnd + 1;
+        std::string piece = output.substr(start, end - start);
+        start = end;
+        // Read as C strings: a NUL byte ends the piece.
+        piece.resize(strnlen(piece.c_str(), piece.size()));
+        if (!piece.empty() && piece.back() == '\n')
+            piece.pop_back();
+        lines.push_back(std::move(piece));
     }
     return static_cast<int>(lines.size());
 }
@@ -48,17 +48,18 @@ int Tools::myexec(const std::string& command, std::vector<std::string>& lines) {
 }
 
 int Tools::RestartSshd() {
-    return std::system(kSshdRestartCommand);
+    return runShellCommand(kSshdRestartCommand);
 }
 
 int Tools::StopSshd() {
-    return std::system(kSshdStopCommand);
+    return runShellCommand(kSshdStopCommand);
 }
 
 void Tools::DeleteUser(const std::string& userName) {
-    const std::string command = std::string(kDeleteUserTool) + " " + shellQuote(userName);
+    const std::string command = shellCommand(kDeleteUserTool, {userName});
     LOG_DEBUG("deleteUserCmd: %s", command.c_str());
-    std::system(command.c_str());
+    if (runShellCommand(command) != 0)
+        LOG_ERROR("failed to delete user %s", userName.c_str());
 }
 
 std::string Tools::GetUuid() {

@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include "control/configpagehandle.h"
-#include "control/settingtext.h"
+#include "control/ledslots.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/textnumber.h"
 #include "foundation/tools.h"
 #include "hardware/audio/outputhandle_2d.h"
 #include "hardware/constants.h"
@@ -118,7 +119,7 @@ int HardwareControl2D::device_poweron() {
     AMPModeSelectionHandle();
     if (hub.TriggerMuteActive()) {
         LOG_INFO("the trigger function is triggered when poweron");
-        configChanged(kTriggerChanged, "");
+        configChanged(PolicyChange::kTrigger, "");
     }
     hub.SetDantePlugged(Tools::DanDetActive());
 
@@ -184,13 +185,13 @@ void HardwareControl2D::configChanged(int kind, const std::string& value) {
         autostandby = hub.system.autostandby;
         autostandbyTime = hub.system.autostandby_time;
     });
-    if (kind == kAutoStandbyChanged) {
+    if (kind == PolicyChange::kAutoStandby) {
         StopAutoStandbyTimer();
         if (autostandby == "enabled" && autostandbyTime != "0" && noInputSignal())
             StartAutoStandbyTimer();
         return;
     }
-    if (kind != kTriggerChanged)
+    if (kind != PolicyChange::kTrigger)
         return;
 
     StopAutoStandbyTimer();
@@ -203,7 +204,7 @@ void HardwareControl2D::configChanged(int kind, const std::string& value) {
             LOG_INFO(
                 "trigger is set to disabled, and operation is network or lowpower standby, will "
                 "poweron");
-            postPowerRequest(PowerOnOffEventHandler::kPowerOn);
+            postPowerRequest(PowerRequest::kPowerOn);
         } else if (operation == "mute") {
             for (int output = 0; output < OutputHandle_2D::kChannels; ++output)
                 hub.SetOutputAttenuatorMute(output, 0);
@@ -217,17 +218,17 @@ void HardwareControl2D::configChanged(int kind, const std::string& value) {
     if (standbyOperation) {
         if (!active && !mPowerOn) {
             LOG_INFO("trigger is set to enable and no triggered, will poweron");
-            postPowerRequest(PowerOnOffEventHandler::kPowerOn);
+            postPowerRequest(PowerRequest::kPowerOn);
         } else if (active && mPowerOn && operation == "network_standby") {
             LOG_INFO(
                 "trigger is set to enable and triggered, and operation is network standby, will "
                 "poweroff");
-            postPowerRequest(PowerOnOffEventHandler::kNetworkStandby);
+            postPowerRequest(PowerRequest::kNetworkStandby);
         } else if (active && mPowerOn) {
             LOG_INFO(
                 "trigger is set to enable and triggered, and operation is lowpower standby, will "
                 "powersleep");
-            postPowerRequest(PowerOnOffEventHandler::kLowPowerStandby);
+            postPowerRequest(PowerRequest::kLowPowerStandby);
         }
     } else if (operation == "mute") {
         SetDeviceMuteStatus(active);
@@ -241,12 +242,12 @@ void HardwareControl2D::TriggerOperationChanged(const std::string& oldOperation,
     if (oldOperation == "mute")
         SetDeviceMuteStatus(0);
     if (newOperation == "mute") {
-        postPowerRequest(PowerOnOffEventHandler::kPowerOn);
+        postPowerRequest(PowerRequest::kPowerOn);
         SetDeviceMuteStatus(1);
     } else if (newOperation == "network_standby") {
-        postPowerRequest(PowerOnOffEventHandler::kNetworkStandby);
+        postPowerRequest(PowerRequest::kNetworkStandby);
     } else if (newOperation == "low_power_standby") {
-        postPowerRequest(PowerOnOffEventHandler::kLowPowerStandby);
+        postPowerRequest(PowerRequest::kLowPowerStandby);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "control/policychange.h"
 #include "foundation/tinythread.h"
 
 // The power manager: power-on and power-off, the auto-standby countdown, the trigger policy, the
@@ -15,10 +16,6 @@
 // board line, chip or script; the countdown is armed and disarmed but never expires.
 class HardwareControl2D : public TinyThread {
 public:
-    // configChanged kinds.
-    static constexpr int kTriggerChanged = 1;
-    static constexpr int kAutoStandbyChanged = 2;
-
     static HardwareControl2D& getInstance();
 
     // Returns only when the key input device cannot be opened.
@@ -34,8 +31,8 @@ public:
     void StartAutoStandbyTimer();
     // Disarms the countdown and clears its count.
     void StopAutoStandbyTimer();
-    // A policy change: kTriggerChanged applies the trigger's effect now, kAutoStandbyChanged
-    // arms the countdown anew. The text is only logged.
+    // A policy change (control/policychange.h): a trigger change applies the trigger's effect
+    // now, an auto-standby change arms the countdown anew. The text is only logged.
     void configChanged(int kind, const std::string& value);
     // The web page changed the trigger operation: acts while the trigger input is active.
     void TriggerOperationChanged(const std::string& oldOperation, const std::string& newOperation);

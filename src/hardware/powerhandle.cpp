@@ -34,11 +34,11 @@ void PowerOnOffEventHandler::run() {
             state = mState;
         }
         switch (state) {
-            case kNetworkStandby:
-            case kLowPowerStandby:
+            case PowerRequest::kNetworkStandby:
+            case PowerRequest::kLowPowerStandby:
                 power.device_poweroff();
                 break;
-            case kPowerOn:
+            case PowerRequest::kPowerOn:
                 power.device_poweron();
                 break;
             default:

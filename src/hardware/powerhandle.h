@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "control/powerrequest.h"
 #include "foundation/tinythread.h"
 
 // The queue of power requests: any thread posts one and returns at once; the handler's own
@@ -13,12 +14,6 @@
 // request does nothing.
 class PowerOnOffEventHandler : public TinyThread {
 public:
-    // The requested power states.
-    static constexpr int kNetworkStandby = 0;
-    static constexpr int kPowerOn = 1;
-    static constexpr int kLowPowerStandby = 2;
-    static constexpr int kDspOnly = 3;
-
     // Built, with its thread started, on first use.
     static PowerOnOffEventHandler& getInstance();
 

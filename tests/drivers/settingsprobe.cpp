@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "control/systemcontrol.h"
+#include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
-#include "foundation/sqlite3base_rows.h"
 #include "interfaces/text/apibroadcaster.h"
 
 namespace {
@@ -20,9 +20,9 @@ using nlohmann::json;
 template <class T>
 json record(T& value) {
     json fields = json::object();
-    for (const auto& column : RowColumns<T>::list()) {
-        if (const std::string* field = column.field(value))
-            fields[column.name] = *field;
+    for (const auto& field : recordTable<T>().fields) {
+        if (const std::string* text = field.access.at(value))
+            fields[field.column] = *text;
     }
     return fields;
 }
@@ -37,6 +37,7 @@ json records(std::vector<T>& values) {
 
 int load() {
     SystemControl& hub = SystemControl::getInstance();
+    hub.texts = &ApiBroadcaster::getInstance();
     hub.VelmorModelCheck();
     hub.LoadSettings();
     const json loaded = hub.withRecords([&hub]() -> json {
@@ -65,7 +66,7 @@ int load() {
             {"config",
              {{"broadcast_enable", hub.config.broadcast_enable},
               {"clip_hold_time", hub.config.clip_hold_time}}},
-            {"broadcaster_enabled", hub.broadcaster->enabled.load()},
+            {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
             {"inputs", records(hub.inputs)},
             {"duckings", records(hub.duckings)},
             {"mixers", records(hub.mixers)},

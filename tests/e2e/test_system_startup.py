@@ -1,5 +1,6 @@
 """ampcontrold's start-up as the settings hub does it: the model mark of the web page, the
 device name, the login account, the services, the serial control port, and the signals."""
+import os
 import signal
 
 import pytest
@@ -106,3 +107,18 @@ def test_the_process_survives_sigterm_and_refreshes_the_network_at_each_sigusr1(
         wait_for(lambda: board.log().count("eth0 connect signal:10") == count,
                  what=f"refresh {count}")
     assert board.alive()
+
+
+def test_without_a_settings_database_no_login_account_is_touched(board):
+    # A directory in its place: the database cannot be opened, so no user name is loaded.
+    os.makedirs("/media/userdata/device.db")
+    try:
+        before = board.calls()
+        start(board)
+        assert not [call for call in new_calls(board, before)
+                    if call[0] in ("adduser", "deluser")]
+        assert "no login user is stored: the system account is left as it is" in board.log()
+        assert board.alive()
+    finally:
+        board.stop()
+        os.rmdir("/media/userdata/device.db")

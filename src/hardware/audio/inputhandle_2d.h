@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hardware/audio/hardware_input_opt.h"
+#include "control/hardware_input_opt.h"
 
 // The analogue input stage: the input volume chip and the two ADCs.
 //

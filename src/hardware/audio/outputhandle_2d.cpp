@@ -1,13 +1,9 @@
 #include "hardware/audio/outputhandle_2d.h"
 
-#include <cmath>
-
 #include "foundation/logging.h"
 
 namespace {
 
-constexpr double kUnity = 16777216.0;  // 1.0 in 8.24
-constexpr float kMaxDb = 24.0f;
 // A filter is five first-order sections of 6 dB per octave each.
 constexpr int kFilterSections = 5;
 constexpr int kDbPerSection = 6;
@@ -17,14 +13,6 @@ bool validChannel(int channel) {
 }
 
 }  // namespace
-
-int32_t OutputHandle_2D::DbToLinear(float dB) {
-    if (std::isnan(dB))
-        return 0;
-    if (dB > kMaxDb)
-        dB = kMaxDb;
-    return static_cast<int32_t>(std::pow(10.0, dB / 20.0) * kUnity);
-}
 
 int OutputHandle_2D::SetInputGain(int input, float) {
     return validChannel(input) ? 0 : -1;

@@ -6,6 +6,16 @@
 #include "interfaces/text/apicommand.h"
 #include "interfaces/text/formattedtext.h"
 
+ApiBroadcaster& ApiBroadcaster::getInstance() {
+    // Never destroyed: connections of detached threads leave it until the process ends.
+    static ApiBroadcaster* instance = new ApiBroadcaster();
+    return *instance;
+}
+
+void ApiBroadcaster::Announce(const std::string& line) {
+    sendToAll(line.data(), static_cast<int>(line.size()));
+}
+
 void ApiBroadcaster::addCommand(ApiCommand* command) {
     std::lock_guard<std::mutex> lock(mutex);
     connections.push_back(command);

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include "control/textannouncer.h"
 
 class ApiCommand;
 
@@ -10,10 +13,17 @@ class ApiCommand;
 // serial port). Connections join when they are fully built and leave before they are torn
 // down; the lock is held for a whole fan-out, writes included, so no connection goes away
 // while it is written to. Lock order: this lock, then a serial port's write lock.
-class ApiBroadcaster {
+class ApiBroadcaster : public TextAnnouncer {
 public:
+    // The daemon's one fan-out, which every text connection joins.
+    static ApiBroadcaster& getInstance();
+
     // Broadcast mode ("broadcast_enable"); read without the lock.
     std::atomic<bool> enabled{true};
+
+    bool BroadcastEnabled() override { return enabled; }
+    void SetBroadcastEnabled(bool on) override { enabled = on; }
+    void Announce(const std::string& line) override;
 
     void addCommand(ApiCommand* command);
     void removeCommand(ApiCommand* command);

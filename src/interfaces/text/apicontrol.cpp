@@ -16,6 +16,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "interfaces/text/apibroadcaster.h"
 
 ApiControl& ApiControl::getInstance() {
     // Never destroyed: its thread and other threads use it until the process ends.
@@ -258,7 +259,7 @@ int ApiControl::ctlEvent(int fd, int add) {
     setNonBlocking(fd);
     if (fd != listenFd) {
         LOG_DEBUG("--------------------fd: %d add epoll\n", fd);
-        apiMap[fd] = std::make_unique<ApiHandle>(fd, SystemControl::getInstance().broadcaster.get(),
+        apiMap[fd] = std::make_unique<ApiHandle>(fd, &ApiBroadcaster::getInstance(),
                                                  loginForNewConnection());
     }
     LOG_INFO("fd: %d add epoll", fd);

@@ -5,8 +5,9 @@
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
+#include "interfaces/text/apibroadcaster.h"
 
-Configure::Configure() : broadcaster(SystemControl::getInstance().broadcaster.get()) {}
+Configure::Configure() : broadcaster(&ApiBroadcaster::getInstance()) {}
 
 void Configure::addType(cJSON* response, const char* word) {
     if (!cJSON_HasObjectItem(response, "type"))

@@ -43,7 +43,6 @@ protected:
     // std::invalid_argument when it is missing or not a string.
     static std::string requiredText(const cJSON* request, const char* key);
 
-    // The text-client broadcaster of the hub, to announce a change made from the web; not
-    // owned.
+    // The text connections' fan-out, to announce a change made from the web; not owned.
     ApiBroadcaster* broadcaster;
 };

@@ -4,17 +4,16 @@
 
 #include <cjson/cJSON.h>
 
-#include "control/constants.h"
 #include "control/systemcontrol.h"
+#include "foundation/configkeys.h"
 #include "foundation/sqlite3base.h"
-#include "hardware/hardwarecontrol2d.h"
 
 namespace {
 
 // The stored static address; the factory value while the key is missing.
-std::string staticValue(const char* key, const char* factory) {
+std::string staticValue(const char* key) {
     std::string value;
-    return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : factory;
+    return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
 }
 
 }  // namespace
@@ -36,11 +35,11 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     std::string uptime;
     if (!SystemControl::ReadUptime(uptime))
         uptime = "0";
-    const bool powered = HardwareControl2D::getInstance().IsPowerOn();
-    const std::string staticIp = staticValue("static_ip", kStaticIpDefault);
-    const std::string staticNetmask = staticValue("static_netmask", kStaticNetmaskDefault);
-    const std::string staticGateway = staticValue("static_gateway", kStaticGatewayDefault);
-    const std::string staticDns = staticValue("static_dns", kStaticDnsDefault);
+    const bool powered = hub.hardware && hub.hardware->IsPowerOn();
+    const std::string staticIp = staticValue("static_ip");
+    const std::string staticNetmask = staticValue("static_netmask");
+    const std::string staticGateway = staticValue("static_gateway");
+    const std::string staticDns = staticValue("static_dns");
     const std::string temperature = std::to_string(hub.temperature.load());
 
     hub.withRecords([&] {

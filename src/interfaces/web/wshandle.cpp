@@ -13,6 +13,7 @@
 #include "interfaces/web/createconfigure.h"
 #include "interfaces/web/libwsserverbase.h"
 #include "interfaces/web/logmask.h"
+#include "interfaces/web/settingsgroups.h"
 
 namespace {
 
@@ -80,6 +81,14 @@ void WSHandle::BroadcastMessage(const std::string& text) {
             recent.pop_front();
     }
     LibWSServerBase::getInstance().BroadcastMessage(text);
+}
+
+bool WSHandle::AddSettingsGroup(const std::string& word, cJSON* object) {
+    if (word == "update_status") {
+        GetUsbUpdateStatus(object);
+        return true;
+    }
+    return ReadSettingsGroup(word, object);
 }
 
 std::vector<std::string> WSHandle::TakeBroadcastMessages() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/webnotifier.h"
 #include "foundation/tinythread.h"
 #include "interfaces/web/websession.h"
 
@@ -17,15 +18,17 @@ struct WebReply {
     bool isPrivate = false;
 };
 
-// The web front end: its thread runs the websocket server on port 3000, and cmdhandler turns
-// each request of a page into its answer (the envelope every web command shares: request
-// keys, reply layout, status codes, the token check and the direction rules).
-class WSHandle : public TinyThread {
+// The web front end, and the hub's way to the web pages (control/webnotifier.h): its thread
+// runs the websocket server on port 3000, and cmdhandler turns each request of a page into its
+// answer (the envelope every web command shares: request keys, reply layout, status codes, the
+// token check and the direction rules).
+class WSHandle : public TinyThread, public WebNotifier {
 public:
     static WSHandle& getInstance();
 
     // Queues a copy of the text for every web page that has logged in. Any thread.
-    void BroadcastMessage(const std::string& text);
+    void BroadcastMessage(const std::string& text) override;
+    bool AddSettingsGroup(const std::string& word, cJSON* object) override;
     // The texts broadcast since the last call (at most the last 32), oldest first: what the
     // hub's unit tests read of its pushes.
     std::vector<std::string> TakeBroadcastMessages();

@@ -111,6 +111,15 @@ TEST_F(ConfigPageTest, ItemsAreAnsweredInOrder) {
     EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
 }
 
+// A backup that could not be written is no file to fetch: the answer names none.
+TEST_F(ConfigPageTest, AFailedBackupNamesNoFile) {
+    unlink(kBackup);
+    ASSERT_EQ(0, mkdir(kBackup, 0700));
+    EXPECT_EQ("", page.SaveConfig(kBackup));
+    EXPECT_EQ(R"({"type":"configure"})", request(R"({"changed_item":["backup"]})"));
+    rmdir(kBackup);
+}
+
 TEST_F(ConfigPageTest, ARestoreOfNoPlainUploadAnswers600AndChangesNothing) {
     const settingsdb::Rows before = settingsdb::dump();
     page.SaveConfig(kUpload);
@@ -158,9 +167,9 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     const SshSetting sshBefore = hub.withRecords([this] { return hub.ssh; });
     const TelnetSetting telnetBefore = hub.withRecords([this] { return hub.telnet; });
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     EXPECT_EQ(R"({"type":"configure","status":200})", restore("upload.bak"));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
 
     EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), only(calls, {"sendEvent"}));
     EXPECT_EQ("on", cell("SELECT trigger FROM systemsetting;"));

@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "control/duckingprocess.h"
-#include "hardware/audio/outputhandle_2d.h"
-#include "hubtest.h"
+#include "hubfakes.h"
 #include "interfaces/web/wshandle.h"
 
 namespace {
@@ -40,10 +39,29 @@ public:
     std::vector<std::array<int, 2>> leds;
 };
 
+// Where the recording signal processor's other calls go.
+struct CallSink {
+    hubfakes::Calls calls;
+};
+
 // The signal processor: levels the test sets, ducking gains it records.
-class FakeDsp : public OutputHandle_2D {
+class FakeDsp : private CallSink, public hubfakes::FakeDsp {
 public:
+    FakeDsp() : hubfakes::FakeDsp(CallSink::calls) {}
+
     void SetDuckingGain(int input, float dB) override { gains.push_back({input, dB}); }
+    int IsSignalAbove(int input, int threshold) override {
+        int level = 0;
+        return GetSignalLevel(input, threshold, &level);
+    }
+    int GetSignalLevel(int input, int threshold, int* level) override {
+        *level = 0;
+        if (input < 0 || input >= 6)
+            return 0;
+        ++reads;
+        *level = levels[input];
+        return threshold < *level ? 1 : 0;
+    }
 
     std::vector<float> gainsOf(int input) const {
         std::vector<float> values;
@@ -61,12 +79,6 @@ public:
         float dB;
     };
     std::vector<Gain> gains;
-
-protected:
-    int32_t readLevel(int input) override {
-        ++reads;
-        return levels[input];
-    }
 };
 
 using Gains = std::vector<float>;
@@ -74,7 +86,7 @@ const Gains kDuck20{-4, -8, -12, -16, -20};
 const Gains kRecover20{-16, -12, -8, -4, 0};
 
 int32_t level(float dB) {
-    return OutputHandle_2D::DbToLinear(dB);
+    return OutputHandle::DbToLinear(dB);
 }
 
 class DuckingTest : public testing::Test {
@@ -228,18 +240,21 @@ TEST_F(DuckingTest, AnAttackTimeBelow20msAttacksAtTheNextDetection) {
     EXPECT_EQ(kDuck20, dsp->gainsOf(1));
 }
 
-TEST_F(DuckingTest, StoredValuesThatAreNotNumbersFallBackToTheDefaults) {
+TEST_F(DuckingTest, StoredValuesThatAreNotNumbersOrOutOfRangeFallBackToTheDefaults) {
     hub.withRecords([this] {
         hub.duckings[0].attack_time = "soon";
         hub.duckings[0].release_time = "";
         hub.duckings[1].depth = "deep";
         hub.duckings[2].depth = "99999999999";
+        // A negative depth would boost the input.
+        hub.duckings[3].depth = "-20";
     });
     settle();
     dsp->levels[0] = level(-20);
     ASSERT_TRUE(runUntilGains(1, 500));
     EXPECT_EQ(kDuck20, dsp->gainsOf(1));
     EXPECT_EQ(kDuck20, dsp->gainsOf(2));
+    EXPECT_EQ(kDuck20, dsp->gainsOf(3));
 }
 
 TEST_F(DuckingTest, AMicrophoneSourceCounts14dBHigher) {

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "control/firmwareinstall.h"
-#include "foundation/shellquote.h"
+#include "foundation/shellcommand.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hubfakes.h"
 #include "interfaces/web/firmwareupdateconfigure.h"
@@ -174,7 +174,7 @@ TEST_F(WebUpdateTest, OlderFirmwareDatesDeleteThePresetsItLacks) {
 
 TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndLeavesTheUnitFreeToPowerOn) {
     // The real power manager: the update's flags must not keep it from powering on.
-    hub.hardware = std::make_unique<BoardHubHardware>();
+    connectBoard(hub);
     HardwareControl2D& power = HardwareControl2D::getInstance();
     // A power-on reads the amplifier mode switches into the hub; later tests expect its default.
     const std::string ampMode = hub.withRecords([this] { return hub.ampMode; });

@@ -10,15 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "../foundation/boardfiles.h"
+#include "control/dantemodule.h"
 #include "control/duckingprocess.h"
 #include "control/hubhardware.h"
+#include "foundation/clock.h"
 #include "foundation/constants.h"
-#include "hardware/audio/inputhandle_2d.h"
-#include "hardware/audio/outputhandle_2d.h"
+#include "hardware/boardhubhardware.h"
 #include "hubtest.h"
 
 // Stand-ins for the hardware the hub's setters reach: the signal processor, the input stage and
-// the power manager with its LEDs and the Dante module. Each records every call it is asked for
+// the power manager with its LEDs, and the Dante module. Each records every call it is asked for
 // as one line ("SetInputGain 2 -10") in one list, so a test sees what reached the hardware and in
 // which order.
 namespace hubfakes {
@@ -47,7 +48,7 @@ std::string line(const char* name, Args... args) {
     return text;
 }
 
-class FakeDsp : public OutputHandle_2D {
+class FakeDsp : public OutputHandle {
 public:
     explicit FakeDsp(Calls& calls) : calls(calls) {}
 
@@ -88,6 +89,12 @@ public:
     int SetBalance(int group, const std::string& value, int flag) override {
         return record(0, "SetBalance", group, value, flag);
     }
+    // No signal on any input.
+    int IsSignalAbove(int, int) override { return 0; }
+    int GetSignalLevel(int, int, int* level) override {
+        *level = 0;
+        return 0;
+    }
 
 private:
     template <class... Args>
@@ -99,7 +106,7 @@ private:
     Calls& calls;
 };
 
-class FakeInputStage : public InputHandle_2D {
+class FakeInputStage : public HARDWARE_INPUT_OPT {
 public:
     explicit FakeInputStage(Calls& calls) : calls(calls) {}
 
@@ -116,7 +123,18 @@ private:
     Calls& calls;
 };
 
-class FakeHardware : public HubHardware {
+// The ducking thread's surroundings when no test drives it: the unit off.
+class IdleDuckingEnvironment : public DuckingEnvironment {
+public:
+    bool IsPowerOn() override { return false; }
+    int ClipBits() override { return 0; }
+    void CheckVolcStatus() override {}
+    void UpdateInputStat(int) override {}
+    void SetLedState(int, int) override {}
+    uint32_t NowMs() override { return 0; }
+};
+
+class FakeHardware : public HubHardware, public DanteModule {
 public:
     explicit FakeHardware(Calls& calls) : calls(calls) {}
 
@@ -141,6 +159,16 @@ public:
     void Dante_Plugged(int on) override { record("Dante_Plugged", on); }
     bool IsCardInserted() override { return cardInserted; }
     void StartDanteLink() override { record("StartDanteLink"); }
+    std::unique_ptr<OutputHandle> CreateOutputHandle() override {
+        return std::make_unique<FakeDsp>(calls);
+    }
+    std::unique_ptr<HARDWARE_INPUT_OPT> CreateInputHandle() override {
+        return std::make_unique<FakeInputStage>(calls);
+    }
+    std::unique_ptr<AdcReadings> CreateAdcReadings() override { return nullptr; }
+    std::unique_ptr<DuckingEnvironment> CreateDuckingEnvironment() override {
+        return std::make_unique<IdleDuckingEnvironment>();
+    }
 
     bool powered = true;
     bool powerOnRunning = false;
@@ -185,16 +213,22 @@ private:
 };
 
 // The hub as a new device's start-up leaves it, with the fakes in place of the hardware, the
-// DSP ready and a ducking process that runs no thread.
+// DSP ready and a ducking process that runs no thread. The program's time runs fast: its waits
+// (a fade, a power cycle, a reboot delay) take no real time worth waiting for.
 class HubTest : public testing::Test {
 protected:
+    static constexpr int kClockSpeed = 100;
+
     void SetUp() override {
+        Clock::setSpeed(kClockSpeed);
         hub.outputHandle = std::make_unique<FakeDsp>(calls);
         hub.inputHandle = std::make_unique<FakeInputStage>(calls);
         auto fake = std::make_unique<FakeHardware>(calls);
         hardware = fake.get();
+        hub.dante = fake.get();
         hub.hardware = std::move(fake);
-        hub.ducking = std::make_unique<DuckingProcess>(&hub);
+        hub.ducking =
+            std::make_unique<DuckingProcess>(&hub, std::make_unique<IdleDuckingEnvironment>());
         hub.dspReady = true;
     }
     void TearDown() override {
@@ -202,8 +236,9 @@ protected:
         hub.ducking.reset();
         hub.inputHandle.reset();
         hub.outputHandle.reset();
-        hub.hardware = std::make_unique<BoardHubHardware>();
+        connectBoard(hub);
         hub.withRecords([this] { hub.user.status = 0; });
+        Clock::setSpeed(1);
     }
 
     SystemControl& hub = freshHub();

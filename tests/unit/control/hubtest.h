@@ -2,17 +2,36 @@
 
 #include <string>
 
+#include <memory>
 #include "../foundation/boardfiles.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/settingsdb.h"
-#include "control/systemcontrol.h"
-#include "foundation/passwordhash.h"
 
-// The hub as the start-up leaves it on a new device (settings loaded, services untouched).
+#include "control/systemcontrol.h"
+#include "dante/dantehandle.h"
+#include "foundation/passwordhash.h"
+#include "hardware/boardhubhardware.h"
+#include "interfaces/daemonfrontends.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/web/wshandle.h"
+
+// The hub connected to the board as the daemon's start-up connects it.
+inline void connectBoard(SystemControl& hub) {
+    hub.hardware = std::make_unique<BoardHubHardware>();
+    hub.dante = &DanteHandle::getInstance();
+    hub.texts = &ApiBroadcaster::getInstance();
+    hub.web = &WSHandle::getInstance();
+    hub.frontEnds = &DaemonFrontEnds::getInstance();
+}
+
+// The hub as the start-up leaves it on a new device (settings loaded, services untouched),
+// connected to the board unless a test has connected it to its fakes.
 inline SystemControl& freshHub() {
     const LogCapture logging;  // sets up logging on first use
     settingsdb::fresh();
     SystemControl& hub = SystemControl::getInstance();
+    if (!hub.hardware)
+        connectBoard(hub);
     hub.LoadSettings();
     return hub;
 }

@@ -205,7 +205,7 @@ TEST_F(HubTest, SignalDetectLevelsAndTheirFallback) {
     } cases[] = {{"2", -70.5f}, {"5", -62.5f}, {"7", -59.6f}, {"9", -70.5f}, {"", -70.5f}};
     for (const auto& c : cases) {
         hub.SetAudioSignalDetectLevel(c.level);
-        EXPECT_EQ(OutputHandle_2D::DbToLinear(c.dB), hub.GetSignalDetectThreshold()) << c.level;
+        EXPECT_EQ(OutputHandle::DbToLinear(c.dB), hub.GetSignalDetectThreshold()) << c.level;
     }
 }
 

@@ -26,7 +26,7 @@ protected:
             hub.dantePlugged = "false";
             hub.danteCard = "2";
         });
-        hub.broadcaster->enabled = true;
+        ApiBroadcaster::getInstance().enabled = true;
         hub.skipSystemReport = false;
     }
     void TearDown() override { logIn(false); }
@@ -65,7 +65,7 @@ TEST_F(NotifyTest, SettingsGroupsAndMessagesGoOutOnlyWhileAWebUserIsLoggedIn) {
 
 TEST_F(NotifyTest, TextCommandChangesAreNotPushedWhileBroadcastIsOff) {
     logIn(true);
-    hub.broadcaster->enabled = false;
+    ApiBroadcaster::getInstance().enabled = false;
     hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
     EXPECT_EQ(Texts{}, pushes.take());
     // The hub's own pushes go on.

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/sqlite3base_rows.h"
+#include "foundation/settingtables.h"
 #include "hubfakes.h"
 
 namespace {
@@ -399,6 +399,12 @@ TEST_F(StandbyTest, CountdownTimesChangeTheRunningCountdownAndStoreOnlyTheirOwnC
     const LogCapture lines;
     EXPECT_EQ(0, hub.SetAutoStandbyTime("soon"));
     EXPECT_TRUE(lines.has("error", "failed to SetAutoStandbyTime, not a number: soon"));
+
+    // A held time that is no number (a restored file may hold anything) is replaced.
+    hub.withRecords([this] { hub.system.autostandby_time = "later"; });
+    EXPECT_EQ(1, hub.SetAutoStandbyTime("30"));
+    EXPECT_EQ("30", stored("systemsetting.autostandby_time"));
+    EXPECT_TRUE(lines.has("debug", "held autostandby_time \"later\" is not a number"));
 }
 
 TEST_F(StandbyTest, TheTriggerInputIsJudgedByItsContactType) {

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/shellquote.h"
+#include "foundation/shellcommand.h"
 #include "foundation/ttybase.h"
 #include "foundation/uniquefd.h"
 #include "hubfakes.h"

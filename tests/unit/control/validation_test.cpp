@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/sqlite3base_rows.h"
+#include "foundation/settingtables.h"
 #include "hubfakes.h"
 
 namespace {
@@ -18,9 +18,9 @@ using hubfakes::HubTest;
 template <class T>
 std::string recordText(T& record) {
     std::string text;
-    for (const auto& column : RowColumns<T>::list()) {
-        if (const std::string* field = column.field(record))
-            text += std::string(column.name) + "=" + *field + ";";
+    for (const auto& field : recordTable<T>().fields) {
+        if (const std::string* value = field.access.at(record))
+            text += std::string(field.column) + "=" + *value + ";";
     }
     return text;
 }
@@ -81,6 +81,17 @@ TEST_F(HubTest, SettersStoreTheAcceptedEdgeAndRefuseTheRestWithoutATrace) {
         {"phantom input 4", [](SystemControl& h) { return h.SetInputPhantomPower(4, "on", 1); },
          -1},
         {"mixer default pair 3", [](SystemControl& h) { return h.SetMixerDefault(3); }, 0},
+        {"mixer gain 10",
+         [](SystemControl& h) { return h.SetMixerGain(1, 1, 10) + h.SaveMixerSettings(0, 0); }, 0,
+         "SELECT gain_in1 FROM mixersetting WHERE id=0", "10.000000"},
+        {"mixer gain 10.5", [](SystemControl& h) { return h.SetMixerGain(1, 1, 10.5); }, -1},
+        {"mixer gain -61", [](SystemControl& h) { return h.SetMixerGain(1, 1, -61); }, -1},
+        {"mixer gain NaN", [](SystemControl& h) { return h.SetMixerGain(1, 1, kNaN); }, -1},
+        // A negative depth would boost the ducked input.
+        {"ducking depth 60", [](SystemControl& h) { return h.SetDuckingDepth(0, 60, 0); }, 1,
+         "SELECT depth FROM duckingsetting WHERE id=0", "60"},
+        {"ducking depth 61", [](SystemControl& h) { return h.SetDuckingDepth(0, 61, 0); }, 0},
+        {"ducking depth -1", [](SystemControl& h) { return h.SetDuckingDepth(0, -1, 1); }, 0},
         {"clip hold 0", [](SystemControl& h) { return (h.SetClipHoldTime(0), 0); }, 0},
         {"clip hold 61", [](SystemControl& h) { return (h.SetClipHoldTime(61), 0); }, 0},
         {"clip hold 60", [](SystemControl& h) { return (h.SetClipHoldTime(60), 0); }, 0,
@@ -145,6 +156,10 @@ TEST_F(HubTest, SettersStoreTheAcceptedEdgeAndRefuseTheRestWithoutATrace) {
         {"auto standby word", [](SystemControl& h) { return h.SetAutoStandbyTime("abc"); }, 0},
         {"network standby word", [](SystemControl& h) { return h.SetNetworkStandby("Enabled"); },
          -1},
+        {"network standby time word",
+         [](SystemControl& h) { return h.SetNetworkStandbyTime("soon"); }, -1},
+        {"low power standby time word",
+         [](SystemControl& h) { return h.SetLowPowerStandbyTime(""); }, -1},
         {"low power standby word", [](SystemControl& h) { return h.SetLowPowerStandby("on"); }, -1},
         {"trigger operation word",
          [](SystemControl& h) { return h.SetTriggerOperation("disabled"); }, 0},

@@ -155,12 +155,12 @@ TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheSt
     EXPECT_EQ(stored, settingsdb::dump());
 
     // Each knob change is announced on the text connections while broadcast is on.
-    TextConnection telnet(hub.broadcaster.get());
+    TextConnection telnet(&ApiBroadcaster::getInstance());
     hub.SetSystemVolumeByVolc(50);
     EXPECT_EQ("OutputGain 1 -21\r\nOutputGain 2 -21\r\n", telnet.received);
-    hub.broadcaster->enabled = false;
+    ApiBroadcaster::getInstance().enabled = false;
     hub.SetSystemVolumeByVolc(80);
-    hub.broadcaster->enabled = true;
+    ApiBroadcaster::getInstance().enabled = true;
     EXPECT_EQ("OutputGain 1 -21\r\nOutputGain 2 -21\r\n", telnet.received);
     EXPECT_EQ(stored, settingsdb::dump());
 

@@ -10,9 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/config_manager.h"
-#include "foundation/sqlite3base_rows.h"
+#include "foundation/settingtables.h"
 #include "foundation/ttybase.h"
 #include "foundation/uniquefd.h"
+#include "interfaces/daemonfrontends.h"
 #include "interfaces/factory/ftmtest.h"
 #include "logcapture.h"
 #include "settingsdb.h"
@@ -39,9 +40,9 @@ std::string masked(const std::string& value) {
 
 template <class T>
 void flatten(T record, std::vector<std::string>& out) {
-    for (const auto& column : RowColumns<T>::list()) {
-        const std::string* field = column.field(record);
-        out.push_back(field ? masked(*field) : "<absent>");
+    for (const auto& field : recordTable<T>().fields) {
+        const std::string* text = field.access.at(record);
+        out.push_back(text ? masked(*text) : "<absent>");
     }
 }
 
@@ -156,17 +157,21 @@ unsigned serialSpeed() {
 
 // The restore of a whole configuration, as the web restore runs it.
 std::vector<int> restoreAll(const ConfigSnapshot& s) {
-    Sqlite3Base& db = Sqlite3Base::GetInstance();
-    return {db.restoreSystemTable(s.devInfo),      db.restoreStandbyTable(s.standbyInfo),
-            db.restoreInputTable(s.inputInfo),     db.restoreOtherOutputTable(s.otherOutputInfo),
-            db.restoreMixerTable(s.mixerInfo),     db.restoreDspOadjTable(s.outputInfo),
-            db.restoreDuckingTable(s.duckingInfo), db.restoreSshTable(s.sshInfo),
-            db.restoreTelnetTable(s.telnetInfo),   db.restoreSerialPortTable(s.serialPortInfo)};
+    SystemControl& hub = SystemControl::getInstance();
+    return {hub.RestoreSection(s.devInfo),     hub.RestoreSection(s.standbyInfo),
+            hub.RestoreSection(s.inputInfo),   hub.RestoreSection(s.otherOutputInfo),
+            hub.RestoreSection(s.mixerInfo),   hub.RestoreSection(s.outputInfo),
+            hub.RestoreSection(s.duckingInfo), hub.RestoreSection(s.sshInfo),
+            hub.RestoreSection(s.telnetInfo),  hub.RestoreSection(s.serialPortInfo)};
 }
 
 class SettingsRestore : public testing::Test {
 protected:
-    void SetUp() override { startAfresh(); }
+    void SetUp() override {
+        // The serial restore reopens the control port through the hub's front ends.
+        SystemControl::getInstance().frontEnds = &DaemonFrontEnds::getInstance();
+        startAfresh();
+    }
     // The serial restore opens the process's control port; later tests expect it closed.
     void TearDown() override { tty.Close(); }
 
@@ -271,8 +276,8 @@ TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
     ASSERT_FALSE(ssh.password.empty());
     ASSERT_EQ("300", telnet.timeout);
 
-    EXPECT_EQ(0, db.restoreSshTable(backup.sshInfo));
-    EXPECT_EQ(0, db.restoreTelnetTable(backup.telnetInfo));
+    EXPECT_EQ(0, hub.RestoreSection(backup.sshInfo));
+    EXPECT_EQ(0, hub.RestoreSection(backup.telnetInfo));
 
     hub.withRecords([&] {
         EXPECT_EQ("disabled", hub.ssh.enabled);
@@ -325,6 +330,15 @@ TEST_F(SettingsRestore, ARefusedSectionStaysWholeAndTheOthersAreRestored) {
         {"outputs", "no EQ bands", [](ConfigSnapshot& s) { s.outputInfo[3].bands.clear(); }},
         {"duckings", "five inputs", [](ConfigSnapshot& s) { s.duckingInfo.pop_back(); }},
         {"duckings", "no duckingInfo", [](ConfigSnapshot& s) { s.duckingInfo.clear(); }},
+        // A negative depth would boost the ducked input.
+        {"duckings", "negative depth", [](ConfigSnapshot& s) { s.duckingInfo[2].depth = "-20"; }},
+        {"duckings", "depth of 61 dB", [](ConfigSnapshot& s) { s.duckingInfo[0].depth = "61"; }},
+        {"duckings", "depth as a word", [](ConfigSnapshot& s) { s.duckingInfo[5].depth = "deep"; }},
+        {"mixers", "gain above 10 dB",
+         [](ConfigSnapshot& s) { s.mixerInfo[3].gain_in[1] = "10.5"; }},
+        {"mixers", "gain below -60 dB",
+         [](ConfigSnapshot& s) { s.mixerInfo[0].gain_in[5] = "-61"; }},
+        {"mixers", "gain as a word", [](ConfigSnapshot& s) { s.mixerInfo[4].gain_in[0] = "loud"; }},
         {"ssh", "enable word in capitals",
          [](ConfigSnapshot& s) { s.sshInfo.enabled = "Enabled"; }},
         {"ssh", "empty port", [](ConfigSnapshot& s) { s.sshInfo.port = ""; }},
@@ -376,13 +390,13 @@ TEST_F(SettingsRestore, AFailedWriteLeavesTheWholeSectionAsItWas) {
     const View dbBefore = databaseView();
     const LogCapture log;
 
-    EXPECT_EQ(-1, db.restoreDspOadjTable(backup.outputInfo));
+    EXPECT_EQ(-1, hub.RestoreSection(backup.outputInfo));
     EXPECT_EQ(hubBefore.at("outputs"), hubView().at("outputs"));
     EXPECT_EQ(dbBefore.at("outputs"), databaseView().at("outputs"));
     EXPECT_TRUE(log.has("error", "restore of eqinfosetting row 17 failed: refused"));
 
     // The connection is left without an open transaction: the next section is written.
-    EXPECT_EQ(0, db.restoreDuckingTable(backup.duckingInfo));
+    EXPECT_EQ(0, hub.RestoreSection(backup.duckingInfo));
     EXPECT_EQ("enable", cell("SELECT enabled FROM duckingsetting WHERE id=5;"));
 }
 
@@ -413,9 +427,10 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
             const std::string portBefore = cell("SELECT port FROM " + table + ";");
             const LogCapture log;
             testing::internal::CaptureStderr();
-            const int result = service == "ssh"
-                                   ? db.restoreSshTable({"disabled", c.port, "", ""})
-                                   : db.restoreTelnetTable({"disabled", c.port, "", "", "on", ""});
+            const int result =
+                service == "ssh"
+                    ? hub.RestoreSection(SshSetting{"disabled", c.port, "", ""})
+                    : hub.RestoreSection(TelnetSetting{"disabled", c.port, "", "", "on", ""});
             const std::string stderrText = testing::internal::GetCapturedStderr();
             EXPECT_EQ(c.result, result);
             EXPECT_EQ(c.stored ? c.stored : portBefore, cell("SELECT port FROM " + table + ";"));
@@ -432,8 +447,8 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
             EXPECT_TRUE(log.has("debug", service + "Info:disabled," + c.port + ",,"));
         }
     }
-    EXPECT_EQ(-1, db.restoreSshTable({"on", "22", "", ""}));
-    EXPECT_EQ(-1, db.restoreTelnetTable({"", "23", "", "", "", ""}));
+    EXPECT_EQ(-1, hub.RestoreSection(SshSetting{"on", "22", "", ""}));
+    EXPECT_EQ(-1, hub.RestoreSection(TelnetSetting{"", "23", "", "", "", ""}));
 }
 
 TEST_F(SettingsRestore, SerialPortIsCheckedStoredAndReopened) {
@@ -459,7 +474,7 @@ TEST_F(SettingsRestore, SerialPortIsCheckedStoredAndReopened) {
         // A speed that neither the database nor the hub holds: a refusal leaves it.
         FTMtest::getInstance().ConsoleReInit("57600", "8", "N", "1", "disable");
         const LogCapture log;
-        EXPECT_EQ(c.message ? -1 : 0, db.restoreSerialPortTable(s));
+        EXPECT_EQ(c.message ? -1 : 0, hub.RestoreSection(s));
         EXPECT_TRUE(log.has("debug", "serialPortInfo:" + s.baudrate + "," + s.databits + "," +
                                          s.parity + "," + s.stopbits));
         if (c.message) {
@@ -481,7 +496,7 @@ TEST_F(SettingsRestore, ListsLongerThanTheHubsAreCutOrRefused) {
     // Inputs beyond the sixth are skipped.
     backup.inputInfo.push_back(backup.inputInfo[0]);
     backup.inputInfo.push_back(backup.inputInfo[0]);
-    EXPECT_EQ(0, db.restoreInputTable(backup.inputInfo));
+    EXPECT_EQ(0, hub.RestoreSection(backup.inputInfo));
     EXPECT_EQ((std::vector<std::string>{"0.000000", "1.000000", "2.000000", "3.000000", "4.000000",
                                         "5.000000"}),
               column("SELECT input_gain FROM inputsetting ORDER BY id;"));
@@ -490,14 +505,14 @@ TEST_F(SettingsRestore, ListsLongerThanTheHubsAreCutOrRefused) {
     // Outputs beyond the sixth are skipped, whatever their bands.
     backup.outputInfo.push_back(backup.outputInfo[1]);
     backup.outputInfo.back().bands.clear();
-    EXPECT_EQ(0, db.restoreDspOadjTable(backup.outputInfo));
+    EXPECT_EQ(0, hub.RestoreSection(backup.outputInfo));
     EXPECT_EQ("30", cell("SELECT count(*) FROM eqinfosetting;"));
     EXPECT_EQ(6u, hub.withRecords([&] { return hub.outputs.size(); }));
 
     // Fewer outputs restore those given.
     startAfresh();
     backup.outputInfo.resize(2);
-    EXPECT_EQ(0, db.restoreDspOadjTable(backup.outputInfo));
+    EXPECT_EQ(0, hub.RestoreSection(backup.outputInfo));
     EXPECT_EQ((std::vector<std::string>{"-10", "-11", "-12", "-13", "-14", "0"}),
               column("SELECT gain FROM eqinfosetting WHERE id BETWEEN 5 AND 10 ORDER BY id;"));
 }
@@ -506,7 +521,7 @@ TEST_F(SettingsRestore, RefusalsAndProgressAreLoggedAtDebugLevel) {
     ConfigSnapshot backup = editedBackup();
     backup.duckingInfo.pop_back();
     const LogCapture log;
-    EXPECT_EQ(-1, db.restoreDuckingTable(backup.duckingInfo));
+    EXPECT_EQ(-1, hub.RestoreSection(backup.duckingInfo));
     for (int k = 0; k < 5; ++k) {
         const std::string n = std::to_string(k);
         EXPECT_TRUE(
@@ -515,7 +530,7 @@ TEST_F(SettingsRestore, RefusalsAndProgressAreLoggedAtDebugLevel) {
     EXPECT_TRUE(log.has("debug", "ducking size is not equal"));
     EXPECT_EQ(std::string::npos, log.text().find("ducking[5]"));
 
-    EXPECT_EQ(0, db.restoreDspOadjTable(backup.outputInfo));
+    EXPECT_EQ(0, hub.RestoreSection(backup.outputInfo));
     EXPECT_TRUE(log.has("debug", "start update dsp oadj setting..."));
     EXPECT_TRUE(log.has("debug", "start update eqinfo setting..."));
     EXPECT_TRUE(log.has("debug",
@@ -524,7 +539,7 @@ TEST_F(SettingsRestore, RefusalsAndProgressAreLoggedAtDebugLevel) {
                         "delay = '1.5', atte_level = '-1', atte_mute = 'mute' WHERE id = 1;"));
 
     backup.mixerInfo[4].gain_in.pop_back();
-    EXPECT_EQ(-1, db.restoreMixerTable(backup.mixerInfo));
+    EXPECT_EQ(-1, hub.RestoreSection(backup.mixerInfo));
     EXPECT_TRUE(log.has("debug", "mixer[4] has 5 gains and 6 mutes, not 6 of each"));
     EXPECT_EQ(std::string::npos, log.text().find("start update mixer setting..."));
 }
@@ -549,9 +564,9 @@ TEST_F(SettingsRestore, HostileTextsAreStoredByteForByte) {
     backup.telnetInfo.needLogin = hostile[5];
     const settingsdb::Rows before = settingsdb::dump();
 
-    EXPECT_EQ(0, db.restoreInputTable(backup.inputInfo));
-    EXPECT_EQ(0, db.restoreStandbyTable(backup.standbyInfo));
-    EXPECT_EQ(0, db.restoreTelnetTable(backup.telnetInfo));
+    EXPECT_EQ(0, hub.RestoreSection(backup.inputInfo));
+    EXPECT_EQ(0, hub.RestoreSection(backup.standbyInfo));
+    EXPECT_EQ(0, hub.RestoreSection(backup.telnetInfo));
 
     for (size_t k = 0; k < 6; ++k) {
         const std::string& text = hostile[k];

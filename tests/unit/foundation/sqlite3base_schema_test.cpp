@@ -199,7 +199,7 @@ TEST_F(SettingsSchema, ConfigDefaultsFillOnlyMissingKeys) {
         bool broadcast;
         int clipHoldTime;
         const char* keys;              // the keys afterwards, in id order
-        const char* logged = nullptr;  // a debug or warn line of the start
+        const char* logged = nullptr;  // a debug line of the start
     } cases[] = {
         {"", true, 10,
          "broadcast_enable,clip_hold_time,static_ip,static_netmask,static_gateway,static_dns"},
@@ -215,7 +215,7 @@ TEST_F(SettingsSchema, ConfigDefaultsFillOnlyMissingKeys) {
         // A stored value that is no number falls back to the default and stops nothing.
         {"UPDATE config_settings SET value='abc' WHERE key='clip_hold_time';", true, 10,
          "broadcast_enable,clip_hold_time,static_ip,static_netmask,static_gateway,static_dns",
-         "warning|stored clip_hold_time \"abc\" is no number, 10 is used"},
+         "debug|stored clip_hold_time \"abc\" is no number, 10 is used"},
         {"DELETE FROM config_settings WHERE key IN ('static_dns', 'clip_hold_time');", true, 10,
          "broadcast_enable,static_ip,static_netmask,static_gateway,clip_hold_time,static_dns"},
     };

@@ -122,9 +122,8 @@ TEST_F(SettingsValues, EqBandUpdateWritesRowBandPlusFiveTimesOutput) {
     EXPECT_EQ(-1, db.updateEqInfoDbTable(0, 0, "no_such_column", "1"));
 }
 
-TEST_F(SettingsValues, OutputAdjustmentUpdatesDatabaseAndHub) {
-    SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&] { hub.outputs.assign(6, OutputSetting{}); });
+// The hub's records follow through the hub's own setters (control/output_test.cpp).
+TEST_F(SettingsValues, OutputAdjustmentUpdatesItsRowOnly) {
     const settingsdb::Rows before = settingsdb::dump();
 
     for (const char* output : {"6", "-1", "", "x"}) {
@@ -133,21 +132,13 @@ TEST_F(SettingsValues, OutputAdjustmentUpdatesDatabaseAndHub) {
     }
     EXPECT_EQ(0, db.updateOadjInfoDbTable("2", "no_such_column", "12.5"));
     EXPECT_EQ(before, settingsdb::dump());
-    hub.withRecords([&] {
-        for (const auto& output : hub.outputs)
-            EXPECT_EQ("", output.delay);
-    });
 
     EXPECT_EQ(0, db.updateOadjInfoDbTable("2", "delay", "12.5"));
     EXPECT_EQ("12.5", cell("SELECT delay FROM oadjsetting WHERE id=2;"));
     EXPECT_EQ("0", cell("SELECT delay FROM oadjsetting WHERE id=1;"));
-    hub.withRecords([&] {
-        EXPECT_EQ("12.5", hub.outputs[2].delay);
-        EXPECT_EQ("", hub.outputs[1].delay);
-    });
 
     EXPECT_EQ(0, db.updateOadjInfoDbTable("5", "atte_mute", "mute"));
-    hub.withRecords([&] { EXPECT_EQ("mute", hub.outputs[5].atte_mute); });
+    EXPECT_EQ("mute", cell("SELECT atte_mute FROM oadjsetting WHERE id=5;"));
 }
 
 TEST_F(SettingsValues, UserRowLoadsWithNobodyLoggedIn) {

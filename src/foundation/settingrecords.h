@@ -1,10 +1,11 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
-// The hub's settings records. Every value is the text its database column holds.
+// The stored settings records: one per row of a settings table, every value the text its column
+// holds (the user row's counters aside). Which column, configuration-file key and default each
+// field has is described once, in its record's table (foundation/settingtables.h).
 
 struct SerialPortSetting {
     std::string baudrate;
@@ -138,34 +139,4 @@ struct DuckingSetting {
     std::string threshold;     // dB
     std::string attack_time;   // ms
     std::string release_time;  // ms
-};
-
-// Mirror of the outputsetting row, held in memory only.
-struct OutputGroupSetting {
-    std::string output_name;
-    std::string sleep_mode;
-    std::string output_source1;
-    std::string output_source2;
-    std::string output_source2_mode;
-    std::string bridge_mode;
-    std::string stereo_or_mono;
-    std::string dsp_preset;
-    std::string output_group;
-    std::string output_mute;
-    std::string output_volume;
-    std::string turnon_volume;
-    std::string max_volume;
-    std::string gain_offset;
-};
-
-// The firmware update's state.
-struct UsbUpdateState {
-    int state = 0;   // 0 idle, 1 upgrading, 2 succeeded, 3 failed, 4 same version
-    int reason = 0;  // 0 mount failed, 1 no firmware file, 2 script error, 3 copy failed
-    int fsCheck = 0;
-    int upgrading = 0;
-    int mounted = 0;
-    int inProgress = 0;
-    int handled = 0;
-    std::map<std::string, int> devices;  // block device -> 0 absent .. 3 mount failed
 };

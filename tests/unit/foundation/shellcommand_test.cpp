@@ -1,4 +1,4 @@
-#include "foundation/shellquote.h"
+#include "foundation/shellcommand.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "control/duckingenvironment.h"
+#include "hardware/boardduckingenvironment.h"
 
-#include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/leds/currentled.h"
 
@@ -25,5 +25,5 @@ void BoardDuckingEnvironment::SetLedState(int slot, int value) {
 }
 
 uint32_t BoardDuckingEnvironment::NowMs() {
-    return SystemControl::NowMs();
+    return Clock::nowMs();
 }

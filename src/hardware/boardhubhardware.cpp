@@ -1,6 +1,9 @@
-#include "control/hubhardware.h"
+#include "hardware/boardhubhardware.h"
 
-#include "dante/dantehandle.h"
+#include "hardware/adc/adchandle2d.h"
+#include "hardware/audio/inputhandle_2d.h"
+#include "hardware/audio/outputhandle_2d.h"
+#include "hardware/boardduckingenvironment.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/leds/currentled.h"
 #include "hardware/powerhandle.h"
@@ -77,14 +80,18 @@ void BoardHubHardware::SetLedState(int slot, int value) {
     CurrentLed::getInstance().SetLedState(slot, value);
 }
 
-void BoardHubHardware::Dante_Plugged(int on) {
-    DanteHandle::getInstance().Dante_Plugged(on);
+std::unique_ptr<OutputHandle> BoardHubHardware::CreateOutputHandle() {
+    return std::make_unique<OutputHandle_2D>();
 }
 
-bool BoardHubHardware::IsCardInserted() {
-    return DanteHandle::getInstance().IsCardInserted();
+std::unique_ptr<HARDWARE_INPUT_OPT> BoardHubHardware::CreateInputHandle() {
+    return std::make_unique<InputHandle_2D>();
 }
 
-void BoardHubHardware::StartDanteLink() {
-    DanteHandle::getInstance().start();
+std::unique_ptr<AdcReadings> BoardHubHardware::CreateAdcReadings() {
+    return std::make_unique<ADCHandle2d>();
+}
+
+std::unique_ptr<DuckingEnvironment> BoardHubHardware::CreateDuckingEnvironment() {
+    return std::make_unique<BoardDuckingEnvironment>();
 }

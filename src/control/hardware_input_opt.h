@@ -2,7 +2,10 @@
 
 #include <string>
 
-// The operations of the analogue input stage that the hub uses.
+// The analogue input stage (the input volume chip and the two ADCs) as the hub drives it. The
+// board's is InputHandle_2D; SystemControl::init has one made (HubHardware::CreateInputHandle)
+// and calls it only while the DSP is ready. Inputs 0..3 have a stage; 4 and 5 come from the
+// network.
 class HARDWARE_INPUT_OPT {
 public:
     virtual ~HARDWARE_INPUT_OPT() = default;

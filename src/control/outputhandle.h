@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The signal processor's parameters as the hub and the ducking thread write and read them. The
+// board's is OutputHandle_2D; SystemControl::init has one made (HubHardware::CreateOutputHandle)
+// and every DSP write of the hub goes through it, only while the DSP is ready. A write to a
+// powered-off unit touches no bus.
+//
+// Inputs and outputs are 0..5 (an index outside writes nothing), EQ bands 0..4, levels in dB,
+// frequencies in Hz, times in ms. Levels compared with signal readings are linear 8.24 fixed
+// point, as DbToLinear gives them.
+class OutputHandle {
+public:
+    virtual ~OutputHandle() = default;
+
+    // 10^(dB/20) in 8.24 fixed point, truncated; above +24 dB counts as +24, NaN as 0.
+    static int32_t DbToLinear(float dB);
+
+    // Input stage of the DSP. The gain is written with the input's trim added.
+    virtual int SetInputGain(int input, float dB) = 0;
+    // The trim every later SetInputGain of the input adds; writes nothing: 1, or 0 for an
+    // input above 5.
+    virtual int SetInputTrim(int input, float dB) = 0;
+    // Nonzero mutes.
+    virtual void SetInputMute(int input, int mute) = 0;
+    // The ducking stage: the hub passes minus the attenuation, so 0 dB leaves the input alone.
+    virtual void SetDuckingGain(int input, float dB) = 0;
+    // 1 sums the input as stereo, 0 as mono (-6 dB).
+    virtual void SetStereoMode(int input, int stereo) = 0;
+
+    // Every crosspoint of the masks (bit i input i, bit j mixer output j; bits 0..5).
+    virtual void SetMatrixGain(int inputMask, int outputMask, float dB) = 0;
+    virtual void SetMatrixMute(int inputMask, int outputMask, int mute) = 0;
+
+    // Output processing. Enable 0 writes the flat band or a bypassed filter; Q is 1 or more.
+    virtual void SetEQ(int output, int band, int freq, int q, int gain, int enable) = 0;
+    // Slope in dB per octave, a multiple of 6: 0, or -1 (nothing written) above 30.
+    virtual int SetHighPassFilter(int output, int freq, int gain, int slope, int enable) = 0;
+    virtual int SetLowPassFilter(int output, int freq, int gain, int slope, int enable) = 0;
+    virtual void SetDelay(int output, float ms) = 0;
+    // The output's mute word (nonzero mutes), then its attenuator at dB plus its base level.
+    virtual void SetAttenuator(int output, float dB, int mute) = 0;
+    // Outputs 0 and 1 only.
+    virtual void SetLimiter(int output, float dB) = 0;
+    // The same mute word as SetAttenuator's.
+    virtual void SetOutputMute(int output, int mute) = 0;
+    virtual void SetChannelVolume(int output, float dB) = 0;
+    // Output group 0 (the amplifier pair) takes a volume step 0..100 as text, groups 1 and 2 dB
+    // as text; the flag is not used: 0.
+    virtual int SetOutPutVolume(int group, const std::string& level, int flag) = 0;
+    // Group 0 only: left and right at its level minus and plus half the value (dB text): 0.
+    virtual int SetBalance(int group, const std::string& value, int flag) = 0;
+
+    // 1 when the input's level (8.24) is above the threshold, else 0; 0 for an input above 5.
+    virtual int IsSignalAbove(int input, int threshold) = 0;
+    // The same comparison; the level read is stored in *level (0 for an input above 5).
+    virtual int GetSignalLevel(int input, int threshold, int* level) = 0;
+};

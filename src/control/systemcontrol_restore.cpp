@@ -1,0 +1,88 @@
+#include "control/systemcontrol.h"
+
+#include <mutex>
+
+#include "foundation/settingtables.h"
+#include "foundation/sqlite3base.h"
+
+// The database checks and stores a section first; the records take it only once that has
+// succeeded, and only the fields the restore gives them (foundation/settingtables.h).
+
+template <class Record>
+int SystemControl::restoreInto(int stored, const Record& section, Record& record) {
+    if (stored == 0)
+        withRecords([&] { recordTable<Record>().copyRestored(section, record); });
+    return stored;
+}
+
+template <class Record>
+int SystemControl::restoreInto(int stored, const std::vector<Record>& section,
+                               std::vector<Record>& records) {
+    if (stored == 0) {
+        withRecords([&] {
+            for (size_t k = 0; k < section.size() && k < records.size(); ++k)
+                recordTable<Record>().copyRestored(section[k], records[k]);
+        });
+    }
+    return stored;
+}
+
+int SystemControl::RestoreSection(const SystemSetting& section) {
+    return restoreInto(Sqlite3Base::GetInstance().restoreSystemTable(section), section, system);
+}
+
+int SystemControl::RestoreSection(const StandbySetting& section) {
+    return restoreInto(Sqlite3Base::GetInstance().restoreStandbyTable(section), section, standby);
+}
+
+int SystemControl::RestoreSection(const std::vector<InputSetting>& section) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return restoreInto(Sqlite3Base::GetInstance().restoreInputTable(section), section, inputs);
+}
+
+int SystemControl::RestoreSection(const std::vector<OtherOutputSetting>& section) {
+    return restoreInto(Sqlite3Base::GetInstance().restoreOtherOutputTable(section), section,
+                       otherOutputs);
+}
+
+int SystemControl::RestoreSection(const std::vector<MixerSetting>& section) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return restoreInto(Sqlite3Base::GetInstance().restoreMixerTable(section), section, mixers);
+}
+
+int SystemControl::RestoreSection(const std::vector<OutputSetting>& section) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    const int stored =
+        restoreInto(Sqlite3Base::GetInstance().restoreDspOadjTable(section), section, outputs);
+    if (stored == 0) {
+        withRecords([&] {
+            for (size_t k = 0; k < section.size() && k < outputs.size(); ++k) {
+                for (size_t b = 0; b < section[k].bands.size() && b < outputs[k].bands.size(); ++b)
+                    recordTable<EqBandSetting>().copyRestored(section[k].bands[b],
+                                                              outputs[k].bands[b]);
+            }
+        });
+    }
+    return stored;
+}
+
+int SystemControl::RestoreSection(const std::vector<DuckingSetting>& section) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return restoreInto(Sqlite3Base::GetInstance().restoreDuckingTable(section), section, duckings);
+}
+
+int SystemControl::RestoreSection(const SshSetting& section) {
+    return restoreInto(Sqlite3Base::GetInstance().restoreSshTable(section), section, ssh);
+}
+
+int SystemControl::RestoreSection(const TelnetSetting& section) {
+    return restoreInto(Sqlite3Base::GetInstance().restoreTelnetTable(section), section, telnet);
+}
+
+int SystemControl::RestoreSection(const SerialPortSetting& section) {
+    const int stored = restoreInto(Sqlite3Base::GetInstance().restoreSerialPortTable(section),
+                                   section, serialPort);
+    if (stored == 0)
+        ApplySerialPortSettings();
+    return stored;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The keys of the key/value table config_settings and the values a new device gets.
+struct ConfigKey {
+    const char* key;
+    const char* defaultValue;
+};
+
+// In the order the start-up adds the missing ones.
+const std::vector<ConfigKey>& configKeys();
+// The key's default; empty for a key not in the list.
+std::string configDefault(const std::string& key);

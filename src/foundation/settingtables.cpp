@@ -1,0 +1,388 @@
+#include "foundation/settingtables.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/constants.h"
+#include "foundation/logging.h"
+#include "foundation/passwordhash.h"
+
+namespace {
+
+using Check = FieldRule::Check;
+
+std::string factoryPasswordHash(int) {
+    return hashPassword(kFactoryPassword);
+}
+
+// The factory password's hash, made anew for every default row.
+DefaultText factoryPassword() {
+    return DefaultText(&factoryPasswordHash, true);
+}
+
+std::string rowNumber(int row) {
+    return std::to_string(row);
+}
+
+std::string otherOutputName(int row) {
+    static const char* const kNames[] = {"ampl", "ampr", "linel", "liner", "dantel", "danter"};
+    return row >= 0 && row < 6 ? kNames[row] : "";
+}
+
+// The amplifier pair starts lower than the line and network outputs.
+std::string otherOutputGain(int row) {
+    return row < 2 ? "-21" : "0";
+}
+
+// Even mixer outputs take inputs 1, 3 and 5, odd ones 2, 4 and 6 ("1" is muted).
+template <int Input>
+std::string mixerMute(int row) {
+    return (Input + row) % 2 ? "1" : "0";
+}
+
+// Row 5 * output + band: the bands' frequencies repeat for each output.
+std::string eqBandFreq(int row) {
+    static const char* const kFreqs[] = {"100", "500", "1000", "5000", "10000"};
+    return kFreqs[row % 5];
+}
+
+FieldRule serviceSwitch(FieldRule::Refusal refusal) {
+    return FieldRule::words({"enabled", "disabled"}, refusal);
+}
+
+// A port counts by its leading decimal number (blanks and a sign may come first); the text
+// itself is what gets stored.
+FieldRule servicePort(FieldRule::Refusal refusal) {
+    return FieldRule::leadingInt(1, 65535, refusal);
+}
+
+void refusePort(const char* service, Check check) {
+    if (check == Check::Empty)
+        LOG_DEBUG("%s port is empty", service);
+    else if (check == Check::NotANumber)
+        fprintf(stderr, "%s\n", strerror(EINVAL));
+    else
+        LOG_DEBUG("%s port is invalid", service);
+}
+
+void refuseDepth(Check, const std::string& value) {
+    LOG_DEBUG("ducking depth \"%s\" is not within 0..60 dB", value.c_str());
+}
+
+// A crosspoint gain of mixer input `input` (0..5): -60..10 dB.
+SettingField<MixerSetting> mixerGain(const char* column, size_t input) {
+    const FieldRule range = FieldRule::decimal(-60.0f, 10.0f, [](Check, const std::string& value) {
+        LOG_DEBUG("mixer gain \"%s\" is not within -60..10 dB", value.c_str());
+    });
+    return field<MixerSetting>(column, {&MixerSetting::gain_in, input}, "0")
+        .inFile("gain")
+        .checkedBy(range);
+}
+
+}  // namespace
+
+template <>
+const RecordTable<UserRecord>& recordTable() {
+    using R = UserRecord;
+    static const RecordTable<R> table{
+        "usersetting",
+        1,
+        {
+            field<R>("username", &R::username, "admin"),
+            field<R>("passwd", &R::passwd, factoryPassword()),
+            field<R>("changetype", &R::changetype, "0").ofType("int"),
+            // Nobody counts as logged in after a start, whatever was stored.
+            field<R>("status", &R::status, "0").ofType("int"),
+            field<R>("failnumber", &R::failnumber, "0").ofType("int"),
+            field<R>("locktime", &R::locktime, "0"),
+            field<R>("logintime", {}, "0").ofType("timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP"),
+            field<R>("updatetime", {}, "0").ofType("timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP"),
+        }};
+    return table;
+}
+
+// The identity fields' defaults (MAC address, name and model code) come from the unit itself.
+template <>
+const RecordTable<SystemSetting>& recordTable() {
+    using R = SystemSetting;
+    static const RecordTable<R> table{
+        "systemsetting",
+        1,
+        {
+            field<R>("macaddress", &R::macaddress, ""),
+            field<R>("devicename", &R::devicename, ""),
+            field<R>("devicemodel", &R::devicemodel, ""),
+            field<R>("autoonmethod", &R::autoonmethod, "0"),
+            field<R>("powerondelay", &R::powerondelay, ""),
+            field<R>("flashpowerswitch", &R::flashpowerswitch, "0"),
+            field<R>("serialnumber", &R::serialnumber, ""),
+            field<R>("current_ie_dsp_preset", &R::current_ie_dsp_preset, "0"),
+            field<R>("current_eq_preset", &R::current_eq_preset, "0"),
+            field<R>("audiosense_enable", &R::audiosense_enable, "1"),
+            field<R>("powerbutton_enable", &R::powerbutton_enable, "1"),
+            field<R>("volume", &R::volume, "50").addedAs(Upgrade::Later, "20"),
+            field<R>("autostandby", &R::autostandby, "enabled").addedAs(Upgrade::Later, "enabled"),
+            field<R>("autostandby_time", &R::autostandby_time, "15").addedAs(Upgrade::Later, "15"),
+            field<R>("trigger", &R::trigger, "off")
+                .addedAs(Upgrade::Later, "on")
+                .inFile("trigger")
+                .checkedBy(FieldRule::words({"on", "off"})),
+            field<R>("trigger_mode", &R::trigger_mode, "no")
+                .addedAs(Upgrade::Later, "no")
+                .inFile("triggeMode")
+                .checkedBy(FieldRule::words({"no", "nc"})),
+            field<R>("serc_baudrate", &R::serc_baudrate, "9600").addedAs(Upgrade::Later, "9600"),
+            field<R>("serc_parity", &R::serc_parity, "N").addedAs(Upgrade::Later, "N"),
+            field<R>("serc_stopbit", &R::serc_stopbit, "1").addedAs(Upgrade::Later, "0"),
+            field<R>("serc_flowctrl", &R::serc_flowctrl, "disable")
+                .addedAs(Upgrade::Later, "disable"),
+            field<R>("trigger_operation", &R::trigger_operation, "network_standby")
+                .addedAs(Upgrade::Presence, "network_standby")
+                .inFile("triggeOperation")
+                .checkedBy(FieldRule::words({"network_standby", "low_power_standby", "mute"})),
+            field<R>("audio_signal_detect_level", &R::audio_signal_detect_level, "2")
+                .addedAs(Upgrade::Presence, "2"),
+        }};
+    return table;
+}
+
+template <>
+const RecordTable<InputSetting>& recordTable() {
+    using R = InputSetting;
+    static const RecordTable<R> table{
+        "inputsetting",
+        6,
+        {
+            field<R>("input_name", &R::input_name, "null"),
+            field<R>("input_level_trim", &R::input_level_trim, "0"),
+            field<R>("input_gain", &R::input_gain, "0").inFile("gain"),
+            field<R>("input_mode", &R::input_mode, "stereo").inFile("mode"),
+            field<R>("analog_type", &R::analog_type, "balance").inFile("type"),
+            field<R>("input_threshold", &R::input_threshold, "-80").addedAs(Upgrade::Later, "-60"),
+            field<R>("mute", &R::mute, "off").addedAs(Upgrade::Presence, "off").inFile("mute"),
+            field<R>("phantom_power", &R::phantom_power, "off")
+                .addedAs(Upgrade::Presence, "off")
+                .inFile("phantomPower"),
+        }};
+    return table;
+}
+
+// The restore gives the other outputs' values to the records only: they reach the database
+// when their setters next store them.
+template <>
+const RecordTable<OtherOutputSetting>& recordTable() {
+    using R = OtherOutputSetting;
+    static const RecordTable<R> table{
+        "otheroutputsetting",
+        6,
+        {
+            field<R>("output_name", &R::output_name, &otherOutputName),
+            field<R>("output_gain", &R::output_gain, &otherOutputGain)
+                .inFile("gain", Restore::RecordOnly),
+            field<R>("output_mute", &R::output_mute, "unmute").inFile("mute", Restore::RecordOnly),
+            field<R>("output_mode", &R::output_mode, "stereo").inFile("mode", Restore::RecordOnly),
+        }};
+    return table;
+}
+
+// The file carries a mixer output's crosspoints as one entry per input, with the keys of its
+// two lists.
+template <>
+const RecordTable<MixerSetting>& recordTable() {
+    using R = MixerSetting;
+    static const RecordTable<R> table{
+        "mixersetting",
+        6,
+        {
+            field<R>("outputid", &R::outputid, &rowNumber),
+            mixerGain("gain_in1", 0),
+            mixerGain("gain_in2", 1),
+            mixerGain("gain_in3", 2),
+            mixerGain("gain_in4", 3),
+            mixerGain("gain_in5", 4),
+            mixerGain("gain_in6", 5),
+            field<R>("mute_in1", {&R::mute_in, 0}, &mixerMute<0>).inFile("mute"),
+            field<R>("mute_in2", {&R::mute_in, 1}, &mixerMute<1>).inFile("mute"),
+            field<R>("mute_in3", {&R::mute_in, 2}, &mixerMute<2>).inFile("mute"),
+            field<R>("mute_in4", {&R::mute_in, 3}, &mixerMute<3>).inFile("mute"),
+            field<R>("mute_in5", {&R::mute_in, 4}, &mixerMute<4>).inFile("mute"),
+            field<R>("mute_in6", {&R::mute_in, 5}, &mixerMute<5>).inFile("mute"),
+        }};
+    return table;
+}
+
+template <>
+const RecordTable<DuckingSetting>& recordTable() {
+    using R = DuckingSetting;
+    static const RecordTable<R> table{
+        "duckingsetting",
+        6,
+        {
+            field<R>("enabled", &R::enabled, "disable").inFile("enabled"),
+            // Attenuation in dB: a negative depth would boost the input.
+            field<R>("depth", &R::depth, "20")
+                .inFile("depth")
+                .checkedBy(FieldRule::leadingInt(0, 60, &refuseDepth)),
+            field<R>("threshold", &R::threshold, "-30").inFile("threshold"),
+            field<R>("attack_time", &R::attack_time, "100").inFile("attackTime"),
+            field<R>("release_time", &R::release_time, "1000").inFile("releaseTime"),
+        }};
+    return table;
+}
+
+// The restore gives the filters' gains to the records only.
+template <>
+const RecordTable<OutputSetting>& recordTable() {
+    using R = OutputSetting;
+    static const RecordTable<R> table{
+        "oadjsetting",
+        6,
+        {
+            field<R>("h_enabled", &R::h_enabled, "disable").inFile("hpbfEnable"),
+            field<R>("h_slope", &R::h_slope, "6").inFile("hpbfSlope"),
+            field<R>("h_freq", &R::h_freq, "100").inFile("hpbfFreq"),
+            field<R>("h_gain", &R::h_gain, "0").inFile("hpbfGain", Restore::RecordOnly),
+            field<R>("l_enabled", &R::l_enabled, "disable").inFile("lpbfEnable"),
+            field<R>("l_slope", &R::l_slope, "6").inFile("lpbfSlope"),
+            field<R>("l_freq", &R::l_freq, "12000").inFile("lpbfFreq"),
+            field<R>("l_gain", &R::l_gain, "0").inFile("lpbfGain", Restore::RecordOnly),
+            field<R>("delay", &R::delay, "0").inFile("delayms"),
+            field<R>("atte_level", &R::atte_level, "0").inFile("atteLevel"),
+            field<R>("atte_mute", &R::atte_mute, "unmute").inFile("atteMute"),
+        }};
+    return table;
+}
+
+// Five rows per output: row 5 * output + band.
+template <>
+const RecordTable<EqBandSetting>& recordTable() {
+    using R = EqBandSetting;
+    static const RecordTable<R> table{
+        "eqinfosetting",
+        30,
+        {
+            field<R>("uuid", &R::uuid, "0"),
+            field<R>("enabled", &R::enabled, "disable").inFile("enable"),
+            field<R>("freq", &R::freq, &eqBandFreq).inFile("freq"),
+            field<R>("quratio", &R::quratio, "1").inFile("qratio"),
+            field<R>("gain", &R::gain, "0").inFile("gain"),
+        }};
+    return table;
+}
+
+template <>
+const RecordTable<SshSetting>& recordTable() {
+    using R = SshSetting;
+    static const RecordTable<R> table{
+        "ssh_setting",
+        1,
+        {
+            field<R>("enabled", &R::enabled, "enabled")
+                .inFile("sshEnable")
+                .checkedBy(serviceSwitch([](Check, const std::string&) {
+                    LOG_DEBUG("ssh enable is not enabled or disabled");
+                })),
+            field<R>("port", &R::port, "22")
+                .ofType("int")
+                .inFile("sshPort")
+                .checkedBy(
+                    servicePort([](Check check, const std::string&) { refusePort("ssh", check); })),
+            field<R>("username", &R::username, "admin"),
+            field<R>("password", &R::password, factoryPassword()),
+        }};
+    return table;
+}
+
+template <>
+const RecordTable<TelnetSetting>& recordTable() {
+    using R = TelnetSetting;
+    static const RecordTable<R> table{
+        "telnet_setting",
+        1,
+        {
+            field<R>("enabled", &R::enabled, "enabled")
+                .inFile("telnetEnable")
+                .checkedBy(serviceSwitch([](Check, const std::string&) {
+                    LOG_DEBUG("telnet enable is not enabled or disabled");
+                })),
+            field<R>("port", &R::port, "23")
+                .ofType("int")
+                .inFile("telnetPort")
+                .checkedBy(servicePort(
+                    [](Check check, const std::string&) { refusePort("telnet", check); })),
+            field<R>("username", &R::username, "admin"),
+            field<R>("password", &R::password, factoryPassword()),
+            field<R>("needLogin", &R::needLogin, "on").inFile("needLogin"),
+            field<R>("timeout", &R::timeout, "300").addedAs(Upgrade::Tested, "300"),
+        }};
+    return table;
+}
+
+// The file carries the flow control, which a restore leaves as it is.
+template <>
+const RecordTable<SerialPortSetting>& recordTable() {
+    using R = SerialPortSetting;
+    static const RecordTable<R> table{
+        "serial_port_setting",
+        1,
+        {
+            field<R>("baudrate", &R::baudrate, "115200")
+                .inFile("baudrate")
+                .checkedBy(FieldRule::leadingInt(
+                    0, 115200,
+                    [](Check, const std::string&) { LOG_DEBUG("serial port baudrate is invalid"); },
+                    {4800, 9600, 14400, 19200, 38400, 57600, 115200})),
+            field<R>("databits", &R::databits, "8")
+                .inFile("databits")
+                .checkedBy(FieldRule::words({"8"},
+                                            [](Check, const std::string&) {
+                                                LOG_DEBUG("serial port databits is invalid");
+                                            })),
+            field<R>("parity", &R::parity, "N")
+                .inFile("parity")
+                .checkedBy(FieldRule::words(
+                    {"N", "E", "O"},
+                    [](Check, const std::string&) { LOG_DEBUG("serial port parity is invalid"); })),
+            field<R>("stopbits", &R::stopbits, "1")
+                .inFile("stopbits")
+                .checkedBy(FieldRule::words({"1", "2"},
+                                            [](Check, const std::string&) {
+                                                LOG_DEBUG("serial port stopbits is invalid");
+                                            })),
+            field<R>("flowctrl", &R::flowctrl, "disable").inFile("flowctrl", Restore::None),
+        }};
+    return table;
+}
+
+template <>
+const RecordTable<StandbySetting>& recordTable() {
+    using R = StandbySetting;
+    static const RecordTable<R> table{
+        "standby_settings",
+        1,
+        {
+            field<R>("network_standby", &R::network_standby, "enabled").inFile("networkStandby"),
+            field<R>("network_standby_time", &R::network_standby_time, "15")
+                .inFile("networkStandbyTime"),
+            field<R>("low_power_standby", &R::low_power_standby, "disabled")
+                .inFile("lowPowerStandby"),
+            field<R>("low_power_standby_time", &R::low_power_standby_time, "30")
+                .inFile("lowPowerStandbyTime"),
+            field<R>("audio_signal_detect", &R::audio_signal_detect, "enabled")
+                .inFile("audioSignalDetect"),
+        }};
+    return table;
+}
+
+template <>
+const RecordTable<StandbyApiSetting>& recordTable() {
+    using R = StandbyApiSetting;
+    static const RecordTable<R> table{"standby_api_settings",
+                                      1,
+                                      {
+                                          field<R>("pwctrl", &R::pwctrl, "on"),
+                                          field<R>("stbymode", &R::stbymode, "Net"),
+                                      }};
+    return table;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "control/duckingenvironment.h"
+
+// The ducking thread's view of the board: the power manager, the LEDs and the program's clock.
+class BoardDuckingEnvironment : public DuckingEnvironment {
+public:
+    bool IsPowerOn() override;
+    int ClipBits() override;
+    void CheckVolcStatus() override;
+    void UpdateInputStat(int present) override;
+    void SetLedState(int slot, int value) override;
+    uint32_t NowMs() override;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "control/hubhardware.h"
+
+// The hub's reach into the board: the power manager, the power request queue, the LEDs and the
+// audio chain's handles.
+class BoardHubHardware : public HubHardware {
+public:
+    bool IsPowerOn() override;
+    bool IsPowerOnRunning() override;
+    bool IsAmpProtected() override;
+    int device_poweron() override;
+    int device_poweroff() override;
+    void StartAutoStandbyTimer() override;
+    void StopAutoStandbyTimer() override;
+    void configChanged(int kind, const std::string& value) override;
+    void SetDeviceMuteStatus(int status) override;
+    void setAmpMute(int mute) override;
+    void setAmpOutputMute(int mute) override;
+    void muteoutput(int mute) override;
+    void SetAmpPhantomPower(int input, int on) override;
+    void SetSleepInProgress(bool on) override;
+    void sendEvent(int state) override;
+    void SetLedState(int slot, int value) override;
+    std::unique_ptr<OutputHandle> CreateOutputHandle() override;
+    std::unique_ptr<HARDWARE_INPUT_OPT> CreateInputHandle() override;
+    std::unique_ptr<AdcReadings> CreateAdcReadings() override;
+    std::unique_ptr<DuckingEnvironment> CreateDuckingEnvironment() override;
+};

@@ -1,0 +1,42 @@
+#include "interfaces/web/settingsgroups.h"
+
+#include <memory>
+
+#include "interfaces/web/duckingconfigure.h"
+#include "interfaces/web/inputconfigure.h"
+#include "interfaces/web/mixerconfigure.h"
+#include "interfaces/web/otheroutputconfigure.h"
+#include "interfaces/web/outputconfigure.h"
+#include "interfaces/web/serialportconfigure.h"
+#include "interfaces/web/systemconfigure.h"
+
+namespace {
+
+// The web command class that reads a settings group; none for another word.
+std::unique_ptr<Configure> groupReader(const std::string& word) {
+    if (word == "system_settings")
+        return std::make_unique<SystemConfigure>();
+    if (word == "input_settings")
+        return std::make_unique<InputConfigure>();
+    if (word == "output_settings" || word == "eq_settings")
+        return std::make_unique<OutputConfigure>();
+    if (word == "mixer_settings")
+        return std::make_unique<MixerConfigure>();
+    if (word == "ducking_settings")
+        return std::make_unique<DuckingConfigure>();
+    if (word == "other_output_settings")
+        return std::make_unique<OtherOutputConfigure>();
+    if (word == "serial_port_settings")
+        return std::make_unique<SerialPortConfigure>();
+    return nullptr;
+}
+
+}  // namespace
+
+bool ReadSettingsGroup(const std::string& word, cJSON* object) {
+    const std::unique_ptr<Configure> group = groupReader(word);
+    if (!group)
+        return false;
+    group->GetConfigure(object);
+    return true;
+}

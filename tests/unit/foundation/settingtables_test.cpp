@@ -1,0 +1,272 @@
+// Every settings record's table, walked field by field: a field added to a table without its
+// column, its default row value, its configuration-file key or its loader and restore fails
+// here.
+#include "foundation/settingtables.h"
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/config_manager.h"
+#include "foundation/passwordhash.h"
+#include "foundation/settingsschema.h"
+#include "logcapture.h"
+#include "settingsdb.h"
+
+namespace {
+
+constexpr const char* kFile = "/tmp/settingtables_test.bak";
+constexpr size_t kBandsPerOutput = 5;
+
+// Every stored record, as the configuration file holds most of them.
+struct Records {
+    ConfigSnapshot file;
+    UserRecord user;
+    NetworkInfo network;
+    StandbyApiSetting standbyApi;
+};
+
+// The records of a table, row k at k.
+template <class T>
+std::vector<T*> rowsIn(Records& r) {
+    ConfigSnapshot& s = r.file;
+    const auto all = [](auto& list) {
+        std::vector<T*> rows;
+        for (auto& record : list)
+            rows.push_back(&record);
+        return rows;
+    };
+    if constexpr (std::is_same_v<T, UserRecord>)
+        return {&r.user};
+    else if constexpr (std::is_same_v<T, SystemSetting>)
+        return {&s.devInfo};
+    else if constexpr (std::is_same_v<T, InputSetting>)
+        return all(s.inputInfo);
+    else if constexpr (std::is_same_v<T, OtherOutputSetting>)
+        return all(s.otherOutputInfo);
+    else if constexpr (std::is_same_v<T, MixerSetting>)
+        return all(s.mixerInfo);
+    else if constexpr (std::is_same_v<T, DuckingSetting>)
+        return all(s.duckingInfo);
+    else if constexpr (std::is_same_v<T, OutputSetting>)
+        return all(s.outputInfo);
+    else if constexpr (std::is_same_v<T, EqBandSetting>) {
+        std::vector<T*> rows;
+        for (auto& output : s.outputInfo)
+            for (auto& band : output.bands)
+                rows.push_back(&band);
+        return rows;
+    } else if constexpr (std::is_same_v<T, SshSetting>)
+        return {&s.sshInfo};
+    else if constexpr (std::is_same_v<T, TelnetSetting>)
+        return {&s.telnetInfo};
+    else if constexpr (std::is_same_v<T, SerialPortSetting>)
+        return {&s.serialPortInfo};
+    else if constexpr (std::is_same_v<T, StandbySetting>)
+        return {&s.standbyInfo};
+    else
+        return {&r.standbyApi};
+}
+
+// The records of a new device, one per row.
+Records newDevice() {
+    Records r;
+    ConfigSnapshot& s = r.file;
+    s.devInfo = recordTable<SystemSetting>().defaultRecord(0);
+    s.devInfo.devicename = s.devInfo.devicemodel = "WJ-ZEPH-B7732";
+    s.standbyInfo = recordTable<StandbySetting>().defaultRecord(0);
+    s.inputInfo = recordTable<InputSetting>().defaultRecords();
+    s.otherOutputInfo = recordTable<OtherOutputSetting>().defaultRecords();
+    s.mixerInfo = recordTable<MixerSetting>().defaultRecords();
+    s.outputInfo = recordTable<OutputSetting>().defaultRecords();
+    const auto bands = recordTable<EqBandSetting>().defaultRecords();
+    for (size_t k = 0; k < s.outputInfo.size(); ++k)
+        s.outputInfo[k].bands.assign(bands.begin() + k * kBandsPerOutput,
+                                     bands.begin() + (k + 1) * kBandsPerOutput);
+    s.duckingInfo = recordTable<DuckingSetting>().defaultRecords();
+    s.sshInfo = recordTable<SshSetting>().defaultRecord(0);
+    s.telnetInfo = recordTable<TelnetSetting>().defaultRecord(0);
+    s.serialPortInfo = recordTable<SerialPortSetting>().defaultRecord(0);
+    r.user = recordTable<UserRecord>().defaultRecord(0);
+    r.standbyApi = recordTable<StandbyApiSetting>().defaultRecord(0);
+    r.network.macAddress = "00:1c:c2:10:20:30";
+    return r;
+}
+
+// What the start-up's loaders make of the database.
+Records loaded() {
+    Records r = newDevice();
+    ConfigSnapshot& s = r.file;
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    db.readUserSetting(r.user);
+    db.readSystemAndInputTables(s.devInfo, r.network, s.inputInfo, s.mixerInfo, s.duckingInfo);
+    db.readDspOadjTable(s.outputInfo);
+    db.readSshTable(s.sshInfo);
+    db.readTelnetTable(s.telnetInfo);
+    db.readSerialPortTable(s.serialPortInfo);
+    db.readStandbyTable(s.standbyInfo);
+    db.readStandbyApiTable(r.standbyApi);
+    db.readOtherOutputTable(s.otherOutputInfo);
+    return r;
+}
+
+// The restore of the table's section of the file: its result.
+template <class T>
+int restore(Records& r) {
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    const ConfigSnapshot& s = r.file;
+    if constexpr (std::is_same_v<T, SystemSetting>)
+        return db.restoreSystemTable(s.devInfo);
+    else if constexpr (std::is_same_v<T, StandbySetting>)
+        return db.restoreStandbyTable(s.standbyInfo);
+    else if constexpr (std::is_same_v<T, InputSetting>)
+        return db.restoreInputTable(s.inputInfo);
+    else if constexpr (std::is_same_v<T, OtherOutputSetting>)
+        return db.restoreOtherOutputTable(s.otherOutputInfo);
+    else if constexpr (std::is_same_v<T, MixerSetting>)
+        return db.restoreMixerTable(s.mixerInfo);
+    else if constexpr (std::is_same_v<T, OutputSetting> || std::is_same_v<T, EqBandSetting>)
+        return db.restoreDspOadjTable(s.outputInfo);
+    else if constexpr (std::is_same_v<T, DuckingSetting>)
+        return db.restoreDuckingTable(s.duckingInfo);
+    else if constexpr (std::is_same_v<T, SshSetting>)
+        return db.restoreSshTable(s.sshInfo);
+    else if constexpr (std::is_same_v<T, TelnetSetting>)
+        return db.restoreTelnetTable(s.telnetInfo);
+    else if constexpr (std::is_same_v<T, SerialPortSetting>)
+        return db.restoreSerialPortTable(s.serialPortInfo);
+    else
+        return -1;
+}
+
+template <class T>
+bool isUserStatus(const SettingField<T>& field) {
+    if constexpr (std::is_same_v<T, UserRecord>)
+        return std::string(field.column) == "status";
+    else
+        return false;
+}
+
+// A value the field's rule takes and that differs from its default, or empty when there is
+// none (a rule of one word).
+template <class T>
+std::string validProbe(const SettingField<T>& field, int row) {
+    if (field.rule.any())
+        return std::string(field.column) + "_probe";
+    for (const char* candidate : {"on", "off", "nc", "no", "mute", "disabled", "enabled", "2", "E",
+                                  "O", "9600", "30", "-10", "2222"}) {
+        if (candidate != field.defaultText.at(row) &&
+            field.rule.check(candidate) == FieldRule::Check::Ok)
+            return candidate;
+    }
+    return "";
+}
+
+class SettingTables : public testing::Test {
+protected:
+    void SetUp() override {
+        settingsdb::fresh();
+        const Records device = newDevice();
+        settingsdb::build(device.file.devInfo, device.network);
+    }
+
+    template <class T>
+    void walk(const RecordTable<T>& table) {
+        SCOPED_TRACE(table.name);
+        const int last = table.rows - 1;
+
+        // The schema: "id", then one column per field, in order.
+        std::vector<std::string> columns{"id"};
+        for (const auto& field : table.fields)
+            columns.push_back(field.column);
+        EXPECT_EQ(columns, settingsdb::column(std::string("SELECT name FROM pragma_table_info('") +
+                                              table.name + "');"));
+
+        // A new device's rows: every field its default (systemsetting's from the hub's record).
+        const settingsdb::Rows stored =
+            settingsdb::query(std::string("SELECT * FROM ") + table.name + " ORDER BY id;");
+        ASSERT_EQ(static_cast<size_t>(table.rows), stored.size());
+        Records device = newDevice();
+        for (int row = 0; row < table.rows; ++row) {
+            const std::vector<std::string> expected =
+                std::is_same_v<T, SystemSetting>
+                    ? systemSettingRow(device.file.devInfo, device.network)
+                    : table.defaultRow(row);
+            for (size_t i = 0; i < table.fields.size(); ++i) {
+                SCOPED_TRACE(std::string(table.fields[i].column) + " row " + std::to_string(row));
+                const std::string& value = stored[static_cast<size_t>(row)].at(i + 1);
+                if (table.fields[i].defaultText.derived())
+                    EXPECT_TRUE(verifyPassword(kFactoryPassword, value)) << value;
+                else
+                    EXPECT_EQ(expected[i], value);
+            }
+        }
+
+        // The loader: row k's column reaches record k's field.
+        for (const auto& field : table.fields) {
+            SCOPED_TRACE(field.column);
+            if (!field.access.holds())
+                continue;
+            const std::string probe = field.type == std::string("text") ? "probe" : "7";
+            for (const int row : {0, last}) {
+                ASSERT_EQ("", settingsdb::exec(std::string("UPDATE ") + table.name + " SET " +
+                                               field.column + " = '" + probe + std::to_string(row) +
+                                               "' WHERE id = " + std::to_string(row) + ";"));
+            }
+            Records read = loaded();
+            for (const int row : {0, last}) {
+                // Nobody counts as logged in after a start, whatever was stored.
+                const std::string wanted = isUserStatus(field) ? "0" : probe + std::to_string(row);
+                EXPECT_EQ(wanted, field.access.get(*rowsIn<T>(read).at(static_cast<size_t>(row))))
+                    << "row " << row;
+            }
+        }
+
+        // The configuration file: a field with a key comes back, one without stays out; a field
+        // the file carries is restored (but the serial flow control).
+        bool carried = false;
+        for (const auto& field : table.fields)
+            carried = carried || field.fileKey != nullptr;
+        for (const auto& field : table.fields) {
+            SCOPED_TRACE(field.column);
+            if (!carried || !field.access.holds())
+                continue;
+            Records sent = newDevice();
+            field.access.set(*rowsIn<T>(sent).at(static_cast<size_t>(last)), "sent");
+            ASSERT_TRUE(SaveToJsonFile(kFile, sent.file));
+            Records back;
+            ASSERT_TRUE(LoadFromJsonFile(kFile, back.file));
+            const std::vector<T*> backRows = rowsIn<T>(back);
+            ASSERT_EQ(rowsIn<T>(sent).size(), backRows.size());
+            EXPECT_EQ(field.fileKey ? "sent" : "", field.access.get(*backRows.back()));
+            EXPECT_EQ(field.restore != Restore::None,
+                      field.fileKey && std::string(field.column) != "flowctrl");
+        }
+
+        // The restore: a stored field reaches its column, a field for the records only leaves
+        // it.
+        settingsdb::fresh();
+        SetUp();
+        for (const auto& field : table.fields) {
+            SCOPED_TRACE(field.column);
+            const std::string valid = validProbe(field, last);
+            if (field.restore == Restore::None || valid.empty())
+                continue;
+            Records restored = loaded();
+            field.access.set(*rowsIn<T>(restored).at(static_cast<size_t>(last)), valid);
+            const std::string query = std::string("SELECT ") + field.column + " FROM " +
+                                      table.name + " WHERE id = " + std::to_string(last);
+            const std::string before = settingsdb::cell(query);
+            EXPECT_EQ(0, restore<T>(restored));
+            EXPECT_EQ(field.restore == Restore::Stored ? valid : before, settingsdb::cell(query));
+        }
+    }
+};
+
+TEST_F(SettingTables, EveryFieldHasItsColumnDefaultFileKeyLoaderAndRestore) {
+    forEachRecordTable([this](const auto& table) { walk(table); });
+}
+
+}  // namespace
