@@ -1,7 +1,8 @@
 // Round trip of a one-line command on 127.0.0.1:1883 against a bare TCP echo on the same
 // loopback, in the same run: the ratio is the figure that travels between machines. One
-// connection, one line in flight at a time (the protocol parses what one receive collected
-// as one line), so commands per second is the inverse of the round trip.
+// connection, one line in flight at a time, so commands per second is the inverse of the
+// round trip. Then the same command pipelined, a hundred lines to a send, as a control system
+// that sends without waiting does.
 // Runs inside a board with ampcontrold: sim/board -- build/release/bin/bench_textcommand
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kDaemonPort = 1883;
 constexpr char kCommand[] = "PWSTA\n";
+constexpr int kPipelined = 100;
 
 // Reads until the received text ends with the terminator.
 void readUntil(int sock, const char* terminator) {
@@ -73,6 +75,32 @@ void roundTrips(benchmark::State& state, int sock, const char* terminator) {
     close(sock);
 }
 
+// Reads until count line ends have arrived.
+void readLines(int sock, int count) {
+    char buffer[65536];
+    while (count > 0) {
+        const ssize_t received = recv(sock, buffer, sizeof buffer, 0);
+        if (received <= 0)
+            throw std::runtime_error("connection closed");
+        for (ssize_t i = 0; i < received; ++i)
+            count -= buffer[i] == '\n';
+    }
+}
+
+void BM_PipelinedCommands(benchmark::State& state) {
+    const int sock = connectTo(kDaemonPort);
+    readUntil(sock, "\r\n");  // the banner
+    std::string lines;
+    for (int i = 0; i < kPipelined; ++i)
+        lines += kCommand;
+    for (auto _ : state) {
+        send(sock, lines.data(), lines.size(), 0);
+        readLines(sock, kPipelined);
+    }
+    state.SetItemsProcessed(state.iterations() * kPipelined);
+    close(sock);
+}
+
 void BM_EchoRoundTrip(benchmark::State& state) {
     static const int port = startEcho();
     roundTrips(state, connectTo(port), "\n");
@@ -86,6 +114,7 @@ void BM_CommandRoundTrip(benchmark::State& state) {
 
 BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_CommandRoundTrip)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PipelinedCommands)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 
@@ -100,5 +129,9 @@ int main(int argc, char** argv) {
                echo / 1000, command / echo);
         printf("commands per second on one connection: %.0f (goal >= 10000)\n", 1e9 / command);
     }
+    const double pipelined = reporter.perIteration["BM_PipelinedCommands/min_time:2.000/real_time"];
+    if (pipelined > 0)
+        printf("pipelined, %d lines to a send: %.0f commands per second\n", kPipelined,
+               1e9 * kPipelined / pipelined);
     return 0;
 }

@@ -22,20 +22,29 @@ constexpr int kServerPort = 1883;
 constexpr size_t kReceiveBufferSize = 1024;
 // Handled here, never sent: the server has no such command.
 constexpr const char* kExitWord = "exit";
+constexpr const char* kServerGone = "Connection closed by the amplifier.\n";
+constexpr int kServerGoneStatus = 1;
 
 std::atomic<bool> running{true};
+// Set once no more lines will be sent: the server's close is then the normal end.
+std::atomic<bool> inputDone{false};
 
+// Prints everything the server sends until it closes the connection.
 void ReceiveLoop(int sock) {
     char buffer[kReceiveBufferSize];
-    while (running) {
+    for (;;) {
         const ssize_t count = recv(sock, buffer, sizeof buffer - 1, 0);
-        if (count <= 0) {
-            running = false;
+        if (count <= 0)
             break;
-        }
         buffer[count] = '\0';
         fputs(buffer, stdout);
         fflush(stdout);
+    }
+    running = false;
+    if (!inputDone) {
+        // The main thread waits for a line that can no longer go anywhere: end here.
+        fputs(kServerGone, stderr);
+        _exit(kServerGoneStatus);
     }
 }
 
@@ -76,9 +85,11 @@ int main() {
     }
     free(line);
 
-    running = false;
-    shutdown(sock, SHUT_RDWR);
-    close(sock);
+    // Only the sending side: the replies to the last lines are still on their way, and the
+    // server closes the connection once it has sent them.
+    inputDone = true;
+    shutdown(sock, SHUT_WR);
     receiver.join();
+    close(sock);
     return 0;
 }

@@ -1,46 +1,23 @@
 """ampconsole driven as a person would, in tmux inside the board: what an SSH login lands in."""
-import os
 import subprocess
-import time
 
 import pytest
 
 from conftest import wait_for
-from textclient import HELP, TextFixture, local_client
+from terminal import Terminal
+from textclient import HELP, SSH_BANNER, UNKNOWN, TextFixture, local_client
 
 STATUS = "[ampconsole status "
 
 
-class Terminal:
-    """A tmux session (own server socket) running ampconsole, then printing its status."""
+class Console(Terminal):
+    """ampconsole on a terminal, printing its exit status when it ends."""
 
     def __init__(self):
-        self.socket = f"console-{os.getpid()}-{time.monotonic_ns()}"
+        super().__init__("console")
 
     def start(self):
-        self.tmux("new-session", "-d", "-x", "200", "-y", "50", "-s", "console",
-                  f"ampconsole; echo '{STATUS}'$?']'; sleep 600")
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              check=True, capture_output=True, text=True).stdout
-
-    def type(self, text):
-        if text:
-            self.tmux("send-keys", "-t", "console", "-l", text)
-        self.tmux("send-keys", "-t", "console", "Enter")
-
-    def keys(self, *keys):
-        self.tmux("send-keys", "-t", "console", *keys)
-
-    def screen(self):
-        lines = self.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "console").splitlines()
-        while lines and not lines[-1]:
-            lines.pop()
-        return lines
-
-    def wait_screen(self, predicate, what):
-        wait_for(lambda: predicate(self.screen()), what=what)
+        super().start(f"ampconsole; echo '{STATUS}'$?']'; sleep 600")
 
     def greeted(self):
         self.wait_screen(lambda s: s == ["Welcome to SSH!"], "the greeting first")
@@ -50,13 +27,10 @@ class Terminal:
         line = next(line for line in self.screen() if STATUS in line)
         return int(line[len(STATUS):-1])
 
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-
 
 @pytest.fixture
 def terminal():
-    t = Terminal()
+    t = Console()
     yield t
     t.close()
 
@@ -134,3 +108,36 @@ def test_a_broken_pipe_does_not_end_it(board):
         wait_for(lambda: console.poll() is not None, timeout=0.5, what="ampconsole's end")
     console.stdin.close()
     assert console.wait(timeout=10) == 0
+
+
+PIPED = [
+    # (what, standard input, what the console prints)
+    ("one line", b"help\n", SSH_BANNER + HELP),
+    ("several lines", b"help\n\nhelp\n", SSH_BANNER + HELP + UNKNOWN + HELP),
+    ("a last line without its line feed", b"\nhelp", SSH_BANNER + UNKNOWN + HELP),
+    ("exit first", b"exit\nhelp\n", SSH_BANNER),
+]
+
+
+@pytest.mark.parametrize("what, given, printed", PIPED, ids=[c[0] for c in PIPED])
+def test_piped_input_prints_every_reply_before_it_ends(board, what, given, printed):
+    start_daemon(board)
+    # Often: the replies used to race the end of input, and mostly lost.
+    for _ in range(10):
+        result = subprocess.run(["ampconsole"], input=given, capture_output=True, timeout=30)
+        assert (result.returncode, result.stdout, result.stderr) == (0, printed, b"")
+
+
+def test_ctrl_d_right_after_a_line_still_shows_its_reply(daemon, terminal):
+    terminal.type("help")
+    terminal.keys("C-d")
+    assert terminal.status() == 0
+    screen = terminal.screen()
+    assert screen[:2 + len(HELP_LINES)] == ["Welcome to SSH!", "help", *HELP_LINES]
+
+
+def test_the_daemon_going_away_ends_the_console_at_once(daemon, terminal):
+    daemon.stop()
+    # No line typed: the console, waiting for one, says so and ends by itself.
+    assert terminal.status() == 1
+    assert terminal.screen()[-2:] == ["Connection closed by the amplifier.", STATUS + "1]"]

@@ -1,8 +1,12 @@
 """The broadcaster with three connections: the telnet port, 127.0.0.1:1883 and a third that
 stands where the serial port's would (the textfixture program serves the two TCP ports)."""
+import socket
+import threading
+
 import pytest
 
-from textclient import TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient, TextFixture, local_client
+from textclient import (LOCAL_PORT, SSH_BANNER, TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient,
+                        TextFixture, local_client)
 
 
 @pytest.fixture
@@ -72,3 +76,43 @@ def test_a_closed_peer_does_not_disturb_later_broadcasts(fixture, peers, board):
         assert newcomer.line() == b"OutputMute 1 1\r\n"
         assert newcomer.silent() and telnet.silent()
     assert fixture.third_received() == b"OutputMute 1 1\r\n"
+
+
+def test_a_reader_that_stops_reading_is_closed_and_others_get_every_line(fixture, board):
+    local_client().close()  # the fixture's local port is up
+    # A small receive buffer keeps the kernel from taking the queue's place.
+    stalled = socket.socket()
+    stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    stalled.connect(("127.0.0.1", LOCAL_PORT))
+    stalled.settimeout(10)
+    assert stalled.recv(len(SSH_BANNER)) == SSH_BANNER
+    reader = local_client()
+    received = bytearray()
+
+    def read_everything():
+        while len(received) < len(expected):
+            received.extend(reader.read(1, timeout=60) + reader.quiet(0.01))
+
+    line = "InputGain 1 -10 " + "x" * 80
+    expected = b"".join(b"%s %d\r\n" % (line.encode(), i) for i in range(10000))
+    thread = threading.Thread(target=read_everything)
+    thread.start()
+    # The fan-out never waits for the stalled reader: the request returns while it reads nothing.
+    fixture.request(f"flood 10000 {line}", timeout=60)
+    thread.join(timeout=60)
+    assert not thread.is_alive()
+    # Whole lines, in order, none lost or cut, and nothing after them.
+    assert bytes(received) == expected
+    assert reader.silent()
+    board.wait_log(r"reader too slow: over 262144 bytes waiting, closed")
+    # The stalled reader finds whole lines in order up to where it was cut off, then the end.
+    stalled.settimeout(10)
+    got = bytearray()
+    while chunk := stalled.recv(65536):
+        got.extend(chunk)
+    lines = bytes(got).split(b"\r\n")
+    assert lines[-1] == b""
+    assert 0 < len(lines) - 1 < 10000
+    assert bytes(got) == expected[:len(got)]
+    stalled.close()
+    reader.close()

@@ -1,5 +1,6 @@
 """The text command protocol as a client meets it on both TCP ports of ampcontrold: greeting,
-line discipline, packetisation, the interrupt byte, overlong lines and the help listing."""
+line discipline, packetisation and pipelining, the interrupt byte, overlong lines and the help
+listing."""
 import pytest
 
 from textclient import HELP, UNKNOWN, local_client, telnet_client
@@ -11,7 +12,6 @@ LINES = [
     (b"help\n", HELP),
     (b"help\r\n", HELP),
     (b"helpme\n", HELP),
-    (b"help\nPWSTA\n", HELP),  # two lines in one packet: the first runs, the second is its argument
     (b"PWSTA\n", PWSTA),
     (b"PWSTA\r\n", PWSTA),
     (b"PWX\x08STA\n", PWSTA),
@@ -67,6 +67,44 @@ def test_a_line_in_pieces_is_answered_once_after_its_line_feed(client):
     client.send(b"A\r")
     assert client.quiet(0.2) == b""
     assert client.ask(b"\n") == pwsta
+    assert client.silent()
+
+
+# Lines of three kinds in turn, so that a line lost, merged or answered out of turn shows.
+KINDS = [b"PWSTA\r\n", b"nope\n", b"help\n"]
+
+
+def lines(count):
+    return [KINDS[i % 3] for i in range(count)]
+
+
+PIPELINES = [
+    # (what, the sends, the lines they hold)
+    ("two lines in one send", [b"help\nPWSTA\n"], [b"help\n", b"PWSTA\n"]),
+    ("ten lines in one send", [b"".join(lines(10))], lines(10)),
+    ("a hundred lines in one send", [b"".join(lines(100))], lines(100)),
+    ("a line split across sends", [b"PW", b"ST", b"A\r", b"\n"], [b"PWSTA\r\n"]),
+    ("lines and a trailing partial line", [b"help\nnope\nPWS", b"TA\nhe", b"lp\n"],
+     [b"help\n", b"nope\n", b"PWSTA\n", b"help\n"]),
+]
+
+
+@pytest.mark.parametrize("what, sends, sent_lines", PIPELINES, ids=[p[0] for p in PIPELINES])
+def test_pipelined_lines_are_each_answered_in_order(client, what, sends, sent_lines):
+    answers = {b"PWSTA": client.ask(b"PWSTA\n"), b"nope": UNKNOWN, b"help": HELP}
+    for send in sends:
+        client.send(send)
+    expected = b"".join(answers[line.rstrip(b"\r\n")] for line in sent_lines)
+    assert client.read(len(expected), timeout=30) == expected
+    assert client.silent()
+
+
+def test_a_partial_line_waits_for_its_end(client):
+    client.send(b"help\nPWS")
+    assert client.read(len(HELP)) == HELP
+    assert client.quiet(0.2) == b""
+    pwsta = client.ask(b"TA\n")
+    assert client.ask(b"PWSTA\n") == pwsta
     assert client.silent()
 
 

@@ -2,6 +2,7 @@
 restart on a new port and clearApiMap next to the local listener (served by the textfixture
 program in place of ampcontrold)."""
 import socket
+import time
 
 import pytest
 
@@ -95,3 +96,55 @@ def test_clear_closes_every_telnet_connection_and_keeps_listening(fixture, board
             assert third.ask(b"\n") == UNKNOWN
         assert local.ask(b"\n") == UNKNOWN
     assert fixture.running()
+
+
+def serves(port):
+    try:
+        with TextClient(port, timeout=0) as client:
+            client.expect(TELNET_BANNER)
+            return client.ask(b"\n") == UNKNOWN
+    except (OSError, AssertionError, EOFError):
+        return False
+
+
+CHURN = [
+    # (requests sent one after another without waiting, the port served at the end or None)
+    (["start", "stop"], None),
+    (["stop", "start"], 23),
+    (["stop", "start", "stop"], None),
+    (["stop", "start", "port 2323", "restart"], 2323),
+    (["port 2323", "restart"], 2323),
+    (["port 2323", "restart", "stop"], None),
+    (["port 2323", "restart", "port 2424", "restart"], 2424),
+    (["port 2323", "restart", "stop", "port 2424", "start"], 2424),
+    (["stop", "port 2323", "start", "stop", "start"], 2323),
+    (["restart", "restart", "stop", "start", "port 2424", "restart"], 2424),
+]
+PORTS = (TELNET_PORT, 2323, 2424)
+
+
+def test_start_stop_and_port_changes_in_quick_succession_end_where_wanted(board, monkeypatch):
+    # Twenty times the program's speed: the pause of a restart is 50 ms.
+    monkeypatch.setenv("AMP_CLOCK_SPEED", "20")
+    fixture = TextFixture()
+    try:
+        local_client().close()
+        for round_ in range(5):
+            for requests, wanted in CHURN:
+                fixture.request(f"port {TELNET_PORT}")
+                fixture.request("start")
+                wait_for(lambda: serves(TELNET_PORT), what="the server on port 23 again")
+                for request in requests:
+                    fixture.request(request)
+                what = f"round {round_}, {requests}: serving {wanted} only"
+
+                def settled():
+                    return (fixture.running() == (wanted is not None)
+                            and all(serves(port) == (port == wanted) for port in PORTS))
+
+                wait_for(settled, what=what)
+                # And it stays so: no thread goes on with an older wish.
+                time.sleep(0.2)
+                assert settled(), what
+    finally:
+        fixture.close()

@@ -91,7 +91,10 @@ class TextClient:
 
     def _fill(self, deadline):
         left = deadline - time.monotonic()
-        if left <= 0 or not select.select([self.sock], [], [], left)[0]:
+        # poll, not select: a test that holds thousands of sockets has descriptors past 1024.
+        poller = select.poll()
+        poller.register(self.sock, select.POLLIN)
+        if left <= 0 or not poller.poll(left * 1000):
             return False
         try:
             chunk = self.sock.recv(65536)
@@ -214,17 +217,31 @@ class TextFixture:
     def __init__(self):
         import subprocess
 
-        self.process = subprocess.Popen(
-            ["textfixture"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True
-        )
+        self.process = subprocess.Popen(["textfixture"], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE)
+        self.pending = b""
 
-    def request(self, line):
-        self.process.stdin.write(line + "\n")
+    def _answer_line(self, deadline, line):
+        """One line of the fixture's answer (without its line feed)."""
+        while b"\n" not in self.pending:
+            # A request that hangs (a fan-out stuck on a peer) fails instead of waiting forever.
+            left = deadline - time.monotonic()
+            poller = select.poll()
+            poller.register(self.process.stdout, select.POLLIN)
+            assert left > 0 and poller.poll(left * 1000), f"textfixture did not answer {line!r}"
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            assert chunk, f"textfixture ended after {line!r}"
+            self.pending += chunk
+        answer, self.pending = self.pending.split(b"\n", 1)
+        return answer.decode()
+
+    def request(self, line, timeout=30.0):
+        self.process.stdin.write(line.encode() + b"\n")
         self.process.stdin.flush()
+        deadline = time.monotonic() + timeout
         lines = []
-        while (answer := self.process.stdout.readline()) != "ok\n":
-            assert answer, f"textfixture ended after {line!r}"
-            lines.append(answer.rstrip("\n"))
+        while (answer := self._answer_line(deadline, line)) != "ok":
+            lines.append(answer)
         return lines
 
     def third_received(self):

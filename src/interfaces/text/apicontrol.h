@@ -3,22 +3,31 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "foundation/clock.h"
 #include "foundation/tinythread.h"
 #include "interfaces/text/apihandle.h"
+#include "interfaces/text/logthrottle.h"
+#include "interfaces/text/tokenbucket.h"
 
 // A text command server: one listener and its connections, served by one thread with epoll.
-// This class is the telnet-port server (all addresses, the stored telnet port, the login
-// while the stored switch is on); SshApiControl is the local listener that ampconsole uses.
+// This class is the telnet-port server (all addresses, the stored telnet port, telnet
+// negotiation and the login while the stored switch is on); SshApiControl is the local
+// listener that ampconsole uses.
 //
-// Only the server's own thread touches its connections. Stop, restart and clearApiMap only
-// ask for it and wake the thread, which carries them out before its next event: so they are
-// safe from any thread, and one asked for by a handler takes effect once the handler has
-// returned (its reply written, its connection not pulled from under it).
+// Life cycle: what is wanted (serve or not, on which port) and what the thread is doing
+// are kept together under one lock. start, requestStop and restart only change what is
+// wanted and wake the thread, which compares before every wait and again right after its
+// listener has opened: a stop or a new port that arrives while the listener is still
+// opening is never lost. So they are safe from any thread, and one asked for by a handler
+// takes effect once the handler has returned (its reply written, its connection intact).
+// clearApiMap works the same way.
 class ApiControl : public TinyThread {
 public:
     static ApiControl& getInstance();
@@ -26,62 +35,85 @@ public:
     ApiControl();
     ~ApiControl();
 
-    // Starts the server's thread. While a thread of this object is still on its way out,
-    // that thread serves again instead: two threads never share the object.
+    // Serve, on the port the settings hold now. Starts the thread when none runs; one that
+    // runs takes the wish over (two threads never share the object).
     int start();
     // The server closes its connections, listener and epoll descriptor, and its thread ends.
     void requestStop();
-    // A running server closes everything, pauses 1 s and listens again on the port the
-    // settings hold then; a stopped one takes the new port at its next start.
+    // A server that is to serve closes everything, pauses 1 s and listens again on the port
+    // the settings hold now; a stopped one takes the new port at its next start.
     void restart();
-    // Serving, and not asked to stop (a thread still on its way up or out does not count).
-    bool isRunning() const { return running && keepServing; }
+    // Serving and meant to (a thread on its way up, between listeners or out does not count).
+    bool isRunning() const;
     // Every connection of this server is closed; the listener stays.
     void clearApiMap();
 
     static int setNonBlocking(int fd);
 
 protected:
-    void run() override;
-    // Sets up the listener: 0, or -1 after logging why not.
-    virtual int initApi();
-
-    struct ListenerTexts {
+    // What a server listens on and how it treats its connections.
+    struct Listener {
+        const char* banner;
+        in_addr_t address;
+        int port;
         const char* bindFailed;
         const char* listenFailed;
         int failureLevel;
+        // Telnet negotiation, and the login while the stored switch is on.
+        bool telnet;
+        int maxConnections;
+        int maxPendingLogins;
+        // Descriptors of the process's limit that this server leaves to others.
+        int descriptorReserve;
     };
-    int openListener(const char* banner, in_addr_t address, int port, const ListenerTexts& texts,
-                     bool checksLogin);
+
+    // The listener as the settings want it now.
+    virtual Listener listener() const;
+    void run() override;
 
 private:
+    enum class Phase { Stopped, Opening, Serving, Closing };
+
+    // Sets up the listener: 0, or -1 after logging why not.
+    int initApi(const Listener& config);
     int stop();
-    void epoll_loop();
-    bool keepLooping() const;
-    void handleEvent(int fd, uint32_t events);
-    void acceptConnection();
-    void receive(int fd);
-    int ctlEvent(int fd, int add);
+    bool stillWanted(int port, unsigned generation) const;
+    void pauseBeforeReopening();
+    void epoll_loop(int port, unsigned generation);
+    void handleEvent(int fd, uint32_t events, Clock::TimePoint now);
+    void acceptConnection(Clock::TimePoint now);
+    bool roomFor(int fd);
+    void pauseAccepting(Clock::TimePoint now);
+    int ctlEvent(int fd, int add, Clock::TimePoint now = {});
     void closeAllConnections();
-    void closeExpiredLogins();
-    bool anyLoginPending() const;
-    std::unique_ptr<ApiHandle::Login> loginForNewConnection() const;
-    bool continueAfterStop(bool served);
+    Clock::TimePoint runTimers(Clock::TimePoint now);
+    int waitMs(Clock::TimePoint now, Clock::TimePoint next) const;
+    std::unique_ptr<ApiHandle::Login> loginForNewConnection();
     void wake();
 
+    // The thread's own state.
+    Listener serving{};
     int listenFd = -1;
     int epollFd = -1;
+    std::map<int, std::unique_ptr<ApiHandle>> apiMap;
+    // Descriptors closed since the last wait: their remaining events are stale.
+    std::vector<int> closedSinceWait;
+    bool acceptPaused = false;
+    Clock::TimePoint acceptResumeAt{};
+    LogThrottle refusalLog;
+    LogThrottle acceptErrorLog;
+    // Lives as long as the object, so that restarts do not reset it.
+    TokenBucket loginChecks;
+
     // Wakes the thread for stop, restart and clearApiMap; lives as long as the object.
     int wakeFd = -1;
-    std::map<int, std::unique_ptr<ApiHandle>> apiMap;
-    std::atomic<bool> running{false};
-    std::string banner;
-    bool checksLogin = false;
-
-    std::atomic<bool> keepServing{false};
-    std::atomic<bool> restartRequested{false};
     std::atomic<bool> clearRequested{false};
-    // Whether a thread of this object exists; guarded by lifeMutex.
-    std::mutex lifeMutex;
-    bool threadAlive = false;
+
+    // The life cycle, under lifeMutex.
+    mutable std::mutex lifeMutex;
+    std::condition_variable lifeChanged;
+    Phase phase = Phase::Stopped;
+    bool wanted = false;
+    Listener wantedListener{};
+    unsigned wantedGeneration = 0;
 };

@@ -1,45 +1,71 @@
 #include "interfaces/text/apihandle.h"
 
+#include <sys/epoll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/logging.h"
-#include "foundation/passwordhash.h"
 
-ApiHandle::ApiHandle(int fd, ApiBroadcaster* broadcaster, std::unique_ptr<Login> login)
+ApiHandle::ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd, bool telnet,
+                     std::unique_ptr<Login> login)
     : ApiCommand(broadcaster),
       sockfd(fd),
+      epollFd(epollFd),
+      interest(EPOLLIN),
       login(std::move(login)),
       stage(this->login ? LoginStage::Username : LoginStage::Done) {
-    if (loginPending())
-        setLoginTime();
-    else
+    if (telnet)
+        this->telnet.emplace();
+    if (!loginPending())
         joinBroadcaster();
 }
 
 ApiHandle::~ApiHandle() {
     leaveBroadcaster();
-    std::fill(password.begin(), password.end(), '\0');
-}
-
-int ApiHandle::write(const char* data, int length) {
-    return static_cast<int>(send(sockfd, data, static_cast<size_t>(length), MSG_NOSIGNAL));
+    // What was collected may hold a password.
+    memset(buffer, 0, sizeof buffer);
 }
 
 void ApiHandle::writeText(const char* text) {
     write(text, static_cast<int>(strlen(text)));
 }
 
-void ApiHandle::greet(const char* banner) {
+void ApiHandle::greet(const char* banner, Clock::TimePoint now) {
+    loginStarted = now;
     writeText(banner);
     if (loginPending())
         writeText(kUsernamePrompt);
 }
 
-ApiHandle::Verdict ApiHandle::takeReceived(int count) {
+ApiHandle::Verdict ApiHandle::receive(Clock::TimePoint now) {
+    const int room = std::min(kReceiveChunk, freeSpace());
+    // Input that arrives while lines are held back waits in the socket.
+    if (room == 0 || peerClosed || loginWaiting())
+        return Verdict::Keep;
+    const ssize_t count = recv(sockfd, getFreeSpace(), static_cast<size_t>(room), 0);
+    if (count < 0)
+        return errno == EAGAIN || errno == EINTR ? Verdict::Keep : Verdict::Close;
+    if (count > 0)
+        return takeReceived(static_cast<int>(count), now);
+    // The peer sends no more but may still read: what is queued for it goes out first.
+    peerClosed = true;
+    updateInterest();
+    return queuedOutput() == 0 ? Verdict::Close : Verdict::Keep;
+}
+
+ApiHandle::Verdict ApiHandle::takeReceived(int count, Clock::TimePoint now) {
     char* received = getFreeSpace();
+    if (telnet) {
+        std::string replies;
+        const int raw = count;
+        count = static_cast<int>(telnet->filter(received, static_cast<size_t>(count), replies));
+        memset(received + count, 0, static_cast<size_t>(raw - count));
+        if (!replies.empty())
+            write(replies.data(), static_cast<int>(replies.size()));
+    }
     if (memchr(received, kInterruptByte, static_cast<size_t>(count))) {
         LOG_DEBUG("fd[%d] recv ctrl+c", sockfd);
         return Verdict::Close;
@@ -51,89 +77,86 @@ ApiHandle::Verdict ApiHandle::takeReceived(int count) {
             return Verdict::Keep;
         }
         const int rest = static_cast<int>(received + count - (end + 1));
-        memmove(buffer, end + 1, static_cast<size_t>(rest));
-        memset(buffer + rest, 0, static_cast<size_t>(count - rest));
+        memmove(received, end + 1, static_cast<size_t>(rest));
+        memset(received + rest, 0, static_cast<size_t>(count - rest));
         discarding = false;
         count = rest;
     }
-    addLength(count);
-    if (dealMessage() < 0)
-        return Verdict::Close;
-    if (freeSpace() == 0) {
-        // A line longer than the buffer is no command: drop it whole, its tail included.
-        LOG_INFO("fd[%d] line longer than %d bytes dropped", sockfd, kLineBufferSize - 1);
-        clearBuffer();
-        discarding = true;
-    }
-    return Verdict::Keep;
+    received[count] = '\0';
+    fillCount += count;
+    return dealMessage(now);
 }
 
-void ApiHandle::clearBuffer() {
+ApiHandle::Verdict ApiHandle::dealMessage(Clock::TimePoint now) {
+    Verdict verdict = Verdict::Keep;
+    // A line waiting for a check token is tried again: dealPassword takes one if it is there.
+    while (!peerClosed && !retryAt && !outputBacklogged()) {
+        const auto* end = static_cast<const char*>(memchr(buffer, '\n', fillCount));
+        if (!end) {
+            if (freeSpace() == 0)
+                dropOverlongLine();
+            break;
+        }
+        const int length = static_cast<int>(end - buffer) + 1;
+        if (loginPending()) {
+            const LoginStep step = dealLogin(length, now);
+            if (step == LoginStep::Close) {
+                verdict = Verdict::Close;
+                break;
+            }
+            if (step == LoginStep::Wait)
+                break;
+        } else {
+            handleCommand(buffer, length);
+            LOG_DEBUG("fd[%d] message: %.*s", sockfd, length, buffer);
+        }
+        takeLine(length);
+    }
+    updateInterest();
+    return verdict;
+}
+
+void ApiHandle::takeLine(int length) {
+    const int rest = fillCount - length;
+    memmove(buffer, buffer + length, static_cast<size_t>(rest));
+    memset(buffer + rest, 0, static_cast<size_t>(length));
+    fillCount = rest;
+}
+
+void ApiHandle::dropOverlongLine() {
+    // A line longer than the buffer is no command: drop it whole, its tail included.
+    LOG_INFO("fd[%d] line longer than %d bytes dropped", sockfd, kLineBufferSize - 1);
     memset(buffer, 0, static_cast<size_t>(fillCount));
     fillCount = 0;
+    discarding = true;
 }
 
-int ApiHandle::dealMessage() {
-    if (fillCount < 1 || buffer[fillCount - 1] != '\n')
-        return 0;
-    if (loginPending())
-        return dealLogin();
-    handleCommand(buffer, fillCount);
-    LOG_DEBUG("fd[%d] message: %s", sockfd, buffer);
-    clearBuffer();
-    return 0;
+std::optional<Clock::TimePoint> ApiHandle::deadline(Clock::TimePoint now) {
+    if (!loginPending())
+        return std::nullopt;
+    Clock::TimePoint due = loginDeadline();
+    if (retryAt)
+        due = std::min(due, *retryAt);
+    if (waitingForToken)
+        due = std::min(due, login->checks->nextToken(now));
+    return due;
 }
 
-int ApiHandle::takeLine(std::string& into) {
-    if (fillCount < 1 || buffer[fillCount - 1] != '\n')
-        return -1;
-    into.assign(buffer, static_cast<size_t>(fillCount));
-    clearBuffer();
-    return 0;
+Clock::TimePoint ApiHandle::turn() const {
+    return waitingForToken ? waitingSince : retryAt.value_or(loginDeadline());
 }
 
-int ApiHandle::dealUsername() {
-    const int result = takeLine(username);
-    if (result == 0)
-        LOG_DEBUG("fd[%d] usernmae: %s", sockfd, username.c_str());
-    return result;
-}
-
-int ApiHandle::dealPassword() {
-    std::fill(password.begin(), password.end(), '\0');
-    return takeLine(password);
-}
-
-bool ApiHandle::isLoginTimeout(int seconds) const {
-    const auto waited = std::chrono::steady_clock::now() - loginTime;
-    return std::chrono::duration_cast<std::chrono::seconds>(waited).count() >= seconds;
-}
-
-int ApiHandle::dealLogin() {
-    if (stage == LoginStage::Username) {
-        dealUsername();
-        writeText(kPasswordPrompt);
-        stage = LoginStage::Password;
-        return 0;
+ApiHandle::Verdict ApiHandle::onTimer(Clock::TimePoint now) {
+    if (!loginPending())
+        return Verdict::Keep;
+    if (now >= loginDeadline()) {
+        LOG_INFO("fd[%d] telnet login timed out", sockfd);
+        writeText(kLoginTimedOut);
+        return Verdict::Close;
     }
-    dealPassword();
-    const std::string typed = EditLine(username.data(), username.size());
-    // The password is checked whatever the name: the time taken tells nothing about it.
-    const bool passwordMatches =
-        verifyPassword(EditLine(password.data(), password.size()), login->passwordHash);
-    std::fill(password.begin(), password.end(), '\0');
-    if (passwordMatches && typed == login->username) {
-        LOG_INFO("fd[%d] telnet login of %s", sockfd, typed.c_str());
-        stage = LoginStage::Done;
-        writeText(kLoginSucceeded);
-        joinBroadcaster();
-        return 0;
+    if (retryAt && now >= *retryAt) {
+        retryAt.reset();
+        writeText(kUsernamePrompt);
     }
-    LOG_INFO("fd[%d] telnet login failed", sockfd);
-    writeText(kLoginFailed);
-    if (++failedLogins >= kLoginTries)
-        return -1;
-    writeText(kUsernamePrompt);
-    stage = LoginStage::Username;
-    return 0;
+    return dealMessage(now);
 }

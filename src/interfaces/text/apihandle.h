@@ -1,76 +1,122 @@
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "foundation/clock.h"
 #include "interfaces/text/apicommand.h"
 #include "interfaces/text/constants.h"
+#include "interfaces/text/outputqueue.h"
+#include "interfaces/text/telnetstream.h"
+#include "interfaces/text/tokenbucket.h"
 
-// One TCP text command connection: collects what arrives until a receive ends in a line
-// feed, then hands the collected text to the parser as one line. On the telnet port, while
-// the login switch is on, the peer must first give the stored user name and password.
+// One TCP text command connection. Every complete line of what arrives is handed to the
+// parser in order; a partial line waits for the rest. On the telnet port the telnet layer
+// is taken off first, and while the login switch is on the peer must give the stored user
+// name and password before any command runs.
+//
+// Output from any thread (replies, broadcast lines) goes out through a bounded queue that
+// epoll's writable events drain; a peer that lets the queue overflow is shut down. The
+// server's thread does everything else; what is time-bound takes its time from the caller.
 class ApiHandle : public ApiCommand {
 public:
     // The credentials a connection must give before any command runs.
     struct Login {
         std::string username;
         std::string passwordHash;  // SHA-512 crypt text
-        int timeoutSeconds;
+        int timeoutSeconds;        // the stored time-out
+        // Shared by the server's connections: each password check takes a token.
+        TokenBucket* checks;
     };
 
     enum class Verdict { Keep, Close };
 
-    // login: null when the connection needs none.
-    ApiHandle(int fd, ApiBroadcaster* broadcaster, std::unique_ptr<Login> login = nullptr);
+    // epollFd: the server's, on which fd is registered for input (-1: none, as in tests).
+    // telnet: the telnet layer comes off what arrives. login: null when none is needed.
+    ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd = -1, bool telnet = false,
+              std::unique_ptr<Login> login = nullptr);
     ~ApiHandle() override;
 
-    // One send of the bytes; a peer that has gone costs a failed write, never a signal.
+    // Any thread: sends now what the socket takes and queues the rest; -1 once the peer is
+    // gone or has let too much pile up.
     int write(const char* data, int length) override;
 
-    // The banner, then the first login prompt when one is due.
-    void greet(const char* banner);
+    // The banner, then the first login prompt when one is due; the login time starts.
+    void greet(const char* banner, Clock::TimePoint now);
 
-    // Receiving: at most freeSpace() bytes go to getFreeSpace(), then takeReceived() with
-    // their count. Close: an interrupt byte arrived or the login failed too often.
+    // The socket is readable: one receive, then every line that may run now.
+    Verdict receive(Clock::TimePoint now);
+    // Receiving by hand: at most freeSpace() bytes go to getFreeSpace(), then
+    // takeReceived() with their count. Close: an interrupt byte arrived, or the login
+    // failed too often.
     char* getFreeSpace() { return buffer + fillCount; }
     int freeSpace() const { return kLineBufferSize - 1 - fillCount; }
-    Verdict takeReceived(int count);
+    Verdict takeReceived(int count, Clock::TimePoint now);
+    // The socket is writable: sends what waits, then lines held back for it.
+    Verdict flushOutput(Clock::TimePoint now);
 
-    void addLength(int n) { fillCount += n; }
-    // Handles the collected text when it ends a line: 0, or -1 when the connection is to
-    // close (too many failed logins).
-    int dealMessage();
+    // When onTimer is next due: a login's deadline, the end of a wait after a failed login,
+    // the next password-check token; none when nothing is timed.
+    std::optional<Clock::TimePoint> deadline(Clock::TimePoint now);
+    // Among connections due at once, the earlier turn goes first (waiting for a token: in
+    // the order they began to wait).
+    Clock::TimePoint turn() const;
+    Verdict onTimer(Clock::TimePoint now);
 
-    int dealUsername();
-    int dealPassword();
-    void setLoginTime() { loginTime = std::chrono::steady_clock::now(); }
-    bool isLoginTimeout(int seconds) const;
     bool loginPending() const { return stage != LoginStage::Done; }
-    // A login still pending after the stored time-out.
-    bool loginExpired() const { return loginPending() && isLoginTimeout(login->timeoutSeconds); }
+    // Held back by a wait of the login: neither reading nor handling lines.
+    bool loginWaiting() const { return retryAt.has_value() || waitingForToken; }
+    size_t queuedOutput();
 
     int fd() const { return sockfd; }
 
 private:
     enum class LoginStage { Username, Password, Done };
+    enum class LoginStep { Taken, Wait, Close };
 
     void writeText(const char* text);
-    void clearBuffer();
-    int takeLine(std::string& into);
-    int dealLogin();
+    // Handles lines until none is complete or one must wait.
+    Verdict dealMessage(Clock::TimePoint now);
+    void takeLine(int length);
+    void dropOverlongLine();
+    bool outputBacklogged();
+    // Epoll's interest: input while lines may be read, output while bytes wait.
+    void updateInterest();
+    void updateInterestLocked();
+
+    LoginStep dealLogin(int length, Clock::TimePoint now);
+    void dealUsername(int length);
+    LoginStep dealPassword(int length, Clock::TimePoint now);
+    Clock::TimePoint loginDeadline() const;
 
     const int sockfd;
+    const int epollFd;
     // Always zero after the collected text.
     char buffer[kLineBufferSize] = {};
     int fillCount = 0;
     // Dropping the rest of a line too long for the buffer, up to its line feed.
     bool discarding = false;
+    std::optional<TelnetStream> telnet;
+    // The peer has closed its sending side: the connection ends once its output is out.
+    bool peerClosed = false;
+
+    // Guards the queue and epoll's interest, which other threads' writes change.
+    std::mutex outputMutex;
+    OutputQueue output{kOutputQueueBound};
+    bool overflowed = false;
+    bool reading = true;
+    uint32_t interest;
 
     std::unique_ptr<Login> login;
     LoginStage stage;
     std::string username;
-    std::string password;
-    std::chrono::steady_clock::time_point loginTime{};
+    Clock::TimePoint loginStarted{};
     int failedLogins = 0;
+    // After a failed login: when the next prompt is due.
+    std::optional<Clock::TimePoint> retryAt;
+    bool waitingForToken = false;
+    Clock::TimePoint waitingSince{};
 };

@@ -1,6 +1,9 @@
 #pragma once
 
-// Addresses, texts and sizes of the text command protocol.
+#include <climits>
+#include <cstddef>
+
+// Addresses, texts, sizes, caps and time-outs of the text command protocol.
 
 inline constexpr const char* kSshBridgeAddress = "127.0.0.1";
 inline constexpr int kSshBridgePort = 1883;
@@ -9,13 +12,36 @@ inline constexpr int kDefaultTelnetPort = 23;
 inline constexpr const char* kTelnetBanner = "Welcome to Telnet!\r\n";
 inline constexpr const char* kSshBanner = "Welcome to SSH!\r\n";
 
-inline constexpr int kListenBacklog = 5;
+// The kernel takes at most net.core.somaxconn: this asks for the system's maximum, so a
+// burst of connects waits in the queue instead of timing out.
+inline constexpr int kListenBacklog = INT_MAX;
 inline constexpr int kEventsPerWait = 10;
 inline constexpr int kReceiveChunk = 4096;
 inline constexpr int kLineBufferSize = 5120;
 inline constexpr char kInterruptByte = 0x03;
 inline constexpr char kBackspace = 0x08;
 inline constexpr int kRestartPauseMs = 1000;
+
+// Connections a server holds at once; beyond them a new connection is closed at once.
+inline constexpr int kTelnetMaxConnections = 64;
+// Of those, connections on the telnet port that have not logged in yet.
+inline constexpr int kTelnetMaxPendingLogins = 16;
+inline constexpr int kLocalMaxConnections = 64;
+// The telnet port leaves this many descriptors of the process's limit free, so that the
+// local port, the settings database and the log can still open theirs.
+inline constexpr int kTelnetDescriptorReserve = 32;
+// After accept fails for want of descriptors or memory, the listener rests this long.
+inline constexpr int kAcceptPauseMs = 200;
+// A log line about refused connections or failed accepts at most this often.
+inline constexpr int kRefusalLogIntervalSeconds = 10;
+
+// Bytes a connection may have waiting to be sent; a reader that lets more pile up is closed.
+inline constexpr size_t kOutputQueueBound = 256 * 1024;
+// The kernel's send buffer of a connection: fixed, so that a reader that does not keep up
+// holds this much kernel memory at most and the rest shows in its queue.
+inline constexpr int kSocketSendBuffer = 64 * 1024;
+// A connection's own lines wait while this much of its output is still unsent.
+inline constexpr size_t kOutputHighWater = 64 * 1024;
 
 // The telnet login: asked for while the stored login switch is "on".
 inline constexpr const char* kLoginSwitchOn = "on";
@@ -26,6 +52,16 @@ inline constexpr const char* kLoginFailed = "Login incorrect\r\n";
 inline constexpr const char* kLoginTimedOut = "Login timed out\r\n";
 inline constexpr int kLoginTries = 3;
 inline constexpr int kDefaultLoginTimeoutSeconds = 300;
+// A login must be complete within this, or the stored time-out when that is shorter.
+inline constexpr int kLoginDeadlineSeconds = 60;
+// The wait after a connection's first failed login before it is asked again; it doubles
+// with each further failure of the same connection.
+inline constexpr int kLoginRetryDelayMs = 1000;
+// Password checks of all connections of the telnet port share a bucket of this many
+// tokens, one refilled each interval: parallel connections guess no faster than one, and
+// a waiting owner is served in turn within seconds.
+inline constexpr int kLoginCheckBurst = 3;
+inline constexpr int kLoginCheckRefillMs = 1000;
 
 inline constexpr const char* kUnknownCommand = "unknown command\r\n";
 inline constexpr const char* kInvalidCommand = "Invalid command\r\n";

@@ -4,11 +4,17 @@
 
 #include "foundation/logging.h"
 
-int SshApiControl::initApi() {
+ApiControl::Listener SshApiControl::listener() const {
     in_addr address{};
     inet_pton(AF_INET, kSshBridgeAddress, &address);
-    return openListener(kSshBanner, address.s_addr, kSshBridgePort,
-                        {"SshApiControl::initApi bind fail", "SshApiControl::initApi listen fail",
-                         ZLOG_LEVEL_ERROR},
-                        false);
+    return {kSshBanner,
+            address.s_addr,
+            kSshBridgePort,
+            "SshApiControl::initApi bind fail",
+            "SshApiControl::initApi listen fail",
+            ZLOG_LEVEL_ERROR,
+            false,
+            kLocalMaxConnections,
+            0,
+            0};
 }

@@ -6,5 +6,5 @@
 // ampconsole (SSH has already checked the user). Started once at start-up, never stopped.
 class SshApiControl : public ApiControl {
 protected:
-    int initApi() override;
+    Listener listener() const override;
 };

@@ -1,0 +1,210 @@
+"""The text ports against many connections: the caps per server, thousands of connections that
+never log in, and a process out of descriptors. Throughout, 127.0.0.1:1883 keeps answering, the
+daemon stays idle and its standard error small."""
+import errno
+import os
+import resource
+import select
+import socket
+import time
+
+from conftest import wait_for
+from textclient import (LOCAL_PORT, SSH_BANNER, TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient,
+                        login, store_telnet, telnet_client)
+
+TICKS = os.sysconf("SC_CLK_TCK")
+PENDING_LOGINS = 16
+TELNET_CONNECTIONS = 64
+LOCAL_CONNECTIONS = 64
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def cpu_share(pid, seconds=2.0):
+    """The share of one core the process used over a while."""
+    before = cpu_seconds(pid)
+    time.sleep(seconds)
+    return (cpu_seconds(pid) - before) / seconds
+
+
+def local_answers():
+    """A new client of 127.0.0.1:1883 gets its banner and a reply within 1 s."""
+    with TextClient(LOCAL_PORT, timeout=1.0) as client:
+        client.expect(SSH_BANNER, timeout=1.0)
+        return client.ask(b"\n", timeout=1.0) == UNKNOWN
+
+
+def listening(port):
+    """Whether a socket of the board listens on the TCP port (without connecting to it)."""
+    with open("/proc/net/tcp") as table:
+        rows = [line.split() for line in table.readlines()[1:]]
+    return any(row[3] == "0A" and int(row[1].split(":")[1], 16) == port for row in rows)
+
+
+def open_connections(port, count, check_every=None):
+    """count connects at once, each left open; waits until every one is made."""
+    wait_for(lambda: listening(port), what=f"a listener on port {port}")
+    sockets, pending = [], {}
+    poller = select.poll()
+    for i in range(count):
+        s = socket.socket()
+        s.setblocking(False)
+        assert s.connect_ex(("127.0.0.1", port)) in (0, errno.EINPROGRESS)
+        sockets.append(s)
+        pending[s.fileno()] = s
+        poller.register(s, select.POLLOUT)
+        if check_every and i % check_every == 0:
+            assert local_answers(), f"127.0.0.1:1883 silent after {i} connects"
+    deadline = time.monotonic() + 120
+    while pending:
+        assert time.monotonic() < deadline, f"{len(pending)} connects never completed"
+        for fd, _ in poller.poll(1000):
+            s = pending.pop(fd)
+            poller.unregister(fd)
+            assert s.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) == 0
+    return sockets
+
+
+def still_open(sockets):
+    """The sockets (non-blocking) that the server has not closed; what it sent is read."""
+    kept = []
+    for s in sockets:
+        try:
+            while s.recv(4096):
+                pass
+        except BlockingIOError:
+            kept.append(s)
+        except ConnectionResetError:
+            pass
+    return kept
+
+
+def close_all(sockets):
+    for s in sockets:
+        s.close()
+
+
+def test_five_thousand_connections_that_never_log_in(board):
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 12000)), hard))
+    daemon = board.start()
+    sockets = []
+    try:
+        sockets = open_connections(TELNET_PORT, 5000, check_every=500)
+        time.sleep(0.5)
+        # The daemon idles with every pending login held: no loop spins on a full listener.
+        assert cpu_share(daemon.pid) < 0.25
+        assert local_answers()
+        wait_for(lambda: len(still_open(sockets)) == PENDING_LOGINS, timeout=30,
+                 what=f"{PENDING_LOGINS} pending logins held")
+        assert len(board.output()) < 64 * 1024
+        assert "connection refused" in board.log()
+    finally:
+        close_all(sockets)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+    # Once they are gone the telnet port serves again.
+    with telnet_client() as client:
+        assert client.ask(b"\n") == UNKNOWN
+
+
+def test_caps_of_both_ports(board):
+    store_telnet(board, needLogin="off")
+    for port, cap in ((TELNET_PORT, TELNET_CONNECTIONS), (LOCAL_PORT, LOCAL_CONNECTIONS)):
+        sockets = open_connections(port, cap + 20)
+        try:
+            wait_for(lambda: len(still_open(sockets)) == cap, timeout=30,
+                     what=f"{cap} connections held on port {port}")
+        finally:
+            close_all(sockets)
+        # A place freed is a place for the next.
+        with TextClient(port) as client:
+            client.expect(TELNET_BANNER if port == TELNET_PORT else SSH_BANNER)
+            assert client.ask(b"\n") == UNKNOWN
+
+
+def admitted():
+    """A logged-in telnet client, or None while the port has no place for one."""
+    client = TextClient(TELNET_PORT)
+    try:
+        client.expect(TELNET_BANNER)
+        assert login(client) == b"Login successful\r\n"
+        return client
+    except EOFError:
+        client.close()
+        return None
+
+
+def test_a_logged_in_connection_frees_its_pending_place(board):
+    board.start()
+    waiting = open_connections(TELNET_PORT, PENDING_LOGINS)
+    try:
+        wait_for(lambda: len(still_open(waiting)) == PENDING_LOGINS, timeout=30,
+                 what="the pending logins held")
+        refused = TextClient(TELNET_PORT)
+        assert refused.closed()
+        refused.close()
+        waiting[0].close()
+        # The freed place takes a login; once logged in it holds no pending place.
+        with wait_for(admitted, what="a place freed") as first:
+            with wait_for(admitted, what="a second place") as second:
+                assert first.ask(b"\n") == UNKNOWN and second.ask(b"\n") == UNKNOWN
+    finally:
+        close_all(waiting)
+
+
+def limit_descriptors(daemon, spare):
+    """Leaves the daemon spare descriptors beyond those it holds; returns the hard limit."""
+    in_use = len(os.listdir(f"/proc/{daemon.pid}/fd"))
+    _, hard = resource.prlimit(daemon.pid, resource.RLIMIT_NOFILE)
+    resource.prlimit(daemon.pid, resource.RLIMIT_NOFILE, (in_use + spare, hard))
+    return hard
+
+
+def test_the_telnet_port_leaves_descriptors_to_the_local_port(board):
+    daemon = board.start()
+    hard = limit_descriptors(daemon, 40)
+    sockets = []
+    try:
+        sockets = open_connections(TELNET_PORT, 64)
+        # About 8 (40 spare less the 32 kept), short of the 16 pending logins it could hold.
+        wait_for(lambda: 0 < len(still_open(sockets)) < PENDING_LOGINS, timeout=30,
+                 what="the telnet port held within its reserve")
+        assert local_answers()
+        assert cpu_share(daemon.pid) < 0.25
+    finally:
+        resource.prlimit(daemon.pid, resource.RLIMIT_NOFILE, (hard, hard))
+        close_all(sockets)
+
+
+def test_out_of_descriptors_the_daemon_rests_and_recovers(board):
+    daemon = board.start()
+    hard = limit_descriptors(daemon, 8)
+    served, waiting = [], []
+    try:
+        # Too near the limit for the telnet port: it refuses at once.
+        with TextClient(TELNET_PORT) as telnet:
+            assert telnet.closed()
+        # The local port takes what is left, and then can accept no more.
+        for _ in range(30):
+            client = TextClient(LOCAL_PORT)
+            (served if SSH_BANNER in client.quiet(0.2) else waiting).append(client)
+        assert served and waiting
+        assert cpu_share(daemon.pid) < 0.25
+        # The failed accepts are told, but not once each.
+        assert b"accept error: Too many open files" in board.output()
+        assert board.output().count(b"accept error") <= 3
+        for client in served:
+            client.close()
+        served.clear()
+        # Places freed: the waiting connections are taken in turn.
+        for client in waiting[:4]:
+            client.expect(SSH_BANNER, timeout=10)
+    finally:
+        resource.prlimit(daemon.pid, resource.RLIMIT_NOFILE, (hard, hard))
+        for client in served + waiting:
+            client.close()
+    assert local_answers()
