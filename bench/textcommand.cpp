@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
                echo / 1000, command / echo);
         printf("commands per second on one connection: %.0f (goal >= 10000)\n", 1e9 / command);
     }
-    const double pipelined = reporter.perIteration["BM_PipelinedCommands/min_time:2.000/real_time"];
+    const double pipelined = reporter.realTime("BM_PipelinedCommands");
     if (pipelined > 0)
         printf("pipelined, %d lines to a send: %.0f commands per second\n", kPipelined,
                1e9 * kPipelined / pipelined);
