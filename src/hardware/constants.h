@@ -9,3 +9,14 @@ inline constexpr const char* kPowerMethodLockFile = "/tmp/norvik_power_method_ch
 
 // Front-panel LED slots (CurrentLed); the ones the hub sets are in control/ledslots.h.
 inline constexpr int kLedSlots = 12;
+
+// Register bus nodes, and the 8-bit address of the SigmaDSP on the first.
+inline constexpr const char* kI2cBus0 = "/dev/i2c-0";
+inline constexpr const char* kI2cBus1 = "/dev/i2c-1";
+inline constexpr int kDspAddress = 0x72;
+
+// The SigmaDSP's reset line (1 releases it).
+inline constexpr int kDspResetGpio = 140;
+
+// The board power script; its verb follows.
+inline constexpr const char* kBoardPowerScript = "/etc/init.d/S90gpiopreset";

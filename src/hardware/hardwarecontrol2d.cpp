@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "control/configpagehandle.h"
 #include "control/ledslots.h"
 #include "control/systemcontrol.h"
@@ -55,6 +57,16 @@ bool noInputSignal() {
     return Tools::ReadInputDetectKeys() < 1;
 }
 
+// The board power script with one of its verbs; its exit status tells nothing.
+void runBoardPowerScript(const char* verb) {
+    (void)!std::system((std::string(kBoardPowerScript) + " " + verb).c_str());
+}
+
+// Present while the DSP's program and the codec are still set up from an earlier power-on.
+bool audioChainLoaded() {
+    return access(kPowerMethodLockFile, F_OK) == 0;
+}
+
 }  // namespace
 
 HardwareControl2D& HardwareControl2D::getInstance() {
@@ -92,7 +104,23 @@ int HardwareControl2D::device_poweron() {
     mPowerOnRunning = true;
 
     SystemControl& hub = SystemControl::getInstance();
+    if (hub.withRecords([&hub] { return hub.system.autoonmethod == "0"; }))
+        unlink(kPowerMethodLockFile);
+    runBoardPowerScript("poweron");
+    const bool loaded = audioChainLoaded();
+    // The hub's handle is the board's (BoardHubHardware makes it); a test's stand-in for the
+    // signal processor has no chain to start.
+    auto* output = dynamic_cast<OutputHandle_2D*>(hub.outputHandle.get());
+    if (!loaded && output) {
+        OutputHandle_2D::SetI2CEnable(true);
+        output->Init(1);
+    }
     hub.dspReady = true;
+    if (!loaded) {
+        const int lock = open(kPowerMethodLockFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (lock >= 0)
+            close(lock);
+    }
     ConfigPageHandle::getInstance().initDevicePreset();
     hub.NotifyPowerStatus(1);
     mPowerOn = true;
@@ -141,11 +169,16 @@ int HardwareControl2D::device_poweroff() {
         LOG_DEBUG("device poweroff already");
         return 0;
     }
+    OutputHandle_2D::SetI2CEnable(false);
     LOG_INFO("********************** devie poweroff start...");
     SystemControl& hub = SystemControl::getInstance();
     if (hub.withRecords([&hub] { return hub.system.autoonmethod == "0"; }))
         unlink(kPowerMethodLockFile);
     hub.dspReady = false;
+    const bool upgrading = hub.withRecords([&hub] { return hub.usbUpdate.upgrading != 0; });
+    runBoardPowerScript(audioChainLoaded() ? "poweroffWithoutdsp"
+                        : upgrading        ? "poweroffBeforeUpgrade"
+                                           : "poweroff");
     hub.NotifyPowerStatus(0);
     setLed(kPowerLedSlot, 0);
     StopAutoStandbyTimer();

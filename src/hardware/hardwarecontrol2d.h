@@ -12,8 +12,11 @@
 //
 // Placeholder until the power manager lands: the main loop starts the ducking thread, then only
 // waits on the key input device and drops its events, and nothing powers the unit on by itself.
-// The operations keep the flags, the hub calls and the log lines the hub relies on and drive no
-// board line, chip or script; the countdown is armed and disarmed but never expires.
+// The operations keep the flags, the hub calls and the log lines the hub relies on; of the
+// board they drive only the power script and the DSP (power-on opens the register transfers
+// and downloads its program unless the power method's lock file says it is still loaded,
+// power-off shuts the transfers), no board line and no other chip. The countdown is armed and
+// disarmed but never expires.
 class HardwareControl2D : public TinyThread {
 public:
     static HardwareControl2D& getInstance();

@@ -10,6 +10,8 @@ import time
 
 import pytest
 
+from ampboard import AmpBoard
+
 REPO = os.environ["AMP_REPO"]
 CALL_LOG = "/board/calls.log"
 DAEMON_LOG = "/var/log/ampcontrold.log"
@@ -38,6 +40,8 @@ class Board:
     def reset(self):
         self.stop()
         subprocess.run([f"{REPO}/sim/make-state", "--reset", "/board"], check=True)
+        with AmpBoard() as chips:
+            chips.reset()
         # A FIFO made anew by the reset needs a writer, as the input driver would be.
         inode = os.stat(KEY_FIFO).st_ino
         if inode != self._key_inode:

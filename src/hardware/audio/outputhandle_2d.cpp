@@ -1,6 +1,9 @@
 #include "hardware/audio/outputhandle_2d.h"
 
 #include "foundation/logging.h"
+#include "hardware/buses/i2cgate.h"
+#include "hardware/constants.h"
+#include "hardware/dsp/adsp.h"
 
 namespace {
 
@@ -13,6 +16,22 @@ bool validChannel(int channel) {
 }
 
 }  // namespace
+
+OutputHandle_2D::OutputHandle_2D() {
+    dspReset.set_dsp_reset_gpio(kDspResetGpio);
+}
+
+void OutputHandle_2D::SetI2CEnable(bool enable) {
+    iicReadWriteEnable.store(enable ? 1 : 0);
+}
+
+int OutputHandle_2D::Init(int) {
+    dspReset.dsp_ReleaseReset();
+    dsp_Init();
+    // The amplifier channels start nearly silent; the power-on sets the stored volume later.
+    SetOutPutVolume(0, "0", 0);
+    return 0;
+}
 
 int OutputHandle_2D::SetInputGain(int input, float) {
     return validChannel(input) ? 0 : -1;

@@ -4,20 +4,31 @@
 #include <string>
 
 #include "control/outputhandle.h"
+#include "hardware/dsp/dspresetline.h"
 
-// The signal processor's parameter interface (control/outputhandle.h).
+// The signal processor's parameter interface (control/outputhandle.h), and the start of the
+// audio chain at power-on.
 //
-// Placeholder until the signal processor lands: no program is loaded, so a level reads as 0 (as
-// a failed read does) and a write goes nowhere, the trims and levels that later writes combine
-// with included; the operations keep the log lines and results their callers rely on.
+// Placeholder until the parameter layer lands: Init loads the DSP's program, but a level reads
+// as 0 (as a failed read does) and a parameter write goes nowhere, the trims and levels that
+// later writes combine with included; the operations keep the log lines and results their
+// callers rely on.
 class OutputHandle_2D : public OutputHandle {
 public:
     static constexpr int kChannels = 6;
     static constexpr int kEqBands = 5;
 
-    OutputHandle_2D() = default;
+    // Prepares the DSP's reset line.
+    OutputHandle_2D();
     OutputHandle_2D(const OutputHandle_2D&) = delete;
     OutputHandle_2D& operator=(const OutputHandle_2D&) = delete;
+
+    // Opens (true) or shuts (false) every DSP, ADC and LED driver register transfer: the power
+    // manager opens it before Init and shuts it when a power-off starts.
+    static void SetI2CEnable(bool enable);
+    // The power-on start of the audio chain: the DSP released from reset and its program
+    // downloaded, then output group 0 at its lowest step. 0.
+    int Init(int);
 
     int SetInputGain(int input, float dB) override;
     int SetInputTrim(int input, float dB) override;
@@ -42,4 +53,6 @@ public:
 private:
     // The input's level register; the placeholder has no signal processor to read.
     int32_t readLevel(int input);
+
+    DspResetLine dspReset;
 };

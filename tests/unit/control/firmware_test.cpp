@@ -188,7 +188,11 @@ TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndLeavesTheUnitFreeToPowerOn) {
     EXPECT_EQ(answer, update(R"({"firmware-name":"fw.dat"})"));
     // The power-off's report, then the answer.
     EXPECT_EQ(answer, WSHandle::getInstance().TakeBroadcastMessages().back());
-    EXPECT_EQ((CommandCalls{{"device_fw_upgrade.sh", "/tmp/fw.dat"}}), log.calls());
+    // The board power script powers the chips off as for an upgrade.
+    EXPECT_EQ((CommandCalls{{"/etc/init.d/S90gpiopreset", "poweron"},
+                            {"/etc/init.d/S90gpiopreset", "poweroffBeforeUpgrade"},
+                            {"device_fw_upgrade.sh", "/tmp/fw.dat"}}),
+              log.calls());
     // The staging and the script's lock go, the presets stay, nothing restarts.
     EXPECT_FALSE(exists("/media/userdata/fw_upgrade"));
     EXPECT_FALSE(exists(kScriptLock));

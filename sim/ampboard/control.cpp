@@ -1,0 +1,212 @@
+#include "control.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "board.h"
+
+namespace ampboard {
+
+namespace {
+
+using nlohmann::json;
+
+// A request the simulator refuses; its text is the answer's "error".
+struct VerbError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr uint64_t kMaxRegisters = 4096;
+constexpr uint64_t kMaxMemoryWords = 16384;
+constexpr uint64_t kMaxLogEvents = 5000;
+constexpr uint64_t kDefaultLogEvents = 1000;
+
+uint64_t number(const json& request, const char* key, uint64_t fallback, uint64_t max) {
+    if (!request.contains(key))
+        return fallback;
+    const json& value = request[key];
+    if (!value.is_number_unsigned() || value.get<uint64_t>() > max)
+        throw VerbError(std::string("\"") + key + "\" must be a whole number from 0 to " +
+                        std::to_string(max));
+    return value.get<uint64_t>();
+}
+
+uint64_t required(const json& request, const char* key, uint64_t max) {
+    if (!request.contains(key))
+        throw VerbError(std::string("\"") + key + "\" is missing");
+    return number(request, key, 0, max);
+}
+
+std::string text(const json& request, const char* key) {
+    if (!request.contains(key) || !request[key].is_string())
+        throw VerbError(std::string("\"") + key + "\" must be a text");
+    return request[key].get<std::string>();
+}
+
+Chip& chipOf(const Board& board, const json& request) {
+    const std::string name = text(request, "chip");
+    Chip* chip = board.chip(name);
+    if (!chip)
+        throw VerbError("no chip \"" + name + "\"");
+    return *chip;
+}
+
+json describe(const Chip& chip) {
+    json out = {{"name", chip.name()}, {"powered", chip.powered()}, {"answers", chip.answers()}};
+    chip.describe(out);
+    return out;
+}
+
+void help(Board&, const json&, json& reply);
+
+void ping(Board&, const json&, json&) {}
+
+void reset(Board& board, const json&, json&) {
+    board.reset();
+}
+
+void chips(Board& board, const json&, json& reply) {
+    reply["chips"] = json::array();
+    for (const Chip* chip : board.chips())
+        reply["chips"].push_back(describe(*chip));
+}
+
+void power(Board& board, const json& request, json& reply) {
+    Chip& chip = chipOf(board, request);
+    if (!request.contains("on") || !request["on"].is_boolean())
+        throw VerbError("\"on\" must be true or false");
+    chip.setPowered(request["on"].get<bool>());
+    reply["chip"] = describe(chip);
+}
+
+void gpiopreset(Board& board, const json& request, json&) {
+    const std::string action = text(request, "action");
+    if (!board.runPowerScript(action))
+        throw VerbError("the power script has no verb \"" + action + "\"");
+}
+
+void regs(Board& board, const json& request, json& reply) {
+    Chip& chip = chipOf(board, request);
+    const uint64_t start = required(request, "start", 0xFFFF);
+    const uint64_t count = number(request, "count", 1, kMaxRegisters);
+    try {
+        reply["values"] =
+            chip.registers(static_cast<unsigned>(start), static_cast<unsigned>(count));
+    } catch (const std::out_of_range& e) {
+        throw VerbError(e.what());
+    }
+}
+
+std::vector<uint32_t> dspWords(const Board& board, uint64_t address, uint64_t count) {
+    try {
+        return board.dsp.memory(static_cast<uint32_t>(address), static_cast<uint32_t>(count));
+    } catch (const std::out_of_range& e) {
+        throw VerbError(e.what());
+    }
+}
+
+void dspParam(Board& board, const json& request, json& reply) {
+    reply["value"] = dspWords(board, required(request, "addr", 0xFFFF), 1).front();
+}
+
+void dspMemory(Board& board, const json& request, json& reply) {
+    const std::vector<uint32_t> words = dspWords(board, required(request, "addr", 0xFFFF),
+                                                 number(request, "count", 1, kMaxMemoryWords));
+    std::vector<uint8_t> bytes;
+    bytes.reserve(words.size() * 4);
+    for (const uint32_t word : words) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(word >> shift));
+    }
+    reply["hex"] = toHex(bytes);
+}
+
+void dspSafeloads(Board& board, const json& request, json& reply) {
+    reply["commits"] =
+        board.dsp.commitsSince(number(request, "since", 0, std::numeric_limits<uint64_t>::max()));
+}
+
+void mark(Board& board, const json&, json& reply) {
+    reply["mark"] = board.log.last();
+}
+
+void log(Board& board, const json& request, json& reply) {
+    const uint64_t since = number(request, "since", 0, std::numeric_limits<uint64_t>::max());
+    const uint64_t max = number(request, "max", kDefaultLogEvents, kMaxLogEvents);
+    const std::string bus = request.contains("bus") ? text(request, "bus") : "";
+    reply.update(board.log.since(since, max, bus));
+}
+
+void adcClip(Board& board, const json& request, json& reply) {
+    const std::string name = text(request, "chip");
+    AdcChip* adc = name == board.adc1.name()   ? &board.adc1
+                   : name == board.adc2.name() ? &board.adc2
+                                               : nullptr;
+    if (!adc)
+        throw VerbError("no ADC \"" + name + "\"");
+    adc->setClipFlags(static_cast<uint8_t>(required(request, "flags", 0xFF)));
+    reply["chip"] = describe(*adc);
+}
+
+struct Verb {
+    const char* name;
+    const char* arguments;
+    const char* summary;
+    void (*run)(Board&, const json&, json&);
+};
+
+const Verb kVerbs[] = {
+    {"help", "", "the verbs", help},
+    {"ping", "", "nothing: an answer shows the simulator is up", ping},
+    {"reset", "", "the board as at start: no supply, nothing held, log emptied", reset},
+    {"chips", "", "every chip: name, supply, whether it answers, its state", chips},
+    {"power", "chip, on", "switches one chip's supply", power},
+    {"gpiopreset", "action",
+     "a verb of the board power script: poweron, powerondsp, poweroff, poweroffWithoutdsp, "
+     "poweroffBeforeUpgrade",
+     gpiopreset},
+    {"regs", "chip, start, count=1", "a chip's registers (the DSP's control registers from 0xF000)",
+     regs},
+    {"dsp.param", "addr", "one DSP parameter word (data memory, absolute address)", dspParam},
+    {"dsp.memory", "addr, count=1",
+     "DSP memory words as hex, high byte first (data 0x0000 up, program 0xC000 up)", dspMemory},
+    {"dsp.safeloads", "since=0", "the safeload windows committed after a mark", dspSafeloads},
+    {"mark", "", "the number of the newest bus event", mark},
+    {"log", "since=0, max=1000, bus",
+     "bus events after a mark (\"data\" and \"received\" hold up to 64 bytes, \"len\" all)", log},
+    {"adc.clip", "chip, flags", "the clip flags an ADC reports in register 0x61", adcClip},
+};
+
+void help(Board&, const json&, json& reply) {
+    reply["verbs"] = json::array();
+    for (const Verb& verb : kVerbs)
+        reply["verbs"].push_back(
+            {{"verb", verb.name}, {"arguments", verb.arguments}, {"summary", verb.summary}});
+}
+
+}  // namespace
+
+std::string runControlRequest(Board& board, const std::string& line) {
+    json reply = {{"ok", true}};
+    try {
+        const json request = json::parse(line);
+        if (!request.is_object() || !request.contains("verb") || !request["verb"].is_string())
+            throw VerbError("a request is an object with a \"verb\"");
+        const std::string name = request["verb"].get<std::string>();
+        const Verb* verb = nullptr;
+        for (const Verb& candidate : kVerbs) {
+            if (name == candidate.name)
+                verb = &candidate;
+        }
+        if (!verb)
+            throw VerbError("no verb \"" + name + "\" (try \"help\")");
+        verb->run(board, request, reply);
+    } catch (const std::exception& e) {
+        reply = {{"ok", false}, {"error", e.what()}};
+    }
+    return reply.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace ampboard

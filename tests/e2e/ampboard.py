@@ -1,0 +1,96 @@
+"""Client of the chip simulator's control socket (ampboard, started by every board).
+
+One JSON object a line each way: {"verb": NAME, ...} answered by {"ok": true, ...} or
+{"ok": false, "error": TEXT}; AmpBoard().call("help") lists the verbs. Chips: "dsp" (i2c-0,
+0x72), "adc1" (0x94) and "adc2" (0x96) on i2c-0, "volume" (i2c-gpio-no-adap, 0x80), "codec"
+(cs49xxx_spi), "leds" (i2c-1, 0x68). Bus events are numbered; mark() is the newest number,
+and events(since) what came after it."""
+import json
+import socket
+
+CONTROL_SOCKET = "/dev/board/ampboard"
+
+
+class AmpBoardError(Exception):
+    pass
+
+
+class AmpBoard:
+    def __init__(self, path=CONTROL_SOCKET):
+        self._socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._socket.connect(path)
+        self._file = self._socket.makefile("rwb")
+
+    def close(self):
+        self._file.close()
+        self._socket.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def call(self, verb, **arguments):
+        self._file.write(json.dumps({"verb": verb, **arguments}).encode() + b"\n")
+        self._file.flush()
+        line = self._file.readline()
+        if not line:
+            raise AmpBoardError("the chip simulator closed the connection")
+        answer = json.loads(line)
+        if not answer.pop("ok"):
+            raise AmpBoardError(answer["error"])
+        return answer
+
+    def reset(self):
+        self.call("reset")
+
+    def chips(self):
+        """Name -> state: "powered", "answers" and what the chip shows of itself."""
+        return {chip["name"]: chip for chip in self.call("chips")["chips"]}
+
+    def power(self, chip, on):
+        self.call("power", chip=chip, on=on)
+
+    def gpiopreset(self, action):
+        self.call("gpiopreset", action=action)
+
+    def registers(self, chip, start, count=1):
+        return self.call("regs", chip=chip, start=start, count=count)["values"]
+
+    def dsp_param(self, address):
+        return self.call("dsp.param", addr=address)["value"]
+
+    def dsp_memory(self, address, count):
+        """count words from the absolute address, as bytes (high byte first)."""
+        words = bytearray()
+        while count > 0:
+            part = min(count, 16384)
+            words += bytes.fromhex(self.call("dsp.memory", addr=address, count=part)["hex"])
+            address += part
+            count -= part
+        return bytes(words)
+
+    def safeloads(self, since=0):
+        return self.call("dsp.safeloads", since=since)["commits"]
+
+    def mark(self):
+        return self.call("mark")["mark"]
+
+    def events(self, since=0, bus=None):
+        """Every bus event after the mark, oldest first; raises when some were lost."""
+        found = []
+        while True:
+            arguments = {"since": since, "max": 5000}
+            if bus:
+                arguments["bus"] = bus
+            answer = self.call("log", **arguments)
+            if answer["lost"]:
+                raise AmpBoardError(f"{answer['lost']} bus events after {since} were lost")
+            found += answer["events"]
+            since = answer["next"]
+            if not answer["more"]:
+                return found
+
+    def set_clip(self, chip, flags):
+        self.call("adc.clip", chip=chip, flags=flags)

@@ -1,0 +1,94 @@
+"""The chip simulator stands up to clients that break its protocols: it answers what it can,
+drops what it must, keeps its bounds and goes on serving everyone else."""
+import json
+import socket
+import struct
+
+import pytest
+
+from ampboard import CONTROL_SOCKET, AmpBoard, AmpBoardError
+
+FRAME = struct.Struct("=IHHIi")  # size, op, reserved, request, value (busframe.h)
+WRITE, CONTROL = 1, 3
+
+
+def bus_connection(path="/dev/i2c-0"):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+    s.settimeout(5)
+    s.connect(path)
+    return s
+
+
+def exchange(s, op, request=0, value=0, payload=b""):
+    s.send(FRAME.pack(len(payload), op, 0, request, value) + payload)
+    reply = s.recv(65536 + FRAME.size)
+    return FRAME.unpack(reply[:FRAME.size])[4], reply[FRAME.size:]
+
+
+def test_control_requests_that_are_not_understood_get_an_error_each(board):
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.connect(CONTROL_SOCKET)
+        # Pipelined in one send: bytes that are not text, JSON that is not a request, an
+        # unknown verb, a bad argument, then a good request.
+        s.sendall(b"\xff\xfe\x00\n[1,2]\n{\"verb\":\"fly\"}\n"
+                  b"{\"verb\":\"regs\",\"chip\":\"adc1\",\"start\":-1}\n{\"verb\":\"ping\"}\n")
+        reader = s.makefile("rb")
+        answers = [json.loads(reader.readline()) for _ in range(5)]
+    assert [a["ok"] for a in answers] == [False, False, False, False, True]
+    assert "help" in answers[2]["error"]
+    assert "start" in answers[3]["error"]
+
+
+def test_a_request_line_beyond_the_bound_is_refused_and_the_client_can_go_on(board):
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.connect(CONTROL_SOCKET)
+        s.sendall(b"x" * (70 * 1024))
+        reader = s.makefile("rb")
+        assert json.loads(reader.readline()) == {"ok": False, "error": "request line too long"}
+        s.sendall(b"\n{\"verb\":\"ping\"}\n")
+        assert json.loads(reader.readline())["ok"] is False
+        assert json.loads(reader.readline()) == {"ok": True}
+
+
+def test_connections_beyond_the_bound_are_closed_and_the_others_still_served(board):
+    held = []
+    try:
+        for _ in range(20):
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.connect(CONTROL_SOCKET)
+            s.settimeout(5)
+            held.append(s)
+        # The ones over the bound find the connection closed.
+        answered = 0
+        for s in held:
+            try:
+                s.sendall(b"{\"verb\":\"ping\"}\n")
+                answered += s.recv(100) != b""
+            except OSError:
+                pass
+        assert answered == 16
+    finally:
+        for s in held:
+            s.close()
+    with AmpBoard() as chips:
+        chips.call("ping")
+
+
+def test_bus_clients_that_break_the_framing_are_dropped(board):
+    with AmpBoard() as chips:
+        chips.gpiopreset("poweron")
+        # A frame whose size does not match its payload, and a packet too short to be one.
+        for packet in (FRAME.pack(10, WRITE, 0, 0, 0) + b"\x00", b"\x01\x02"):
+            with bus_connection() as s:
+                s.send(packet)
+                assert s.recv(100) == b""
+        # A well-formed client is still served: the ADC takes a register write.
+        with bus_connection() as s:
+            assert exchange(s, WRITE, 0x94 >> 1, payload=b"\x07\x5a") == (2, b"")
+            # No chip at 0x10: ENXIO, as i2c-dev gives for a message nobody acknowledges.
+            assert exchange(s, WRITE, 0x10, payload=b"\x00")[0] == -6
+            # A request the node does not know: ENOTTY.
+            assert exchange(s, CONTROL, 0x1234)[0] == -25
+        assert chips.registers("adc1", 7) == [0x5A]
+        with pytest.raises(AmpBoardError):
+            chips.registers("adc1", 250, 10)
