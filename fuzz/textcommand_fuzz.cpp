@@ -8,7 +8,9 @@
 // telnet layer, no login), as one to the telnet port with the login (user "admin",
 // password "vorpa", so that a session can get past it), and as one to the telnet port with
 // the login switched off. The program's time is played too: every wait of the login (after
-// a failure, for a check token) is over before the next receive.
+// a failure, for a check token) is over before the next receive. The command handlers act on
+// the hub as the daemon's start-up leaves it, with the program's time sped up so that the
+// pauses of Reboot, Mreset and IPPort cost little.
 #include <crypt.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,8 +24,15 @@
 #include <memory>
 #include <string>
 
+#include "control/systemcontrol.h"
+#include "dante/dantehandle.h"
+#include "foundation/clock.h"
 #include "foundation/uniquefd.h"
+#include "hardware/boardhubhardware.h"
+#include "interfaces/daemonfrontends.h"
+#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apihandle.h"
+#include "interfaces/web/wshandle.h"
 
 namespace {
 
@@ -31,6 +40,7 @@ namespace {
 constexpr const char* kBoardMarker = "/.simulated-board";
 constexpr const char* kUser = "admin";
 constexpr const char* kPassword = "vorpa";
+constexpr int kClockSpeed = 1000;
 
 std::string passwordHash;
 
@@ -98,6 +108,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         exit(1);
     }
     passwordHash = hash;
+    Clock::setSpeed(kClockSpeed);
+    SystemControl& hub = SystemControl::getInstance();
+    hub.hardware = std::make_unique<BoardHubHardware>();
+    hub.texts = &ApiBroadcaster::getInstance();
+    hub.web = &WSHandle::getInstance();
+    hub.frontEnds = &DaemonFrontEnds::getInstance();
+    hub.init();
+    hub.dante = &DanteHandle::getInstance();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The optional Dante network-audio module as the hub drives it. The board's is DanteHandle
 // (src/dante), which main gives the hub before init. Any thread may call it.
 class DanteModule {
@@ -12,4 +14,15 @@ public:
     virtual bool IsCardInserted() = 0;
     // Starts the module link thread; a link already running lets the new thread end at once.
     virtual void StartDanteLink() = 0;
+
+    // The receive channels, for the text commands. Subscribes receive channel rxChannel to the
+    // stream txChannel@txDevice: 1. The link acts on channels 1 and 2; the number is passed on
+    // as it is. The link carries the request out later.
+    virtual int ConnectChannel(const std::string& txDevice, const std::string& txChannel,
+                               int rxChannel) = 0;
+    // Removes the receive channel's subscription, later: 0.
+    virtual int DisconnectChannel(int rxChannel) = 0;
+    // Receive channel 1's or 2's subscription as the module last reported it ("channel@device",
+    // empty for none); empty for any other channel.
+    virtual std::string GetConnectStatus(unsigned channel) = 0;
 };

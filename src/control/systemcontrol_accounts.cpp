@@ -50,7 +50,7 @@ bool fitsConfigLine(const std::string& userName) {
 int SystemControl::setDeviceName(const std::string& name) {
     LOG_DEBUG("setDeviceName");
     storeSetting(system, &SystemSetting::devicename, name);
-    if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "w")})
+    if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
         fwrite(name.data(), 1, name.size(), file.get());
     return 0;
 }

@@ -244,7 +244,7 @@ int SystemControl::LoadSettings() {
     storeSetting(system, &SystemSetting::serialnumber, serialNumber);
 
     const std::string deviceName = withRecords([this] { return system.devicename; });
-    if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "w")})
+    if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
         fwrite(deviceName.data(), 1, deviceName.size(), file.get());
 
     withRecords([this] {

@@ -84,7 +84,7 @@ bool wholeNumber(std::string text, long long& value) {
 
 // The first line of a file, or nothing when it cannot be read.
 bool firstLine(const char* path, std::string& line) {
-    File file(fopen(path, "r"), fclose);
+    File file(fopen(path, "re"), fclose);
     if (!file)
         return false;
     char* buffer = nullptr;
@@ -109,7 +109,7 @@ Probe probeDevice(const std::string& name) {
 
 // True when the device is mounted on the stick's mount point.
 bool mountedOnStickPoint(const std::string& name) {
-    File mounts(fopen(kProcMounts, "r"), fclose);
+    File mounts(fopen(kProcMounts, "re"), fclose);
     if (!mounts)
         return false;
     // A line: the source, a blank, the mount point, a blank, ...

@@ -1,8 +1,9 @@
 #include "dante/dantehandle.h"
 
-#include <unistd.h>
+#include <chrono>
 
 #include "dante/constants.h"
+#include "foundation/clock.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
 #include "foundation/tools.h"
@@ -10,9 +11,9 @@
 namespace {
 
 // The module settles this long before a power change.
-constexpr useconds_t kSettleUs = 100000;
+constexpr std::chrono::milliseconds kSettle{100};
 // The module boots this long before its link starts.
-constexpr unsigned kBootSeconds = 5;
+constexpr std::chrono::seconds kBoot{5};
 
 }  // namespace
 
@@ -23,7 +24,7 @@ DanteHandle& DanteHandle::getInstance() {
 }
 
 void DanteHandle::Dante_Plugged(int on) {
-    usleep(kSettleUs);
+    Clock::sleepFor(kSettle);
     {
         std::lock_guard<std::mutex> lock(mutex);
         powered = on != 0;
@@ -40,10 +41,25 @@ bool DanteHandle::IsCardInserted() {
     return ReadGpioValue(kDanteCardDetectGpio) == '0';
 }
 
+int DanteHandle::ConnectChannel(const std::string&, const std::string&, int) {
+    return 1;
+}
+
+int DanteHandle::DisconnectChannel(int) {
+    return 0;
+}
+
+std::string DanteHandle::GetConnectStatus(unsigned channel) {
+    if (channel != 1 && channel != 2)
+        LOG_DEBUG("GetConnectStatus: Invalid channel number %d, must be 1 or 2",
+                  static_cast<int>(channel));
+    return "";
+}
+
 void DanteHandle::run() {
     if (running.exchange(true))
         return;
-    sleep(kBootSeconds);
+    Clock::sleepFor(kBoot);
     if (!Tools::DanDetActive()) {
         running = false;
         LOG_INFO("dante card is not inserted");

@@ -11,7 +11,8 @@
 //
 // Placeholder until the module link lands: powering the module on and off keeps the powered
 // flag and its log lines but drives no line, and the link thread, once it finds a card, only
-// waits until the module is powered off.
+// waits until the module is powered off. Subscription requests reach no module, and the
+// status of the receive channels stays empty, as before a module's first report.
 class DanteHandle : public TinyThread, public DanteModule {
 public:
     static DanteHandle& getInstance();
@@ -19,6 +20,11 @@ public:
     void Dante_Plugged(int on) override;
     bool IsCardInserted() override;
     void StartDanteLink() override { start(); }
+
+    int ConnectChannel(const std::string& txDevice, const std::string& txChannel,
+                       int rxChannel) override;
+    int DisconnectChannel(int rxChannel) override;
+    std::string GetConnectStatus(unsigned channel) override;
 
 protected:
     // Returns at once while another run is under way.

@@ -207,7 +207,7 @@ bool SaveToJsonFile(const std::string& path, const ConfigSnapshot& snapshot) {
     // than failing the whole backup.
     const std::string document =
         buildDocument(snapshot).dump(4, ' ', false, json::error_handler_t::replace);
-    File file(fopen(path.c_str(), "w"), fclose);
+    File file(fopen(path.c_str(), "we"), fclose);
     if (!file) {
         LOG_DEBUG("Failed to open file: %s", path.c_str());
         return false;
@@ -223,7 +223,7 @@ bool SaveToJsonFile(const std::string& path, const ConfigSnapshot& snapshot) {
 
 bool LoadFromJsonFile(const std::string& path, ConfigSnapshot& snapshot) {
     LOG_DEBUG("LoadFromJsonFile: %s", path.c_str());
-    File file(fopen(path.c_str(), "r"), fclose);
+    File file(fopen(path.c_str(), "re"), fclose);
     if (!file) {
         LOG_DEBUG("Failed to open file: %s", path.c_str());
         return false;

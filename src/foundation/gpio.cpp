@@ -15,7 +15,7 @@ std::string pinFile(int pin, const char* name) {
 
 // O_TRUNC as a shell redirection does: sysfs ignores it, the simulated board's files need it.
 UniqueFd openForWriting(const std::string& path) {
-    return UniqueFd(open(path.c_str(), O_WRONLY | O_TRUNC));
+    return UniqueFd(open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
 }
 
 // Writes the text to a sysfs attribute; the kernel's answer to the write is not looked at
@@ -62,7 +62,7 @@ int SetGpioValue(int pin, int value) {
 
 int ReadGpioValue(int pin) {
     const std::string path = pinFile(pin, "value");
-    const UniqueFd fd(open(path.c_str(), O_RDONLY));
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         LOG_ERROR("Failed to open file: %s", path.c_str());
         return 0;

@@ -25,7 +25,7 @@ void Log::openFile() {
     snprintf(m_path, sizeof m_path, "%s", kDebugLogPath);
     m_time = time(nullptr);
     localtime_r(&m_time, &m_tm);
-    m_file.reset(fopen(m_path, "a+"));
+    m_file.reset(fopen(m_path, "a+e"));
 }
 
 void Log::append(const char* message) {

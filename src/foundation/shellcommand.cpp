@@ -47,7 +47,7 @@ int runShellCommand(const std::string& command, std::initializer_list<std::strin
 
 int runShellCommand(const std::string& command, std::string& output) {
     output.clear();
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(command.c_str(), "re");
     if (!pipe)
         return -1;
     char buffer[4096];

@@ -39,7 +39,7 @@ struct DirCloser {
 // Removes everything inside the open directory, never following a link out of it.
 // False when anything stayed.
 bool removeContents(int dirFd) {
-    std::unique_ptr<DIR, DirCloser> dir(fdopendir(dup(dirFd)));
+    std::unique_ptr<DIR, DirCloser> dir(fdopendir(fcntl(dirFd, F_DUPFD_CLOEXEC, 0)));
     if (!dir)
         return false;
     std::vector<std::string> names;

@@ -1,18 +1,29 @@
 #include "foundation/tinythread.h"
 
+#include <pthread.h>
+
+// What the new thread needs, owned by it.
+struct TinyThread::Launch {
+    TinyThread* object;
+    std::shared_ptr<std::atomic<int>> runs;
+};
+
 int TinyThread::start() {
+    auto* launch = new Launch{this, m_runs};
     pthread_t thread;
-    m_lastStartResult = pthread_create(&thread, nullptr, &TinyThread::run0, this);
-    return m_lastStartResult == 0 ? 1 : 0;
+    m_lastStartResult = pthread_create(&thread, nullptr, &TinyThread::run0, launch);
+    if (m_lastStartResult != 0) {
+        delete launch;
+        return 0;
+    }
+    return 1;
 }
 
-void* TinyThread::run0(void* object) {
-    auto* self = static_cast<TinyThread*>(object);
-    self->m_state = kRunning;
-    self->m_threadId = pthread_self();
+void* TinyThread::run0(void* argument) {
+    const std::unique_ptr<Launch> launch(static_cast<Launch*>(argument));
+    ++*launch->runs;
     pthread_detach(pthread_self());
-    self->run();
-    self->m_state = kStopped;
-    self->m_threadId = 0;
+    launch->object->run();
+    --*launch->runs;
     return nullptr;
 }

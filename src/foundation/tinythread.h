@@ -1,8 +1,7 @@
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
+#include <memory>
 
 // Base of every long-lived thread object: start() runs run() on a new detached thread.
 // Destroying the object does not stop its thread.
@@ -17,7 +16,8 @@ public:
 
     // 1 when the thread was created, 0 when not (the error number is kept).
     int start();
-    int state() const { return m_state; }
+    // kRunning while a thread of this object is inside run(), else kStopped.
+    int state() const { return m_runs->load() > 0 ? kRunning : kStopped; }
     int lastStartResult() const { return m_lastStartResult; }
 
 protected:
@@ -25,9 +25,11 @@ protected:
     virtual void run() = 0;
 
 private:
-    static void* run0(void* object);
+    struct Launch;
+    static void* run0(void* launch);
 
     int m_lastStartResult = 0;
-    std::atomic<pthread_t> m_threadId{0};
-    std::atomic<int> m_state{kStopped};
+    // Threads inside run(). Shared with them: once run() has returned a thread touches
+    // nothing of the object, which may be gone by then, only this count.
+    std::shared_ptr<std::atomic<int>> m_runs = std::make_shared<std::atomic<int>>(0);
 };

@@ -12,7 +12,7 @@
 #include "foundation/uniquefd.h"
 
 std::string Tools::readSerialNumber() {
-    const UniqueFd fd(open(kFlashPath, O_RDONLY));
+    const UniqueFd fd(open(kFlashPath, O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         LOG_DEBUG("open mtdblock0 failed");
         return "";
@@ -25,7 +25,7 @@ std::string Tools::readSerialNumber() {
 }
 
 void Tools::writeSerialNumber(const std::string& serialNumber) {
-    const UniqueFd fd(open(kFlashPath, O_WRONLY));
+    const UniqueFd fd(open(kFlashPath, O_WRONLY | O_CLOEXEC));
     if (!fd.valid())
         return;
     char buffer[kSerialLength] = {};
@@ -43,7 +43,7 @@ void Tools::WriteMacAddress(const std::string& mac) {
     for (int i = 0; i < kMacLength; ++i)
         bytes[i] = static_cast<unsigned char>(strtoul(mac.substr(i * 3, 2).c_str(), nullptr, 16));
 
-    const UniqueFd fd(open(kFlashPath, O_RDWR));
+    const UniqueFd fd(open(kFlashPath, O_RDWR | O_CLOEXEC));
     if (!fd.valid()) {
         LOG_ERROR("Failed to open %s: %s", kFlashPath, strerror(errno));
         return;

@@ -19,7 +19,7 @@ struct Key {
 // found is stored, a later one for the same name over an earlier one. Values that are not
 // found, or a file that cannot be read, leave the defaults the caller set.
 void readKeys(std::initializer_list<Key> keys) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(kGpioKeysPath, "r"), fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(kGpioKeysPath, "re"), fclose);
     if (!file)
         return;
     char token[64];

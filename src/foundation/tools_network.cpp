@@ -30,7 +30,7 @@ std::string ipv4Text(const sockaddr& address) {
 // Address, netmask and MAC of the interface; a failed request leaves its field empty.
 // False when no socket can be had for the requests.
 bool readInterface(const std::string& name, NetworkInfo& info) {
-    const UniqueFd socketFd(socket(AF_INET, SOCK_DGRAM, 0));
+    const UniqueFd socketFd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!socketFd.valid())
         return false;
     const int sock = socketFd.get();

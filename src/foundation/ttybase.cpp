@@ -28,7 +28,7 @@ int TtyBase::OpenDev(const std::string& device) {
             flush();
             close(fd);
         }
-        opened = open(device.c_str(), O_RDWR | O_NOCTTY);
+        opened = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         fd = opened;
     }
     if (opened < 0) {

@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <string>
 
+#include "foundation/clock.h"
 #include "foundation/constants.h"
 
 VirWatchdog& VirWatchdog::getInstanc() {
@@ -27,13 +28,13 @@ void VirWatchdog::run() {
     }
     // Without a reader a FIFO cannot be opened for writing without blocking: no heartbeat,
     // and no retry.
-    const int fd = open(kWatchdogFifo, O_WRONLY | O_NONBLOCK);
+    const int fd = open(kWatchdogFifo, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         for (;;)
             pause();
     }
     // A write that fails (the reader has gone) ends the heartbeat; SIGPIPE is ignored.
     while (write(fd, "1", 1) == 1)
-        sleep(1);
+        Clock::sleepFor(std::chrono::seconds(1));
     close(fd);
 }

@@ -119,7 +119,7 @@ int zlog_init(const char* confpath) {
     std::lock_guard<std::mutex> lock(gInitMutex);
     if (gInitialised)
         return -1;
-    std::unique_ptr<FILE, int (*)(FILE*)> conf(fopen(confpath, "r"), fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> conf(fopen(confpath, "re"), fclose);
     if (!conf) {
         fprintf(stderr, "zlog: cannot read %s: %s\n", confpath, strerror(errno));
         return -1;

@@ -1,13 +1,16 @@
 #include "hardware/hardwarecontrol2d.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "control/configpagehandle.h"
 #include "control/ledslots.h"
 #include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
@@ -77,15 +80,20 @@ HardwareControl2D& HardwareControl2D::getInstance() {
 
 void HardwareControl2D::illusoryRun() {
     SystemControl::getInstance().StartDuckingProcess();
-    const int fd = open(kKeyInputDevice, O_RDONLY);
+    const int fd = open(kKeyInputDevice, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         LOG_ERROR("failed to open device: %s", kKeyInputDevice);
         return;
     }
     char event[16];
     for (;;) {
+        // Waits in poll, never in read: a signal that lands on this thread (the kernel's first
+        // choice) then reaches its handler at once under ThreadSanitizer too.
+        pollfd key{fd, POLLIN, 0};
+        if (poll(&key, 1, -1) <= 0)
+            continue;
         if (read(fd, event, sizeof event) <= 0)
-            sleep(1);
+            Clock::sleepFor(std::chrono::seconds(1));
     }
 }
 

@@ -11,6 +11,7 @@ import time
 import pytest
 
 from ampboard import AmpBoard
+from deadline import scaled
 
 REPO = os.environ["AMP_REPO"]
 CALL_LOG = "/board/calls.log"
@@ -18,9 +19,19 @@ DAEMON_LOG = "/var/log/ampcontrold.log"
 DAEMON_OUTPUT = "/var/log/ampcontrold.out"
 LOCAL_PORT = 1883
 KEY_FIFO = "/dev/input/event1"
+# What AddressSanitizer, UndefinedBehaviorSanitizer and ThreadSanitizer write first, and the
+# lines of the report that follow.
+SANITIZER_REPORT = re.compile(rb"(?:ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|runtime error:)"
+                              rb"[^\n]*(?:\n[^\n]*){0,30}")
+
+
+def _size(path):
+    return os.path.getsize(path) if os.path.exists(path) else 0
 
 
 def wait_for(predicate, timeout=10.0, interval=0.02, what="condition"):
+    """The predicate's first true value; fails after the (scaled) timeout."""
+    timeout = scaled(timeout)
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
@@ -36,6 +47,7 @@ class Board:
         self._key_writer = None
         self._key_inode = None
         self._output_start = 0
+        self._test_output_start = 0
 
     def reset(self):
         self.stop()
@@ -49,10 +61,11 @@ class Board:
                 os.close(self._key_writer)
             self._key_writer = os.open(KEY_FIFO, os.O_RDWR)
             self._key_inode = inode
+        self._test_output_start = _size(DAEMON_OUTPUT)
 
     def start(self, wait_ready=True):
         """Starts ampcontrold; with wait_ready, returns once 127.0.0.1:1883 accepts."""
-        self._output_start = os.path.getsize(DAEMON_OUTPUT) if os.path.exists(DAEMON_OUTPUT) else 0
+        self._output_start = _size(DAEMON_OUTPUT)
         # Standard output and error go to a file: a pipe nobody reads would block the daemon.
         with open(DAEMON_OUTPUT, "ab") as out:
             self.daemon = subprocess.Popen(["ampcontrold"], stdout=out, stderr=subprocess.STDOUT)
@@ -69,11 +82,19 @@ class Board:
         except OSError:
             return False
 
-    def output(self):
-        """What the daemon started last wrote to its standard output and error."""
+    def output(self, since_reset=False):
+        """What the daemon started last (or every one since the reset) wrote to its standard
+        output and error."""
         with open(DAEMON_OUTPUT, "rb") as f:
-            f.seek(self._output_start)
+            f.seek(self._test_output_start if since_reset else self._output_start)
             return f.read()
+
+    def sanitizer_report(self):
+        """The first sanitizer report of a daemon started since the reset, or None."""
+        if not os.path.exists(DAEMON_OUTPUT):
+            return None
+        found = SANITIZER_REPORT.search(self.output(since_reset=True))
+        return found and found.group(0).decode(errors="replace")
 
     def stop(self):
         if self.daemon and self.daemon.poll() is None:
@@ -105,3 +126,5 @@ def board():
     b.reset()
     yield b
     b.stop()
+    report = b.sanitizer_report()
+    assert report is None, f"ampcontrold's sanitizer report:\n{report}"

@@ -4,6 +4,7 @@ import subprocess
 import pytest
 
 from conftest import wait_for
+from deadline import scaled
 from terminal import Terminal
 from textclient import HELP, SSH_BANNER, UNKNOWN, TextFixture, local_client
 
@@ -71,7 +72,7 @@ def test_ctrl_d_ends_with_status_zero(daemon, terminal):
 
 
 def test_without_server_status_255_and_no_output(board):
-    result = subprocess.run(["ampconsole"], input=b"help\n", capture_output=True, timeout=10)
+    result = subprocess.run(["ampconsole"], input=b"help\n", capture_output=True, timeout=scaled(10))
     assert (result.returncode, result.stdout, result.stderr) == (255, b"", b"")
 
 
@@ -107,7 +108,7 @@ def test_a_broken_pipe_does_not_end_it(board):
     with pytest.raises(AssertionError):
         wait_for(lambda: console.poll() is not None, timeout=0.5, what="ampconsole's end")
     console.stdin.close()
-    assert console.wait(timeout=10) == 0
+    assert console.wait(timeout=scaled(10)) == 0
 
 
 PIPED = [
@@ -124,7 +125,7 @@ def test_piped_input_prints_every_reply_before_it_ends(board, what, given, print
     start_daemon(board)
     # Often: the replies used to race the end of input, and mostly lost.
     for _ in range(10):
-        result = subprocess.run(["ampconsole"], input=given, capture_output=True, timeout=30)
+        result = subprocess.run(["ampconsole"], input=given, capture_output=True, timeout=scaled(30))
         assert (result.returncode, result.stdout, result.stderr) == (0, printed, b"")
 
 

@@ -7,6 +7,7 @@ import subprocess
 
 from ampboard import AmpBoard
 from conftest import wait_for
+from deadline import scaled
 from systemfiles import store
 
 DSP = 0x72
@@ -40,7 +41,7 @@ def hubprobe(command):
     # The program's own waits (the reset line's 500 ms, the start-up's pauses) run faster.
     environment = dict(os.environ, AMP_CLOCK_SPEED="20")
     out = subprocess.run(["hubprobe", command], capture_output=True, text=True, check=True,
-                         timeout=60, env=environment)
+                         timeout=scaled(60), env=environment)
     return out.stdout.strip()
 
 

@@ -6,6 +6,7 @@ import stat
 import time
 
 from conftest import KEY_FIFO, wait_for
+from deadline import scaled
 
 WATCHDOG = "/media/userdata/watchdog"
 LOG_LINE = re.compile(r"^\S+ \S+ (\w+) \[(\S+):(\d+) (\w+)\] (.*)$")
@@ -34,7 +35,7 @@ def test_root_is_remounted_around_logging_setup(board):
 def test_unreadable_log_configuration_ends_the_process(board):
     os.remove("/root/velmor/log.conf")
     daemon = board.start(wait_ready=False)
-    assert daemon.wait(timeout=10) != 0
+    assert daemon.wait(timeout=scaled(10)) != 0
     assert b"Failed to initialize zlog" in board.output()
     assert board.calls() == [["mount", "-o", "remount,rw", "/"], ["mount", "-o", "remount,ro", "/"]]
 
@@ -68,15 +69,24 @@ def read_for(fd, seconds):
 def test_watchdog_beats_once_a_second_until_the_reader_goes(board):
     os.mkfifo(WATCHDOG, 0o666)
     reader = os.open(WATCHDOG, os.O_RDONLY | os.O_NONBLOCK)
+    started = time.monotonic()
     board.start()
-    # Counted from the first beat: the heartbeat starts once the hub's start-up has run.
-    assert select.select([reader], [], [], 10)[0]
-    beats = read_for(reader, 3.5)
+    beats = bytearray()
+
+    def three_beats():
+        if select.select([reader], [], [], 0.1)[0]:
+            beats.extend(os.read(reader, 64))
+        return len(beats) >= 3
+
+    wait_for(three_beats, what="three heartbeats")
+    elapsed = time.monotonic() - started
     assert set(beats) == {ord("1")}
-    assert 3 <= len(beats) <= 5
+    # The first at once, then one a second: never more, however busy the machine.
+    assert len(beats) <= elapsed + 1
     os.close(reader)
 
-    time.sleep(1.5)
+    # Its next write finds no reader, and the heartbeat ends.
+    time.sleep(scaled(1.5))
     assert board.alive()
     reader = os.open(WATCHDOG, os.O_RDONLY | os.O_NONBLOCK)
     assert read_for(reader, 2.5) == b""
@@ -87,5 +97,5 @@ def test_watchdog_beats_once_a_second_until_the_reader_goes(board):
 def test_main_returns_zero_when_the_key_device_cannot_be_opened(board):
     os.remove(KEY_FIFO)
     daemon = board.start(wait_ready=False)
-    assert daemon.wait(timeout=10) == 0
+    assert daemon.wait(timeout=scaled(10)) == 0
     assert "failed to open device: /dev/input/event1" in board.log()

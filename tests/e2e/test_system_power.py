@@ -6,6 +6,7 @@ import os
 import subprocess
 
 from conftest import wait_for
+from deadline import scaled
 from settingsstore import DB, rows
 from systemfiles import PASSWD, accounts, store
 
@@ -21,7 +22,7 @@ def start(board):
 
 def probe(command):
     out = subprocess.run(["hubprobe", command], capture_output=True, text=True, check=True,
-                         timeout=60)
+                         timeout=scaled(60))
     return out.stdout.strip()
 
 

@@ -5,6 +5,7 @@ import threading
 
 import pytest
 
+from deadline import scaled
 from textclient import (LOCAL_PORT, SSH_BANNER, TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient,
                         TextFixture, local_client)
 
@@ -84,7 +85,7 @@ def test_a_reader_that_stops_reading_is_closed_and_others_get_every_line(fixture
     stalled = socket.socket()
     stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     stalled.connect(("127.0.0.1", LOCAL_PORT))
-    stalled.settimeout(10)
+    stalled.settimeout(scaled(10))
     assert stalled.recv(len(SSH_BANNER)) == SSH_BANNER
     reader = local_client()
     received = bytearray()
@@ -99,14 +100,14 @@ def test_a_reader_that_stops_reading_is_closed_and_others_get_every_line(fixture
     thread.start()
     # The fan-out never waits for the stalled reader: the request returns while it reads nothing.
     fixture.request(f"flood 10000 {line}", timeout=60)
-    thread.join(timeout=60)
+    thread.join(timeout=scaled(60))
     assert not thread.is_alive()
     # Whole lines, in order, none lost or cut, and nothing after them.
     assert bytes(received) == expected
     assert reader.silent()
     board.wait_log(r"reader too slow: over 262144 bytes waiting, closed")
     # The stalled reader finds whole lines in order up to where it was cut off, then the end.
-    stalled.settimeout(10)
+    stalled.settimeout(scaled(10))
     got = bytearray()
     while chunk := stalled.recv(65536):
         got.extend(chunk)

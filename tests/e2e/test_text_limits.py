@@ -9,6 +9,7 @@ import socket
 import time
 
 from conftest import wait_for
+from deadline import scaled
 from textclient import (LOCAL_PORT, SSH_BANNER, TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient,
                         login, store_telnet, telnet_client)
 
@@ -59,7 +60,7 @@ def open_connections(port, count, check_every=None):
         poller.register(s, select.POLLOUT)
         if check_every and i % check_every == 0:
             assert local_answers(), f"127.0.0.1:1883 silent after {i} connects"
-    deadline = time.monotonic() + 120
+    deadline = time.monotonic() + scaled(120)
     while pending:
         assert time.monotonic() < deadline, f"{len(pending)} connects never completed"
         for fd, _ in poller.poll(1000):

@@ -29,6 +29,8 @@ def refused(port):
         socket.create_connection(("127.0.0.1", port), timeout=1).close()
     except ConnectionRefusedError:
         return True
+    except ConnectionResetError:
+        pass  # taken by a listener on its way out: not closed yet
     return False
 
 
@@ -60,6 +62,8 @@ def test_stop_closes_telnet_connections_and_listener_only(fixture):
 def test_stop_then_start_at_once_serves_again(fixture):
     fixture.request("stop")
     fixture.request("start")
+    # The old listener closes first, with any connection it took meanwhile.
+    wait_for(fixture.running, what="telnet server running")
     with telnet() as client:
         assert client.ask(b"\n") == UNKNOWN
     assert fixture.running()

@@ -7,6 +7,7 @@ import sqlite3
 import time
 
 from conftest import wait_for
+from deadline import scaled
 
 LOCAL_PORT = 1883
 TELNET_PORT = 23
@@ -74,7 +75,7 @@ HELP = (
 class TextClient:
     # Deadlines, not pauses: generous for a daemon starting under sanitizers on a busy machine.
     def __init__(self, port, host="127.0.0.1", timeout=30.0):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while True:
             try:
                 self.sock = socket.create_connection((host, port), timeout=1.0)
@@ -107,7 +108,7 @@ class TextClient:
 
     def read_until(self, marker, timeout=10.0):
         """Everything up to and including marker; what follows stays for the next read."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while marker not in self.pending:
             if not self._fill(deadline):
                 raise AssertionError(f"no {marker!r} within {timeout}s; got {self.pending!r}")
@@ -116,7 +117,7 @@ class TextClient:
         return data
 
     def read(self, size, timeout=10.0):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while len(self.pending) < size:
             if not self._fill(deadline):
                 raise AssertionError(f"{size} bytes not there within {timeout}s; got {self.pending!r}")
@@ -154,7 +155,7 @@ class TextClient:
 
     def closed(self, timeout=10.0):
         """True once the server has closed the connection (what came before is dropped)."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         try:
             while self._fill(deadline):
                 pass
@@ -238,7 +239,7 @@ class TextFixture:
     def request(self, line, timeout=30.0):
         self.process.stdin.write(line.encode() + b"\n")
         self.process.stdin.flush()
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         lines = []
         while (answer := self._answer_line(deadline, line)) != "ok":
             lines.append(answer)
@@ -252,4 +253,4 @@ class TextFixture:
 
     def close(self):
         self.process.stdin.close()
-        self.process.wait(timeout=10)
+        self.process.wait(timeout=scaled(10))

@@ -44,6 +44,46 @@ public:
 
     void ApiHelp(const std::string& args);
 
+    // Power, standby and trigger (apicommand_power.cpp).
+    void ApiPwOn(const std::string& args);
+    void ApiPwOff(const std::string& args);
+    void ApiPwSta(const std::string& args);
+    void ApiStndby(const std::string& args);
+    void ApiStbyModeSet(const std::string& args);
+    void ApiNoSignalSet(const std::string& args);
+    void ApiNoSignalTimeSet(const std::string& args);
+    void ApiTriggerSet(const std::string& args);
+    void ApiMreset(const std::string& args);
+    void ApiReboot(const std::string& args);
+    // Device information (apicommand_device.cpp).
+    void ApiVersion(const std::string& args);
+    void ApiType(const std::string& args);
+    void ApiSystemStatus(const std::string& args);
+    void ApiIpCfg(const std::string& args);
+    // Network and services (apicommand_network.cpp).
+    void ApiIpDhcpSet(const std::string& args);
+    void ApiIpStaticSet(const std::string& args);
+    void ApiIpPortSet(const std::string& args);
+    void ApiSshSet(const std::string& args);
+    void ApiTelnetSet(const std::string& args);
+    // The Dante module's receive channels (apicommand_dante.cpp).
+    void ApiConnectDante(const std::string& args);
+    void ApiConnectStatus(const std::string& args);
+    void ApiDisconnect(const std::string& args);
+    void ApiDanteInserted(const std::string& args);
+    // Front-panel blink, broadcast mode and clip hold (apicommand_panel.cpp).
+    void ApiBlinkSet(const std::string& args);
+    void ApiBroadcastSet(const std::string& args);
+    void ApiClipHoldSet(const std::string& args);
+    // Handlers that no table entry reaches yet (apicommand_unlisted.cpp): an entry can name
+    // any of them without further changes. Each answers the asking connection only.
+    void ApiPower(const std::string& args);
+    void ApiLock(const std::string& args);
+    void ApiUnlock(const std::string& args);
+    void ApiIpLoginSet(const std::string& args);
+    void ApiPwCtrlSet(const std::string& args);
+    void ApiIpTimeoutSet(const std::string& args);
+
 protected:
     // A carrier joins the broadcaster at the end of its constructor and leaves it at the
     // start of its destructor: a fan-out from another thread then never reaches a connection

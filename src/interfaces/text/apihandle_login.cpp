@@ -69,8 +69,9 @@ ApiHandle::LoginStep ApiHandle::dealPassword(int length, Clock::TimePoint now) {
         login->checks->giveBack();
         LOG_INFO("fd[%d] telnet login of %s", sockfd, printable(username).c_str());
         stage = LoginStage::Done;
-        writeText(kLoginSucceeded);
+        // Joined before the answer: a client that acts on it must not miss an announcement.
         joinBroadcaster();
+        writeText(kLoginSucceeded);
         return LoginStep::Taken;
     }
     ++failedLogins;

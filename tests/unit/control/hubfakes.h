@@ -159,6 +159,15 @@ public:
     void Dante_Plugged(int on) override { record("Dante_Plugged", on); }
     bool IsCardInserted() override { return cardInserted; }
     void StartDanteLink() override { record("StartDanteLink"); }
+    int ConnectChannel(const std::string& txDevice, const std::string& txChannel,
+                       int rxChannel) override {
+        return record("ConnectChannel", txDevice, txChannel, rxChannel), 1;
+    }
+    int DisconnectChannel(int rxChannel) override { return record("DisconnectChannel", rxChannel); }
+    std::string GetConnectStatus(unsigned channel) override {
+        record("GetConnectStatus", static_cast<int>(channel));
+        return channel == 1 ? connectStatus : "";
+    }
     std::unique_ptr<OutputHandle> CreateOutputHandle() override {
         return std::make_unique<FakeDsp>(calls);
     }
@@ -174,6 +183,8 @@ public:
     bool powerOnRunning = false;
     bool ampProtected = false;
     bool cardInserted = false;
+    // Receive channel 1's subscription as the module reported it.
+    std::string connectStatus;
 
 private:
     template <class... Args>

@@ -1,0 +1,92 @@
+// The Dante module's receive channels: subscribing one to a network stream, its status, its
+// removal, and whether a module is inserted. The module link acts on the requests later; the
+// answers never wait for it.
+#include "interfaces/text/apicommand.h"
+
+#include <cctype>
+
+#include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "interfaces/text/printabletext.h"
+
+namespace {
+
+// The channel number of ConnectStatus and Disconnect, from the argument without its leading
+// blanks and trailing white space: false once the asker has been told why not.
+bool readChannel(ApiCommand& connection, const std::string& args, int& channel) {
+    size_t first = args.find_first_not_of(' ');
+    if (first == std::string::npos)
+        first = args.size();
+    size_t end = args.size();
+    while (end > first && isspace(static_cast<unsigned char>(args[end - 1])))
+        --end;
+    if (end == first) {
+        connection.reply("Invalid Command\r\n");
+        return false;
+    }
+    if (!func_isInt(args.substr(first, end - first), channel)) {
+        connection.reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+        return false;
+    }
+    return true;
+}
+
+// The module as the hub holds it: none until start-up has handed it over.
+DanteModule* module() {
+    return SystemControl::getInstance().dante;
+}
+
+}  // namespace
+
+void ApiCommand::ApiConnectDante(const std::string& args) {
+    const std::string text = TrimWhitespace(args);
+    const size_t blank = text.rfind(' ');
+    int channel = 0;
+    if (blank == std::string::npos || !func_isInt(text.substr(0, blank), channel)) {
+        reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+        return;
+    }
+    std::string stream = text.substr(blank + 1);
+    if (!stream.empty() && stream.front() == '"')
+        stream.front() = ' ';
+    if (!stream.empty() && stream.back() == '"')
+        stream.pop_back();
+    stream = TrimWhitespace(stream);
+    const size_t at = stream.find('@');
+    if (at == std::string::npos) {
+        reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+        return;
+    }
+    const std::string txChannel = stream.substr(0, at);
+    const std::string txDevice = stream.substr(at + 1);
+    replyAndBroadcast("DanteConnect %d \"%s@%s\"\r\n", channel, PrintableText(txChannel).c_str(),
+                      PrintableText(txDevice).c_str());
+    if (DanteModule* dante = module())
+        dante->ConnectChannel(txDevice, txChannel, channel);
+}
+
+void ApiCommand::ApiConnectStatus(const std::string& args) {
+    int channel = 0;
+    if (!readChannel(*this, args, channel))
+        return;
+    LOG_DEBUG("ACK ConnectStatus %d", channel);
+    DanteModule* dante = module();
+    const std::string status = dante ? dante->GetConnectStatus(static_cast<unsigned>(channel)) : "";
+    reply("DanteConnect %d \"%s\"\r\n", channel, status.c_str());
+}
+
+void ApiCommand::ApiDisconnect(const std::string& args) {
+    int channel = 0;
+    if (!readChannel(*this, args, channel))
+        return;
+    replyAndBroadcast("DanteDisconnect %d\r\n", channel);
+    if (DanteModule* dante = module())
+        dante->DisconnectChannel(channel);
+}
+
+void ApiCommand::ApiDanteInserted(const std::string& args) {
+    if (TrimWhitespace(args).find("sta") == std::string::npos)
+        return;
+    SystemControl& hub = SystemControl::getInstance();
+    reply("DanteInserted %d\r\n", hub.withRecords([&hub] { return hub.dantePlugged == "true"; }));
+}

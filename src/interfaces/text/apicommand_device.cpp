@@ -1,0 +1,91 @@
+// Device information: firmware version, model, the system status and the address
+// configuration. Each answers the asking connection only.
+#include "interfaces/text/apicommand.h"
+
+#include "control/systemcontrol.h"
+#include "interfaces/text/printabletext.h"
+
+namespace {
+
+// The values System and IPCFG show, copied under the hub's lock.
+struct DeviceStatus {
+    std::string model;
+    std::string mac;
+    std::string address;
+    std::string netmask;
+    std::string gateway;
+    std::string telnetPort;
+    std::string version;
+    std::string hostname;
+    std::string outputMode;
+};
+
+DeviceStatus readDeviceStatus() {
+    SystemControl& hub = SystemControl::getInstance();
+    hub.UpdateNetworkInfo();
+    return hub.withRecords([&hub] {
+        return DeviceStatus{
+            hub.system.devicemodel,      hub.system.macaddress, hub.network.ipAddress,
+            hub.network.netmask,         hub.network.gateway,   hub.telnet.port,
+            hub.system.firmware_version, hub.system.devicename, hub.ampMode};
+    });
+}
+
+// The address lines that System and IPCFG share.
+void replyAddress(ApiCommand& connection, const DeviceStatus& status) {
+    connection.reply("MacAddr %s\r\n", status.mac.c_str());
+    connection.reply("IPAddr %s\r\n", status.address.c_str());
+    connection.reply("Netmask %s\r\n", status.netmask.c_str());
+    connection.reply("Gateway %s\r\n", status.gateway.c_str());
+}
+
+// The output type line's word for each output mode text.
+const char* outputTypeOf(const std::string& mode) {
+    static const struct {
+        const char* mode;
+        const char* type;
+    } kTypes[] = {{"4 Ohm", "4Ohms"}, {"8 Ohm", "8Ohms"}, {"100V", "100V"}, {"70V", "70V"}};
+    for (const auto& type : kTypes) {
+        if (mode == type.mode)
+            return type.type;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ApiCommand::ApiVersion(const std::string&) {
+    SystemControl& hub = SystemControl::getInstance();
+    reply("Version %s\r\n",
+          hub.withRecords([&hub] { return hub.system.firmware_version; }).c_str());
+}
+
+void ApiCommand::ApiType(const std::string&) {
+    SystemControl& hub = SystemControl::getInstance();
+    reply("Model %s\r\n", hub.withRecords([&hub] { return hub.system.devicemodel; }).c_str());
+}
+
+void ApiCommand::ApiSystemStatus(const std::string& args) {
+    if (args.find("sta") == std::string::npos) {
+        reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+        return;
+    }
+    const DeviceStatus status = readDeviceStatus();
+    const std::string uptime = SystemControl::getInstance().GetUptime();
+    reply("Model %s\r\n", status.model.c_str());
+    replyAddress(*this, status);
+    reply("HTTP 80\r\n");
+    reply("Telnet %s\r\n", status.telnetPort.c_str());
+    reply("Version %s\r\n", status.version.c_str());
+    reply("OnUpTime %s\r\n", uptime.c_str());
+    reply("Hostname %s\r\n", status.hostname.c_str());
+    if (const char* type = outputTypeOf(status.outputMode))
+        reply("OutputType %s\r\n", type);
+}
+
+void ApiCommand::ApiIpCfg(const std::string&) {
+    const DeviceStatus status = readDeviceStatus();
+    replyAddress(*this, status);
+    reply("Telnet %s\r\n", status.telnetPort.c_str());
+    reply("HTTP 80\r\n");
+}

@@ -1,0 +1,195 @@
+// Network and service commands: DHCP or a static address, the telnet port, and the SSH and
+// telnet switches.
+#include "interfaces/text/apicommand.h"
+
+#include <vector>
+
+#include "control/configpagehandle.h"
+#include "control/systemcontrol.h"
+#include "foundation/ipv4address.h"
+#include "foundation/sqlite3base.h"
+#include "foundation/tools.h"
+#include "interfaces/text/apicontrol.h"
+#include "interfaces/text/argumentwords.h"
+#include "interfaces/text/constants.h"
+#include "interfaces/text/portprobe.h"
+#include "interfaces/text/printabletext.h"
+#include "interfaces/text/systemsettingspush.h"
+
+namespace {
+
+constexpr int kMaxPort = 65535;
+// Ports the device's other services hold: the telnet-port server could not listen there.
+constexpr int kReservedPorts[] = {22, 80, 443, 3000, 9000, kSshBridgePort};
+
+SystemControl& hub() {
+    return SystemControl::getInstance();
+}
+
+// The words of the text between blanks.
+std::vector<std::string> blankSeparatedWords(const std::string& text) {
+    std::vector<std::string> words;
+    size_t start = text.find_first_not_of(' ');
+    while (start != std::string::npos) {
+        const size_t end = text.find(' ', start);
+        words.push_back(text.substr(start, end - start));
+        start = text.find_first_not_of(' ', end);
+    }
+    return words;
+}
+
+bool isReservedPort(int port) {
+    for (const int reserved : kReservedPorts) {
+        if (port == reserved)
+            return true;
+    }
+    return false;
+}
+
+// Whether the telnet-port server could take the port: the one it listens on now, or one that
+// no other socket holds.
+bool canListenOn(int port) {
+    const std::string current = hub().withRecords([] { return hub().telnet.port; });
+    if (ApiControl::getInstance().isRunning() && ParseDecimal(current) == port)
+        return true;
+    return IsPortFree(port);
+}
+
+}  // namespace
+
+void ApiCommand::ApiIpDhcpSet(const std::string& args) {
+    SystemControl& control = hub();
+    switch (FindFirstWord(args, {"on", "off", "sta"})) {
+        case 0:
+            replyAndBroadcast("IPDHCP 1\r\n");
+            control.SetDhcpEnabled("on");
+            ConfigPageHandle::getInstance().UpdateNetStatus();
+            break;
+        case 1:
+            replyAndBroadcast("IPDHCP 0\r\n");
+            control.SetDhcpEnabled("off");
+            ConfigPageHandle::getInstance().UpdateNetStatus();
+            break;
+        case 2:
+            reply(control.withRecords([&] { return control.network.dhcp; }) == "on"
+                      ? "IPDHCP 1\r\n"
+                      : "IPDHCP 0\r\n");
+            break;
+        default:
+            reply("Invalid value\r\n");
+            break;
+    }
+}
+
+void ApiCommand::ApiIpStaticSet(const std::string& args) {
+    const std::vector<std::string> words = blankSeparatedWords(args);
+    if (words.size() < 3) {
+        reply("Invalid value\r\n");
+        return;
+    }
+    const std::string& address = words[0];
+    const std::string& netmask = words[1];
+    const std::string& gateway = words[2];
+    // A mask with a hole, or an address no host can have, would leave the unit unreachable.
+    if (!IsAssignableAddress(address) || !IsContiguousNetmask(netmask) ||
+        !IsAssignableAddress(gateway)) {
+        reply("Invalid IP address format\r\n");
+        return;
+    }
+    replyAndBroadcast("IPAddr %s\r\n", address.c_str());
+    replyAndBroadcast("Netmask %s\r\n", netmask.c_str());
+    replyAndBroadcast("Gateway %s\r\n", gateway.c_str());
+
+    SystemControl& control = hub();
+    control.withRecords([&] {
+        control.network.ipAddress = address;
+        control.network.netmask = netmask;
+        control.network.gateway = gateway;
+    });
+    Sqlite3Base& db = Sqlite3Base::GetInstance();
+    db.updateConfigValue("static_ip", address);
+    db.updateConfigValue("static_netmask", netmask);
+    db.updateConfigValue("static_gateway", gateway);
+    control.SetDhcpEnabled("off");
+    ConfigPageHandle::getInstance().UpdateNetStatus();
+}
+
+void ApiCommand::ApiIpPortSet(const std::string& args) {
+    const size_t first = args.find_first_not_of(' ');
+    const std::string portText = first == std::string::npos
+                                     ? ""
+                                     : args.substr(first, args.find_last_not_of(' ') + 1 - first);
+    const int port = ParseDecimal(portText);
+    if (port < 1 || port > kMaxPort) {
+        if (portText == "sta")
+            reply("IPPort %s\r\n", hub().withRecords([] { return hub().telnet.port; }).c_str());
+        else
+            reply("Failed to set IPPort: %s\r\n", PrintableText(portText).c_str());
+        return;
+    }
+    // A port the server cannot bind would leave the telnet port dead while the stored setting
+    // and the answer claimed success.
+    if (isReservedPort(port) || !canListenOn(port)) {
+        reply("Failed to set IPPort: [%d], the port is already in use.\r\n", port);
+        return;
+    }
+    SystemControl& control = hub();
+    control.withRecords([&] { control.telnet.port = portText; });
+    Sqlite3Base::GetInstance().updateTableRowValue("telnet_setting", "port", portText, "0");
+    // Closes every telnet-port connection and listens on the new port: after this handler has
+    // returned when it runs on that server's own thread, so this reply still reaches its asker.
+    ApiControl::getInstance().restart();
+    replyAndBroadcast("Telnet %s\r\n", portText.c_str());
+}
+
+void ApiCommand::ApiSshSet(const std::string& args) {
+    SystemControl& control = hub();
+    switch (FindFirstWord(args, {"off", "on", "sta"})) {
+        case 0:
+            Tools::StopSshd();
+            control.SetSshEnabled("disabled");
+            replyAndBroadcast("SSH 0\r\n");
+            break;
+        case 1:
+            Tools::RestartSshd();
+            control.SetSshEnabled("enabled");
+            replyAndBroadcast("SSH 1\r\n");
+            break;
+        case 2:
+            reply(control.withRecords([&] { return control.ssh.enabled; }) == "enabled"
+                      ? "SSH 1\r\n"
+                      : "SSH 0\r\n");
+            break;
+        default:
+            break;
+    }
+    PushSystemSettings();
+}
+
+void ApiCommand::ApiTelnetSet(const std::string& args) {
+    SystemControl& control = hub();
+    ApiControl& server = ApiControl::getInstance();
+    switch (FindFirstWord(args, {"off", "on", "sta"})) {
+        case 0:
+            control.SetTelnetEnabled("disabled");
+            // The server closes its connections and listener once this handler has returned.
+            server.requestStop();
+            replyAndBroadcast("Telnet 0\r\n");
+            break;
+        case 1:
+            control.SetTelnetEnabled("enabled");
+            if (!server.isRunning())
+                server.start();
+            replyAndBroadcast("Telnet 1\r\n");
+            break;
+        case 2:
+            reply(control.withRecords([&] { return control.telnet.enabled; }) == "enabled"
+                      ? "Telnet 1\r\n"
+                      : "Telnet 0\r\n");
+            break;
+        default:
+            reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+            break;
+    }
+    PushSystemSettings();
+}

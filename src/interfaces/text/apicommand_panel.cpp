@@ -1,0 +1,84 @@
+// Front-panel blink, broadcast mode and the clip indication's release time.
+#include "interfaces/text/apicommand.h"
+
+#include <cstdio>
+
+#include "control/systemcontrol.h"
+#include "foundation/sqlite3base.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/argumentwords.h"
+#include "interfaces/text/printabletext.h"
+#include "interfaces/text/systemsettingspush.h"
+
+namespace {
+
+SystemControl& hub() {
+    return SystemControl::getInstance();
+}
+
+// The trace line of Broadcast and ClipHold on standard output.
+void traceArgument(const std::string& args) {
+    printf("ApiBroadcastSet: %s\n", PrintableText(args).c_str());
+    fflush(stdout);
+}
+
+}  // namespace
+
+void ApiCommand::ApiBlinkSet(const std::string& args) {
+    SystemControl& control = hub();
+    switch (FindFirstWord(args, {"on", "off", "sta"})) {
+        case 0:
+            replyAndBroadcast("Blink on\r\n");
+            control.withRecords([&] { control.blink = "enabled"; });
+            PushSystemSettings();
+            break;
+        case 1:
+            replyAndBroadcast("Blink off\r\n");
+            control.withRecords([&] { control.blink = "disabled"; });
+            PushSystemSettings();
+            break;
+        case 2:
+            reply(control.withRecords([&] { return control.blink; }) == "enabled"
+                      ? "Blink on\r\n"
+                      : "Blink off\r\n");
+            break;
+        default:
+            reply("Invalid value\r\n");
+            break;
+    }
+}
+
+void ApiCommand::ApiBroadcastSet(const std::string& args) {
+    traceArgument(args);
+    const std::string word = TrimWhitespace(args);
+    SystemControl& control = hub();
+    ApiBroadcaster& fanOut = ApiBroadcaster::getInstance();
+    if (word == "on" || word == "off") {
+        const bool on = word == "on";
+        Sqlite3Base::GetInstance().updateConfigValue("broadcast_enable", on ? "1" : "0");
+        control.withRecords([&] { control.config.broadcast_enable = on; });
+        fanOut.enabled = on;
+    }
+    if (word == "on" || word == "off" || word == "sta")
+        reply(fanOut.enabled ? "Broadcast on\r\n" : "Broadcast off\r\n");
+}
+
+void ApiCommand::ApiClipHoldSet(const std::string& args) {
+    traceArgument(args);
+    const std::string word = TrimWhitespace(args);
+    if (word.empty())
+        return;
+    SystemControl& control = hub();
+    if (word == "sta") {
+        reply("ClipHold %d\r\n",
+              control.withRecords([&] { return control.config.clip_hold_time; }));
+        return;
+    }
+    int seconds = 0;
+    if (!func_isInt(word, seconds))
+        return;
+    // Only 1..60 is stored; the answer names the number asked for either way.
+    control.SetClipHoldTime(seconds);
+    replyAndBroadcast("ClipHold %d\r\n", seconds);
+    PushSystemSettings();
+}

@@ -1,0 +1,206 @@
+// Power, standby and trigger commands: switching the unit on and into standby, the standby
+// mode PWOFF uses, auto standby on missing signal, the trigger policy, reboot and reset.
+#include "interfaces/text/apicommand.h"
+
+#include "control/hubhardware.h"
+#include "control/policychange.h"
+#include "control/powerrequest.h"
+#include "control/systemcontrol.h"
+#include "foundation/clock.h"
+#include "foundation/tools.h"
+#include "interfaces/text/argumentwords.h"
+#include "interfaces/text/printabletext.h"
+#include "interfaces/text/systemsettingspush.h"
+
+namespace {
+
+// Mreset and Reboot wait this long after their reply, so that it reaches the clients.
+constexpr int kShutdownPauseMs = 1000;
+constexpr int kMaxNoSignalMinutes = 100;
+
+// The auto-standby kinds as NoSignalSet and NoSignalTime name them.
+struct StandbyKind {
+    const char* word;
+    int (SystemControl::*setEnabled)(const std::string&);
+    int (SystemControl::*setMinutes)(const std::string&);
+};
+
+constexpr StandbyKind kStandbyKinds[] = {
+    {"Network", &SystemControl::SetNetworkStandby, &SystemControl::SetNetworkStandbyTime},
+    {"Lowpower", &SystemControl::SetLowPowerStandby, &SystemControl::SetLowPowerStandbyTime},
+};
+
+// The first kind whose word occurs in the argument; null for neither.
+const StandbyKind* standbyKindIn(const std::string& args) {
+    for (const StandbyKind& kind : kStandbyKinds) {
+        if (args.find(kind.word) != std::string::npos)
+            return &kind;
+    }
+    return nullptr;
+}
+
+SystemControl& hub() {
+    return SystemControl::getInstance();
+}
+
+// What follows the keyword when the argument begins with it and a blank follows, trimmed;
+// false otherwise ("Mode nc" gives "nc" for Mode, "Modenc" nothing).
+bool keywordValue(const std::string& args, const std::string& keyword, std::string& value) {
+    if (args.size() <= keyword.size() || args.compare(0, keyword.size(), keyword) != 0 ||
+        args[keyword.size()] != ' ')
+        return false;
+    value = TrimWhitespace(args.substr(keyword.size()));
+    return true;
+}
+
+}  // namespace
+
+void ApiCommand::ApiPwOn(const std::string&) {
+    hub().powerControlInterface(1);
+    replyAndBroadcast("Pwr on\r\n");
+    PushSystemSettings();
+}
+
+void ApiCommand::ApiPwOff(const std::string&) {
+    const std::string mode = hub().GetStandbyApiMode();
+    if (mode == "Eco") {
+        hub().hardware->sendEvent(PowerRequest::kLowPowerStandby);
+        replyAndBroadcast("Pwr off\r\n");
+    } else if (mode == "Net") {
+        hub().hardware->sendEvent(PowerRequest::kNetworkStandby);
+        replyAndBroadcast("Pwr off\r\n");
+    } else if (mode == "Off") {
+        reply("StbyMode is off\r\n");
+    }
+    PushSystemSettings();
+}
+
+void ApiCommand::ApiPwSta(const std::string&) {
+    reply(hub().hardware->IsPowerOn() ? "Pwr on\r\n" : "Pwr off\r\n");
+}
+
+void ApiCommand::ApiStndby(const std::string&) {
+    replyAndBroadcast("StndBy 1\r\n");
+    hub().hardware->sendEvent(PowerRequest::kLowPowerStandby);
+}
+
+void ApiCommand::ApiStbyModeSet(const std::string& args) {
+    SystemControl& control = hub();
+    switch (FindFirstWord(args, {"Eco", "Net", "Off", "sta"})) {
+        case 0:
+            control.SetStandbyApiMode("Eco");
+            replyAndBroadcast("StbyMode eco\r\n");
+            control.SetLowPowerStandby("enabled");
+            break;
+        case 1:
+            control.SetStandbyApiMode("Net");
+            replyAndBroadcast("StbyMode net\r\n");
+            control.SetNetworkStandby("enabled");
+            break;
+        case 2:
+            control.SetStandbyApiMode("Off");
+            replyAndBroadcast("StbyMode off\r\n");
+            control.SetLowPowerStandby("disabled");
+            control.SetNetworkStandby("disabled");
+            break;
+        case 3:
+            reply("StbyMode %s\r\n", Tools::ToLower(control.GetStandbyApiMode()).c_str());
+            break;
+        default:
+            reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+            break;
+    }
+    PushSystemSettings();
+}
+
+void ApiCommand::ApiNoSignalSet(const std::string& args) {
+    if (const StandbyKind* kind = standbyKindIn(args)) {
+        if (args.find("ON") != std::string::npos) {
+            replyAndBroadcast("NoSignalSet %s 1\r\n", kind->word);
+            (hub().*kind->setEnabled)("enabled");
+        } else if (args.find("OFF") != std::string::npos) {
+            replyAndBroadcast("NoSignalSet %s 0\r\n", kind->word);
+            (hub().*kind->setEnabled)("disabled");
+        } else {
+            reply("Invalid value\r\n");
+        }
+    }
+    PushSystemSettings();
+}
+
+void ApiCommand::ApiNoSignalTimeSet(const std::string& args) {
+    const StandbyKind* kind = standbyKindIn(args);
+    const size_t blank = args.rfind(' ');
+    int minutes = 0;
+    // The value is the last word, and the kind's word itself is none.
+    if (!kind || blank == std::string::npos || args.compare(blank + 1, 1, kind->word, 1) == 0 ||
+        !func_isInt(args.substr(blank + 1), minutes) || minutes < 0 ||
+        minutes > kMaxNoSignalMinutes) {
+        reply("Invalid value\r\n");
+    } else {
+        replyAndBroadcast("NoSignalTime %s %d\r\n", kind->word, minutes);
+        // The number as it was checked and announced, not the typed text: "5e3" would read
+        // as 5 here and as 5000 where the countdown reads the stored time.
+        (hub().*kind->setMinutes)(std::to_string(minutes));
+    }
+    PushSystemSettings();
+}
+
+void ApiCommand::ApiTriggerSet(const std::string& args) {
+    if (args.empty())
+        return;
+    SystemControl& control = hub();
+    std::string word;
+    if (args[0] == ' ') {
+        word = TrimWhitespace(args);
+        if (word == "on" || word == "off") {
+            control.SetTrigger(word);
+            replyAndBroadcast("Trigger %s\r\n", word.c_str());
+        } else if (word == "sta") {
+            reply("Trigger %s\r\n",
+                  control.withRecords([&] { return control.system.trigger; }).c_str());
+        } else {
+            reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+        }
+    } else if (keywordValue(args, "Mode", word)) {
+        if (word == "no" || word == "nc") {
+            control.SetTriggerMode(word);
+            replyAndBroadcast("TriggerMode %s\r\n", word.c_str());
+            control.hardware->configChanged(PolicyChange::kTrigger, "");
+        } else if (word == "sta") {
+            reply("TriggerMode %s\r\n",
+                  control.withRecords([&] { return control.system.trigger_mode; }).c_str());
+        }
+    } else if (keywordValue(args, "Operation", word)) {
+        static const struct {
+            const char* word;
+            const char* operation;
+        } kOperations[] = {
+            {"net", "network_standby"},
+            {"eco", "low_power_standby"},
+            {"mute", "mute"},
+        };
+        for (const auto& operation : kOperations) {
+            if (word == operation.word) {
+                control.SetTriggerOperation(operation.operation);
+                replyAndBroadcast("TriggerOperation %s\r\n", operation.word);
+            }
+        }
+        if (word == "sta")
+            reply("TriggerOperation %s\r\n",
+                  control.withRecords([&] { return control.system.trigger_operation; }).c_str());
+    }
+    PushSystemSettings();
+}
+
+void ApiCommand::ApiMreset(const std::string&) {
+    replyAndBroadcast("Mreset\r\n");
+    Clock::sleepMs(kShutdownPauseMs);
+    hub().resetDevice();
+}
+
+void ApiCommand::ApiReboot(const std::string&) {
+    replyAndBroadcast("Reboot\r\n");
+    Clock::sleepMs(kShutdownPauseMs);
+    hub().rebootDevice();
+}

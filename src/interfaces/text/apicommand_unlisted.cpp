@@ -1,0 +1,110 @@
+// Handlers that no table entry reaches: power by word, the panel lock, the telnet login
+// switch and time-out, and the API power-control switch. Each answers the asker only.
+#include "interfaces/text/apicommand.h"
+
+#include "control/hubhardware.h"
+#include "control/powerrequest.h"
+#include "control/systemcontrol.h"
+#include "foundation/sqlite3base.h"
+#include "interfaces/text/argumentwords.h"
+#include "interfaces/text/printabletext.h"
+#include "interfaces/text/systemsettingspush.h"
+
+namespace {
+
+constexpr int kMaxLoginTimeoutSeconds = 60000;
+
+SystemControl& hub() {
+    return SystemControl::getInstance();
+}
+
+// One telnet_setting column, in the hub and the database.
+void storeTelnetSetting(std::string TelnetSetting::*field, const char* column,
+                        const std::string& value) {
+    SystemControl& control = hub();
+    control.withRecords([&] { control.telnet.*field = value; });
+    Sqlite3Base::GetInstance().updateTableRowValue("telnet_setting", column, value, "0");
+}
+
+}  // namespace
+
+void ApiCommand::ApiPower(const std::string& args) {
+    SystemControl& control = hub();
+    if (args == "ON" || args == "OFF") {
+        const bool on = args == "ON";
+        control.powerControlInterface(on ? 1 : 0);
+        reply(on ? "Power On Device\r\n" : "Power Off Device\r\n");
+        PushSystemSettings();
+    } else if (args == "STA") {
+        reply(control.hardware->IsPowerOn() ? "Device Power: ON\r\n" : "Device Power: OFF\r\n");
+    }
+}
+
+void ApiCommand::ApiLock(const std::string&) {
+    reply("Lock\r\n");
+}
+
+void ApiCommand::ApiUnlock(const std::string&) {
+    reply("Unlock\r\n");
+}
+
+void ApiCommand::ApiIpLoginSet(const std::string& args) {
+    switch (FindFirstWord(args, {"on", "off", "sta"})) {
+        case 0:
+            reply("IPLogin on\r\n");
+            storeTelnetSetting(&TelnetSetting::needLogin, "needLogin", "on");
+            break;
+        case 1:
+            reply("IPLogin off\r\n");
+            storeTelnetSetting(&TelnetSetting::needLogin, "needLogin", "off");
+            break;
+        case 2:
+            reply("IPLogin %s\r\n",
+                  hub().withRecords([] { return hub().telnet.needLogin; }).c_str());
+            break;
+        default:
+            reply("Invalid value\r\n");
+            break;
+    }
+}
+
+void ApiCommand::ApiPwCtrlSet(const std::string& args) {
+    SystemControl& control = hub();
+    switch (FindFirstWord(args, {"on", "off", "sta"})) {
+        case 0:
+            control.SetStandbyApiPwctrl("on");
+            reply("PWCTRL on\r\n");
+            break;
+        case 1:
+            control.SetStandbyApiPwctrl("off");
+            control.hardware->sendEvent(PowerRequest::kPowerOn);
+            reply("PWCTRL off\r\n");
+            break;
+        case 2:
+            reply("PWCTRL %s\r\n",
+                  control.withRecords([&] { return control.standbyApi.pwctrl; }).c_str());
+            break;
+        default:
+            reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+            break;
+    }
+}
+
+void ApiCommand::ApiIpTimeoutSet(const std::string& args) {
+    const std::string word = TrimWhitespace(args);
+    if (word.empty()) {
+        reply("Invalid value\r\n");
+        return;
+    }
+    if (word.find("sta") != std::string::npos) {
+        reply("IPTimeout %s\r\n", hub().withRecords([] { return hub().telnet.timeout; }).c_str());
+        return;
+    }
+    const int seconds = ParseDecimal(word);
+    if (seconds < 1 || seconds > kMaxLoginTimeoutSeconds) {
+        reply("Invalid value\r\n");
+        return;
+    }
+    storeTelnetSetting(&TelnetSetting::timeout, "timeout", std::to_string(seconds));
+    reply("IPTimeout %d\r\n", seconds);
+}
