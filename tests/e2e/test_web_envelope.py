@@ -8,7 +8,7 @@ import re
 import pytest
 
 from conftest import Board
-from webclient import PASSWORD, USER, ask, heartbeat, login, page, silent
+from webclient import PASSWORD, USER, ask, heartbeat, login, page, receive, silent
 
 INDENTED_401 = '{\n\t"status":\t401\n}'
 TOKEN = "<token>"
@@ -139,7 +139,7 @@ def test_passwords_and_tokens_never_reach_the_log(factory_board):
         token = await login(ws)
         for text in SECRET_TEXTS:
             await ws.send(text)
-            await asyncio.wait_for(ws.recv(), 10)
+            await receive(ws)
         await ask(ws, {"type": "system_settings", "direction": "get", "token": token})
         await ws.close()
         return token

@@ -10,11 +10,14 @@ import signal
 import string
 import subprocess
 import struct
+import time
 
 import pytest
 import websockets
 
 from conftest import wait_for
+from deadline import scaled
+from textclient import local_client
 from usbstick import Stick, remove_all
 from webclient import (MESSAGE_MAX, PASSWORD, TOO_BIG, URL, USER, RawPage, ask, heartbeat,
                        heartbeat_answer, login, page, receive, silent, start_logged_in_account)
@@ -207,7 +210,7 @@ def test_sigint_ends_the_daemon_cleanly(daemon):
             await receive(ws)
 
     asyncio.run(run())
-    assert daemon.daemon.wait(timeout=10) == 0
+    assert daemon.daemon.wait(timeout=scaled(10)) == 0
     log = daemon.log()
     assert "SIGINT: the program ends" in log
     assert "websocket server exited cleanly" in log
@@ -223,7 +226,7 @@ def test_a_push_from_another_thread_reaches_the_logged_in_pages_at_once(daemon):
         await login(first)
         await login(second)
         Stick("sda1", {"notes.txt": "no firmware here"}).insert()
-        pushed = [await receive(ws, timeout=30) for ws in (first, second)]
+        pushed = [await receive(ws, timeout=scaled(30)) for ws in (first, second)]
         arrived = datetime.datetime.now()
         assert await silent(stranger)
         for ws in (first, second, stranger):
@@ -238,8 +241,9 @@ def test_a_push_from_another_thread_reaches_the_logged_in_pages_at_once(daemon):
     logged = re.search(r"^(\S+ \S+) \S+ \[.*sendboardcast type: update_status",
                        daemon.log(), re.M)
     sent = datetime.datetime.strptime(logged.group(1), "%Y-%m-%d %H:%M:%S.%f")
-    # From the hub's log line on the USB thread to both pages (the line has whole ms).
-    assert (arrived - sent).total_seconds() < 0.1 + 0.001
+    # From the hub's log line on the USB thread to both pages within 100 ms (the line has
+    # whole ms), scaled as every deadline of the suite.
+    assert (arrived - sent).total_seconds() < scaled(0.1) + 0.001
 
 
 def test_a_page_whose_machine_vanishes_is_found_out_by_keepalive(daemon):
@@ -251,3 +255,28 @@ def test_a_page_whose_machine_vanishes_is_found_out_by_keepalive(daemon):
         return sockets
 
     assert "timer:(keepalive," in asyncio.run(run())
+
+
+def test_a_text_command_reaches_the_logged_in_pages_at_once(daemon):
+    """A change made on 127.0.0.1:1883 is handled on that server's thread; its push wakes the
+    web server's thread."""
+    async def run():
+        first, second, stranger = await page(), await page(), await page()
+        await login(first)
+        await login(second)
+        with local_client() as text:
+            assert text.ask(b"Blink on\r\n") == b"Blink on\r\n"
+            answered = time.monotonic()
+            pushed = [json.loads(await receive(ws)) for ws in (first, second)]
+            arrived = time.monotonic()
+        assert await silent(stranger)
+        for ws in (first, second, stranger):
+            await ws.close()
+        return pushed, arrived - answered
+
+    pushed, latency = asyncio.run(run())
+    for group in pushed:
+        assert (group["type"], group["status"], group["blink"]) == ("system_settings", 200,
+                                                                    "enabled")
+    # The text reply goes out just before the push is made.
+    assert latency < scaled(0.1)

@@ -11,6 +11,7 @@ import struct
 import websockets
 
 from conftest import wait_for
+from deadline import scaled
 from systemfiles import store
 
 WEB_PORT = 3000
@@ -18,7 +19,7 @@ URL = f"ws://127.0.0.1:{WEB_PORT}"
 USER = "admin"
 PASSWORD = os.environ.get("AMP_FACTORY_PASSWORD", "vorpa")
 # Deadlines, not pauses: generous for a daemon under sanitizers on a busy machine.
-TIMEOUT = 10.0
+TIMEOUT = scaled(10.0)
 MESSAGE_MAX = 10240
 TOO_BIG = 1009
 
