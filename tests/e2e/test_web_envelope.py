@@ -24,6 +24,8 @@ def factory_board():
     board.start()
     yield board
     board.stop()
+    report = board.sanitizer_report()
+    assert report is None, f"ampcontrold's sanitizer report:\n{report}"
 
 
 def with_token(request, token):
