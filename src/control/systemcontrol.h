@@ -347,9 +347,11 @@ private:
     template <class Record>
     void storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
                       const std::string& value);
-    // The column stores the field's value as record `row` of the list holds it.
+    // The columns store the fields' values as record `row` of the list holds them, in one
+    // statement.
     template <class Record>
-    void saveSetting(const std::vector<Record>& records, int row, std::string Record::*field);
+    void saveSettings(const std::vector<Record>& records, int row,
+                      const std::vector<const SettingField<Record>*>& fields);
     // Fills records with a database loader outside the records lock: copies taken under it are
     // loaded and given back under it.
     template <class Load, class... Records>
@@ -424,10 +426,10 @@ void SystemControl::loadRecords(Load load, Records&... records) {
 }
 
 template <class Record>
-void SystemControl::saveSetting(const std::vector<Record>& records, int row,
-                                std::string Record::*field) {
-    const std::string value = withRecords([&] { return records[static_cast<size_t>(row)].*field; });
-    Sqlite3Base::GetInstance().updateField(field, row, value);
+void SystemControl::saveSettings(const std::vector<Record>& records, int row,
+                                 const std::vector<const SettingField<Record>*>& fields) {
+    const Record record = withRecords([&] { return records[static_cast<size_t>(row)]; });
+    Sqlite3Base::GetInstance().updateFields(record, fields, row);
 }
 
 // Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).

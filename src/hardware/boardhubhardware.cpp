@@ -68,6 +68,14 @@ void BoardHubHardware::SetAmpPhantomPower(int input, int on) {
     power().SetAmpPhantomPower(input, on);
 }
 
+int BoardHubHardware::GetAmpPhantomPower() {
+    return power().GetAmpPhantomPower();
+}
+
+bool BoardHubHardware::GetVolcConnected() {
+    return power().GetVolcConnected();
+}
+
 void BoardHubHardware::SetSleepInProgress(bool on) {
     power().mSleepEntered = on;
 }

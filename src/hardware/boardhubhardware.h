@@ -19,6 +19,8 @@ public:
     void setAmpOutputMute(int mute) override;
     void muteoutput(int mute) override;
     void SetAmpPhantomPower(int input, int on) override;
+    int GetAmpPhantomPower() override;
+    bool GetVolcConnected() override;
     void SetSleepInProgress(bool on) override;
     void sendEvent(int state) override;
     void SetLedState(int slot, int value) override;

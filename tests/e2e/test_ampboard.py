@@ -4,9 +4,12 @@ import json
 import socket
 import struct
 
+import time
+
 import pytest
 
 from ampboard import CONTROL_SOCKET, AmpBoard, AmpBoardError
+from deadline import scaled
 
 FRAME = struct.Struct("=IHHIi")  # size, op, reserved, request, value (busframe.h)
 WRITE, CONTROL = 1, 3
@@ -56,7 +59,7 @@ def test_connections_beyond_the_bound_are_closed_and_the_others_still_served(boa
         for _ in range(20):
             s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             s.connect(CONTROL_SOCKET)
-            s.settimeout(5)
+            s.settimeout(scaled(5))
             held.append(s)
         # The ones over the bound find the connection closed.
         answered = 0
@@ -70,8 +73,18 @@ def test_connections_beyond_the_bound_are_closed_and_the_others_still_served(boa
     finally:
         for s in held:
             s.close()
-    with AmpBoard() as chips:
-        chips.call("ping")
+    # The simulator frees the closed connections' places as it reads their ends; until then a
+    # newcomer may still find the bound reached.
+    deadline = time.monotonic() + scaled(10)
+    while True:
+        try:
+            with AmpBoard() as chips:
+                chips.call("ping")
+            return
+        except (OSError, AmpBoardError):
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
 
 
 def test_bus_clients_that_break_the_framing_are_dropped(board):

@@ -152,7 +152,12 @@ public:
     void setAmpMute(int mute) override { record("setAmpMute", mute); }
     void setAmpOutputMute(int mute) override { record("setAmpOutputMute", mute); }
     void muteoutput(int mute) override { record("muteoutput", mute); }
-    void SetAmpPhantomPower(int input, int on) override { record("SetAmpPhantomPower", input, on); }
+    void SetAmpPhantomPower(int input, int on) override {
+        record("SetAmpPhantomPower", input, on);
+        phantomMask = on ? phantomMask | 1 << input : phantomMask & ~(1 << input);
+    }
+    int GetAmpPhantomPower() override { return phantomMask; }
+    bool GetVolcConnected() override { return volcConnected; }
     void SetSleepInProgress(bool on) override { record("SetSleepInProgress", on ? 1 : 0); }
     void sendEvent(int state) override { record("sendEvent", state); }
     void SetLedState(int slot, int value) override { record("SetLedState", slot, value); }
@@ -183,6 +188,8 @@ public:
     bool powerOnRunning = false;
     bool ampProtected = false;
     bool cardInserted = false;
+    int phantomMask = 0;
+    bool volcConnected = false;
     // Receive channel 1's subscription as the module reported it.
     std::string connectStatus;
 
