@@ -58,6 +58,9 @@ public:
 
     // A front-panel LED slot (control/ledslots.h) takes the value.
     virtual void SetLedState(int slot, int value) = 0;
+    // The hub's blink setting or the firmware update's upgrading flag changed: the front panel
+    // looks at them now (its thread sleeps while nothing changes).
+    virtual void PanelBlinkChanged() = 0;
 
     // The objects SystemControl::init builds and keeps for the life of the process.
     virtual std::unique_ptr<OutputHandle> CreateOutputHandle() = 0;

@@ -262,6 +262,12 @@ public:
     int firmwareUpdate(const std::string& name);
     void UpdateDanteCardState();
 
+    // What makes the LED thread blink the whole front panel (systemcontrol_panel.cpp): the
+    // blink setting ("enabled" blinks; the text is kept as given, in memory only) and the
+    // firmware update's upgrading flag (1 blinks). Each wakes the LED thread.
+    void SetBlink(const std::string& text);
+    void SetUpgrading(int upgrading);
+
     int GetModelType() const { return modelType; }
 
     // The restore of one section of a configuration file (systemcontrol_restore.cpp): the

@@ -88,6 +88,10 @@ void BoardHubHardware::SetLedState(int slot, int value) {
     CurrentLed::getInstance().SetLedState(slot, value);
 }
 
+void BoardHubHardware::PanelBlinkChanged() {
+    CurrentLed::getInstance().BlinkInputsChanged();
+}
+
 std::unique_ptr<OutputHandle> BoardHubHardware::CreateOutputHandle() {
     return std::make_unique<OutputHandle_2D>();
 }

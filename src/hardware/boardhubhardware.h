@@ -24,6 +24,7 @@ public:
     void SetSleepInProgress(bool on) override;
     void sendEvent(int state) override;
     void SetLedState(int slot, int value) override;
+    void PanelBlinkChanged() override;
     std::unique_ptr<OutputHandle> CreateOutputHandle() override;
     std::unique_ptr<HARDWARE_INPUT_OPT> CreateInputHandle() override;
     std::unique_ptr<AdcReadings> CreateAdcReadings() override;

@@ -110,6 +110,13 @@ class FakeInputStage : public HARDWARE_INPUT_OPT {
 public:
     explicit FakeInputStage(Calls& calls) : calls(calls) {}
 
+    int init() override { return record("init"); }
+    int init_only_dsp() override { return record("init_only_dsp"); }
+    int MuteInputStage() override { return record("MuteInputStage"); }
+    int UnmuteInputStage() override { return record("UnmuteInputStage"); }
+    int RestartClipDetect() override { return record("RestartClipDetect"); }
+    int ResumeClipDetect() override { return record("ResumeClipDetect"); }
+    int GetClipFlags() override { return record("GetClipFlags"); }
     int SetInputVolume(int input, const std::string& level) override {
         calls.push_back(line("SetInputVolume", input, level));
         return 0;
@@ -120,6 +127,11 @@ public:
     }
 
 private:
+    int record(const char* name) {
+        calls.push_back(name);
+        return 0;
+    }
+
     Calls& calls;
 };
 
@@ -161,6 +173,7 @@ public:
     void SetSleepInProgress(bool on) override { record("SetSleepInProgress", on ? 1 : 0); }
     void sendEvent(int state) override { record("sendEvent", state); }
     void SetLedState(int slot, int value) override { record("SetLedState", slot, value); }
+    void PanelBlinkChanged() override { record("PanelBlinkChanged"); }
     void Dante_Plugged(int on) override { record("Dante_Plugged", on); }
     bool IsCardInserted() override { return cardInserted; }
     void StartDanteLink() override { record("StartDanteLink"); }
