@@ -29,6 +29,9 @@ public:
     int Write(const void* buffer, int length);
     // One read call: bytes read, 0 after 15 s without input, or -1.
     int Read(void* buffer, int size);
+    // The open port's descriptor, -1 while closed: to wait for input (poll) before a Read that
+    // then returns at once.
+    int descriptor() const { return fd; }
     void Close();
 
 private:

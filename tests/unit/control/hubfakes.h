@@ -179,9 +179,13 @@ public:
     void StartDanteLink() override { record("StartDanteLink"); }
     int ConnectChannel(const std::string& txDevice, const std::string& txChannel,
                        int rxChannel) override {
-        return record("ConnectChannel", txDevice, txChannel, rxChannel), 1;
+        record("ConnectChannel", txDevice, txChannel, rxChannel);
+        return danteRefusal ? danteRefusal : 1;
     }
-    int DisconnectChannel(int rxChannel) override { return record("DisconnectChannel", rxChannel); }
+    int DisconnectChannel(int rxChannel) override {
+        record("DisconnectChannel", rxChannel);
+        return danteRefusal;
+    }
     std::string GetConnectStatus(unsigned channel) override {
         record("GetConnectStatus", static_cast<int>(channel));
         return channel == 1 ? connectStatus : "";
@@ -205,6 +209,8 @@ public:
     bool volcConnected = false;
     // Receive channel 1's subscription as the module reported it.
     std::string connectStatus;
+    // What the module link answers to requests: 0 to take them, or one of its refusals.
+    int danteRefusal = 0;
 
 private:
     template <class... Args>
