@@ -80,6 +80,10 @@ std::string run(SystemControl& hub, const std::string& line) {
 }  // namespace
 
 int main() {
+    // The answers keep standard output to themselves: what the program prints there (the DSP
+    // layer's transfer errors, from any thread) goes to standard error.
+    FILE* answers = fdopen(dup(STDOUT_FILENO), "w");
+    dup2(STDERR_FILENO, STDOUT_FILENO);
     InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = startDaemonHub();
     hub.withRecords([&hub] { hub.user.status = 1; });
@@ -89,8 +93,8 @@ int main() {
     ssize_t length;
     while ((length = getline(&line, &size, stdin)) > 0) {
         const std::string command(line, line[length - 1] == '\n' ? length - 1 : length);
-        printf("%s\n", run(hub, command).c_str());
-        fflush(stdout);
+        fprintf(answers, "%s\n", run(hub, command).c_str());
+        fflush(answers);
     }
     // The hub's threads still run: end here, as the daemon does.
     _exit(0);
