@@ -26,7 +26,7 @@ public:
     // A verb of the board power script ("/etc/init.d/S90gpiopreset"): false for one it does
     // not know.
     bool runPowerScript(const std::string& verb);
-    // Back to the board at start: no supply, nothing held, no clip flags, the log emptied.
+    // Back to the board at start: no supply, nothing held, no clip flags, the logs emptied.
     void reset();
 
     BusLog log;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board.h"
+#include "panel.h"
 
 namespace ampboard {
 
@@ -150,6 +151,29 @@ void adcClip(Board& board, const json& request, json& reply) {
     reply["chip"] = describe(*adc);
 }
 
+void inputClip(Board& board, const json& request, json& reply) {
+    const uint64_t input = required(request, "input", 4);
+    if (input < 1)
+        throw VerbError("\"input\" must be 1 to 4");
+    if (!request.contains("clip") || !request["clip"].is_boolean())
+        throw VerbError("\"clip\" must be true or false");
+    // Inputs 1 and 2 are the first ADC's, 3 and 4 the second's.
+    AdcChip& adc = input <= 2 ? board.adc1 : board.adc2;
+    adc.setInputClip(static_cast<int>((input - 1) % 2), request["clip"].get<bool>());
+    reply["chip"] = describe(adc);
+}
+
+void panel(Board& board, const json& request, json& reply) {
+    reply["panel"] = panelNow(board.leds);
+    if (!request.contains("since"))
+        return;
+    const uint64_t since = number(request, "since", 0, std::numeric_limits<uint64_t>::max());
+    reply["updates"] = json::array();
+    for (const LedChip::Update& update : board.leds.updatesSince(since))
+        reply["updates"].push_back(
+            {{"seq", update.seq}, {"us", update.us}, {"panel", panelLeds(update.shown)}});
+}
+
 struct Verb {
     const char* name;
     const char* arguments;
@@ -177,6 +201,14 @@ const Verb kVerbs[] = {
     {"log", "since=0, max=1000, bus",
      "bus events after a mark (\"data\" and \"received\" hold up to 64 bytes, \"len\" all)", log},
     {"adc.clip", "chip, flags", "the clip flags an ADC reports in register 0x61", adcClip},
+    {"input.clip", "input, clip",
+     "analogue input 1 to 4 clipping or not: its ADC's register 0x61 shows 0x10 while either of "
+     "its inputs clips",
+     inputClip},
+    {"panel", "since",
+     "the front panel as drawn: each LED's colour and brightness (0 to 255) and the power LED's "
+     "lines; with since, also every update write after that mark with its time (\"us\")",
+     panel},
 };
 
 void help(Board&, const json&, json& reply) {

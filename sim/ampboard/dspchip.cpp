@@ -1,12 +1,10 @@
 #include "dspchip.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <stdexcept>
 
 #include "buslog.h"
+#include "gpioline.h"
 
 namespace ampboard {
 
@@ -37,13 +35,7 @@ bool DspChip::answers() const {
         return false;
     // Read at every transfer: the program drives the line through the file, and a transfer
     // must see the level it left.
-    const int fd = open(resetLine.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char level = 0;
-    const bool released = ::read(fd, &level, 1) == 1 && level == '1';
-    close(fd);
-    return released;
+    return gpioLineHigh(resetLine);
 }
 
 void DspChip::clear() {

@@ -68,6 +68,14 @@ void BoardHubHardware::SetAmpPhantomPower(int input, int on) {
     power().SetAmpPhantomPower(input, on);
 }
 
+int BoardHubHardware::GetAmpPhantomPower() {
+    return power().GetAmpPhantomPower();
+}
+
+bool BoardHubHardware::GetVolcConnected() {
+    return power().GetVolcConnected();
+}
+
 void BoardHubHardware::SetSleepInProgress(bool on) {
     power().mSleepEntered = on;
 }
@@ -78,6 +86,10 @@ void BoardHubHardware::sendEvent(int state) {
 
 void BoardHubHardware::SetLedState(int slot, int value) {
     CurrentLed::getInstance().SetLedState(slot, value);
+}
+
+void BoardHubHardware::PanelBlinkChanged() {
+    CurrentLed::getInstance().BlinkInputsChanged();
 }
 
 std::unique_ptr<OutputHandle> BoardHubHardware::CreateOutputHandle() {

@@ -20,3 +20,18 @@ inline constexpr int kDspResetGpio = 140;
 
 // The board power script; its verb follows.
 inline constexpr const char* kBoardPowerScript = "/etc/init.d/S90gpiopreset";
+
+// The analogue input stage: the input volume chip on its board driver's bus, its mute line
+// (0 mutes), and the two ADCs on the first I2C bus (8-bit addresses).
+inline constexpr const char* kVolumeChipBus = "/dev/i2c-gpio-no-adap";
+inline constexpr int kVolumeChipAddress = 0x80;
+inline constexpr int kVolumeMuteGpio = 259;
+inline constexpr int kFirstAdcAddress = 0x94;
+inline constexpr int kSecondAdcAddress = 0x96;
+
+// The front panel: the LED driver on the second I2C bus (8-bit address) with its enable line,
+// and the two lines of the bicolour power LED.
+inline constexpr int kLedDriverAddress = 0x68;
+inline constexpr int kLedDriverEnableGpio = 174;
+inline constexpr int kPowerLedFirstGpio = 14;
+inline constexpr int kPowerLedSecondGpio = 12;

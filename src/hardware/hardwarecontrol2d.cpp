@@ -327,6 +327,12 @@ void HardwareControl2D::SetAmpPhantomPower(int input, int on) {
     LOG_DEBUG("set channel[%d] mic phantom power:%d", input, on);
 }
 
+int HardwareControl2D::GetAmpPhantomPower() {
+    const int mask = mPhantomMask;
+    LOG_DEBUG("get mic in:%d", mask);
+    return mask;
+}
+
 void HardwareControl2D::AMPModeSelectionHandle() {
     const int code = Tools::ReadOutputModeSwitches();
     const AmpMode* mode = ampModeOf(code);

@@ -50,12 +50,16 @@ public:
     void muteoutput(int mute);
     // Input 0..3's phantom power; the common enable follows the first input on and the last off.
     void SetAmpPhantomPower(int input, int on);
+    // Bit n set while input n's phantom power is on.
+    int GetAmpPhantomPower();
     // The amplifier mode of the mode switches: the hub's mode text and, while the unit is on,
     // the amplifier outputs' attenuators and limiters.
     void AMPModeSelectionHandle();
 
     // Polls the VolC accessory's detect line.
     void CheckVolcStatus() {}
+    // Whether the VolC accessory is plugged in; the placeholder watches no detect line.
+    bool GetVolcConnected() const { return false; }
     // Whether any input carries signal, which holds the auto-standby countdown.
     void UpdateInputStat(int) {}
 

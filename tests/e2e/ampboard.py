@@ -3,8 +3,8 @@
 One JSON object a line each way: {"verb": NAME, ...} answered by {"ok": true, ...} or
 {"ok": false, "error": TEXT}; AmpBoard().call("help") lists the verbs. Chips: "dsp" (i2c-0,
 0x72), "adc1" (0x94) and "adc2" (0x96) on i2c-0, "volume" (i2c-gpio-no-adap, 0x80), "codec"
-(cs49xxx_spi), "leds" (i2c-1, 0x68). Bus events are numbered; mark() is the newest number,
-and events(since) what came after it."""
+(cs49xxx_spi), "leds" (i2c-1, 0x68, answering while its enable line GPIO 174 is high). Bus
+events are numbered; mark() is the newest number, and events(since) what came after it."""
 import json
 import socket
 
@@ -94,3 +94,18 @@ class AmpBoard:
 
     def set_clip(self, chip, flags):
         self.call("adc.clip", chip=chip, flags=flags)
+
+    def set_input_clip(self, number, clip):
+        """Analogue input 1 to 4 clipping or not (its ADC's register 0x61 shows 0x10)."""
+        self.call("input.clip", input=number, clip=clip)
+
+    def panel(self):
+        """The front panel as drawn: "mute", "inputs" (six {"colour", "brightness"}), "bar"
+        (ten segments), "bar_after", "power" ("power-on", "standby", "off", "both") and
+        "power_lines"; a brightness is 0 (dark) to 255."""
+        return self.call("panel")["panel"]
+
+    def panel_updates(self, since):
+        """Every update write of the LED driver after the mark: {"seq", "us" (the simulator's
+        steady clock), "panel" (the LEDs as that write showed them)}, oldest first."""
+        return self.call("panel", since=since)["updates"]

@@ -142,9 +142,11 @@ TEST_F(WebUpdateTest, AnUpdateInstallsTheUploadTidiesUpAndRestarts) {
     EXPECT_FALSE(exists("/media/userdata/fw_upgrade"));
     EXPECT_FALSE(exists(kScriptLock));
     EXPECT_EQ(idsWithout(47, 83), presetIds());
-    EXPECT_EQ(
-        (Calls{"device_poweroff", "SetSleepInProgress 1", "device_poweroff", "device_poweroff"}),
-        only(calls, {"device_poweroff", "device_poweron", "SetSleepInProgress"}));
+    // The front panel blinks from the start: its thread is woken before the power-off.
+    EXPECT_EQ((Calls{"PanelBlinkChanged", "device_poweroff", "SetSleepInProgress 1",
+                     "device_poweroff", "device_poweroff"}),
+              only(calls, {"PanelBlinkChanged", "device_poweroff", "device_poweron",
+                           "SetSleepInProgress"}));
     EXPECT_EQ(1, upgrading());
 }
 
