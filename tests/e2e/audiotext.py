@@ -71,10 +71,8 @@ class AudioSession:
         assert got == listener + UNKNOWN, f"{line!r} reached the listener as {got!r}"
         for name, text in (stored or {}).items():
             assert cell(name) == text, f"{line!r} left {name} at {cell(name)!r}, not {text!r}"
-        # The DSP parameter words a change leaves in the simulated DSP (ampboard.AmpBoard's
-        # dsp_param) belong here, once the DSP's parameter layer writes them and these tests
-        # power the unit on; until then the in-process tests of the handlers
-        # (tests/unit/text/audiocommands_test.cpp) check what reaches the DSP.
+        # The unit stays off here; test_dsp_parameters.py powers it on and checks the words the
+        # commands leave in the simulated DSP.
 
     def run(self, cases):
         for case in cases:
