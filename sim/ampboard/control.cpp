@@ -287,6 +287,34 @@ void volc(Board&, const json& request, json&) {
     check(inputs::setLine(kVolcDetectGpio, flag(request, "plugged") ? 1 : 0), "set GPIO 1");
 }
 
+// The key codes whose input the gpio-keys status file also shows, with the value it reads then:
+// the key event's value (0 pressed, present or active). The reset key (100) has none.
+struct KeyInput {
+    int code;
+    const char* name;
+};
+constexpr KeyInput kKeyInputs[] = {{101, "ipreset_key"},   {102, "dan_det"},
+                                   {109, "trig_in"},       {110, "input_detect4"},
+                                   {111, "input_detect3"}, {113, "acdet"}};
+constexpr int kResetKeyCode = 100;
+
+void key(Board&, const json& request, json&) {
+    const int code = static_cast<int>(required(request, "code", 0xFFFF));
+    if (!request.contains("value") || !request["value"].is_number_integer())
+        throw VerbError("\"value\" must be a whole number");
+    const int value = request["value"].get<int>();
+    const char* name = nullptr;
+    for (const KeyInput& input : kKeyInputs) {
+        if (input.code == code)
+            name = input.name;
+    }
+    if (!name && code != kResetKeyCode)
+        throw VerbError("no key " + std::to_string(code) + " (100 to 102, 109 to 111, 113)");
+    if (name)
+        check(inputs::setKeys({{name, value}}), std::string("set the gpio-keys value \"") + name + "\"");
+    check(inputs::sendKeyEvent(code, value), "write the key event");
+}
+
 struct Verb {
     const char* name;
     const char* arguments;
@@ -350,6 +378,13 @@ const Verb kVerbs[] = {
      "key event 105 to 108",
      modeSwitch},
     {"volc", "plugged", "the VolC accessory plugged in or out: its detect line, GPIO 1", volc},
+    {"key", "code, value",
+     "a key event (value 0 a press, any other a release): the reset key 100, and with its "
+     "gpio-keys value set to the event's first: the IP-reset key 101 (ipreset_key), the Dante "
+     "card detect 102 (dan_det, 0 a card), the trigger input 109 (trig_in), the input detectors "
+     "110 (input_detect4, inputs 1 and 2) and 111 (input_detect3, inputs 3 and 4; above 0 "
+     "signal), mains detect 113 (acdet, 0 lost)",
+     key},
     {"input.clip", "input, clip",
      "analogue input 1 to 4 clipping or not: its ADC's register 0x61 shows 0x10 while either of "
      "its inputs clips",

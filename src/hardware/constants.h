@@ -64,3 +64,7 @@ inline constexpr int kPowerLedSecondGpio = 12;
 inline constexpr int kDcErrorGpio = 265;
 // The VolC accessory's detect line (1 while plugged in).
 inline constexpr int kVolcDetectGpio = 1;
+
+// The indicators of the front panel's reset and IP-reset keys (1 lit).
+inline constexpr int kResetKeyLedGpio = 137;
+inline constexpr int kIpKeyLedGpio = 136;

@@ -1,9 +1,14 @@
 #include "hardware/eventprocess.h"
 
+#include <chrono>
+#include <string>
+
+#include "control/ledslots.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "hardware/hardwarecontrol2d.h"
+#include "hardware/leds/currentled.h"
 
 namespace {
 
@@ -16,10 +21,45 @@ constexpr int kChangesToReport = 4;
 constexpr int kRailUpMv = 25000;
 constexpr int kKnobOffsetMv = 20;
 constexpr int kKnobTop = 100;
+// The clip check runs on every 9th pass.
+constexpr int kPassesPerClipCheck = 9;
+// Clip flags: inputs 0 and 1 (the first ADC), inputs 2 and 3 (the second).
+constexpr int kFirstPairClips = 0x10;
+constexpr int kSecondPairClips = 0x01;
+// The attenuation of a clipping input, and the ramp back: 1 dB a step, each step checked for
+// clipping after this pause. Line inputs rise only while below kLineTopDb (they end at -6 dB).
+constexpr int kClipDb = -18;
+constexpr int kRampStepMs = 100;
+constexpr int kLineTopDb = -5;
+constexpr int kClipLedColour = 2;
+constexpr int kAutoStandbyKind = 2;
+
+void announce(const char* line) {
+    SystemControl& hub = SystemControl::getInstance();
+    if (hub.texts)
+        hub.texts->Announce(line);
+}
+
+void tellWeb(const char* message) {
+    SystemControl::getInstance().notifyWebPageInfo(SystemControl::MessageType, message);
+}
 
 }  // namespace
 
-EventProcess::EventProcess(HardwareControl2D& control) : mControl(control) {}
+EventProcess::EventProcess(HardwareControl2D& control)
+    : mControl(control), mSleep(std::make_shared<SleepEventProcess>(control)) {
+    mSleep->start();
+}
+
+void EventProcess::SetEvent(int kind, int value) {
+    if (kind == kAutoStandbyKind)
+        mStandbyEnabled = value != 0;
+}
+
+void EventProcess::SetAutoStandbySeconds(int seconds) {
+    mStandbySeconds = seconds;
+    mSleep->Set(mStandbyEnabled, seconds);
+}
 
 void EventProcess::SetAdcOn(bool on) {
     {
@@ -34,6 +74,7 @@ void EventProcess::run() {
     Clock::sleepMs(kPassMs);
     TemperatureReport report;
     Knob knob;
+    int clipPasses = 1;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mMutex);
@@ -41,6 +82,128 @@ void EventProcess::run() {
         }
         adcPass(report, knob);
         Clock::sleepMs(kPassMs);
+        if (++clipPasses < kPassesPerClipCheck)
+            continue;
+        clipPasses = 0;
+        HARDWARE_INPUT_OPT* stage = SystemControl::getInstance().inputHandle.get();
+        if (stage && mControl.IsPowerOn() && mControl.mClipCheckOn) {
+            stage->RestartClipDetect();
+            CheckInputClip();
+        }
+    }
+}
+
+int EventProcess::CheckInputClip() {
+    HARDWARE_INPUT_OPT* stage = SystemControl::getInstance().inputHandle.get();
+    if (!stage)
+        return 0;
+    const int flags = stage->GetClipFlags();
+    if (!mControl.mClipDetectEnable) {
+        if (flags)
+            stage->ResumeClipDetect();
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(mClipMutex);
+    if (flags) {
+        handleClippingDetected(flags);
+        announce("InputClip true\r\n");
+        return flags;
+    }
+    if (mClipActive)
+        mClipActive = attemptVolumeRestore();
+    return 0;
+}
+
+void EventProcess::handleClippingDetected(int flags) {
+    LOG_DEBUG("===== Cliping: Input clipping detected clip: %02x=====", flags);
+    mClipTime = Clock::now();
+    mClipLevel = kClipDb;
+    mClipActive = 1;
+    tellWeb("Channel entering clipping mode!");
+    if (flags & kFirstPairClips) {
+        LOG_WARN("Channel 1 and 2 clipping detected");
+        attenuateLocked(0);
+        attenuateLocked(1);
+    }
+    if (flags & kSecondPairClips) {
+        LOG_WARN("Channel 3 and 4 clipping detected");
+        attenuateLocked(2);
+        attenuateLocked(3);
+    }
+    SystemControl::getInstance().inputHandle->ResumeClipDetect();
+}
+
+void EventProcess::attenuateLocked(int input) {
+    mClipRecords[static_cast<size_t>(input)] = true;
+    mControl.mClipBits |= 1 << input;
+    CurrentLed::getInstance().SetLedStateLocked(kFirstInputLedSlot + input, kClipLedColour);
+    SystemControl::getInstance().inputHandle->SetInputVolume(input, std::to_string(kClipDb));
+}
+
+int EventProcess::attemptVolumeRestore() {
+    SystemControl& hub = SystemControl::getInstance();
+    HARDWARE_INPUT_OPT& stage = *hub.inputHandle;
+    const int hold = hub.withRecords([&hub] { return hub.config.clip_hold_time; });
+    const auto held = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - mClipTime);
+    if (held.count() < hold)
+        return 1;
+    std::array<bool, kClipInputs> line{};
+    hub.withRecords([&] {
+        for (size_t input = 0; input < line.size(); ++input) {
+            const std::string& type = hub.inputs[input].analog_type;
+            line[input] = type == "balance" || type == "unbalance";
+        }
+    });
+    int flags = 0;
+    while (mClipLevel < 0) {
+        // A power-off has begun: it clears the clip state, the next power-on sets the stage up.
+        if (!mControl.mClipCheckOn)
+            return 1;
+        ++mClipLevel;
+        // Only the inputs pulled down for clipping rise: the others keep their own gain.
+        for (int input = 0; input < kClipInputs; ++input) {
+            const auto i = static_cast<size_t>(input);
+            if (mClipRecords[i] && (!line[i] || mClipLevel < kLineTopDb))
+                stage.SetInputVolume(input, std::to_string(mClipLevel));
+        }
+        stage.ResumeClipDetect();
+        Clock::sleepMs(kRampStepMs);
+        flags = stage.GetClipFlags();
+        if (flags)
+            break;
+    }
+    if (flags) {
+        // Clipping came back: down again, the pairs that clip now with them.
+        mClipLevel = kClipDb;
+        for (int input = 0; input < kClipInputs; ++input) {
+            const bool now = (input < 2 ? flags & kFirstPairClips : flags & kSecondPairClips) != 0;
+            if (mClipRecords[static_cast<size_t>(input)] || now)
+                attenuateLocked(input);
+        }
+        return 1;
+    }
+    mControl.mClipBits &= ~((1 << kClipInputs) - 1);
+    LOG_INFO("Channel out of clipping mode");
+    tellWeb("Channel out of clipping mode!");
+    clearRecordsLocked();
+    announce("InputClip false\r\n");
+    return 0;
+}
+
+void EventProcess::clearClipFlag() {
+    LOG_INFO("Clearing clipping flag");
+    std::lock_guard<std::mutex> lock(mClipMutex);
+    mClipActive = 0;
+    mControl.mClipBits &= ~((1 << kClipInputs) - 1);
+    clearRecordsLocked();
+}
+
+void EventProcess::clearRecordsLocked() {
+    CurrentLed& leds = CurrentLed::getInstance();
+    for (int input = 0; input < kClipInputs; ++input) {
+        mClipRecords[static_cast<size_t>(input)] = false;
+        leds.UnlockLedSlot(kFirstInputLedSlot + input);
+        leds.SetLedState(kFirstInputLedSlot + input, 0);
     }
 }
 

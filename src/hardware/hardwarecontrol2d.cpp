@@ -1,7 +1,6 @@
 #include "hardware/hardwarecontrol2d.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,7 +16,6 @@
 #include "foundation/tools.h"
 #include "hardware/constants.h"
 #include "hardware/eventprocess.h"
-#include "hardware/keyevent.h"
 #include "hardware/leds/currentled.h"
 #include "hardware/powerhandle.h"
 
@@ -27,10 +25,6 @@ constexpr std::array<int, 12> kPinTable = {96, 97, 98, 99, 266, 232, 263, 233, 1
 // Entries 0..3 are inputs, the others outputs; from entry 7 on, phantom power (off at start).
 constexpr int kFirstOutputPin = 4;
 constexpr int kFirstPhantomPin = 7;
-
-// Key codes: the amplifier's protect input; the output-mode switches (100 V, 70 V, 8 and 4 ohms).
-constexpr unsigned kProtectKey = 104;
-constexpr unsigned kModeSwitchKeys[] = {105, 106, 107, 108};
 
 }  // namespace
 
@@ -58,65 +52,6 @@ HardwareControl2D::HardwareControl2D() : mEventProcess(new EventProcess(*this)),
     openVolcDetectLine();
     // Last: the queue's thread may carry out a request at once.
     PowerOnOffEventHandler::getInstance().bind(this);
-}
-
-void HardwareControl2D::illusoryRun() {
-    mEventProcess->start();
-    SystemControl::getInstance().StartDuckingProcess();
-    const int fd = open(kKeyInputDevice, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        LOG_ERROR("failed to open device: %s", kKeyInputDevice);
-        return;
-    }
-    uint8_t record[KeyEvent::kSize];
-    for (;;) {
-        // Waits in poll, never in read: a signal that lands on this thread (the kernel's first
-        // choice) then reaches its handler at once under ThreadSanitizer too.
-        pollfd key{fd, POLLIN, 0};
-        if (poll(&key, 1, -1) <= 0)
-            continue;
-        const ssize_t got = read(fd, record, sizeof record);
-        if (got <= 0) {
-            Clock::sleepFor(std::chrono::seconds(1));
-            continue;
-        }
-        if (got != static_cast<ssize_t>(sizeof record))
-            continue;
-        const KeyEvent event = KeyEvent::parse(record);
-        if (event.code != 0)
-            handlekeyevent(event.code, event.value);
-    }
-}
-
-void HardwareControl2D::handlekeyevent(unsigned code, int value) {
-    switch (code) {
-        case kProtectKey:
-            LOG_INFO("protect key event value: %d", value);
-            if (value == 1)
-                return;
-            if (mProtectLatch) {
-                LOG_INFO("amp_protect value is 1");
-                return;
-            }
-            LOG_INFO("amp_protect value is 0");
-            if (!mEventProcess->mProtectCheckOn) {
-                LOG_INFO("getamp_sig_check value is false");
-                return;
-            }
-            LOG_INFO("getamp_sig_check value is true");
-            LOG_INFO("Critical: velmor_Protected detected");
-            tripProtectInput();
-            return;
-        case kModeSwitchKeys[0]:
-        case kModeSwitchKeys[1]:
-        case kModeSwitchKeys[2]:
-        case kModeSwitchKeys[3]:
-            LOG_INFO("select mode key event value: %d", value);
-            AMPModeSelectionHandle();
-            return;
-        default:
-            return;
-    }
 }
 
 bool HardwareControl2D::IsPowerOn() const {

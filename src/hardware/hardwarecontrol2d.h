@@ -7,7 +7,9 @@
 #include <string>
 
 #include "control/policychange.h"
+#include "foundation/threadpool.h"
 #include "foundation/tinythread.h"
+#include "hardware/oneshottimer.h"
 #include "hardware/powerstate.h"
 #include "hardware/powertransitions.h"
 
@@ -24,22 +26,26 @@ class EventProcess;
 // then the power lock, then the LED lock, then the register buses' lock. No lock is held while
 // the board is suspended or the DSP-only watch waits between its passes.
 //
-// Not yet here: the main loop serves only the protect input and the output-mode switches (it
-// drops the key device's other events and makes no start-up decision), the monitoring loop
-// reads the ADC but checks no input clipping, the auto-standby countdown is armed but never
-// expires, and the output mode switches the relay and the output paths, the hub's mode text
-// and the amplifier outputs' attenuators and limiters, nothing more of the DSP.
+// The main thread serves the key input device (illusoryRun): the front-panel keys and the
+// detector inputs arrive there as key events. Hold times of the keys are counted from a press
+// seen by this run only.
 class HardwareControl2D : public TinyThread, public PowerTransitions {
 public:
     // Built on first use: the pin table set up, the wake-up device opened, the power request
     // queue bound to it. It powers nothing on.
     static HardwareControl2D& getInstance();
 
-    // The main thread's loop: starts the monitoring loop and the ducking process, then serves
-    // the key input device's events. Returns only when the device cannot be opened.
+    // The main thread's loop: starts the monitoring loop and the ducking process, makes the
+    // start-up power decision, then serves the key input device's events. Returns only when
+    // the device cannot be opened.
     void illusoryRun();
-    // One key event: the protect input (104) and the output-mode switches (105..108).
+    // One key event (value 0 a press of a key): the reset key (100), the IP-reset key (101),
+    // the Dante card detect (102), the protect input (104), the output-mode switches
+    // (105..108), the trigger input (109), the input detectors (110, 111) and mains detect
+    // (113); other codes are ignored.
     void handlekeyevent(unsigned code, int value);
+    // The IP-reset key's indicator blinks the count of times, a second each.
+    void BlinkIpKeyLed(int count);
 
     // Power-on: the audio chain up, every stored setting applied, the amplifier unmuted. 0.
     int device_poweron() override;
@@ -76,11 +82,20 @@ public:
     // The amplifier's ready lines: code = pin 200 << 4 | pin 199; ready when code <= 0.
     bool CheckAmpReady(int& code);
 
-    // Arms the countdown with autostandby_time minutes, unless auto standby is disabled;
-    // arming again keeps the count.
+    // Arms the countdown with autostandby_time minutes while the unit is on, unless auto
+    // standby is disabled; arming again keeps the count.
     void StartAutoStandbyTimer();
     // Disarms the countdown and clears its count.
     void StopAutoStandbyTimer();
+    // The countdown armed or disarmed, with autostandby_time minutes.
+    void SetAutoStandbyArmed(bool armed);
+    // The countdown's expiry: network or low-power standby as the standby settings say, unless
+    // auto standby is off or the inputs show signal.
+    void sleeptimeup();
+    // Whether any input carries signal (the ducking process, while on and the DSP ready): signal
+    // holds the countdown and, with signal sense on, powers an unit on that is off; no signal
+    // arms the countdown.
+    void UpdateInputStat(int signal);
     // A policy change (control/policychange.h): a trigger change applies the trigger's effect
     // now, an auto-standby change arms the countdown anew. The text is only logged.
     void configChanged(int kind, const std::string& value);
@@ -121,8 +136,13 @@ public:
     // Whether the VolC accessory is plugged in: its knob owns outputs 0 and 1's volume.
     bool GetVolcConnected() const;
     void SetVolcConnected(bool connected);
-    // Whether any input carries signal, which holds the auto-standby countdown.
-    void UpdateInputStat(int) {}
+
+    // The input detectors' debounce: SetupInputDetectTimer starts its timer thread;
+    // ArmInputDetect adds the reason bits and fires the work a second later, on that thread:
+    // enough signal wakes the DSP (power request 3).
+    void SetupInputDetectTimer();
+    void ArmInputDetect(unsigned bits);
+    void timer_cnt_handler1();
 
     // Set from the start to the end of a power-on sequence.
     std::atomic<bool> mPowerOnRunning{false};
@@ -145,6 +165,10 @@ public:
     std::atomic<bool> mClipCheckOn{false};
     // Clip detection on (the web input settings switch it).
     std::atomic<bool> mClipDetectEnable{true};
+    // The input detectors' debounce: events, or samples of the 20, that count as signal (the
+    // factory test lowers them).
+    std::atomic<int> mDetectCountThreshold{10};
+    std::atomic<int> mDetectSampleThreshold{10};
     // The end of the last power-off: milliseconds of the program's steady clock.
     std::atomic<int64_t> mPowerOffTime{0};
     // Protection's error bits (kDcError, kProtectInput, kOverTemperature).
@@ -192,6 +216,15 @@ private:
     // Protection disables the amplifier: slot 8 locked on, the web page told.
     void protect();
     void openVolcDetectLine();
+    // The keys and detector inputs of handlekeyevent.
+    void resetKey(int value);
+    void ipResetKey(int value);
+    void protectInput(int value);
+    void triggerInput();
+    void inputDetect(unsigned code, int value);
+    void acDetect(int value);
+    // The start-up power decision of illusoryRun.
+    void startupPowerDecision();
 
     PowerStateMachine power;
     // Serialises the power transitions.
@@ -215,7 +248,18 @@ private:
     int mVolcDetFd = -1;
     mutable std::mutex mVolcMutex;
     bool mVolcConnected = false;
-    // The auto-standby countdown: armed, and its length in seconds.
-    std::atomic<bool> mStandbyArmed{false};
-    std::atomic<int> mStandbySeconds{0};
+    // Whether the ducking process saw signal on an input last.
+    std::atomic<int> inputstat{0};
+    // Wall-clock seconds of the program at the reset and IP-reset keys' presses; 0 when no
+    // press of this run is waiting for its release (main thread only).
+    int64_t mResetKeyTime = 0;
+    int64_t mIpKeyTime = 0;
+    // The input detectors' debounce: its reason bits (bit 0 armed by an input-detect event),
+    // the events counted meanwhile, its timer.
+    std::atomic<unsigned> mDebounceBits{0};
+    std::atomic<int> mInputDetectEvents{0};
+    OneShotTimer mInputDetectTimer{[this] { timer_cnt_handler1(); }};
+    // The mains-present task: queued or running.
+    std::atomic<bool> mAcTaskPending{false};
+    ThreadPool mThreadPool;
 };

@@ -6,6 +6,7 @@
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
+#include "hardware/eventprocess.h"
 #include "hardware/leds/currentled.h"
 #include "hardware/powerhandle.h"
 
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr int kSecondsPerMinute = 60;
+// The monitoring loop's event kind of the auto-standby countdown.
+constexpr int kAutoStandbyEvent = 2;
 
 void postPowerRequest(int state) {
     PowerOnOffEventHandler::getInstance().sendEvent(state);
@@ -26,23 +29,78 @@ bool noInputSignal() {
 }  // namespace
 
 void HardwareControl2D::StartAutoStandbyTimer() {
-    SystemControl& hub = SystemControl::getInstance();
-    std::string enabled, minutesText;
-    hub.withRecords([&] {
-        enabled = hub.system.autostandby;
-        minutesText = hub.system.autostandby_time;
-    });
+    const std::string enabled = SystemControl::getInstance().withRecords(
+        [] { return SystemControl::getInstance().system.autostandby; });
     if (enabled == "disabled")
         return;
-    // A time that is not a number never expires, as a time of 0 does.
-    float minutes = 0;
-    parseDecimal(minutesText, minutes);
-    mStandbySeconds = static_cast<int>(minutes * kSecondsPerMinute);
-    mStandbyArmed = true;
+    // Off, the unit has nothing to go to standby from: a countdown armed then would put a unit
+    // in network standby into low-power standby.
+    if (!IsPowerOn())
+        return;
+    SetAutoStandbyArmed(true);
 }
 
 void HardwareControl2D::StopAutoStandbyTimer() {
-    mStandbyArmed = false;
+    SetAutoStandbyArmed(false);
+}
+
+void HardwareControl2D::SetAutoStandbyArmed(bool armed) {
+    const std::string minutesText = SystemControl::getInstance().withRecords(
+        [] { return SystemControl::getInstance().system.autostandby_time; });
+    // A time that is not a number never expires, as a time of 0 does.
+    float minutes = 0;
+    parseDecimal(minutesText, minutes);
+    mEventProcess->SetEvent(kAutoStandbyEvent, armed ? 1 : 0);
+    mEventProcess->SetAutoStandbySeconds(static_cast<int>(minutes * kSecondsPerMinute));
+}
+
+void HardwareControl2D::sleeptimeup() {
+    SystemControl& hub = SystemControl::getInstance();
+    std::string autostandby, signalSense, networkStandby, lowPowerStandby;
+    hub.withRecords([&] {
+        autostandby = hub.system.autostandby;
+        signalSense = hub.standby.audio_signal_detect;
+        networkStandby = hub.standby.network_standby;
+        lowPowerStandby = hub.standby.low_power_standby;
+    });
+    if (autostandby == "disabled") {
+        LOG_DEBUG("auto standby disabled");
+        return;
+    }
+    LOG_DEBUG("*************************SLEEP TIME OUT: %s", signalSense.c_str());
+    if (inputstat == 1) {
+        LOG_DEBUG("inputstat == 1");
+        return;
+    }
+    LOG_INFO("sleep time up");
+    LOG_DEBUG("sleep time up");
+    if (networkStandby == "enabled") {
+        LOG_DEBUG("start network standby");
+        LOG_INFO("will to enter the network standby, sendEvent(0)");
+        postPowerRequest(PowerRequest::kNetworkStandby);
+    } else if (lowPowerStandby == "enabled") {
+        LOG_DEBUG("start deep sleep");
+        LOG_INFO("will to enter the low power standby, sendEvent(2)");
+        postPowerRequest(PowerRequest::kLowPowerStandby);
+    }
+}
+
+void HardwareControl2D::UpdateInputStat(int signal) {
+    inputstat = signal != 0 ? 1 : 0;
+    SystemControl& hub = SystemControl::getInstance();
+    if (hub.TriggerStandbyActive())
+        return;
+    if (signal == 1) {
+        const bool signalSense = hub.withRecords(
+            [&hub] { return hub.standby.audio_signal_detect == "enabled"; });
+        if (signalSense && !IsPowerOn()) {
+            LOG_INFO("audio signal detect is enabled, will poweron");
+            postPowerRequest(PowerRequest::kPowerOn);
+        }
+        StopAutoStandbyTimer();
+    } else if (IsPowerOn()) {
+        StartAutoStandbyTimer();
+    }
 }
 
 void HardwareControl2D::configChanged(int kind, const std::string& value) {
@@ -118,5 +176,30 @@ void HardwareControl2D::TriggerOperationChanged(const std::string& oldOperation,
         postPowerRequest(PowerRequest::kNetworkStandby);
     } else if (newOperation == "low_power_standby") {
         postPowerRequest(PowerRequest::kLowPowerStandby);
+    }
+}
+
+void HardwareControl2D::triggerInput() {
+    SystemControl& hub = SystemControl::getInstance();
+    if (hub.frontEnds)
+        hub.frontEnds->ReportTriggerIn();
+    std::string trigger, operation;
+    hub.withRecords([&] {
+        trigger = hub.system.trigger;
+        operation = hub.system.trigger_operation;
+    });
+    if (trigger != "on")
+        return;
+    const int active = hub.TriggerInputActive();
+    if (operation == "mute") {
+        SetDeviceMuteStatus(active);
+    } else if (active && operation == "network_standby") {
+        LOG_DEBUG("sendEvent 0");
+        postPowerRequest(PowerRequest::kNetworkStandby);
+    } else if (active && operation == "low_power_standby") {
+        LOG_DEBUG("sendEvent 2");
+        postPowerRequest(PowerRequest::kLowPowerStandby);
+    } else if (!active && (operation == "network_standby" || operation == "low_power_standby")) {
+        postPowerRequest(PowerRequest::kPowerOn);
     }
 }

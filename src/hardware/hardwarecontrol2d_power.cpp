@@ -218,6 +218,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
 
     armWakeSources();
     mEventProcess->mProtectCheckOn = false;
+    mEventProcess->clearClipFlag();
     if (autoOnMethodZero())
         PowerMethodLock::remove();
     control.dspReady = false;

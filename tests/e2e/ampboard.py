@@ -126,6 +126,11 @@ class AmpBoard:
         """Analogue input 1 to 4 clipping or not (its ADC's register 0x61 shows 0x10)."""
         self.call("input.clip", input=number, clip=clip)
 
+    def key(self, code, value):
+        """A key event (value 0 a press), with the gpio-keys value of the key's input set to the
+        value first (verb "key")."""
+        self.call("key", code=code, value=value)
+
     def panel(self):
         """The front panel as drawn: "mute", "inputs" (six {"colour", "brightness"}), "bar"
         (ten segments), "bar_after", "power" ("power-on", "standby", "off", "both") and
