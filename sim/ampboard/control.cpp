@@ -293,9 +293,8 @@ struct KeyInput {
     int code;
     const char* name;
 };
-constexpr KeyInput kKeyInputs[] = {{101, "ipreset_key"},   {102, "dan_det"},
-                                   {109, "trig_in"},       {110, "input_detect4"},
-                                   {111, "input_detect3"}, {113, "acdet"}};
+constexpr KeyInput kKeyInputs[] = {{101, "ipreset_key"},   {102, "dan_det"},       {109, "trig_in"},
+                                   {110, "input_detect4"}, {111, "input_detect3"}, {113, "acdet"}};
 constexpr int kResetKeyCode = 100;
 
 void key(Board&, const json& request, json&) {
@@ -311,7 +310,8 @@ void key(Board&, const json& request, json&) {
     if (!name && code != kResetKeyCode)
         throw VerbError("no key " + std::to_string(code) + " (100 to 102, 109 to 111, 113)");
     if (name)
-        check(inputs::setKeys({{name, value}}), std::string("set the gpio-keys value \"") + name + "\"");
+        check(inputs::setKeys({{name, value}}),
+              std::string("set the gpio-keys value \"") + name + "\"");
     check(inputs::sendKeyEvent(code, value), "write the key event");
 }
 

@@ -88,10 +88,10 @@ void HardwareControl2D::timer_cnt_handler1() {
     bool firstPairMicrophone = false;
     bool secondPairMicrophone = false;
     hub.withRecords([&] {
-        firstPairMicrophone = hub.inputs[0].analog_type == "microphone" ||
-                              hub.inputs[1].analog_type == "microphone";
-        secondPairMicrophone = hub.inputs[2].analog_type == "microphone" ||
-                               hub.inputs[3].analog_type == "microphone";
+        firstPairMicrophone =
+            hub.inputs[0].analog_type == "microphone" || hub.inputs[1].analog_type == "microphone";
+        secondPairMicrophone =
+            hub.inputs[2].analog_type == "microphone" || hub.inputs[3].analog_type == "microphone";
     });
     const bool signal = events >= mDetectCountThreshold || count4 >= mDetectSampleThreshold ||
                         count3 >= mDetectSampleThreshold ||

@@ -90,6 +90,7 @@ void HardwareControl2D::illusoryRun() {
         LOG_ERROR("failed to open device: %s", kKeyInputDevice);
         return;
     }
+    LOG_INFO("waiting for key events on %s", kKeyInputDevice);
     uint8_t record[KeyEvent::kSize];
     for (;;) {
         // Waits in poll, never in read: a signal that lands on this thread (the kernel's first

@@ -91,8 +91,8 @@ void HardwareControl2D::UpdateInputStat(int signal) {
     if (hub.TriggerStandbyActive())
         return;
     if (signal == 1) {
-        const bool signalSense = hub.withRecords(
-            [&hub] { return hub.standby.audio_signal_detect == "enabled"; });
+        const bool signalSense =
+            hub.withRecords([&hub] { return hub.standby.audio_signal_detect == "enabled"; });
         if (signalSense && !IsPowerOn()) {
             LOG_INFO("audio signal detect is enabled, will poweron");
             postPowerRequest(PowerRequest::kPowerOn);

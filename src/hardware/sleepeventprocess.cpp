@@ -17,6 +17,9 @@ void SleepEventProcess::Set(bool enabled, int seconds) {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!enabled)
             mCount = 0;
+        // The ducking process arms it again on every pass: the thread wakes only for a change.
+        if (enabled == mEnabled && seconds == mSeconds)
+            return;
         mEnabled = enabled;
         mSeconds = seconds;
     }

@@ -19,6 +19,7 @@ DAEMON_LOG = "/var/log/ampcontrold.log"
 DAEMON_OUTPUT = "/var/log/ampcontrold.out"
 LOCAL_PORT = 1883
 KEY_FIFO = "/dev/input/event1"
+KEY_LOOP_READY = "waiting for key events on /dev/input/event1"
 POWER_METHOD_LOCK = "/tmp/norvik_power_method_check_lock"
 # What AddressSanitizer, UndefinedBehaviorSanitizer and ThreadSanitizer write first, and the
 # lines of the report that follow.
@@ -68,13 +69,18 @@ class Board:
         self._test_output_start = _size(DAEMON_OUTPUT)
 
     def start(self, wait_ready=True):
-        """Starts ampcontrold; with wait_ready, returns once 127.0.0.1:1883 accepts."""
+        """Starts ampcontrold; with wait_ready, returns once 127.0.0.1:1883 accepts and the
+        start-up power decision (a power-on, unless the trigger holds the unit in standby) has
+        been carried out: the main loop waits for key events."""
         self._output_start = _size(DAEMON_OUTPUT)
+        decided = self.log().count(KEY_LOOP_READY)
         # Standard output and error go to a file: a pipe nobody reads would block the daemon.
         with open(DAEMON_OUTPUT, "ab") as out:
             self.daemon = subprocess.Popen(["ampcontrold"], stdout=out, stderr=subprocess.STDOUT)
         if wait_ready:
             wait_for(self._answers, what="ampcontrold on 127.0.0.1:1883")
+            wait_for(lambda: self.log().count(KEY_LOOP_READY) > decided, timeout=60,
+                     what="the start-up power decision")
         return self.daemon
 
     def _answers(self):
