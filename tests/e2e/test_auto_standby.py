@@ -86,3 +86,15 @@ def test_signal_sense_wakes_the_unit_through_the_dsp_only_watch(board, monkeypat
             return powered(client)
         wait_for(loud_and_on, timeout=60, what="the unit on")
         assert "signal 0 is detected, will power on" in board.log()
+
+
+def test_a_settings_change_while_off_arms_no_countdown(board, monkeypatch):
+    started(board, monkeypatch, "100")
+    with local_client() as client:
+        assert client.ask(b"StbyMode Net\r\n") == b"StbyMode net\r\n"
+        assert client.ask(b"PWOFF\r\n") == b"Pwr off\r\n"
+        board.wait_log("devie poweroff end...", timeout=60)
+        assert client.ask(b"NoSignalTime Network 1\r\n") == b"NoSignalTime Network 1\r\n"
+        time.sleep(120 / SPEED)
+        assert "sleepcout" not in board.log()
+        assert not powered(client)
