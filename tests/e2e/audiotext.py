@@ -9,6 +9,7 @@ import re
 import sqlite3
 from contextlib import closing
 
+from powerboard import start_held_off
 from serialpeer import SerialPeer
 from settingsstore import probe_load, query
 from textclient import DATABASE, UNKNOWN, local_client, telnet_client
@@ -32,22 +33,21 @@ def cell(name):
 
 
 def store(board, cells):
-    """Writes database cells, then starts the daemon on them."""
+    """Writes database cells, then starts the daemon on them. The unit stays off here, so the
+    stored settings stay as the commands leave them; test_dsp_parameters.py powers it on and
+    checks the words the commands leave in the simulated DSP."""
     if not os.path.exists(DATABASE):
         probe_load()  # the start-up's new database, made without the daemon
     with closing(sqlite3.connect(DATABASE)) as db, db:
         for name, value in cells.items():
             table, column, condition, row = where(name)
             db.execute(f"UPDATE {table} SET {column} = ? WHERE {condition}", (value, row))
-    board.start()
+    start_held_off(board)
 
 
 class AudioSession:
     def __init__(self, board, asker="local", cells=None):
-        if cells:
-            store(board, cells)
-        else:
-            board.start()
+        store(board, cells or {})
         self.asker = CLIENTS[asker]()
         self.listener = CLIENTS["local" if asker == "telnet" else "telnet"]()
 
@@ -71,8 +71,6 @@ class AudioSession:
         assert got == listener + UNKNOWN, f"{line!r} reached the listener as {got!r}"
         for name, text in (stored or {}).items():
             assert cell(name) == text, f"{line!r} left {name} at {cell(name)!r}, not {text!r}"
-        # The unit stays off here; test_dsp_parameters.py powers it on and checks the words the
-        # commands leave in the simulated DSP.
 
     def run(self, cases):
         for case in cases:

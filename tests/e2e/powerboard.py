@@ -10,6 +10,8 @@ import subprocess
 import time
 
 from deadline import scaled
+from settingsstore import DB, probe_load
+from systemfiles import store
 
 CLOCK_SPEED = 50
 KEYS = "/sys/devices/platform/gpio-keys/keys_show_value"
@@ -26,6 +28,18 @@ def set_keys(**levels):
     keys = dict(IDLE_KEYS, **levels)
     with open(KEYS, "w", encoding="ascii") as f:
         f.write(" ".join(f"btn {name} {value}" for name, value in keys.items()) + "\n")
+
+
+def start_held_off(board):
+    """Starts the daemon on a unit switched off on the shelf: the trigger (on, network standby,
+    its input asserted at start and released once the daemon is up) holds it in network standby,
+    so the start-up powers nothing on."""
+    if not os.path.exists(DB):
+        probe_load()
+    store("UPDATE systemsetting SET trigger='on', trigger_operation='network_standby'")
+    set_keys(trig_in=0)
+    board.start()
+    set_keys(trig_in=1)
 
 
 def fast_clock(monkeypatch):

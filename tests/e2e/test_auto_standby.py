@@ -29,13 +29,15 @@ def started(board, monkeypatch, minutes, network="enabled", low_power="disabled"
              # The start takes the time of the standby kind that is enabled.
              f"UPDATE standby_settings SET network_standby='{network}', "
              f"low_power_standby='{low_power}', audio_signal_detect='enabled', "
-             f"network_standby_time='{minutes}', low_power_standby_time='{minutes}'")
+             f"network_standby_time='{minutes}', low_power_standby_time='{minutes}'",
+             held_off=False)
     board.wait_log("device poweron end...", timeout=60)
 
 
 @pytest.mark.parametrize("network, low_power, outcome", [
     ("enabled", "disabled", "network standby"),
     ("disabled", "enabled", "low-power standby"),
+    # Neither kind: auto standby is off, nothing counts.
     ("disabled", "disabled", "on"),
 ])
 def test_no_signal_for_the_auto_standby_time_puts_the_unit_to_standby(board, monkeypatch,
@@ -44,6 +46,12 @@ def test_no_signal_for_the_auto_standby_time_puts_the_unit_to_standby(board, mon
     # Half a minute: 30 s.
     started(board, monkeypatch, "0.5", network, low_power)
     with AmpBoard() as chips, local_client() as client:
+        if outcome == "on":
+            time.sleep(60 / SPEED)
+            assert powered(client)
+            assert "sleepcout" not in board.log()
+            assert "sendEvent poweron" not in board.log()
+            return
         board.wait_log(r"sleepcout\[30\] > sleepseconds\[30\], sleep", timeout=60)
         if outcome == "network standby":
             board.wait_log(r"sendEvent\(0\)")
@@ -51,9 +59,6 @@ def test_no_signal_for_the_auto_standby_time_puts_the_unit_to_standby(board, mon
         elif outcome == "low-power standby":
             board.wait_log(r"sendEvent\(2\)")
             wait_for(lambda: chips.wakeup()["suspended"], timeout=60, what="the board suspended")
-        else:
-            assert powered(client)
-            assert "sendEvent poweron" not in board.log()
 
 
 def test_signal_keeps_the_unit_on_and_its_end_starts_the_countdown_again(board, monkeypatch):

@@ -7,7 +7,8 @@ from textclient import local_client, telnet_client
 def test_every_state_query_answers_on_the_telnet_port(board):
     board.start()
     queries = [
-        (b"PWSTA", b"Pwr off\r\n"),
+        # Powered on at start.
+        (b"PWSTA", b"Pwr on\r\n"),
         (b"Version", b"Version V1_0.0.9\r\n"),
         (b"Type", b"Model WJ-ZEPH-B7732\r\n"),
         (b"StbyMode sta", b"StbyMode net\r\n"),

@@ -22,6 +22,11 @@ def pair(board, monkeypatch):
     fast_clock(monkeypatch)
     board.start()
     with local_client() as asker, local_client() as other:
+        # The unit powered on at start: the tests begin in network standby.
+        asker.ask(b"StbyMode Net\r\n")
+        asker.ask(b"PWOFF\r\n")
+        wait_for(lambda: "devie poweroff end..." in board.log(), what="network standby")
+        other.quiet()
         yield asker, other
 
 
@@ -71,7 +76,7 @@ def test_pwoff_with_standby_mode_off_leaves_the_unit_on(board, pair):
     assert asker.ask(b"PWOFF\r\n") == b"StbyMode is off\r\n"
     assert other.silent()
     assert powered(asker)
-    assert "sendEvent poweron: 0" not in board.log()
+    assert board.log().count("sendEvent poweron: 0") == 1
     assert rows("standby_api_settings")[0]["stbymode"] == "Off"
 
 

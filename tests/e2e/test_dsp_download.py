@@ -5,8 +5,8 @@ with it what the DSP held. The power-on runs through hubprobe, the hub's own pow
 import os
 
 from ampboard import AmpBoard
-from conftest import wait_for
 from hubpower import hubprobe, started
+from powerboard import set_keys
 from systemfiles import store
 
 DSP = 0x72
@@ -73,10 +73,14 @@ def test_the_power_on_powers_the_chips_releases_reset_and_downloads_the_program(
 
 
 def test_the_daemon_leaves_the_chips_alone_until_it_powers_on(board):
+    # The trigger holds the unit in network standby at start (trigger mode "no": active at 0).
+    started(board)
+    store("UPDATE systemsetting SET trigger='on', trigger_operation='network_standby'")
+    set_keys(trig_in=0)
     with AmpBoard() as chips:
+        mark = chips.mark()
         board.start()
-        wait_for(lambda: "init ok..." in board.log(), what="init ok")
-        audio_chain = [e for e in chips.events() if e["bus"] in AUDIO_CHAIN_BUSES
+        audio_chain = [e for e in chips.events(mark) if e["bus"] in AUDIO_CHAIN_BUSES
                        or (e["bus"] == "gpio" and e["pin"] in AUDIO_CHAIN_LINES)]
         assert audio_chain == []
 
@@ -102,13 +106,14 @@ def test_a_program_still_loaded_is_not_downloaded_again(board):
         line.write("1\n")
     with AmpBoard() as chips:
         mark = chips.mark()
+        before = len(board.calls())
         assert hubprobe("reboot") == "0"
         # No control register and no image piece: the stored settings alone go out, as
         # parameter words on their pages.
         writes = dsp_writes(chips, mark)
         assert writes
         assert [w for w in writes if w[1] > 6 or (w[2] >= 0xF000 and w[2] != 0xF899)] == []
-        calls = [call for call in board.calls() if call[0] == POWER_SCRIPT]
+        calls = [call for call in board.calls()[before:] if call[0] == POWER_SCRIPT]
         assert calls == [[POWER_SCRIPT, "poweron"], [POWER_SCRIPT, "poweroffWithoutdsp"]]
         assert chips.chips()["dsp"]["powered"]
     os.unlink(LOCK_FILE)

@@ -39,7 +39,9 @@ def test_a_stick_with_other_firmware_is_installed_and_the_unit_restarts(unit):
 
     wait_call(unit, before, ["reboot"])
     calls = calls_since(unit, before)
-    assert calls == [MOUNT, ["device_fw_upgrade.sh", f"{USER_DATA}/{name}"], ["reboot"]]
+    # The unit powered on at start: it powers off before the upgrade.
+    assert calls == [MOUNT, ["/etc/init.d/S90gpiopreset", "poweroffBeforeUpgrade"],
+                     ["device_fw_upgrade.sh", f"{USER_DATA}/{name}"], ["reboot"]]
     with open(f"{USER_DATA}/{name}", encoding="utf-8") as f:
         assert f.read() == "firmware image"
     assert os.path.exists(f"{USER_DATA}/usbupd.lock")

@@ -8,6 +8,7 @@ import time
 from ampboard import AmpBoard
 from conftest import wait_for
 from deadline import scaled
+from powerboard import start_held_off
 from textclient import local_client
 
 ENABLE_LINE = "/sys/class/gpio/gpio174/value"
@@ -20,7 +21,7 @@ def level(path):
 
 def test_at_start_the_driver_is_enabled_and_the_power_led_shows_standby(board):
     with AmpBoard() as chips:
-        board.start()
+        start_held_off(board)
         wait_for(lambda: level(ENABLE_LINE) == "1", what="the LED driver's enable line")
         wait_for(lambda: chips.panel()["power"] == "standby", what="the standby colour")
         # Its registers wait for a power-on: the transfers are refused, the identity unread.
@@ -44,7 +45,7 @@ def power_led_states(chips, changes):
 
 def test_blink_on_blinks_the_panel_and_blink_off_brings_it_back(board):
     with AmpBoard() as chips:
-        board.start()
+        start_held_off(board)
         wait_for(lambda: chips.panel()["power"] == "standby", what="the standby colour")
         with local_client() as client:
             assert client.ask(b"Blink on\r\n") == b"Blink on\r\n"

@@ -29,7 +29,8 @@ def volume_writes(chips, mark):
 def test_a_clipping_input_pair_is_pulled_down_held_and_ramped_back(board, monkeypatch):
     monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
     # Input 1 a microphone, the others line inputs.
-    settings(board, f"UPDATE inputsetting SET analog_type='microphone' WHERE id={input_row(0)}")
+    settings(board, f"UPDATE inputsetting SET analog_type='microphone' WHERE id={input_row(0)}",
+             held_off=False)
     board.wait_log("device poweron end...", timeout=60)
     own = [code(0)] * 2 + [code(-6)] * 6
     with AmpBoard() as chips, local_client() as client, local_client() as listener:

@@ -28,7 +28,7 @@ def fast(monkeypatch):
 
 def started(board, *statements):
     """The daemon with the stored settings changed, once its start-up power-on has ended."""
-    settings(board, *statements)
+    settings(board, *statements, held_off=False)
     board.wait_log("device poweron end...", timeout=60)
 
 

@@ -11,7 +11,7 @@ import pytest
 from ampboard import AmpBoard
 from conftest import wait_for
 from powerboard import (AUDIO1, AUDIO2, LOCK_FILE, TRIGGER, compact, fast_clock, in_order,
-                        set_keys)
+                        set_keys, start_held_off)
 from systemfiles import store
 from test_system_power import in_order as lines_in_order
 from textclient import local_client
@@ -35,15 +35,20 @@ INPUT_TYPES = [("microphone", 64, 52), ("balance", 76, 0), ("unbalance", 76, 0),
                ("microphone", 64, 52)]
 
 
-def settings(board, *statements):
+def settings(board, *statements, held_off=True):
     """A first start makes the settings database; the statements change it while the daemon is
-    stopped; then the daemon starts again."""
+    stopped; then the daemon starts again. With held_off, unless the statements set the trigger
+    themselves, the unit stays off at start (powerboard.start_held_off): its audio chain is
+    untouched."""
     board.start()
     wait_for(lambda: "init ok..." in board.log(), what="init ok")
     board.stop()
     for statement in statements:
         store(statement)
-    board.start()
+    if held_off and not any("trigger" in statement for statement in statements):
+        start_held_off(board)
+    else:
+        board.start()
 
 
 def power_on(client):
@@ -154,8 +159,9 @@ def test_low_power_standby_suspends_while_the_trigger_holds_then_powers_on(board
 
         set_keys(trig_in=1)
         mark = chips.mark()
+        ends = board.log().count("device poweron end...")
         assert chips.wake(TRIGGER)
-        wait_for(lambda: board.log().count("device poweron end...") == 2, what="the power-on")
+        wait_for(lambda: board.log().count("device poweron end...") > ends, what="the power-on")
         events = compact(chips.events(mark))
         assert in_order(events, "resume", "gpio 225=1", *POWER_ON_AGAIN), events
         assert chips.wakeup()["suspends"] == 2

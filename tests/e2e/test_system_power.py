@@ -47,6 +47,8 @@ def test_a_factory_reset_leaves_a_new_device_for_the_next_start(board):
     start(board)
     board.stop()
     defaults = rows("systemsetting")
+    # As the start-up power-on left them.
+    input_defaults = rows("inputsetting")
     store("UPDATE systemsetting SET devicename='studio', volume='80'")
     store("UPDATE inputsetting SET input_gain='-12.000000'")
     before = board.calls()
@@ -61,7 +63,7 @@ def test_a_factory_reset_leaves_a_new_device_for_the_next_start(board):
 
     start(board)
     assert rows("systemsetting") == defaults
-    assert {row["input_gain"] for row in rows("inputsetting")} == {"0"}
+    assert rows("inputsetting") == input_defaults
     assert "admin" in accounts(PASSWD)
     assert board.alive()
 

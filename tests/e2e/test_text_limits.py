@@ -165,8 +165,20 @@ def limit_descriptors(daemon, spare):
     return hard
 
 
-def test_the_telnet_port_leaves_descriptors_to_the_local_port(board):
+def started_in_standby(board):
+    """The daemon in network standby: what it spends then is the text servers' alone, not the
+    audio chain's watch of a unit that is on."""
     daemon = board.start()
+    with TextClient(LOCAL_PORT) as client:
+        client.expect(SSH_BANNER)
+        client.ask(b"StbyMode Net\r\n")
+        client.ask(b"PWOFF\r\n")
+    board.wait_log("devie poweroff end...", timeout=60)
+    return daemon
+
+
+def test_the_telnet_port_leaves_descriptors_to_the_local_port(board):
+    daemon = started_in_standby(board)
     hard = limit_descriptors(daemon, 40)
     sockets = []
     try:
@@ -182,7 +194,7 @@ def test_the_telnet_port_leaves_descriptors_to_the_local_port(board):
 
 
 def test_out_of_descriptors_the_daemon_rests_and_recovers(board):
-    daemon = board.start()
+    daemon = started_in_standby(board)
     hard = limit_descriptors(daemon, 8)
     served, waiting = [], []
     try:

@@ -8,6 +8,7 @@ import time
 import pytest
 
 from conftest import wait_for
+from powerboard import start_held_off
 from settingsstore import password_matches, query
 from systemfiles import PASSWD, SHADOW, SSHD_CONFIG, accounts, read, snapshot
 from webclient import (PASSWORD, USER, ask, heartbeat, login, page, start_logged_in_account,
@@ -20,14 +21,15 @@ NEW_PASSWORD = "n3w pass'word"
 
 def restart(board):
     board.stop()
-    board.start()
+    start_held_off(board)
     wait_for(web_server_up, what="the web server")
 
 
 @pytest.fixture
 def fast_board(board, monkeypatch):
     monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
-    board.start()
+    # The unit stays off: the pages get no pushes of a running audio chain.
+    start_held_off(board)
     wait_for(web_server_up, what="the web server")
     return board
 

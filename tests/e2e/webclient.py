@@ -12,6 +12,7 @@ import websockets
 
 from conftest import wait_for
 from deadline import scaled
+from powerboard import start_held_off
 from systemfiles import store
 
 WEB_PORT = 3000
@@ -26,12 +27,13 @@ TOO_BIG = 1009
 
 def start_logged_in_account(board):
     """Starts the daemon with the web account's credentials already changed from the
-    factory ones, so that a login logs in (the factory ones only hand out a token)."""
+    factory ones, so that a login logs in (the factory ones only hand out a token). The unit
+    stays off (powerboard.start_held_off): the pages get no pushes of a running audio chain."""
     board.start()
     wait_for(lambda: "init ok..." in board.log(), what="init ok")
     board.stop()
     store("UPDATE usersetting SET changetype=1")
-    board.start()
+    start_held_off(board)
     wait_for(web_server_up, what="the web server")
 
 
