@@ -29,6 +29,9 @@ class EventProcess;
 // The main thread serves the key input device (illusoryRun): the front-panel keys and the
 // detector inputs arrive there as key events. Hold times of the keys are counted from a press
 // seen by this run only.
+//
+// Not yet here: the output mode switches the relay and the output paths, the hub's mode text
+// and the amplifier outputs' attenuators and limiters, nothing more of the DSP.
 class HardwareControl2D : public TinyThread, public PowerTransitions {
 public:
     // Built on first use: the pin table set up, the wake-up device opened, the power request
@@ -93,7 +96,7 @@ public:
     // auto standby is off or the inputs show signal.
     void sleeptimeup();
     // Whether any input carries signal (the ducking process, while on and the DSP ready): signal
-    // holds the countdown and, with signal sense on, powers an unit on that is off; no signal
+    // holds the countdown and, with signal sense on, powers on a unit that is off; no signal
     // arms the countdown.
     void UpdateInputStat(int signal);
     // A policy change (control/policychange.h): a trigger change applies the trigger's effect
