@@ -12,6 +12,7 @@ from ampboard import AmpBoard
 from conftest import wait_for
 from powerboard import (AUDIO1, AUDIO2, LOCK_FILE, TRIGGER, compact, fast_clock, in_order,
                         set_keys, start_held_off)
+from settingsstore import probe_load
 from systemfiles import store
 from test_system_power import in_order as lines_in_order
 from textclient import local_client
@@ -36,16 +37,20 @@ INPUT_TYPES = [("microphone", 64, 52), ("balance", 76, 0), ("unbalance", 76, 0),
 
 
 def settings(board, *statements, held_off=True):
-    """A first start makes the settings database; the statements change it while the daemon is
-    stopped; then the daemon starts again. With held_off, unless the statements set the trigger
-    themselves, the unit stays off at start (powerboard.start_held_off): its audio chain is
-    untouched."""
-    board.start()
-    wait_for(lambda: "init ok..." in board.log(), what="init ok")
-    board.stop()
+    """The statements change the settings database while the daemon is stopped; then the daemon
+    starts. With held_off, unless the statements set the trigger themselves, the unit stays off
+    at start (powerboard.start_held_off) and its audio chain untouched: the database is made
+    without the daemon. Otherwise a first start makes it."""
+    held_off = held_off and not any("trigger" in statement for statement in statements)
+    if held_off:
+        probe_load()
+    else:
+        board.start()
+        wait_for(lambda: "init ok..." in board.log(), what="init ok")
+        board.stop()
     for statement in statements:
         store(statement)
-    if held_off and not any("trigger" in statement for statement in statements):
+    if held_off:
         start_held_off(board)
     else:
         board.start()
@@ -97,7 +102,7 @@ def test_power_on_runs_its_steps_in_order_and_a_second_changes_nothing(board, fa
 
 
 def test_power_on_waits_while_the_amplifier_is_not_ready(board, fast):
-    board.start()
+    start_held_off(board)
     with AmpBoard() as chips, local_client() as client:
         chips.hold_gpio(AMP_READY_LEFT, 1)
         answered = threading.Thread(target=power_on, args=(client,))
