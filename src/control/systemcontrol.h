@@ -223,6 +223,8 @@ public:
     static int FindVolumeStep(float dB);
     // 1, or 0 for an output outside 0..5.
     int SetOtherOutputMute(int output, int mute);
+    // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, or 0 when refused.
+    int SetOtherOutputMode(int output, const std::string& mode);
 
     // Standby, trigger and power (systemcontrol_power.cpp).
     int TriggerInputActive();
