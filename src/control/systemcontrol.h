@@ -166,6 +166,10 @@ public:
     int UpdateInputAnalogType(int input, const std::string& type);
     // Inputs counted from 1: the type changes under a fade out and back in. 0.
     int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type);
+    // The same for a type and a phantom power ("on"/"off") at once; an empty text leaves that
+    // setting, and a phantom change waits for the supply to settle.
+    int SwitchInputStage(const std::vector<int>& inputs, const std::string& type,
+                         const std::string& phantom);
     // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type.
     int SaveInputSettings(int input);
     // Crosspoints by masks (bit i input i, bit o mixer output o); memory and DSP only. A gain

@@ -35,6 +35,7 @@ constexpr int kFadeTopDb = 10;
 constexpr int kFadeBottomDb = -60;
 constexpr int kFadeStepMs = 20;
 constexpr int kFadePauseMs = 1000;
+constexpr int kPhantomSettleMs = 4000;
 
 // The signal-detect levels by audio_signal_detect_level; another text gives the first.
 struct DetectLevel {
@@ -223,6 +224,11 @@ int SystemControl::setInputAnalogTypeLocked(int input, const std::string& type, 
 }
 
 int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, const std::string& type) {
+    return SwitchInputStage(numbers, type, "");
+}
+
+int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::string& type,
+                                    const std::string& phantom) {
     // The inputs counted from 0; only those with an analogue stage.
     std::vector<int> targets;
     for (const int number : numbers) {
@@ -246,9 +252,13 @@ int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, const 
             }
         }
         outputHandle->SetInputMute(input, 1);
-        UpdateInputAnalogType(input, type);
+        if (!type.empty())
+            UpdateInputAnalogType(input, type);
+        if (!phantom.empty())
+            SetInputPhantomPower(input, phantom, 0);
     }
-    Clock::sleepMs(kFadePauseMs);
+    // A phantom supply takes its time to settle before the input is heard again.
+    Clock::sleepMs(phantom.empty() ? kFadePauseMs : kPhantomSettleMs);
     for (const int input : targets) {
         const int gain = storedGain(input);
         outputHandle->SetInputMute(input, 0);

@@ -1,16 +1,60 @@
 #include "interfaces/web/inputconfigure.h"
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/web/putmembers.h"
 
 namespace {
 
 constexpr int kAnalogInputs = 4;
+constexpr int kInputs = 6;
+// How long after the last put the input-change flag stays set.
+constexpr int kSettleMs = 2000;
+
+// One web input change at a time; the counter tells a settle step whether a later put came.
+std::mutex inputSetMutex;
+std::atomic<int> inputSetCount{0};
+
+bool isAnalogType(const std::string& type) {
+    return type == "microphone" || type == "balance" || type == "unbalance";
+}
+
+// Clears the input-change flag when a put ends before its settle step takes it over.
+class InputChange {
+public:
+    explicit InputChange(SystemControl& hub) : hub(hub) { hub.inputChanging = true; }
+    ~InputChange() {
+        if (!settling)
+            hub.inputChanging = false;
+    }
+    InputChange(const InputChange&) = delete;
+    InputChange& operator=(const InputChange&) = delete;
+
+    // The flag is cleared kSettleMs from now, unless another put has started by then.
+    void settle(int ticket) {
+        settling = true;
+        SystemControl* owner = &hub;
+        std::thread([owner, ticket] {
+            Clock::sleepMs(kSettleMs);
+            if (inputSetCount == ticket)
+                owner->inputChanging = false;
+        }).detach();
+    }
+
+private:
+    SystemControl& hub;
+    bool settling = false;
+};
 
 std::string key(const char* prefix, size_t index) {
     return prefix + std::to_string(index);
@@ -52,5 +96,88 @@ int InputConfigure::GetConfigure(cJSON* response) {
         cJSON_AddNumberToObject(signal, key("ch", i).c_str(),
                                 hub.GetInputSignalState(static_cast<unsigned>(i)));
     }
+    return 0;
+}
+
+int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
+    SystemControl& hub = SystemControl::getInstance();
+    InputChange change(hub);
+    std::lock_guard<std::mutex> lock(inputSetMutex);
+    const int ticket = ++inputSetCount;
+    for (int c = 0; c < kInputs; ++c) {
+        const cJSON* input = PutObject(request, "chin" + std::to_string(c + 1));
+        if (!input)
+            continue;
+        std::string mode, type, gain, mute, phantom;
+        const bool modeGiven = PutText(input, "mode", mode) && (mode == "stereo" || mode == "mono");
+        const InputSetting stored =
+            hub.withRecords([&] { return hub.inputs[static_cast<size_t>(c)]; });
+        std::vector<int> members = PairMembers(c, stored.input_mode == "stereo");
+        const auto announce = [&](const char* word, const std::string& value) {
+            for (const int member : members)
+                broadcaster->broadcast("%s %d %s\r\n", word, member + 1, value.c_str());
+        };
+
+        // A gain or a mute is the whole change, made on the pairing in force: a mode given with
+        // it is not applied.
+        if (PutText(input, "gain", gain)) {
+            if (hub.SetInputGain(c, PutDecimal(gain), 0))
+                announce("InputGain", gain);
+            return 0;
+        }
+        if (PutText(input, "mute", mute)) {
+            for (const int member : members)
+                hub.SetInputMute(member, mute == "on");
+            announce("InputMute", mute == "on" ? "1" : "0");
+            return 0;
+        }
+        members = PairMembers(c, (modeGiven ? mode : stored.input_mode) == "stereo");
+
+        if (modeGiven) {
+            hub.SetAnalogInputMode(c, mode, 0);
+            broadcaster->broadcast("InputMode %d %s\r\n", c + 1, mode.c_str());
+        }
+        if (c < kAnalogInputs) {
+            if (!(PutText(input, "analogtype", type) && isAnalogType(type) &&
+                  type != stored.analog_type))
+                type.clear();
+            if (!(PutText(input, "phantom_power", phantom) &&
+                  (phantom == "on" || phantom == "off") && phantom != stored.phantom_power))
+                phantom.clear();
+            // A microphone's phantom supply goes off when the input becomes a line input.
+            if (!type.empty() && stored.analog_type == "microphone") {
+                const bool powered = hub.withRecords([&] {
+                    for (const int member : members) {
+                        if (hub.inputs[static_cast<size_t>(member)].phantom_power == "on")
+                            return true;
+                    }
+                    return false;
+                });
+                if (powered)
+                    phantom = "off";
+            }
+            if (!type.empty() || !phantom.empty()) {
+                std::vector<int> numbers;
+                for (const int member : members)
+                    numbers.push_back(member + 1);
+                hub.SwitchInputStage(numbers, type, phantom);
+                if (!type.empty())
+                    announce("InputType", type);
+                if (!phantom.empty())
+                    announce("InputPhantom", phantom == "on" ? "1" : "0");
+                // A line input's signal state starts anew.
+                for (const int member : members) {
+                    if (!type.empty() && type != "microphone")
+                        hub.ClearInputSignalState(static_cast<unsigned>(member));
+                }
+            }
+        }
+        if (modeGiven && mode == "stereo") {
+            const int even = c & ~1;
+            hub.SetDuckingEnable(even, 1, 0);
+            hub.SetDuckingEnable(even + 1, 1, 0);
+        }
+    }
+    change.settle(ticket);
     return 0;
 }

@@ -78,9 +78,9 @@ int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
         LOG_DEBUG("%s: %s", member.key, value.c_str());
         if (member.setter == &SystemControl::setSercParity)
             value = parityLetter(value);
-        // Announced whatever the setter makes of it; the reply shows what was stored.
-        broadcaster->broadcast("%s %s\r\n", member.word, value.c_str());
-        (hub.*member.setter)(value);
+        // A value the setter refuses is not announced; the reply shows what is stored.
+        if ((hub.*member.setter)(value) == 0)
+            broadcaster->broadcast("%s %s\r\n", member.word, value.c_str());
     }
     // The lines above reach a text connection on the port itself before it is reopened.
     hub.ApplySerialPortSettings();
