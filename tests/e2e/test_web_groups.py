@@ -73,7 +73,7 @@ NOT_LOGGED_IN = {
 }
 
 
-def test_a_read_while_nobody_is_logged_in_answers_402(board):
+def test_nobody_logged_in_reads_402_and_changes_nothing(board):
     # The factory credentials: a login hands out a token, but nobody is logged in.
     board.start()
 
@@ -84,9 +84,17 @@ def test_a_read_while_nobody_is_logged_in_answers_402(board):
             await ws.send(json.dumps({"type": group, "direction": "get", "token": token,
                                       "num": 1}))
             assert await answer(ws, 1) == NOT_LOGGED_IN[group], group
+        # Nor does the token of such a login change anything.
+        for group, members in (("serial_port_settings", {"parity": "Odd"}),
+                               ("ducking_settings", {"input1": {"depth": "10"}})):
+            await ws.send(json.dumps({"type": group, "direction": "put", "token": token,
+                                      "num": 1, **members}))
+            assert await answer(ws, 1) == NOT_LOGGED_IN[group], group
         await ws.close()
 
     asyncio.run(run())
+    assert texts("SELECT parity FROM serial_port_setting") == [("N",)]
+    assert texts("SELECT depth FROM duckingsetting WHERE id = 0") == [("20",)]
 
 
 def values(reply, *path):

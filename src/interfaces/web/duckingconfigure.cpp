@@ -82,6 +82,10 @@ int DuckingConfigure::GetConfigure(cJSON* response) {
 }
 
 int DuckingConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
     SystemControl& hub = SystemControl::getInstance();
     for (int i = 0; i < kInputs; ++i) {
         const cJSON* input = PutObject(request, "input" + std::to_string(i + 1));

@@ -100,6 +100,10 @@ int InputConfigure::GetConfigure(cJSON* response) {
 }
 
 int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
     SystemControl& hub = SystemControl::getInstance();
     InputChange change(hub);
     std::lock_guard<std::mutex> lock(inputSetMutex);

@@ -57,6 +57,10 @@ int MixerConfigure::GetConfigure(cJSON* response) {
 }
 
 int MixerConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
     SystemControl& hub = SystemControl::getInstance();
     for (int o = 1; o <= static_cast<int>(kMixerOutputs); ++o) {
         const cJSON* output = PutObject(request, "chout" + std::to_string(o));

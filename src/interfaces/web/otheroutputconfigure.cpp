@@ -105,6 +105,10 @@ int OtherOutputConfigure::GetConfigure(cJSON* response) {
 }
 
 int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
     SystemControl& hub = SystemControl::getInstance();
     for (int i = 0; i < kChannels; ++i) {
         const cJSON* channel = PutObject(request, "chout" + std::to_string(i + 1));

@@ -129,6 +129,10 @@ int OutputConfigure::GetConfigure(cJSON* response) {
 }
 
 int OutputConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
     SystemControl& hub = SystemControl::getInstance();
     for (int o = 0; o < kOutputs; ++o) {
         const cJSON* output = PutObject(request, "output" + std::to_string(o));

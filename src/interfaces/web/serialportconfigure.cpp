@@ -69,6 +69,10 @@ int SerialPortConfigure::GetConfigure(cJSON* response) {
 }
 
 int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("Serial Port Configuration");
     for (const SerialMember& member : kMembers) {

@@ -263,6 +263,10 @@ int SystemConfigure::GetConfigure(cJSON* response) {
 }
 
 int SystemConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("System:");
     const auto applyMembers = [&](const auto& members) {
