@@ -37,6 +37,13 @@ async def answer(ws, num):
             return text
 
 
+async def request(ws, token, group, direction, num, members=None):
+    """Sends a request of the group and returns its reply."""
+    await ws.send(json.dumps({"type": group, "direction": direction, "token": token, "num": num,
+                              **(members or {})}))
+    return await answer(ws, num)
+
+
 def lines_before_marker(client):
     """The lines the text connection received so far: an empty line's answer marks their end."""
     client.send(b"\n")
@@ -48,10 +55,9 @@ def test_reads_on_a_fresh_board_match_the_golden_replies(daemon):
         ws = await page()
         token = await login(ws)
         for group in GROUPS:
-            await ws.send(json.dumps({"type": group, "direction": "get", "token": token,
-                                      "num": 1}))
             with open(os.path.join(GOLDEN, group + ".json"), encoding="utf-8") as f:
-                assert shown(await answer(ws, 1)) == f.read().rstrip("\n"), group
+                golden = f.read().rstrip("\n")
+            assert shown(await request(ws, token, group, "get", 1)) == golden, group
         await ws.close()
 
     asyncio.run(run())
@@ -81,15 +87,11 @@ def test_nobody_logged_in_reads_402_and_changes_nothing(board):
         ws = await page()
         token = await login(ws)
         for group in GROUPS:
-            await ws.send(json.dumps({"type": group, "direction": "get", "token": token,
-                                      "num": 1}))
-            assert await answer(ws, 1) == NOT_LOGGED_IN[group], group
+            assert await request(ws, token, group, "get", 1) == NOT_LOGGED_IN[group], group
         # Nor does the token of such a login change anything.
         for group, members in (("serial_port_settings", {"parity": "Odd"}),
                                ("ducking_settings", {"input1": {"depth": "10"}})):
-            await ws.send(json.dumps({"type": group, "direction": "put", "token": token,
-                                      "num": 1, **members}))
-            assert await answer(ws, 1) == NOT_LOGGED_IN[group], group
+            assert await request(ws, token, group, "put", 1, members) == NOT_LOGGED_IN[group]
         await ws.close()
 
     asyncio.run(run())
@@ -254,9 +256,7 @@ def test_puts_change_store_announce_and_reach_the_other_pages(daemon, group):
         await login(other)
         client = local_client()
         for num, (members, lines, shown_values, stored) in enumerate(PUTS[group], start=10):
-            request = {"type": group, "direction": "put", "token": token, "num": num, **members}
-            await asker.send(json.dumps(request))
-            reply = await answer(asker, num)
+            reply = await request(asker, token, group, "put", num, members)
             case = f"{group} put {members}"
             assert await answer(other, num) == reply, case
             state = json.loads(reply)
@@ -278,13 +278,10 @@ def test_a_power_request_answers_nothing_more_and_skips_the_next_read(daemon):
         ws = await page()
         token = await login(ws)
         client = local_client()
-        await ws.send(json.dumps({"type": "system_settings", "direction": "put", "token": token,
-                                  "num": 5, "system_standby": "disabled", "telnet": "disabled"}))
-        assert await answer(ws, 5) == '{"num":5}'
+        members = {"system_standby": "disabled", "telnet": "disabled"}
+        assert await request(ws, token, "system_settings", "put", 5, members) == '{"num":5}'
         assert lines_before_marker(client) == ["Pwr on"]
-        await ws.send(json.dumps({"type": "system_settings", "direction": "get", "token": token,
-                                  "num": 6}))
-        assert await answer(ws, 6) == '{"num":6}'
+        assert await request(ws, token, "system_settings", "get", 6) == '{"num":6}'
         client.close()
         await ws.close()
 
@@ -324,9 +321,7 @@ def test_static_addresses_reach_the_network_script_only_when_valid(daemon, membe
     async def run():
         ws = await page()
         token = await login(ws)
-        await ws.send(json.dumps({"type": "system_settings", "direction": "put", "token": token,
-                                  "num": 3, "ipmode": "static", **members}))
-        await answer(ws, 3)
+        await request(ws, token, "system_settings", "put", 3, {"ipmode": "static", **members})
         await ws.close()
 
     asyncio.run(run())
