@@ -12,12 +12,17 @@
 #include <cjson/cJSON.h>
 
 #include "boardhub.h"
+#include "foundation/clock.h"
+#include "hardware/boardhubhardware.h"
+#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/web/wshandle.h"
 
 namespace {
 
 // The login token while fuzzing (also in cmdhandler.dict).
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+// The settings puts' fades and settle times pass a thousand times faster.
+constexpr int kClockSpeed = 1000;
 
 void fail(const char* what, const std::string& reply) {
     fprintf(stderr, "%s: %s\n", what, reply.c_str());
@@ -38,6 +43,13 @@ void play(const std::string& request, WebSession session) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SystemControl& hub = boardHub();
+    Clock::setSpeed(kClockSpeed);
+    // What the settings puts reach below the hub: the board's power manager, LEDs and audio
+    // chain, and the text connections they announce to.
+    hub.hardware = std::make_unique<BoardHubHardware>();
+    hub.outputHandle = hub.hardware->CreateOutputHandle();
+    hub.inputHandle = hub.hardware->CreateInputHandle();
+    hub.texts = &ApiBroadcaster::getInstance();
     hub.withRecords([&hub] {
         hub.token = kToken;
         // Logged in, so the settings reads answer in full; a stored password that no text
