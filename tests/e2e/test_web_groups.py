@@ -146,7 +146,7 @@ PUTS = {
          {"SELECT mute_in2 FROM mixersetting WHERE id = 0": [("0",)]}),
         # Outside -60..10 dB, not a number, a mute other than 0 and 1: refused.
         ({"chout1": {"chin1": {"gain": "11", "mute": "2"}, "chin3": {"gain": "nan"},
-                     "chin4": {"gain": "-61"}}}, [],
+                     "chin4": {"gain": "-61"}, "chin5": {"gain": "1e30"}}}, [],
          {("mixer_settings", "chout1", "chin1", "gain"): "0",
           ("mixer_settings", "chout1", "chin1", "mute"): "0",
           ("mixer_settings", "chout1", "chin4", "gain"): "0"},

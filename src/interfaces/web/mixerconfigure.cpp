@@ -16,6 +16,16 @@ namespace {
 constexpr size_t kMixerOutputs = 6;
 constexpr int kMixerInputs = 6;
 
+// A put's gain in whole dB, truncated: false for a text that is no number.
+bool wholeGain(const std::string& text, int& gain) {
+    float value = 0;
+    // Far beyond the mixer's range, yet safe to truncate; the hub refuses what lies outside.
+    if (readDecimal(text, -1000.0f, 1000.0f, value) != NumberRead::Ok)
+        return false;
+    gain = static_cast<int>(value);
+    return true;
+}
+
 // The stored gain in whole dB; a text that is no number ends the put.
 int storedWholeGain(const std::string& stored) {
     return static_cast<int>(PutDecimal(stored));
@@ -75,15 +85,14 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON*) {
             std::string text;
             if (PutText(input, "gain", text)) {
                 const std::string stored = hub.GetMixerGain(n - 1, o - 1);
-                float gain = 0;
+                int gain = 0;
                 // Whole dB, as the page shows them: a change below 1 dB is none.
-                if (!parseDecimal(text, gain)) {
-                    LOG_ERROR("mixer gain \"%s\" refused: not a number", text.c_str());
-                } else if (static_cast<int>(gain) != storedWholeGain(stored)) {
+                if (!wholeGain(text, gain)) {
+                    LOG_ERROR("mixer gain \"%s\" refused: not a number within reach", text.c_str());
+                } else if (gain != storedWholeGain(stored)) {
                     LOG_DEBUG("currentGainStr: [%s], newGainStr: [%s]", stored.c_str(),
                               text.c_str());
-                    if (hub.SetMixerGain(inputMask, outputMask,
-                                         static_cast<float>(static_cast<int>(gain))) == 0) {
+                    if (hub.SetMixerGain(inputMask, outputMask, static_cast<float>(gain)) == 0) {
                         hub.SaveMixerSettings(n - 1, o - 1);
                         broadcaster->broadcast("MixerGain O%d I%d %s\r\n", o, n, text.c_str());
                     }
