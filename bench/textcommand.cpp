@@ -3,8 +3,13 @@
 // connection, one line in flight at a time, so commands per second is the inverse of the
 // round trip. Then the same command pipelined, a hundred lines to a send, as a control system
 // that sends without waiting does.
+//
+// The audio workload: changes of the kinds a control system sends most (an input gain, a
+// mixer crosspoint's mute, an EQ band's gain), each stored before it is answered, on one
+// connection and on ten at once; then the daemon's resident memory across 100,000 changes.
 // Runs inside a board with ampcontrold: sim/board -- build/release/bin/bench_textcommand
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -12,9 +17,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -87,9 +94,15 @@ void readLines(int sock, int count) {
     }
 }
 
-void BM_PipelinedCommands(benchmark::State& state) {
+// A connection to 127.0.0.1:1883, its banner read.
+int connectDaemon() {
     const int sock = connectTo(kDaemonPort);
     readUntil(sock, "\r\n");  // the banner
+    return sock;
+}
+
+void BM_PipelinedCommands(benchmark::State& state) {
+    const int sock = connectDaemon();
     std::string lines;
     for (int i = 0; i < kPipelined; ++i)
         lines += kCommand;
@@ -107,14 +120,133 @@ void BM_EchoRoundTrip(benchmark::State& state) {
 }
 
 void BM_CommandRoundTrip(benchmark::State& state) {
-    const int sock = connectTo(kDaemonPort);
-    readUntil(sock, "\r\n");  // the banner
+    const int sock = connectDaemon();
     roundTrips(state, sock, "\r\n");
 }
 
+// One audio change and the reply line that ends its answer.
+struct Change {
+    std::string line;
+    std::string last;
+};
+
+std::string format(const char* pattern, int a, int b = 0, int c = 0) {
+    char text[64];
+    snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+// The changes of client k (0..9), in the order they are sent, over and over. Each client has
+// gain values, crosspoints and EQ bands of its own: the reply it waits for is never the
+// broadcast of another client's change.
+std::vector<Change> audioChanges(int client) {
+    std::vector<Change> changes;
+    constexpr int kCycle = 12;
+    for (int n = 0; n < kCycle; ++n) {
+        const int gain = -60 + client + 10 * (n % 7);
+        changes.push_back(
+            {format("INPUT input1 gain%d\n", gain), format("InputGain 2 %d\r\n", gain)});
+        const int point = client + 10 * (n / 2 % (client < 6 ? 4 : 3));
+        const int output = point / 6 + 1;
+        const int input = point % 6 + 1;
+        const std::string mute = format("MixerMute O%d I%d %d", output, input, n % 2);
+        changes.push_back({mute + "\n", mute + "\r\n"});
+        const int slot = client + 10 * (n / 2 % 3);
+        const int amp = n % 2 ? -6 : -3;
+        changes.push_back(
+            {format("OADJ output%d eq band%d amp%d\n", slot / 5 + 1, slot % 5 + 1, amp),
+             format("OutEQAmp %d %d %d\r\n", slot / 5 + 1, slot % 5 + 1, amp)});
+    }
+    return changes;
+}
+
+// Reads until the text has arrived; what came before it (other clients' broadcasts) and after
+// it is dropped.
+void readPast(int sock, const std::string& text) {
+    char buffer[4096];
+    std::string received;
+    while (received.find(text) == std::string::npos) {
+        const ssize_t count = recv(sock, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            throw std::runtime_error("connection closed");
+        received.append(buffer, static_cast<size_t>(count));
+    }
+}
+
+void sendChange(int sock, const Change& change) {
+    send(sock, change.line.data(), change.line.size(), 0);
+    readPast(sock, change.last);
+}
+
+void BM_AudioChanges(benchmark::State& state) {
+    const int sock = connectDaemon();
+    const std::vector<Change> changes = audioChanges(state.thread_index());
+    size_t next = 0;
+    for (auto _ : state) {
+        sendChange(sock, changes[next]);
+        next = (next + 1) % changes.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    close(sock);
+}
+
+// What a stored change costs at least: one synced write on the settings database's file system.
+void BM_SyncedWrite(benchmark::State& state) {
+    const char* path = "/media/userdata/bench_sync";
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    char line[128] = {};
+    for (auto _ : state) {
+        if (pwrite(fd, line, sizeof line, 0) != sizeof line || fdatasync(fd) != 0)
+            throw std::runtime_error("cannot write " + std::string(path));
+    }
+    close(fd);
+    unlink(path);
+}
+
 BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SyncedWrite)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_CommandRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_PipelinedCommands)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_AudioChanges)->MinTime(2.0)->UseRealTime()->Threads(1)->Threads(10);
+
+// The resident memory of ampcontrold in KiB; 0 when it cannot be read.
+long daemonResidentKiB() {
+    for (int pid = 1; pid < 32768; ++pid) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        if (!(comm >> name) || name != "ampcontrold")
+            continue;
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string key;
+        long kib = 0;
+        while (status >> key) {
+            if (key == "VmRSS:" && status >> kib)
+                return kib;
+        }
+    }
+    return 0;
+}
+
+// Resident memory across 100,000 changes on one connection, after 10,000 that warm the
+// daemon up (its allocator, SQLite's page cache and WAL).
+void memoryAcrossChanges() {
+    constexpr int kWarmUp = 10000;
+    constexpr int kChanges = 100000;
+    constexpr int kReportEvery = 25000;
+    const int sock = connectDaemon();
+    const std::vector<Change> changes = audioChanges(0);
+    for (int n = 0; n < kWarmUp; ++n)
+        sendChange(sock, changes[n % changes.size()]);
+    const long start = daemonResidentKiB();
+    printf("resident memory after %d changes: %ld KiB\n", kWarmUp, start);
+    for (int n = 1; n <= kChanges; ++n) {
+        sendChange(sock, changes[n % changes.size()]);
+        if (n % kReportEvery == 0)
+            printf("  after %d more: %ld KiB (%+ld)\n", n, daemonResidentKiB(),
+                   daemonResidentKiB() - start);
+    }
+    close(sock);
+}
 
 }  // namespace
 
@@ -133,5 +265,19 @@ int main(int argc, char** argv) {
     if (pipelined > 0)
         printf("pipelined, %d lines to a send: %.0f commands per second\n", kPipelined,
                1e9 * kPipelined / pipelined);
+    const double sync = reporter.realTime("BM_SyncedWrite");
+    printf("one synced write on the database's file system: %.1f us\n", sync / 1000);
+    const double change = reporter.realTime("BM_AudioChanges", "/threads:1");
+    if (echo > 0 && change > 0)
+        printf(
+            "audio change round trip on one connection: %.1f us, ratio %.1f (goal <= 20); "
+            "%.0f changes per second\n",
+            change / 1000, change / echo, reporter.itemsPerSecond("BM_AudioChanges", "/threads:1"));
+    // With threads the time per iteration is the run's over every thread's iterations: each
+    // connection waits that times ten for its change, behind the other nine on the one store.
+    printf("audio changes on ten connections: %.0f per second in all, round trip %.1f us\n",
+           reporter.itemsPerSecond("BM_AudioChanges", "/threads:10"),
+           reporter.realTime("BM_AudioChanges", "/threads:10") * 10 / 1000);
+    memoryAcrossChanges();
     return 0;
 }

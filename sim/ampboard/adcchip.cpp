@@ -8,12 +8,16 @@ void AdcChip::store(uint8_t reg, uint8_t value) {
 }
 
 uint8_t AdcChip::load(uint8_t reg) const {
-    return reg == kClipFlagsRegister ? clipFlags : ByteRegisterChip::load(reg);
+    if (reg != kClipFlagsRegister)
+        return ByteRegisterChip::load(reg);
+    const bool clipping = inputClip[0] || inputClip[1];
+    return clipFlags | (clipping ? kInputClipFlag : 0);
 }
 
 void AdcChip::describe(nlohmann::json& out) const {
     ByteRegisterChip::describe(out);
-    out["clip"] = clipFlags;
+    out["clip"] = load(kClipFlagsRegister);
+    out["input_clip"] = inputClip;
 }
 
 }  // namespace ampboard

@@ -5,6 +5,7 @@ namespace ampboard {
 namespace {
 
 constexpr const char* kDspResetLine = "/sys/class/gpio/gpio140/value";
+constexpr const char* kLedEnableLine = "/sys/class/gpio/gpio174/value";
 
 // What each verb of the board power script switches. The DSP has a supply of its own: the
 // DSP-only listening state powers it with the audio inputs; the power-off that keeps the DSP
@@ -30,13 +31,15 @@ Board::Board()
       adc2("adc2", 0x96),
       volume("volume", 0x80),
       codec("codec"),
-      leds("leds", 0x68),
+      leds("leds", 0x68, kLedEnableLine, log),
       i2c0("i2c-0", "/dev/i2c-0", log, {&dsp, &adc1, &adc2}),
       i2c1("i2c-1", "/dev/i2c-1", log, {&leds}),
       // The board driver of the volume chip's bus takes two plain requests of its own.
       volumeBus("i2c-gpio-no-adap", "/dev/i2c-gpio-no-adap", log, {&volume}, {0x8000, 0x9000}),
       spi("cs49xxx_spi", "/dev/cs49xxx_spi", log, codec),
-      allChips{&dsp, &adc1, &adc2, &volume, &codec, &leds} {}
+      allChips{&dsp, &adc1, &adc2, &volume, &codec, &leds} {
+    watch.start();
+}
 
 Chip* Board::chip(const std::string& name) const {
     for (Chip* c : allChips) {
@@ -50,6 +53,11 @@ bool Board::runPowerScript(const std::string& verb) {
     for (const PowerVerb& entry : kPowerVerbs) {
         if (verb != entry.verb)
             continue;
+        BusEvent event;
+        event.bus = "script";
+        event.op = "gpiopreset";
+        event.text = verb;
+        log.record(std::move(event));
         for (const char* name : entry.chips)
             chip(name)->setPowered(entry.on);
         return true;
@@ -62,10 +70,12 @@ void Board::reset() {
         c->setPowered(false);
         c->clear();
     }
-    adc1.setClipFlags(0);
-    adc2.setClipFlags(0);
+    adc1.clearClip();
+    adc2.clearClip();
+    leds.forgetUpdates();
     codec.setResetLine(false);
     spi.clear();
+    watch.start();
     log.clear();
 }
 

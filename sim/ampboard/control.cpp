@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board.h"
+#include "panel.h"
 
 namespace ampboard {
 
@@ -123,6 +124,15 @@ void dspMemory(Board& board, const json& request, json& reply) {
     reply["hex"] = toHex(bytes);
 }
 
+void dspSet(Board& board, const json& request, json&) {
+    try {
+        board.dsp.setMemory(static_cast<uint32_t>(required(request, "addr", 0xFFFF)),
+                            static_cast<uint32_t>(required(request, "value", 0xFFFFFFFF)));
+    } catch (const std::out_of_range& e) {
+        throw VerbError(e.what());
+    }
+}
+
 void dspSafeloads(Board& board, const json& request, json& reply) {
     reply["commits"] =
         board.dsp.commitsSince(number(request, "since", 0, std::numeric_limits<uint64_t>::max()));
@@ -150,6 +160,58 @@ void adcClip(Board& board, const json& request, json& reply) {
     reply["chip"] = describe(*adc);
 }
 
+void inputClip(Board& board, const json& request, json& reply) {
+    const uint64_t input = required(request, "input", 4);
+    if (input < 1)
+        throw VerbError("\"input\" must be 1 to 4");
+    if (!request.contains("clip") || !request["clip"].is_boolean())
+        throw VerbError("\"clip\" must be true or false");
+    // Inputs 1 and 2 are the first ADC's, 3 and 4 the second's.
+    AdcChip& adc = input <= 2 ? board.adc1 : board.adc2;
+    adc.setInputClip(static_cast<int>((input - 1) % 2), request["clip"].get<bool>());
+    reply["chip"] = describe(adc);
+}
+
+void panel(Board& board, const json& request, json& reply) {
+    reply["panel"] = panelNow(board.leds);
+    if (!request.contains("since"))
+        return;
+    const uint64_t since = number(request, "since", 0, std::numeric_limits<uint64_t>::max());
+    reply["updates"] = json::array();
+    for (const LedChip::Update& update : board.leds.updatesSince(since))
+        reply["updates"].push_back(
+            {{"seq", update.seq}, {"us", update.us}, {"panel", panelLeds(update.shown)}});
+}
+
+void wakeup(Board& board, const json&, json& reply) {
+    reply["armed"] = json::array();
+    for (int source = 1; source <= BoardWatch::kWakeSources; ++source)
+        reply["armed"].push_back(board.watch.armed(source));
+    reply["suspended"] = board.watch.suspended();
+    reply["suspends"] = board.watch.suspends();
+    reply["resumes"] = board.watch.resumes();
+}
+
+void wake(Board& board, const json& request, json& reply) {
+    const uint64_t source = required(request, "source", BoardWatch::kWakeSources);
+    reply["woke"] = board.watch.wake(static_cast<int>(source));
+}
+
+constexpr uint64_t kMaxGpio = 1023;
+
+void gpioGet(Board& board, const json& request, json& reply) {
+    const int pin = static_cast<int>(required(request, "pin", kMaxGpio));
+    const int level = board.watch.level(pin);
+    if (level < 0)
+        throw VerbError("GPIO " + std::to_string(pin) + " has no level");
+    reply["level"] = level;
+}
+
+void gpioHold(Board& board, const json& request, json&) {
+    board.watch.hold(static_cast<int>(required(request, "pin", kMaxGpio)),
+                     static_cast<int>(required(request, "level", 1)));
+}
+
 struct Verb {
     const char* name;
     const char* arguments;
@@ -172,11 +234,39 @@ const Verb kVerbs[] = {
     {"dsp.param", "addr", "one DSP parameter word (data memory, absolute address)", dspParam},
     {"dsp.memory", "addr, count=1",
      "DSP memory words as hex, high byte first (data 0x0000 up, program 0xC000 up)", dspMemory},
+    {"dsp.set", "addr, value",
+     "sets one DSP data word (absolute address), as the running design sets its signal levels",
+     dspSet},
     {"dsp.safeloads", "since=0", "the safeload windows committed after a mark", dspSafeloads},
     {"mark", "", "the number of the newest bus event", mark},
     {"log", "since=0, max=1000, bus",
-     "bus events after a mark (\"data\" and \"received\" hold up to 64 bytes, \"len\" all)", log},
+     "bus events after a mark (\"data\" and \"received\" hold up to 64 bytes, \"len\" all), "
+     "with the board's around them: GPIO levels (bus \"gpio\"), power script verbs "
+     "(\"script\"), wake-up device commands (\"exirq_sw0\"), suspend and resume (\"power\")",
+     log},
     {"adc.clip", "chip, flags", "the clip flags an ADC reports in register 0x61", adcClip},
+    {"wakeup", "",
+     "the wake-up device's sources 1 to 3 (audio detectors, trigger) armed or not, whether the "
+     "board is suspended, its suspends and resumes",
+     wakeup},
+    {"wake", "source",
+     "an edge on wake-up source 1 to 3: wakes the suspended board when the source is armed "
+     "(\"woke\")",
+     wake},
+    {"gpio.get", "pin",
+     "a GPIO line's level as getgpiovalue.sh reads it: held (the amplifier's ready lines 199 and "
+     "200), else its value file's",
+     gpioGet},
+    {"gpio.hold", "pin, level", "holds an input line's level (0 or 1) for getgpiovalue.sh",
+     gpioHold},
+    {"input.clip", "input, clip",
+     "analogue input 1 to 4 clipping or not: its ADC's register 0x61 shows 0x10 while either of "
+     "its inputs clips",
+     inputClip},
+    {"panel", "since",
+     "the front panel as drawn: each LED's colour and brightness (0 to 255) and the power LED's "
+     "lines; with since, also every update write after that mark with its time (\"us\")",
+     panel},
 };
 
 void help(Board&, const json&, json& reply) {

@@ -1,12 +1,10 @@
 #include "dspchip.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <stdexcept>
 
 #include "buslog.h"
+#include "gpioline.h"
 
 namespace ampboard {
 
@@ -37,13 +35,7 @@ bool DspChip::answers() const {
         return false;
     // Read at every transfer: the program drives the line through the file, and a transfer
     // must see the level it left.
-    const int fd = open(resetLine.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char level = 0;
-    const bool released = ::read(fd, &level, 1) == 1 && level == '1';
-    close(fd);
-    return released;
+    return gpioLineHigh(resetLine);
 }
 
 void DspChip::clear() {
@@ -146,6 +138,12 @@ std::vector<uint32_t> DspChip::memory(uint32_t first, uint32_t count) const {
     const std::vector<uint32_t>& space = inData ? data : program;
     const uint32_t offset = inData ? first : first - kProgramStart;
     return std::vector<uint32_t>(space.begin() + offset, space.begin() + offset + count);
+}
+
+void DspChip::setMemory(uint32_t address, uint32_t value) {
+    if (address >= kDataWords)
+        throw std::out_of_range("data memory lies at 0x0000 to 0xBFFF");
+    data[address] = value;
 }
 
 nlohmann::json DspChip::commitsSince(uint64_t since) const {

@@ -1,11 +1,26 @@
 #include "ledchip.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include "buslog.h"
+#include "gpioline.h"
+
 namespace ampboard {
+
+LedChip::LedChip(std::string name, int address, std::string enableLine, const BusLog& log)
+    : ByteRegisterChip(std::move(name), address), enableLine(std::move(enableLine)), log(log) {}
+
+bool LedChip::answers() const {
+    if (!powered())
+        return false;
+    // Read at every transfer: the program drives the line through the file.
+    return gpioLineHigh(enableLine);
+}
 
 void LedChip::clear() {
     ByteRegisterChip::clear();
-    shownBrightness.fill(0);
-    shownScaling.fill(0);
+    shown = Shown{};
 }
 
 void LedChip::store(uint8_t reg, uint8_t value) {
@@ -14,24 +29,47 @@ void LedChip::store(uint8_t reg, uint8_t value) {
         return;
     }
     ByteRegisterChip::store(reg, value);
-    if (reg == kUpdate && value == 0) {
-        for (int n = 0; n < kChannels; ++n) {
-            shownBrightness[n] = regs[kFirstBrightness + n];
-            shownScaling[n] = regs[kFirstScaling + n];
-        }
+    if (reg != kUpdate || value != 0)
+        return;
+    for (int n = 0; n < kChannels; ++n) {
+        shown.brightness[n] = regs[kFirstBrightness + n];
+        shown.scaling[n] = regs[kFirstScaling + n];
     }
+    shown.control = regs[kControl];
+    shown.current = regs[kGlobalCurrent];
+    if (updates.size() == kMaxUpdates)
+        updates.pop_front();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    // The bus log holds the write that latched, as its newest event.
+    updates.push_back(
+        {log.last(), std::chrono::duration_cast<std::chrono::microseconds>(now).count(), shown});
 }
 
 uint8_t LedChip::load(uint8_t reg) const {
     return reg == kReset ? kIdentity : ByteRegisterChip::load(reg);
 }
 
+LedChip::Shown LedChip::shownNow() const {
+    if (!answers())
+        return Shown{};
+    Shown now = shown;
+    now.control = regs[kControl];
+    now.current = regs[kGlobalCurrent];
+    return now;
+}
+
+std::deque<LedChip::Update> LedChip::updatesSince(uint64_t since) const {
+    auto first = std::find_if(updates.begin(), updates.end(),
+                              [since](const Update& u) { return u.seq > since; });
+    return std::deque<Update>(first, updates.end());
+}
+
 void LedChip::describe(nlohmann::json& out) const {
     ByteRegisterChip::describe(out);
     out["enabled"] = (regs[kControl] & 1) != 0;
     out["current"] = regs[kGlobalCurrent];
-    out["brightness"] = shownBrightness;
-    out["scaling"] = shownScaling;
+    out["brightness"] = shown.brightness;
+    out["scaling"] = shown.scaling;
 }
 
 }  // namespace ampboard

@@ -45,6 +45,10 @@ public:
     virtual void muteoutput(int mute) = 0;
     // Input 0..3's phantom power (1 on).
     virtual void SetAmpPhantomPower(int input, int on) = 0;
+    // Bit n set while input n's phantom power is on (inputs 0..3).
+    virtual int GetAmpPhantomPower() = 0;
+    // Set while the VolC accessory is plugged in: its knob owns outputs 0 and 1's volume.
+    virtual bool GetVolcConnected() = 0;
     // While set, no power-on starts (a firmware update runs).
     virtual void SetSleepInProgress(bool on) = 0;
 
@@ -54,6 +58,9 @@ public:
 
     // A front-panel LED slot (control/ledslots.h) takes the value.
     virtual void SetLedState(int slot, int value) = 0;
+    // The hub's blink setting or the firmware update's upgrading flag changed: the front panel
+    // looks at them now (its thread sleeps while nothing changes).
+    virtual void PanelBlinkChanged() = 0;
 
     // The objects SystemControl::init builds and keeps for the life of the process.
     virtual std::unique_ptr<OutputHandle> CreateOutputHandle() = 0;

@@ -58,9 +58,6 @@ public:
     // Fills the web page's hidden model element with the model of the strap, unless it names a
     // model already: true when the page was read (and, if changed, written).
     bool modifyHtmlFile(const std::string& path);
-    // A new web login token from the kernel's random source; empty, which refuses every web
-    // login, when no randomness is at hand.
-    void RefreshToken();
     // The work of SIGTERM and SIGUSR1, on the thread that SignalRelay runs.
     void HandleSignal(int signal);
 
@@ -92,6 +89,9 @@ public:
     int SetIpMode(const std::string& mode);
     // True when the text's leading number is one of the serial rates the port offers.
     static bool IsAllowedBaudRate(const std::string& baudRate);
+    // True when the serial value's setter would take the text.
+    static bool IsAllowedSerialValue(std::string SerialPortSetting::*field,
+                                     const std::string& value);
     // Each checks and stores one serial value: 0, or -1 when refused (nothing stored).
     int setSercBaudRate(const std::string& baudRate);
     int setSercDataBits(const std::string& dataBits);
@@ -268,6 +268,12 @@ public:
     int firmwareUpdate(const std::string& name);
     void UpdateDanteCardState();
 
+    // What makes the LED thread blink the whole front panel (systemcontrol_panel.cpp): the
+    // blink setting ("enabled" blinks; the text is kept as given, in memory only) and the
+    // firmware update's upgrading flag (1 blinks). Each wakes the LED thread.
+    void SetBlink(const std::string& text);
+    void SetUpgrading(int upgrading);
+
     int GetModelType() const { return modelType; }
 
     // The restore of one section of a configuration file (systemcontrol_restore.cpp): the
@@ -316,7 +322,6 @@ public:
     std::string ampMode = "4 Ohm";
     std::atomic<int> temperature{0};
     std::atomic<int> fsCheckProgress{0};
-    std::string token;  // empty while no web login can be granted
     std::mutex settingsMutex;
     UsbUpdateState usbUpdate;
     std::string blink = "disabled";
@@ -353,9 +358,11 @@ private:
     template <class Record>
     void storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
                       const std::string& value);
-    // The column stores the field's value as record `row` of the list holds it.
+    // The columns store the fields' values as record `row` of the list holds them, in one
+    // statement.
     template <class Record>
-    void saveSetting(const std::vector<Record>& records, int row, std::string Record::*field);
+    void saveSettings(const std::vector<Record>& records, int row,
+                      const std::vector<const SettingField<Record>*>& fields);
     // Fills records with a database loader outside the records lock: copies taken under it are
     // loaded and given back under it.
     template <class Load, class... Records>
@@ -430,10 +437,10 @@ void SystemControl::loadRecords(Load load, Records&... records) {
 }
 
 template <class Record>
-void SystemControl::saveSetting(const std::vector<Record>& records, int row,
-                                std::string Record::*field) {
-    const std::string value = withRecords([&] { return records[static_cast<size_t>(row)].*field; });
-    Sqlite3Base::GetInstance().updateField(field, row, value);
+void SystemControl::saveSettings(const std::vector<Record>& records, int row,
+                                 const std::vector<const SettingField<Record>*>& fields) {
+    const Record record = withRecords([&] { return records[static_cast<size_t>(row)]; });
+    Sqlite3Base::GetInstance().updateFields(record, fields, row);
 }
 
 // Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).

@@ -138,8 +138,10 @@ void SystemControl::SaveDuckingSettings(int input) {
     if (!validInput(input))
         return;
     std::lock_guard<std::mutex> lock(settingsMutex);
+    std::vector<const SettingField<DuckingSetting>*> fields;
     for (const auto& field : recordTable<DuckingSetting>().fields)
-        saveSetting(duckings, input, field.access.text());
+        fields.push_back(&field);
+    saveSettings(duckings, input, fields);
 }
 
 void SystemControl::SetDuckingDefault() {

@@ -279,12 +279,14 @@ int SystemControl::SaveInputSettings(int input) {
     if (!validInput(input))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    saveSetting(inputs, input, &InputSetting::input_gain);
-    saveSetting(inputs, input, &InputSetting::input_threshold);
+    const RecordTable<InputSetting>& table = recordTable<InputSetting>();
+    std::vector<const SettingField<InputSetting>*> fields = {
+        table.find(&InputSetting::input_gain), table.find(&InputSetting::input_threshold)};
     if (analogInput(input)) {
-        saveSetting(inputs, input, &InputSetting::input_mode);
-        saveSetting(inputs, input, &InputSetting::analog_type);
+        fields.push_back(table.find(&InputSetting::input_mode));
+        fields.push_back(table.find(&InputSetting::analog_type));
     }
+    saveSettings(inputs, input, fields);
     return 0;
 }
 

@@ -6,7 +6,6 @@
 #include "control/settingtext.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
-#include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
 
 namespace {
@@ -84,15 +83,11 @@ int SystemControl::SaveMixerSettings(int input, int mixerOutput) {
     if (!valid(input) || !valid(mixerOutput))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    std::string gain, mute;
-    withRecords([&] {
-        gain = mixers[mixerOutput].gain_in[input];
-        mute = mixers[mixerOutput].mute_in[input];
-    });
     const size_t entry = static_cast<size_t>(input);
-    Sqlite3Base& db = Sqlite3Base::GetInstance();
-    db.updateField(&MixerSetting::gain_in, entry, mixerOutput, gain);
-    db.updateField(&MixerSetting::mute_in, entry, mixerOutput, mute);
+    const RecordTable<MixerSetting>& table = recordTable<MixerSetting>();
+    saveSettings(
+        mixers, mixerOutput,
+        {table.find(&MixerSetting::gain_in, entry), table.find(&MixerSetting::mute_in, entry)});
     return 0;
 }
 

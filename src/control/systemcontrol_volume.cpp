@@ -75,10 +75,11 @@ int SystemControl::SetOtherOutputMute(int output, int mute) {
 }
 
 int SystemControl::setOtherOutputMuteLocked(int output, int mute) {
-    // One DSP word is both the output mute and the attenuator mute; atte_mute keeps it.
+    // One DSP word is both the output mute and the attenuator mute; atte_mute keeps it for
+    // the DSP, output_mute for what the output commands and the web page show after a restart.
     const std::string text = mute ? "mute" : "unmute";
     storeSetting(outputs, output, &OutputSetting::atte_mute, text);
-    withRecords([&] { otherOutputs[output].output_mute = text; });
+    storeSetting(otherOutputs, output, &OtherOutputSetting::output_mute, text);
     if (OutputHandle* dsp = readyDsp())
         dsp->SetOutputMute(output, mute);
     return 1;

@@ -162,7 +162,7 @@ void install(const std::string& name) {
     const std::string copied = std::string(kUserDataFolder) + name;
     if (runShellCommand("cp", {std::string(kStickDir) + name, kUserDataFolder}) != 0) {
         LOG_DEBUG("Copy file Failed: %s", name.c_str());
-        withState([](UsbUpdateState& s) { s.upgrading = 0; });
+        hub().SetUpgrading(0);
         unlink(copied.c_str());
         hardware.SetLedState(kUpdateLedSlot, 0);
         muteAmplifier(0);
@@ -177,7 +177,7 @@ void install(const std::string& name) {
         s.handled = 1;
     });
     LOG_DEBUG("Updated file: %s", name.c_str());
-    withState([](UsbUpdateState& s) { s.upgrading = 1; });
+    hub().SetUpgrading(1);
     hub().powerControlInterface(0);
     const int status = runUpgradeScript(copied);
     hardware.SetLedState(kUpdateLedSlot, 0);
@@ -189,7 +189,7 @@ void install(const std::string& name) {
         setState(kSucceeded);
         pushUpdateStatus();
         hardware.device_poweroff();
-        withState([](UsbUpdateState& s) { s.upgrading = 0; });
+        hub().SetUpgrading(0);
         Clock::sleepMs(kRebootDelayMs);
         if (runShellCommand(kRebootCommand) != 0)
             LOG_ERROR("reboot failed");
@@ -197,10 +197,8 @@ void install(const std::string& name) {
     }
     setFailed(kScriptFailed);
     pushUpdateStatus();
-    withState([](UsbUpdateState& s) {
-        s.inProgress = 0;
-        s.upgrading = 0;
-    });
+    withState([](UsbUpdateState& s) { s.inProgress = 0; });
+    hub().SetUpgrading(0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ inline constexpr const char* kUuidFallback = AMP_UUID_FALLBACK;
 // Kernel GPIO lines through sysfs: a pin's files are kGpioPinPrefix, its number, then
 // "/direction" or "/value".
 inline constexpr const char* kGpioExportPath = "/sys/class/gpio/export";
+inline constexpr const char* kGpioUnexportPath = "/sys/class/gpio/unexport";
 inline constexpr const char* kGpioPinPrefix = "/sys/class/gpio/gpio";
 
 // The flash partition that holds the device's identity.

@@ -36,6 +36,10 @@ void ExportGpio(int pin) {
     writeAttribute(kGpioExportPath, std::to_string(pin));
 }
 
+void UnexportGpio(int pin) {
+    writeAttribute(kGpioUnexportPath, std::to_string(pin));
+}
+
 void SetDirectionOut(int pin) {
     writeAttribute(pinFile(pin, "direction"), "out");
 }

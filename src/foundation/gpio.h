@@ -8,6 +8,8 @@
 
 // Writes the pin number to the export file; a pin already exported is no error.
 void ExportGpio(int pin);
+// Writes the pin number to the unexport file; a pin not exported is no error.
+void UnexportGpio(int pin);
 
 void SetDirectionOut(int pin);
 void SetDirectionIn(int pin);

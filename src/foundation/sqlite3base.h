@@ -24,6 +24,8 @@
 //
 // Every value reaches SQL as a bound parameter; table and column names come from the settings
 // tables, and a name that is not there is refused.
+class Sqlite3Statement;
+
 class Sqlite3Base {
 public:
     static Sqlite3Base& GetInstance();
@@ -57,6 +59,21 @@ public:
     void updateField(std::vector<std::string> Record::*list, size_t entry, int row,
                      const std::string& value) {
         storeField(recordTable<Record>(), recordTable<Record>().find(list, entry), row, value);
+    }
+    // Several fields of one row, as the record holds them, in one statement: one commit (and
+    // one sync) for a record's save, every field or none.
+    template <class Record>
+    void updateFields(const Record& record, const std::vector<const SettingField<Record>*>& fields,
+                      int row) {
+        std::vector<ColumnValue> values;
+        for (const SettingField<Record>* field : fields) {
+            if (!field) {
+                LOG_ERROR("%s: no such setting", recordTable<Record>().name);
+                return;
+            }
+            values.push_back({field->column, field->access.get(record)});
+        }
+        updateRow(recordTable<Record>().name, values, row);
     }
     bool getConfigValue(const std::string& key, std::string& value);
     bool updateConfigValue(const std::string& key, const std::string& value);
@@ -172,9 +189,14 @@ private:
             LOG_ERROR("%s: no such setting", table.name);
             return;
         }
-        updateRow(table.name, field->column, row, value);
+        updateRow(table.name, {{field->column, value}}, row);
     }
-    void updateRow(const char* table, const char* column, int row, const std::string& value);
+    void updateRow(const char* table, const std::vector<ColumnValue>& values, int row);
+    // The statement that sets the columns of one row, and its values bound to it: false when a
+    // value cannot be bound.
+    static std::string updateSql(const char* table, const std::vector<ColumnValue>& values);
+    static bool bindUpdate(Sqlite3Statement& update, const std::vector<ColumnValue>& values,
+                           int row);
 
     int openLocked(const std::string& path, int failureLevel);
     int execLocked(const std::string& sql);

@@ -55,19 +55,8 @@ bool Sqlite3Base::writeRows(const std::vector<RowUpdate>& rows) {
     const auto writeRow = [this](const RowUpdate& row) {
         if (row.note)
             LOG_DEBUG("%s", row.note);
-        std::string sql = std::string("UPDATE ") + row.table + " SET ";
-        for (size_t i = 0; i < row.values.size(); ++i) {
-            sql += i > 0 ? ", " : "";
-            sql += row.values[i].column;
-            sql += " = ?";
-        }
-        sql += " WHERE id = ?;";
-        Sqlite3Statement update(db_, sql);
-        bool bound = update.ok();
-        int parameter = 1;
-        for (const ColumnValue& cell : row.values)
-            bound = bound && update.bindText(parameter++, cell.value) == SQLITE_OK;
-        bound = bound && update.bindInt(parameter, row.id) == SQLITE_OK;
+        Sqlite3Statement update(db_, updateSql(row.table, row.values));
+        const bool bound = update.ok() && bindUpdate(update, row.values, row.id);
         if (bound && row.logSql)
             LOG_DEBUG("sql: %s", update.expandedSql().c_str());
         if (bound && update.step() == SQLITE_DONE)

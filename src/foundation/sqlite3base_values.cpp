@@ -88,17 +88,34 @@ void Sqlite3Base::updateTableRowValue(const std::string& table, const std::strin
         LOG_ERROR("%s.%s: no row id in \"%s\"", table.c_str(), column.c_str(), rowId.c_str());
         return;
     }
-    updateRow(table.c_str(), column.c_str(), id, value);
+    updateRow(table.c_str(), {{column.c_str(), value}}, id);
 }
 
-void Sqlite3Base::updateRow(const char* table, const char* column, int row,
-                            const std::string& value) {
+void Sqlite3Base::updateRow(const char* table, const std::vector<ColumnValue>& values, int row) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Sqlite3Statement update(
-        db_, std::string("UPDATE ") + table + " SET " + column + " = ? WHERE id = ?;");
-    if (update.ok() && update.bindText(1, value) == SQLITE_OK &&
-        update.bindInt(2, row) == SQLITE_OK)
+    Sqlite3Statement update(db_, updateSql(table, values));
+    if (update.ok() && bindUpdate(update, values, row))
         update.step();
+}
+
+std::string Sqlite3Base::updateSql(const char* table, const std::vector<ColumnValue>& values) {
+    std::string sql = std::string("UPDATE ") + table + " SET ";
+    for (size_t i = 0; i < values.size(); ++i) {
+        sql += i > 0 ? ", " : "";
+        sql += values[i].column;
+        sql += " = ?";
+    }
+    return sql + " WHERE id = ?;";
+}
+
+bool Sqlite3Base::bindUpdate(Sqlite3Statement& update, const std::vector<ColumnValue>& values,
+                             int row) {
+    int parameter = 1;
+    for (const ColumnValue& value : values) {
+        if (update.bindText(parameter++, value.value) != SQLITE_OK)
+            return false;
+    }
+    return update.bindInt(parameter, row) == SQLITE_OK;
 }
 
 bool Sqlite3Base::getConfigValue(const std::string& key, std::string& value) {

@@ -68,8 +68,16 @@ void BoardHubHardware::SetAmpPhantomPower(int input, int on) {
     power().SetAmpPhantomPower(input, on);
 }
 
+int BoardHubHardware::GetAmpPhantomPower() {
+    return power().GetAmpPhantomPower();
+}
+
+bool BoardHubHardware::GetVolcConnected() {
+    return power().GetVolcConnected();
+}
+
 void BoardHubHardware::SetSleepInProgress(bool on) {
-    power().mSleepEntered = on;
+    power().SetSleepInProgress(on);
 }
 
 void BoardHubHardware::sendEvent(int state) {
@@ -78,6 +86,10 @@ void BoardHubHardware::sendEvent(int state) {
 
 void BoardHubHardware::SetLedState(int slot, int value) {
     CurrentLed::getInstance().SetLedState(slot, value);
+}
+
+void BoardHubHardware::PanelBlinkChanged() {
+    CurrentLed::getInstance().BlinkInputsChanged();
 }
 
 std::unique_ptr<OutputHandle> BoardHubHardware::CreateOutputHandle() {

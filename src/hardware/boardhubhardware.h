@@ -19,9 +19,12 @@ public:
     void setAmpOutputMute(int mute) override;
     void muteoutput(int mute) override;
     void SetAmpPhantomPower(int input, int on) override;
+    int GetAmpPhantomPower() override;
+    bool GetVolcConnected() override;
     void SetSleepInProgress(bool on) override;
     void sendEvent(int state) override;
     void SetLedState(int slot, int value) override;
+    void PanelBlinkChanged() override;
     std::unique_ptr<OutputHandle> CreateOutputHandle() override;
     std::unique_ptr<HARDWARE_INPUT_OPT> CreateInputHandle() override;
     std::unique_ptr<AdcReadings> CreateAdcReadings() override;

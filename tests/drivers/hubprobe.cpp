@@ -8,16 +8,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
-#include "control/systemcontrol.h"
-#include "dante/dantehandle.h"
+#include "daemonhub.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
-#include "hardware/boardhubhardware.h"
-#include "interfaces/daemonfrontends.h"
-#include "interfaces/text/apibroadcaster.h"
-#include "interfaces/web/wshandle.h"
 
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "";
@@ -28,14 +22,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     InitLog(*GetLogCategory(), kLogConfPath);
-    // As the daemon's start-up connects the hub.
-    SystemControl& hub = SystemControl::getInstance();
-    hub.hardware = std::make_unique<BoardHubHardware>();
-    hub.texts = &ApiBroadcaster::getInstance();
-    hub.web = &WSHandle::getInstance();
-    hub.frontEnds = &DaemonFrontEnds::getInstance();
-    hub.init();
-    hub.dante = &DanteHandle::getInstance();
+    SystemControl& hub = startDaemonHub();
     hub.powerControlInterface(1);
     printf("%d\n", powerOnOnly ? 0 : reset ? hub.resetDevice() : hub.rebootDevice());
     fflush(stdout);

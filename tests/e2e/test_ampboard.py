@@ -4,9 +4,12 @@ import json
 import socket
 import struct
 
+import time
+
 import pytest
 
 from ampboard import CONTROL_SOCKET, AmpBoard, AmpBoardError
+from deadline import scaled
 
 FRAME = struct.Struct("=IHHIi")  # size, op, reserved, request, value (busframe.h)
 WRITE, CONTROL = 1, 3
@@ -56,7 +59,7 @@ def test_connections_beyond_the_bound_are_closed_and_the_others_still_served(boa
         for _ in range(20):
             s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             s.connect(CONTROL_SOCKET)
-            s.settimeout(5)
+            s.settimeout(scaled(5))
             held.append(s)
         # The ones over the bound find the connection closed.
         answered = 0
@@ -70,8 +73,18 @@ def test_connections_beyond_the_bound_are_closed_and_the_others_still_served(boa
     finally:
         for s in held:
             s.close()
-    with AmpBoard() as chips:
-        chips.call("ping")
+    # The simulator frees the closed connections' places as it reads their ends; until then a
+    # newcomer may still find the bound reached.
+    deadline = time.monotonic() + scaled(10)
+    while True:
+        try:
+            with AmpBoard() as chips:
+                chips.call("ping")
+            return
+        except (OSError, AmpBoardError):
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
 
 
 def test_bus_clients_that_break_the_framing_are_dropped(board):
@@ -92,3 +105,64 @@ def test_bus_clients_that_break_the_framing_are_dropped(board):
         assert chips.registers("adc1", 7) == [0x5A]
         with pytest.raises(AmpBoardError):
             chips.registers("adc1", 250, 10)
+
+
+def led_write(s, register, value):
+    assert exchange(s, WRITE, 0x68 >> 1, 0, bytes([register, value]))[0] == 2
+
+
+def test_the_panel_shows_what_the_led_driver_latched_while_it_is_enabled(board):
+    """The panel as a person sees it: a channel lights only with brightness, scaling, the chip
+    enable and the global current, and only after the update write; the enable line gates
+    the whole chip; the power LED is its two lines."""
+    with AmpBoard() as chips, bus_connection("/dev/i2c-1") as s:
+        chips.gpiopreset("poweron")
+        with open("/sys/class/gpio/gpio174/value", "w", encoding="ascii") as line:
+            line.write("1\n")
+        mark = chips.mark()
+        steps = [
+            # (register, value), then what the mute LED (channel 13) and input 1 show
+            ((0x0E, 0xFF), 0, "off"),     # brightness alone, not latched
+            ((0x49, 0x00), 0, "off"),     # latched, but no scaling, chip off
+            ((0x57, 0xFF), 0, "off"),     # scaling, not latched
+            ((0x49, 0x00), 0, "off"),     # latched: the chip is still disabled
+            ((0x00, 0x01), 0, "off"),     # enabled: no global current yet
+            ((0x6E, 0xFF), 255, "off"),   # full current: lit at once
+            ((0x57, 0x80), 255, "off"),   # a new scaling waits for the update
+            ((0x49, 0x00), 128, "off"),
+            ((0x0C, 0xFF), 128, "off"),   # input 1's signal colour (channel 11)
+            ((0x55, 0xFF), 128, "off"),
+            ((0x0D, 0xFF), 128, "off"),   # and its clip colour (channel 12)
+            ((0x56, 0xFF), 128, "off"),
+            ((0x49, 0x00), 128, "signal+clip"),
+        ]
+        for (register, value), mute, colour in steps:
+            led_write(s, register, value)
+            panel = chips.panel()
+            assert (panel["mute"], panel["inputs"][0]["colour"]) == (mute, colour), register
+        assert len(chips.panel_updates(mark)) == 4
+
+        with open("/sys/class/gpio/gpio174/value", "w", encoding="ascii") as line:
+            line.write("0\n")
+        assert chips.panel()["mute"] == 0
+        assert exchange(s, WRITE, 0x68 >> 1, 0, bytes([0x49, 0]))[0] < 0
+
+        for first, second, shown in [(1, 0, "standby"), (0, 1, "power-on"), (0, 0, "off"),
+                                     (1, 1, "both")]:
+            for pin, level in ((14, first), (12, second)):
+                with open(f"/sys/class/gpio/gpio{pin}/value", "w", encoding="ascii") as line:
+                    line.write(f"{level}\n")
+            assert chips.panel()["power"] == shown
+
+
+@pytest.mark.parametrize("arguments", [
+    {"verb": "input.clip", "input": 0, "clip": True},
+    {"verb": "input.clip", "input": 5, "clip": True},
+    {"verb": "input.clip", "input": 1, "clip": "yes"},
+    {"verb": "input.clip", "clip": True},
+    {"verb": "panel", "since": -1},
+])
+def test_panel_and_input_clip_refuse_bad_arguments(board, arguments):
+    with AmpBoard() as chips:
+        with pytest.raises(AmpBoardError):
+            chips.call(**arguments)

@@ -3,11 +3,10 @@ it: the board power script powers the chips, the DSP's reset line is released, t
 registers and the three images go out in 4096-byte pieces; the power-off takes the supply and
 with it what the DSP held. The power-on runs through hubprobe, the hub's own power path."""
 import os
-import subprocess
 
 from ampboard import AmpBoard
 from conftest import wait_for
-from deadline import scaled
+from hubpower import hubprobe, started
 from systemfiles import store
 
 DSP = 0x72
@@ -15,6 +14,11 @@ POWER_SCRIPT = "/etc/init.d/S90gpiopreset"
 DSP_RESET_LINE = "/sys/class/gpio/gpio140/value"
 LOCK_FILE = "/tmp/norvik_power_method_check_lock"
 CHIPS = ["dsp", "adc1", "adc2", "volume", "codec", "leds"]
+# The audio chain's buses and lines (the DSP's reset, the input stage's mute), the board script.
+# The front panel and the network-audio module have lines and buses of their own, which the
+# daemon's start-up sets.
+AUDIO_CHAIN_BUSES = {"i2c-0", "i2c-gpio-no-adap", "cs49xxx_spi", "script"}
+AUDIO_CHAIN_LINES = {140, 259}
 
 # The start-up's control register writes (register, 16-bit value), in order ...
 BEFORE_IMAGES = (
@@ -37,14 +41,6 @@ AFTER_IMAGES = [(0xF403, 0x0000), (0xF404, 0x0000), (0xF401, 0x0002), (0xF402, 0
                 (0xF402, 0x0001), (0xF400, 0x0000)]
 
 
-def hubprobe(command):
-    # The program's own waits (the reset line's 500 ms, the start-up's pauses) run faster.
-    environment = dict(os.environ, AMP_CLOCK_SPEED="20")
-    out = subprocess.run(["hubprobe", command], capture_output=True, text=True, check=True,
-                         timeout=scaled(60), env=environment)
-    return out.stdout.strip()
-
-
 def dsp_writes(chips, since):
     """(acknowledged, length, register address and, for a control register, its value) of
     every DSP message after the mark."""
@@ -57,13 +53,6 @@ def expected_download():
     return ([(True, 4, reg, value) for reg, value in BEFORE_IMAGES]
             + [(True, 2 + size, address, None) for address, size in PIECES]
             + [(True, 4, reg, value) for reg, value in AFTER_IMAGES])
-
-
-def started(board):
-    """Starts the daemon, waits until its start-up has run and stops it: a settings database."""
-    board.start()
-    wait_for(lambda: "init ok..." in board.log(), what="init ok")
-    board.stop()
 
 
 def test_the_power_on_powers_the_chips_releases_reset_and_downloads_the_program(board):
@@ -87,7 +76,9 @@ def test_the_daemon_leaves_the_chips_alone_until_it_powers_on(board):
     with AmpBoard() as chips:
         board.start()
         wait_for(lambda: "init ok..." in board.log(), what="init ok")
-        assert chips.events() == []
+        audio_chain = [e for e in chips.events() if e["bus"] in AUDIO_CHAIN_BUSES
+                       or (e["bus"] == "gpio" and e["pin"] in AUDIO_CHAIN_LINES)]
+        assert audio_chain == []
 
 
 def test_the_power_off_takes_the_supply_and_what_the_dsp_held(board):
@@ -106,10 +97,17 @@ def test_a_program_still_loaded_is_not_downloaded_again(board):
     store("UPDATE systemsetting SET autoonmethod='2'")
     with open(LOCK_FILE, "w", encoding="ascii"):
         pass
+    # The DSP out of reset, as the earlier power-on left it.
+    with open(DSP_RESET_LINE, "w", encoding="ascii") as line:
+        line.write("1\n")
     with AmpBoard() as chips:
         mark = chips.mark()
         assert hubprobe("reboot") == "0"
-        assert dsp_writes(chips, mark) == []
+        # No control register and no image piece: the stored settings alone go out, as
+        # parameter words on their pages.
+        writes = dsp_writes(chips, mark)
+        assert writes
+        assert [w for w in writes if w[1] > 6 or (w[2] >= 0xF000 and w[2] != 0xF899)] == []
         calls = [call for call in board.calls() if call[0] == POWER_SCRIPT]
         assert calls == [[POWER_SCRIPT, "poweron"], [POWER_SCRIPT, "poweroffWithoutdsp"]]
         assert chips.chips()["dsp"]["powered"]

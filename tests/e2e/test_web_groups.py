@@ -63,20 +63,9 @@ def test_reads_on_a_fresh_board_match_the_golden_replies(daemon):
     asyncio.run(run())
 
 
-# The replies while nobody is logged in: the members each group names, then "status" 402.
-NOT_LOGGED_IN = {
-    "system_settings": '{"num":1,"type":"system_settings","status":402}',
-    "input_settings": '{"num":1,"type":"input_settings","dante":"false","status":402}',
-    "other_output_settings": '{"num":1,"type":"other_output_settings","dante":"false",'
-                             '"dante_version":"2","ampmode":"4 Ohm","volc":"false","status":402}',
-    "mixer_settings": '{"num":1,"type":"mixer_settings","dante":"false","dante_version":"2",'
-                      '"ampmode":"4 Ohm","status":402}',
-    "output_settings": '{"num":1,"dante":"false","ampmode":"4 Ohm","dante_version":"2",'
-                       '"type":"output_settings","status":402}',
-    "ducking_settings": '{"num":1,"dante":"false","dante_version":"2",'
-                        '"type":"ducking_settings","status":402}',
-    "serial_port_settings": '{"num":1,"type":"serial_port_settings","status":402}',
-}
+# The reply to a settings group's read or put for a token of a login that still has the factory
+# credentials: nobody is logged in, and the token opens the account commands alone.
+NOT_LOGGED_IN = '{"num":1,"status":402}'
 
 
 def test_nobody_logged_in_reads_402_and_changes_nothing(board):
@@ -87,11 +76,11 @@ def test_nobody_logged_in_reads_402_and_changes_nothing(board):
         ws = await page()
         token = await login(ws)
         for group in GROUPS:
-            assert await request(ws, token, group, "get", 1) == NOT_LOGGED_IN[group], group
+            assert await request(ws, token, group, "get", 1) == NOT_LOGGED_IN, group
         # Nor does the token of such a login change anything.
         for group, members in (("serial_port_settings", {"parity": "Odd"}),
                                ("ducking_settings", {"input1": {"depth": "10"}})):
-            assert await request(ws, token, group, "put", 1, members) == NOT_LOGGED_IN[group]
+            assert await request(ws, token, group, "put", 1, members) == NOT_LOGGED_IN
         await ws.close()
 
     asyncio.run(run())

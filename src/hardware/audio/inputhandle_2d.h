@@ -1,17 +1,45 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "control/hardware_input_opt.h"
+#include "hardware/audio/nju72343.h"
+#include "hardware/buses/pcm186x.h"
 
-// The analogue input stage: the input volume chip and the two ADCs.
-//
-// Placeholder until the input stage lands: the operations log and give their documented
-// results without reaching a chip.
+// The analogue input stage: the NJU72343 volume chip (input a on its registers 2a and 2a + 1)
+// and the two PCM186x ADCs (inputs 0 and 1 on registers 1 and 2 of the first, inputs 2 and 3 on
+// those of the second). The ADCs' accesses are gated as every transfer on "/dev/i2c-0" is; the
+// volume chip is reached whenever asked.
 class InputHandle_2D : public HARDWARE_INPUT_OPT {
 public:
-    InputHandle_2D() = default;
+    // Makes the chip objects and prepares the mute line; touches no chip.
+    InputHandle_2D();
 
+    int init() override;
+    int init_only_dsp() override;
     int SetInputVolume(int input, const std::string& level) override;
+    int MuteInputStage() override;
+    int UnmuteInputStage() override;
+    int RestartClipDetect() override;
+    int ResumeClipDetect() override;
+    int GetClipFlags() override;
     int AnalogInputModeSet(int input, int mode) override;
+
+    // The level (decimal dB text) of input 0..4's register pair on the volume chip: the write's
+    // result, -1 for a text that is not a number (logged); 0 for other inputs.
+    int SetNjuGain(int input, const std::string& level);
+    // The ADC gain (whole dB text, -64 to 63, in half-dB steps) of input 0..3: 0; -1 for a text
+    // that is not such a number (logged). Other inputs: nothing, 0.
+    int SetPcmGain(int input, const std::string& level);
+
+private:
+    // The common start of init and init_only_dsp: unmute, volume chip cleared, clip detection
+    // restarted, both ADCs' start table.
+    void startChips();
+    void writeBothAdcs(int reg, int value);
+
+    std::unique_ptr<NJU72343> volume;
+    std::vector<std::unique_ptr<PCM186x>> adcs;
 };

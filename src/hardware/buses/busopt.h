@@ -13,7 +13,7 @@ public:
     virtual int SetAddress(int address) = 0;
     virtual int WriteReg(int reg, int value) = 0;
     virtual int WriteRegs(int reg, const uint8_t* bytes, int len) = 0;
-    // The register's byte.
+    // The register's byte; a failed transfer reads -1 over I2C, 255 over SPI.
     virtual int ReadReg(int reg) = 0;
     virtual int ReadRegs(int reg, uint8_t* out, int len) = 0;
 };

@@ -46,11 +46,20 @@ int PCM186x::WriteTable(const uint8_t* pairs, int count) {
     });
 }
 
-int PCM186x::ReadReg(int reg) {
-    return gatedI2cTransfer(kReadRefused, [&] {
+int PCM186x::read(int reg, int refused) {
+    return gatedI2cTransfer(refused, [&] {
         bus->Open();
         const int result = bus->ReadReg(reg);
         bus->Close();
         return result;
     });
+}
+
+int PCM186x::ReadReg(int reg) {
+    const int value = read(reg, kReadRefused);
+    return value < 0 ? kReadRefused : value;
+}
+
+int PCM186x::TryReadReg(int reg) {
+    return read(reg, -1);
 }

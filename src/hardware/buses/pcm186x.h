@@ -20,10 +20,15 @@ public:
     // Writes count (register, value) pairs in order, stopping after a write that reports 0
     // bytes: the last write's result.
     int WriteTable(const uint8_t* pairs, int count);
-    // The register's byte.
+    // The register's byte; 255 when refused or when the transfer fails.
     int ReadReg(int reg);
+    // The register's byte, or -1 when refused or when an I2C transfer fails: no information,
+    // which a register's 255 would not tell apart.
+    int TryReadReg(int reg);
 
 private:
+    int read(int reg, int refused);
+
     std::unique_ptr<BUSOPT> bus;
     int address = 0;
 };

@@ -6,7 +6,6 @@ int PCM186x_i2c::WriteReg(int reg, int value) {
 }
 
 int PCM186x_i2c::ReadReg(int reg) {
-    uint8_t byte = 0xFF;
-    iic_read_msg(reg, 1, &byte, 1);
-    return byte;
+    uint8_t byte = 0;
+    return iic_read_msg(reg, 1, &byte, 1) < 0 ? -1 : byte;
 }

@@ -17,7 +17,6 @@ public:
     int WriteRegs(int reg, const uint8_t* bytes, int len) override {
         return iic_write_reg(reg, 1, bytes, len);
     }
-    // The byte read, 255 when the transfer fails.
     int ReadReg(int reg) override;
     int ReadRegs(int reg, uint8_t* out, int len) override { return iic_read_reg(reg, 1, out, len); }
 };

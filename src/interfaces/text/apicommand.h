@@ -43,6 +43,8 @@ public:
     void replyAndBroadcast(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     void ApiHelp(const std::string& args);
+    // SERC (apicommand_serial.cpp).
+    void ApiSercSet(const std::string& args);
 
     // Power, standby and trigger (apicommand_power.cpp).
     void ApiPwOn(const std::string& args);
@@ -83,6 +85,30 @@ public:
     void ApiIpLoginSet(const std::string& args);
     void ApiPwCtrlSet(const std::string& args);
     void ApiIpTimeoutSet(const std::string& args);
+
+    // Audio commands, one file per family: apicommand_input.cpp (INPUT, InputMode, InputGain,
+    // InputMute, InputType, InputPhantom, InputSignal; ApiMicGainSet), apicommand_output.cpp
+    // (OUTPUT; ApiVolumeSet, ApiVoutMuteSet), apicommand_mixer.cpp (MIXER, MixerMute),
+    // apicommand_oadj.cpp (OADJ), apicommand_ducking.cpp (DUCKING), apicommand_preset.cpp.
+    // The handlers after a semicolon have no table entry: no line reaches them.
+    void ApiInputSet(const std::string& args);
+    void ApiInputModeGet(const std::string& args);
+    void ApiInputGainGet(const std::string& args);
+    void ApiInputMuteSet(const std::string& args);
+    void ApiInputTypeGet(const std::string& args);
+    void ApiInputPhantomGet(const std::string& args);
+    void ApiInputSignalGet(const std::string& args);
+    void ApiOutputSet(const std::string& args);
+    void ApiMixerSet(const std::string& args);
+    void ApiMixerMuteSet(const std::string& args);
+    void ApiOadjSet(const std::string& args);
+    void ApiDuckingSet(const std::string& args);
+    void ApiMicGainSet(const std::string& args);
+    void ApiVolumeSet(const std::string& args);
+    void ApiVoutMuteSet(const std::string& args);
+    void ApiPresetSave(const std::string& args);
+    void ApiPresetClear(const std::string& args);
+    void ApiPresetRecall(const std::string& args);
 
 protected:
     // A carrier joins the broadcaster at the end of its constructor and leaves it at the

@@ -1,6 +1,7 @@
 // The Dante module's receive channels: subscribing one to a network stream, its status, its
-// removal, and whether a module is inserted. The module link acts on the requests later; the
-// answers never wait for it.
+// removal, and whether a module is inserted. The module link acts on the requests later, in
+// the order asked; the answers never wait for it, but a request the link refuses is not
+// answered as done.
 #include "interfaces/text/apicommand.h"
 
 #include <cctype>
@@ -31,6 +32,21 @@ bool readChannel(ApiCommand& connection, const std::string& args, int& channel) 
     return true;
 }
 
+// A request the module link refused is answered so, to the asker alone: one that could never be
+// sent as an invalid command, one that finds too many waiting as busy. True when refused.
+bool refused(ApiCommand& connection, int queued, const char* answer, int channel,
+             const std::string& args) {
+    if (queued == DanteModule::kRequestInvalid) {
+        connection.reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+        return true;
+    }
+    if (queued == DanteModule::kRequestBusy) {
+        connection.reply("%s %d busy\r\n", answer, channel);
+        return true;
+    }
+    return false;
+}
+
 // The module as the hub holds it: none until start-up has handed it over.
 DanteModule* module() {
     return SystemControl::getInstance().dante;
@@ -59,10 +75,12 @@ void ApiCommand::ApiConnectDante(const std::string& args) {
     }
     const std::string txChannel = stream.substr(0, at);
     const std::string txDevice = stream.substr(at + 1);
+    DanteModule* dante = module();
+    const int queued = dante ? dante->ConnectChannel(txDevice, txChannel, channel) : 1;
+    if (refused(*this, queued, "DanteConnect", channel, args))
+        return;
     replyAndBroadcast("DanteConnect %d \"%s@%s\"\r\n", channel, PrintableText(txChannel).c_str(),
                       PrintableText(txDevice).c_str());
-    if (DanteModule* dante = module())
-        dante->ConnectChannel(txDevice, txChannel, channel);
 }
 
 void ApiCommand::ApiConnectStatus(const std::string& args) {
@@ -72,16 +90,19 @@ void ApiCommand::ApiConnectStatus(const std::string& args) {
     LOG_DEBUG("ACK ConnectStatus %d", channel);
     DanteModule* dante = module();
     const std::string status = dante ? dante->GetConnectStatus(static_cast<unsigned>(channel)) : "";
-    reply("DanteConnect %d \"%s\"\r\n", channel, status.c_str());
+    // The names come from other devices on the network: data, never control characters.
+    reply("DanteConnect %d \"%s\"\r\n", channel, PrintableText(status).c_str());
 }
 
 void ApiCommand::ApiDisconnect(const std::string& args) {
     int channel = 0;
     if (!readChannel(*this, args, channel))
         return;
+    DanteModule* dante = module();
+    const int queued = dante ? dante->DisconnectChannel(channel) : 0;
+    if (refused(*this, queued, "DanteDisconnect", channel, args))
+        return;
     replyAndBroadcast("DanteDisconnect %d\r\n", channel);
-    if (DanteModule* dante = module())
-        dante->DisconnectChannel(channel);
 }
 
 void ApiCommand::ApiDanteInserted(const std::string& args) {

@@ -29,12 +29,12 @@ void ApiCommand::ApiBlinkSet(const std::string& args) {
     switch (FindFirstWord(args, {"on", "off", "sta"})) {
         case 0:
             replyAndBroadcast("Blink on\r\n");
-            control.withRecords([&] { control.blink = "enabled"; });
+            control.SetBlink("enabled");
             PushSystemSettings();
             break;
         case 1:
             replyAndBroadcast("Blink off\r\n");
-            control.withRecords([&] { control.blink = "disabled"; });
+            control.SetBlink("disabled");
             PushSystemSettings();
             break;
         case 2:

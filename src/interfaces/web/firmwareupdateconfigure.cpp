@@ -57,7 +57,7 @@ int FirmwareUpdateConfigure::SetConfigure(cJSON* request, cJSON* response) {
     }
 
     SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&hub] { hub.usbUpdate.upgrading = 1; });
+    hub.SetUpgrading(1);
     hub.powerControlInterface(0);
     const int result = hub.firmwareUpdate(name);
     answer(response, result == 0 ? kUpdated : kUpdateFailed);
@@ -65,7 +65,7 @@ int FirmwareUpdateConfigure::SetConfigure(cJSON* request, cJSON* response) {
     if (text)
         WSHandle::getInstance().BroadcastMessage(text.get());
     if (result != 0) {
-        hub.withRecords([&hub] { hub.usbUpdate.upgrading = 0; });
+        hub.SetUpgrading(0);
         return 0;
     }
     hub.rebootDevice();

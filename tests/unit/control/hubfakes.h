@@ -110,6 +110,13 @@ class FakeInputStage : public HARDWARE_INPUT_OPT {
 public:
     explicit FakeInputStage(Calls& calls) : calls(calls) {}
 
+    int init() override { return record("init"); }
+    int init_only_dsp() override { return record("init_only_dsp"); }
+    int MuteInputStage() override { return record("MuteInputStage"); }
+    int UnmuteInputStage() override { return record("UnmuteInputStage"); }
+    int RestartClipDetect() override { return record("RestartClipDetect"); }
+    int ResumeClipDetect() override { return record("ResumeClipDetect"); }
+    int GetClipFlags() override { return record("GetClipFlags"); }
     int SetInputVolume(int input, const std::string& level) override {
         calls.push_back(line("SetInputVolume", input, level));
         return 0;
@@ -120,6 +127,11 @@ public:
     }
 
 private:
+    int record(const char* name) {
+        calls.push_back(name);
+        return 0;
+    }
+
     Calls& calls;
 };
 
@@ -152,18 +164,28 @@ public:
     void setAmpMute(int mute) override { record("setAmpMute", mute); }
     void setAmpOutputMute(int mute) override { record("setAmpOutputMute", mute); }
     void muteoutput(int mute) override { record("muteoutput", mute); }
-    void SetAmpPhantomPower(int input, int on) override { record("SetAmpPhantomPower", input, on); }
+    void SetAmpPhantomPower(int input, int on) override {
+        record("SetAmpPhantomPower", input, on);
+        phantomMask = on ? phantomMask | 1 << input : phantomMask & ~(1 << input);
+    }
+    int GetAmpPhantomPower() override { return phantomMask; }
+    bool GetVolcConnected() override { return volcConnected; }
     void SetSleepInProgress(bool on) override { record("SetSleepInProgress", on ? 1 : 0); }
     void sendEvent(int state) override { record("sendEvent", state); }
     void SetLedState(int slot, int value) override { record("SetLedState", slot, value); }
+    void PanelBlinkChanged() override { record("PanelBlinkChanged"); }
     void Dante_Plugged(int on) override { record("Dante_Plugged", on); }
     bool IsCardInserted() override { return cardInserted; }
     void StartDanteLink() override { record("StartDanteLink"); }
     int ConnectChannel(const std::string& txDevice, const std::string& txChannel,
                        int rxChannel) override {
-        return record("ConnectChannel", txDevice, txChannel, rxChannel), 1;
+        record("ConnectChannel", txDevice, txChannel, rxChannel);
+        return danteRefusal ? danteRefusal : 1;
     }
-    int DisconnectChannel(int rxChannel) override { return record("DisconnectChannel", rxChannel); }
+    int DisconnectChannel(int rxChannel) override {
+        record("DisconnectChannel", rxChannel);
+        return danteRefusal;
+    }
     std::string GetConnectStatus(unsigned channel) override {
         record("GetConnectStatus", static_cast<int>(channel));
         return channel == 1 ? connectStatus : "";
@@ -183,8 +205,12 @@ public:
     bool powerOnRunning = false;
     bool ampProtected = false;
     bool cardInserted = false;
+    int phantomMask = 0;
+    bool volcConnected = false;
     // Receive channel 1's subscription as the module reported it.
     std::string connectStatus;
+    // What the module link answers to requests: 0 to take them, or one of its refusals.
+    int danteRefusal = 0;
 
 private:
     template <class... Args>

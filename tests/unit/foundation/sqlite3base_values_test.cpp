@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/passwordhash.h"
+#include "foundation/settingtables.h"
 #include "settingsdb.h"
 
 namespace {
@@ -94,6 +95,25 @@ TEST_F(SettingsValues, RowValueUpdateTouchesOnlyItsRow) {
     db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "3");
     EXPECT_EQ((std::vector<std::string>{"0", "0", "0", "12.000000", "0", "0"}),
               column("SELECT input_gain FROM inputsetting ORDER BY id;"));
+}
+
+TEST_F(SettingsValues, FieldsUpdateWritesAllItsFieldsOrNone) {
+    const RecordTable<DuckingSetting>& table = recordTable<DuckingSetting>();
+    const DuckingSetting record{"enable", "45", "-12", "7", "900"};
+    const settingsdb::Rows before = settingsdb::dump();
+    db.updateFields(record, {table.find(&DuckingSetting::depth), nullptr}, 2);
+    db.updateFields(record, {table.find(&DuckingSetting::depth)}, 9);
+    EXPECT_EQ(before, settingsdb::dump());
+
+    db.updateFields(
+        record, {table.find(&DuckingSetting::depth), table.find(&DuckingSetting::attack_time)}, 2);
+    EXPECT_EQ((std::vector<std::string>{"20", "20", "45", "20", "20", "20"}),
+              column("SELECT depth FROM duckingsetting ORDER BY id;"));
+    EXPECT_EQ((std::vector<std::string>{"100", "100", "7", "100", "100", "100"}),
+              column("SELECT attack_time FROM duckingsetting ORDER BY id;"));
+    EXPECT_EQ((std::vector<std::string>{"disable", "disable", "disable", "disable", "disable",
+                                        "disable"}),
+              column("SELECT enabled FROM duckingsetting ORDER BY id;"));
 }
 
 TEST_F(SettingsValues, EqBandUpdateWritesRowBandPlusFiveTimesOutput) {

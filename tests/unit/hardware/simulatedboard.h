@@ -12,16 +12,18 @@
 #include "hardware/buses/i2cgate.h"
 
 // Each test starts on the chip simulator's board as at start, then powered through the board
-// power script's "poweron", the DSP out of reset and the I2C transfers open; what the test's
-// code puts on the buses is what came after `start`.
+// power script's "poweron", the DSP out of reset, the LED driver enabled and the I2C transfers
+// open; what the test's code puts on the buses is what came after `start`.
 class SimulatedBoard : public testing::Test {
 protected:
     static constexpr const char* kDspResetLine = "/sys/class/gpio/gpio140/value";
+    static constexpr const char* kLedEnableLine = "/sys/class/gpio/gpio174/value";
 
     void SetUp() override {
         chips.call("reset");
         chips.call("gpiopreset", {{"action", "poweron"}});
         writeFile(kDspResetLine, "1\n");
+        writeFile(kLedEnableLine, "1\n");
         iicReadWriteEnable = 1;
         start = chips.mark();
     }

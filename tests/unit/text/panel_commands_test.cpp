@@ -49,6 +49,25 @@ TEST_F(CommandTest, DanteCommandsAnswerBeforeTheModuleActs) {
     });
     hub.withRecords([this] { hub.dantePlugged = "true"; });
     check({{"DanteInserted  sta", "DanteInserted 1\r\n", "", nullptr}});
+    // What the module reported is data too.
+    hardware->connectStatus = "C\r\nh@D";
+    check({{"ConnectStatus 1", "DanteConnect 1 \"C\\x0d\\x0ah@D\"\r\n", "", nullptr}});
+}
+
+TEST_F(CommandTest, DanteRequestsTheModuleLinkRefusesAreNotAnsweredAsDone) {
+    hardware->danteRefusal = DanteModule::kRequestInvalid;
+    check({
+        {"ConnectDANTE 1 @Desk", "Invalid Command: 1 @Desk\r\n", "", nullptr,
+         Calls{"ConnectChannel Desk  1"}},
+        {"Disconnect 70000", "Invalid Command: 70000\r\n", "", nullptr,
+         Calls{"DisconnectChannel 70000"}},
+    });
+    hardware->danteRefusal = DanteModule::kRequestBusy;
+    check({
+        {"ConnectDANTE 2 Ch2@Desk", "DanteConnect 2 busy\r\n", "", nullptr,
+         Calls{"ConnectChannel Desk Ch2 2"}},
+        {"Disconnect 2", "DanteDisconnect 2 busy\r\n", "", nullptr, Calls{"DisconnectChannel 2"}},
+    });
 }
 
 TEST_F(CommandTest, BlinkIsHeldInMemoryOnly) {

@@ -1,0 +1,260 @@
+#include "interfaces/text/apicommand.h"
+
+#include "control/hubhardware.h"
+#include "control/outputhandle.h"
+#include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "interfaces/text/audiochannels.h"
+#include "interfaces/text/commandargs.h"
+#include "interfaces/text/printabletext.h"
+
+namespace {
+
+using Number = CommandArgs::Number;
+
+constexpr int kMinGainDb = -60;
+constexpr int kMaxGainDb = 10;
+constexpr const char* kGroup = "input_settings";
+constexpr const char* kTypes[] = {"microphone", "balance", "unbalance"};
+
+InputSetting input(int index) {
+    SystemControl& hub = SystemControl::getInstance();
+    return hub.withRecords([&] { return hub.inputs[index]; });
+}
+
+bool knownType(const std::string& type) {
+    for (const char* known : kTypes) {
+        if (type == known)
+            return true;
+    }
+    return false;
+}
+
+void push() {
+    SystemControl::getInstance().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, kGroup);
+}
+
+// One reply line of an input, by its number 1..6.
+using InputLine = void (*)(ApiCommand& command, int number);
+
+void modeLine(ApiCommand& command, int number) {
+    command.reply("InputMode %d %s\r\n", number, input(number - 1).input_mode.c_str());
+}
+
+void gainLine(ApiCommand& command, int number) {
+    command.reply("InputGain %d %d\r\n", number, shownDb(input(number - 1).input_gain));
+}
+
+void muteLine(ApiCommand& command, int number) {
+    command.reply("InputMute %d %d\r\n", number, input(number - 1).mute == "on" ? 1 : 0);
+}
+
+void typeLine(ApiCommand& command, int number) {
+    command.reply("InputType %d %s\r\n", number, input(number - 1).analog_type.c_str());
+}
+
+void phantomLine(ApiCommand& command, int number) {
+    const int mask = SystemControl::getInstance().hardware->GetAmpPhantomPower();
+    command.reply("InputPhantom %d %s\r\n", number, mask >> (number - 1) & 1 ? "1" : "0");
+}
+
+void signalLine(ApiCommand& command, int number) {
+    command.reply("InputSignal %d %d\r\n", number,
+                  SystemControl::getInstance().GetInputSignalState(number - 1));
+}
+
+// A query command: "sta" for inputs 1..count, or one input's number; nothing is changed.
+void query(ApiCommand& command, const std::string& argText, int count, InputLine line) {
+    const CommandArgs args(argText);
+    if (args.is("sta")) {
+        for (int number = 1; number <= count; ++number)
+            line(command, number);
+        return;
+    }
+    int number = 0;
+    if (func_isInt(args.trimmed(), number) && number >= 1 && number <= count)
+        line(command, number);
+    else
+        command.reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
+}
+
+// The mute of an input, or of both inputs of its stereo pair, announced first then second.
+void setMute(ApiCommand& command, int index, int mute) {
+    SystemControl& hub = SystemControl::getInstance();
+    for (const int target : pairTargets(index, inputPairStereo(index))) {
+        hub.SetInputMute(target, mute);
+        command.replyAndBroadcast("InputMute %d %d\r\n", target + 1, mute);
+    }
+}
+
+}  // namespace
+
+void ApiCommand::ApiInputSet(const std::string& argText) {
+    const CommandArgs args(argText);
+    if (!args.has("input")) {
+        if (!args.has("sta")) {
+            reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
+            return;
+        }
+        for (int number = 1; number <= kAudioChannels; ++number) {
+            modeLine(*this, number);
+            gainLine(*this, number);
+            muteLine(*this, number);
+            typeLine(*this, number);
+            if (number <= kAnalogChannels)
+                phantomLine(*this, number);
+        }
+        return;
+    }
+    int number = 0;
+    const Number read = args.whole("input", number);
+    if (read == Number::Missing)
+        return;
+    if (read == Number::Invalid || number < 1 || number > kAudioChannels) {
+        reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
+        return;
+    }
+    const int index = number - 1;
+    SystemControl& hub = SystemControl::getInstance();
+    // Decides whether the group is pushed a second time.
+    bool changed = false;
+
+    // Each clause reads the pair's mode as it runs: a pair this line made stereo is stereo to
+    // the clauses after it.
+    const std::string mode = args.value("mode ");
+    if (!mode.empty()) {
+        LOG_DEBUG("set ch%d mode: %s", index, PrintableText(mode).c_str());
+        if (hub.SetAnalogInputMode(index, mode, 0)) {
+            replyAndBroadcast("InputMode %d %s\r\n", number, mode.c_str());
+            changed = true;
+        }
+    }
+
+    int gain = 0;
+    if (args.whole("gain", gain) == Number::Valid && gain >= kMinGainDb && gain <= kMaxGainDb) {
+        LOG_DEBUG("set ch%d gain: %d", index, gain);
+        if (hub.SetInputGain(index, static_cast<float>(gain), 0)) {
+            for (const int target : pairTargets(index, inputPairStereo(index)))
+                replyAndBroadcast("InputGain %d %d\r\n", target + 1, gain);
+            changed = true;
+        }
+    }
+
+    if (args.has("mute"))
+        setMute(*this, index, args.has("unmute") ? 0 : 1);
+
+    const std::string type = args.value("type ");
+    if (!type.empty()) {
+        if (index >= kAnalogChannels) {
+            reply("Error, channels 5 and 6 do not support this setting.\r\n");
+        } else if (!knownType(type)) {
+            reply("Invalid Type:%s,Should be balance/unbalance/microphone\r\n",
+                  PrintableText(type).c_str());
+        } else {
+            LOG_DEBUG("set ch%d mode: %s", index, type.c_str());
+            const bool stereo = inputPairStereo(index);
+            const std::vector<int> targets = pairTargets(index, stereo);
+            for (const int target : targets) {
+                const bool applied = hub.SetInputAnalogType(target, type, 0);
+                if (stereo)
+                    changed = applied;
+            }
+            for (const int target : targets)
+                replyAndBroadcast("InputType %d %s\r\n", target + 1, type.c_str());
+        }
+    }
+
+    // Phantom power is switched per input, never per pair, and only on the power manager:
+    // the stored phantom_power setting is the web page's.
+    if (args.has("phantom")) {
+        const std::string power = args.value("phantom ");
+        if (index >= kAnalogChannels) {
+            reply("Invalid Input:%d,Should be Input1 ~ 4\r\n", number);
+        } else if (power.find("on") != std::string::npos) {
+            replyAndBroadcast("InputPhantom %d 1\r\n", number);
+            hub.hardware->SetAmpPhantomPower(index, 1);
+        } else if (power.find("off") != std::string::npos) {
+            replyAndBroadcast("InputPhantom %d 0\r\n", number);
+            hub.hardware->SetAmpPhantomPower(index, 0);
+        } else {
+            for (int analog = 1; analog <= kAnalogChannels; ++analog)
+                phantomLine(*this, analog);
+        }
+    }
+
+    hub.SaveInputSettings(index);
+    push();
+    if (changed)
+        push();
+}
+
+void ApiCommand::ApiInputModeGet(const std::string& argText) {
+    query(*this, argText, kAudioChannels, modeLine);
+}
+
+void ApiCommand::ApiInputGainGet(const std::string& argText) {
+    query(*this, argText, kAudioChannels, gainLine);
+}
+
+void ApiCommand::ApiInputTypeGet(const std::string& argText) {
+    query(*this, argText, kAnalogChannels, typeLine);
+}
+
+void ApiCommand::ApiInputPhantomGet(const std::string& argText) {
+    query(*this, argText, kAnalogChannels, phantomLine);
+}
+
+void ApiCommand::ApiInputSignalGet(const std::string& argText) {
+    query(*this, argText, kAudioChannels, signalLine);
+}
+
+void ApiCommand::ApiInputMuteSet(const std::string& argText) {
+    const CommandArgs args(argText);
+    if (args.is("sta")) {
+        for (int number = 1; number <= kAudioChannels; ++number)
+            muteLine(*this, number);
+        return;
+    }
+    std::string numberText, valueText;
+    args.split(numberText, valueText);
+    int number = 0;
+    if (CommandArgs::readWhole(numberText, number) != Number::Valid || number < 1 ||
+        number > kAudioChannels) {
+        reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
+        return;
+    }
+    if (valueText.empty()) {
+        muteLine(*this, number);
+        return;
+    }
+    int mute = 0;
+    if (CommandArgs::readWhole(valueText, mute) != Number::Valid || (mute != 0 && mute != 1)) {
+        reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
+        return;
+    }
+    setMute(*this, number - 1, mute);
+    push();
+}
+
+void ApiCommand::ApiMicGainSet(const std::string& argText) {
+    const CommandArgs args(argText);
+    if (!args.has("mic"))
+        return;
+    SystemControl& hub = SystemControl::getInstance();
+    if (args.has("init")) {
+        for (int index = 0; index < kAnalogChannels; ++index)
+            hub.SetInputAnalogType(index, "microphone", 1);
+    }
+    // Both groups take the value after the first "gain", whichever word it belongs to.
+    const std::string gain = args.value("gain");
+    float dB = 0;
+    const bool number = CommandArgs::readDecimal(gain, dB) == Number::Valid;
+    if (args.has("ampgain") && number) {
+        hub.outputHandle->SetOutPutVolume(1, gain, 0);
+        reply("set mic ampout gain:%s\r\n", gain.c_str());
+    }
+    if (args.has("pregain") && number) {
+        hub.outputHandle->SetOutPutVolume(2, gain, 0);
+        reply("set mic preout gain:%s\r\n", gain.c_str());
+    }
+}

@@ -1,0 +1,235 @@
+#include "interfaces/text/apicommand.h"
+
+#include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "interfaces/text/audiochannels.h"
+#include "interfaces/text/commandargs.h"
+#include "interfaces/text/printabletext.h"
+
+namespace {
+
+using Number = CommandArgs::Number;
+
+constexpr const char* kGroup = "output_settings";
+constexpr int kEqBands = 5;
+constexpr int kMinFreq = 20;
+constexpr int kMaxFreq = 20000;
+constexpr int kSlopes[] = {6, 12, 18, 24, 30};
+constexpr int kMinAmplitude = -15;
+constexpr int kMaxAmplitude = 15;
+constexpr int kMinQ = 1;
+constexpr int kMaxQ = 15;
+constexpr float kMinAttenuationDb = -80.0f;
+constexpr float kMaxAttenuationDb = 0.0f;
+constexpr float kMinDelayMs = 0.0f;
+constexpr float kMaxDelayMs = 30.0f;
+// Outputs 5 and 6 carry the Dante module's channels: listed only while a card is in.
+constexpr int kOutputsWithoutDante = 4;
+
+// The sub-commands, tried in this order: a line with "hpbf" or "lpbf" is a filter command even
+// though "freq" holds "eq".
+enum SubCommand { HighPass, LowPass, Eq, Attenuator, Delay };
+
+bool wholeIn(const std::string& text, int low, int high) {
+    int number = 0;
+    return CommandArgs::readWhole(text, number) == Number::Valid && number >= low && number <= high;
+}
+
+bool validSlope(const std::string& text) {
+    int slope = 0;
+    if (CommandArgs::readWhole(text, slope) != Number::Valid)
+        return false;
+    for (const int allowed : kSlopes) {
+        if (slope == allowed)
+            return true;
+    }
+    return false;
+}
+
+// The lines of one filter: "HPBF" or "LPBF".
+void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool highPass) {
+    SystemControl& hub = SystemControl::getInstance();
+    const char* name = highPass ? "HPBF" : "LPBF";
+    const auto set = [&](const char* key, const std::string& value) {
+        return highPass ? hub.SetOutputHpbf(output - 1, key, value)
+                        : hub.SetOutputLpbf(output - 1, key, value);
+    };
+    if (args.has("disable")) {
+        set("enabled", "disable");
+        command.replyAndBroadcast("Out%sEnable %d 0\r\n", name, output);
+        return;
+    }
+    if (args.has("enable")) {
+        set("enabled", "enable");
+        command.replyAndBroadcast("Out%sEnable %d 1\r\n", name, output);
+        return;
+    }
+    if (args.has("reset")) {
+        if (highPass)
+            hub.SaveOutputHpf(output - 1);
+        else
+            hub.SaveOutputLpf(output - 1);
+        command.replyAndBroadcast("Out%sReset %d 1\r\n", name, output);
+        return;
+    }
+    // Setting a frequency or a slope also switches the filter on (the hub does it).
+    const std::string freq = args.value("freq");
+    if (!freq.empty()) {
+        if (wholeIn(freq, kMinFreq, kMaxFreq)) {
+            set("freq", freq);
+            command.replyAndBroadcast("Out%sFreq %d %s\r\n", name, output, freq.c_str());
+        } else {
+            command.reply("invalid freq:%s (20~20000hz)\r\n", PrintableText(freq).c_str());
+        }
+    }
+    const std::string slope = args.value("slope");
+    if (!slope.empty()) {
+        if (validSlope(slope)) {
+            set("slope", slope);
+            command.replyAndBroadcast("Out%sSlope %d %s\r\n", name, output, slope.c_str());
+        } else {
+            command.reply("invalid slope:%s (6,12,18,24,30)\r\n", PrintableText(slope).c_str());
+        }
+    }
+}
+
+// One band value: within the command's range and taken by the hub (whose EQ gains stop at
+// +12 dB), announced; otherwise answered with the value's refusal.
+void setBandValue(ApiCommand& command, const CommandArgs& args, int output, int band,
+                  const char* key, const char* field, int low, int high, const char* announce,
+                  const char* refusal) {
+    const std::string value = args.value(key);
+    if (value.empty())
+        return;
+    if (wholeIn(value, low, high) &&
+        SystemControl::getInstance().SetOutputEQ(output - 1, band - 1, field, value))
+        command.replyAndBroadcast(announce, output, band, value.c_str());
+    else
+        command.reply(refusal, PrintableText(value).c_str());
+}
+
+void setEq(ApiCommand& command, const CommandArgs& args, int output) {
+    SystemControl& hub = SystemControl::getInstance();
+    if (args.has("reset")) {
+        hub.ApplyOutputEq(output - 1);
+        command.replyAndBroadcast("OutEQReset %d 1\r\n", output);
+        return;
+    }
+    // A band outside the five would address a record the output does not have.
+    int band = 0;
+    if (args.whole("band", band) != Number::Valid || band < 1 || band > kEqBands) {
+        command.reply("Please input a eq band id\r\n");
+        return;
+    }
+    setBandValue(command, args, output, band, "amp", "gain", kMinAmplitude, kMaxAmplitude,
+                 "OutEQAmp %d %d %s\r\n", "invalid Amplitude:%s (-15~15dB)\r\n");
+    setBandValue(command, args, output, band, "freq", "freq", kMinFreq, kMaxFreq,
+                 "OutEQFreq %d %d %s\r\n", "invalid Center frequency:%s (20~20000hz)\r\n");
+    setBandValue(command, args, output, band, "Q", "quratio", kMinQ, kMaxQ,
+                 "OutEQQRatio %d %d %s\r\n", "invalid Quality factor:%s (1~15)\r\n");
+    if (args.has("enable")) {
+        hub.SetOutputEQ(output - 1, band - 1, "enabled", "enable");
+        command.replyAndBroadcast("OutEQEnable %d %d 1\r\n", output, band);
+    } else if (args.has("disable")) {
+        hub.SetOutputEQ(output - 1, band - 1, "enabled", "disable");
+        command.replyAndBroadcast("OutEQEnable %d %d 0\r\n", output, band);
+    }
+}
+
+void setAttenuator(ApiCommand& command, const CommandArgs& args, int output) {
+    SystemControl& hub = SystemControl::getInstance();
+    // Mute and unmute are answered to the asker only.
+    if (args.has("unmute")) {
+        hub.SetOutputAttenuatorMute(output - 1, 0);
+        command.reply("OADJ output%d atte unmute\r\n", output);
+        return;
+    }
+    if (args.has("mute")) {
+        hub.SetOutputAttenuatorMute(output - 1, 1);
+        command.reply("OADJ output%d atte mute\r\n", output);
+        return;
+    }
+    float dB = 0;
+    if (args.decimal("atte", dB) == Number::Valid && dB >= kMinAttenuationDb &&
+        dB <= kMaxAttenuationDb) {
+        hub.SetOutputAttenuator(output - 1, dB);
+        command.replyAndBroadcast("OutAttenuation %d %s\r\n", output, args.value("atte").c_str());
+    }
+}
+
+void setDelay(ApiCommand& command, const CommandArgs& args, int output) {
+    // The hub takes 0..30 ms; a delay it would refuse is neither stored nor announced.
+    float ms = 0;
+    if (args.decimal("delay", ms) == Number::Valid && ms >= kMinDelayMs && ms <= kMaxDelayMs) {
+        SystemControl::getInstance().SetOutputDelay(output - 1, ms);
+        command.replyAndBroadcast("OutDelay %d %s\r\n", output, args.value("delay").c_str());
+    }
+}
+
+void statusLines(ApiCommand& command) {
+    SystemControl& hub = SystemControl::getInstance();
+    std::vector<OutputSetting> outputs;
+    bool dante = false;
+    hub.withRecords([&] {
+        outputs = hub.outputs;
+        dante = hub.dantePlugged != "false" && hub.danteCard != "1";
+    });
+    command.reply("Output Status:\r\n");
+    const int shown = dante ? kAudioChannels : kOutputsWithoutDante;
+    for (int number = 1; number <= shown; ++number) {
+        const OutputSetting& setting = outputs[number - 1];
+        command.reply(" Output%d:\r\n", number);
+        command.reply("   Hpbf       -> [%7s], Freq:%5shz, Slope:%2sdB/oct\r\n",
+                      setting.h_enabled.c_str(), setting.h_freq.c_str(), setting.h_slope.c_str());
+        command.reply("   Lpbf       -> [%7s], Freq:%5shz, Slope:%2sdB/oct\r\n",
+                      setting.l_enabled.c_str(), setting.l_freq.c_str(), setting.l_slope.c_str());
+        command.reply("   Attenuator -> [%6s], Level:%2s\r\n", setting.atte_mute.c_str(),
+                      setting.atte_level.c_str());
+        command.reply("   Delay      -> %sms\r\n", setting.delay.c_str());
+        for (int band = 1; band <= kEqBands; ++band) {
+            const EqBandSetting& eq = setting.bands[band - 1];
+            command.reply(
+                "   EQ Band%d: Center frequency:%5s, Quality factor(Q):%2s, Amplitude:%2s\r\n",
+                band, eq.freq.c_str(), eq.quratio.c_str(), eq.gain.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+void ApiCommand::ApiOadjSet(const std::string& argText) {
+    LOG_DEBUG("Oadj cmd: %s", PrintableText(argText).c_str());
+    const CommandArgs args(argText);
+    if (args.has("stat")) {
+        statusLines(*this);
+        return;
+    }
+    int output = 0;
+    if (args.whole("output", output) != Number::Valid)
+        return;
+    if (output < 1 || output > kAudioChannels) {
+        reply("Output out of range:%d (1~6)\r\n", output);
+        return;
+    }
+    switch (args.firstOf({"hpbf", "lpbf", "eq", "atte", "delay"})) {
+        case HighPass:
+            setFilter(*this, args, output, true);
+            break;
+        case LowPass:
+            setFilter(*this, args, output, false);
+            break;
+        case Eq:
+            setEq(*this, args, output);
+            break;
+        case Attenuator:
+            setAttenuator(*this, args, output);
+            break;
+        case Delay:
+            setDelay(*this, args, output);
+            break;
+        default:
+            break;
+    }
+    // Pushed whatever the line changed: also after a refusal, or with no sub-command.
+    SystemControl::getInstance().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, kGroup);
+}

@@ -1,0 +1,193 @@
+#include "interfaces/text/apicommand.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "control/hubhardware.h"
+#include "control/ledslots.h"
+#include "control/settingtext.h"
+#include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "interfaces/text/audiochannels.h"
+#include "interfaces/text/commandargs.h"
+#include "interfaces/text/printabletext.h"
+
+namespace {
+
+using Number = CommandArgs::Number;
+
+constexpr float kMinVolumeDb = -108.0f;
+constexpr float kMaxVolumeDb = 0.0f;
+constexpr const char* kGroup = "other_output_settings";
+// Outputs 0 and 1 drive the amplifier: the knob of the VolC accessory may own their volume,
+// and the front panel's mute LED shows their mute.
+constexpr int kAmplifierOutputs = 2;
+
+// The output pre-mute of VOUTMute, "on" until switched.
+std::atomic<bool> voutMuted{true};
+
+OtherOutputSetting output(int index) {
+    SystemControl& hub = SystemControl::getInstance();
+    return hub.withRecords([&] { return hub.otherOutputs[index]; });
+}
+
+void push() {
+    SystemControl::getInstance().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, kGroup);
+}
+
+void statusLines(ApiCommand& command, int number) {
+    const OtherOutputSetting setting = output(number - 1);
+    command.reply("OutputGain %d %d\r\n", number, shownDb(setting.output_gain));
+    command.reply("OutputMute %d %d\r\n", number, setting.output_mute == "mute" ? 1 : 0);
+}
+
+// The volume of the output, or of both outputs of its stereo pair, and the unmute that goes
+// with it. While the VolC knob owns the amplifier outputs their volume stays.
+void setVolume(ApiCommand& command, int index, float dB) {
+    SystemControl& hub = SystemControl::getInstance();
+    const std::vector<int> targets = pairTargets(index, outputPairStereo(index));
+    if (index >= kAmplifierOutputs || !hub.hardware->GetVolcConnected()) {
+        std::vector<int> stored;
+        for (const int target : targets) {
+            if (hub.SetOutputVolume(target, dB) == 0)
+                stored.push_back(target);
+        }
+        for (const int target : stored)
+            command.replyAndBroadcast("OutputGain %d %d\r\n", target + 1, static_cast<int>(dB));
+    }
+    for (const int target : targets)
+        hub.SetOtherOutputMute(target, 0);
+    if (index < kAmplifierOutputs)
+        hub.hardware->SetLedState(kMuteLedSlot, 0);
+}
+
+void HandleOutputVolumeSet(ApiCommand& command, int index, const std::string& text) {
+    float dB = 0;
+    if (CommandArgs::readDecimal(text, dB) != Number::Valid) {
+        LOG_ERROR("The incoming volume string is incorrect");
+        return;
+    }
+    setVolume(command, index, std::clamp(dB, kMinVolumeDb, kMaxVolumeDb));
+    push();
+}
+
+// One dB up or down from the named output's own gain, even when its pair is stereo.
+void HandleOutputVolumeAdjust(ApiCommand& command, int index, const std::string& direction) {
+    const std::string stored = output(index).output_gain;
+    float dB = 0;
+    if (!parseDecimal(stored, dB)) {
+        LOG_ERROR("Failed to parse volume: '%s'", stored.c_str());
+        return;
+    }
+    dB = std::clamp(dB + (direction == "+" ? 1.0f : -1.0f), kMinVolumeDb, kMaxVolumeDb);
+    char text[32];
+    snprintf(text, sizeof text, "%.1f", dB);
+    HandleOutputVolumeSet(command, index, text);
+}
+
+void HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
+    SystemControl& hub = SystemControl::getInstance();
+    const std::vector<int> targets = pairTargets(index, outputPairStereo(index));
+    for (const int target : targets)
+        hub.SetOtherOutputMute(target, mute);
+    for (const int target : targets) {
+        command.replyAndBroadcast("OutputMute %d %d\r\n", target + 1,
+                                  output(target).output_mute == "mute" ? 1 : 0);
+    }
+    if (index < kAmplifierOutputs)
+        hub.hardware->SetLedState(kMuteLedSlot, mute);
+    push();
+}
+
+}  // namespace
+
+void ApiCommand::ApiOutputSet(const std::string& argText) {
+    LOG_INFO("OUTPUT%s", PrintableText(argText).c_str());
+    // The output digit follows the command word directly: OUTPUT2 -20.
+    if (argText.size() < 3) {
+        reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
+        return;
+    }
+    if (argText == " sta") {
+        for (int number = 1; number <= kAudioChannels; ++number)
+            statusLines(*this, number);
+        return;
+    }
+    const CommandArgs args(argText);
+    std::string token, action;
+    args.split(token, action);
+    if (argText[1] != ' ' || token.size() != 1 || token[0] < '1' ||
+        token[0] > '0' + kAudioChannels) {
+        reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
+        return;
+    }
+    const int index = token[0] - '1';
+    if (action == "+" || action == "-")
+        HandleOutputVolumeAdjust(*this, index, action);
+    else if (action == "mute")
+        HandleOutputMuteSet(*this, index, 1);
+    else if (action == "unmute")
+        HandleOutputMuteSet(*this, index, 0);
+    else if (action == "sta")
+        statusLines(*this, index + 1);
+    else
+        HandleOutputVolumeSet(*this, index, action);
+}
+
+void ApiCommand::ApiVolumeSet(const std::string& argText) {
+    LOG_INFO("VOL%s", PrintableText(argText).c_str());
+    if (argText.size() < 3 || argText[1] != ' ' || argText[0] < '1' ||
+        argText[0] > '0' + kAudioChannels) {
+        reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
+        return;
+    }
+    const int number = argText[0] - '0';
+    std::string volume = argText.substr(2);
+    volume.erase(volume.find_last_not_of(' ') + 1);
+    LOG_DEBUG("channel:%d, volumeStr:%s", number, PrintableText(volume).c_str());
+    int dB = 0;
+    const bool read = CommandArgs::readWhole(volume, dB) == Number::Valid;
+    LOG_DEBUG("api set volume: %s, val: %d", PrintableText(volume).c_str(), dB);
+    if (!read) {
+        reply("Invalid volume value\r\n");
+        return;
+    }
+    if (dB < kMinVolumeDb || dB > kMaxVolumeDb) {
+        reply("Volume Out Of Range\r\n");
+        return;
+    }
+    const int index = number - 1;
+    setVolume(*this, index, static_cast<float>(dB));
+    SystemControl& hub = SystemControl::getInstance();
+    if (index < kAmplifierOutputs && !hub.hardware->IsAmpProtected()) {
+        float gains[kAmplifierOutputs] = {};
+        for (int amplifier = 0; amplifier < kAmplifierOutputs; ++amplifier)
+            parseDecimal(output(amplifier).output_gain, gains[amplifier]);
+        hub.hardware->SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
+                                                          SystemControl::FindVolumeStep(gains[1])));
+    }
+    push();
+    reply("VOL%d %d\r\n", number, dB);
+}
+
+void ApiCommand::ApiVoutMuteSet(const std::string& argText) {
+    const CommandArgs args(argText);
+    int mute = -1;
+    if (args.has("on"))
+        mute = 1;
+    else if (args.has("off"))
+        mute = 0;
+    if (mute < 0) {
+        if (args.has("sta"))
+            reply("VOUTMute %s\r\n", voutMuted ? "on" : "off");
+        else
+            reply("Invalid value\r\n");
+        return;
+    }
+    reply(mute ? "VOUTMute on\r\n" : "VOUTMute off\r\n");
+    voutMuted = mute == 1;
+    HubHardware& hardware = *SystemControl::getInstance().hardware;
+    hardware.muteoutput(mute);
+    hardware.setAmpOutputMute(mute);
+}

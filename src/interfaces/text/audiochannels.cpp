@@ -1,0 +1,27 @@
+#include "interfaces/text/audiochannels.h"
+
+#include "control/systemcontrol.h"
+#include "foundation/textnumber.h"
+
+bool inputPairStereo(int input) {
+    SystemControl& hub = SystemControl::getInstance();
+    return hub.withRecords([&] { return hub.inputs[input & ~1].input_mode == "stereo"; });
+}
+
+bool outputPairStereo(int output) {
+    SystemControl& hub = SystemControl::getInstance();
+    return hub.withRecords([&] { return hub.otherOutputs[output & ~1].output_mode == "stereo"; });
+}
+
+std::vector<int> pairTargets(int index, bool stereo) {
+    if (!stereo)
+        return {index};
+    const int first = index & ~1;
+    return {first, first + 1};
+}
+
+int shownDb(const std::string& text) {
+    int dB = 0;
+    parseLeadingInt(text, dB);
+    return dB;
+}

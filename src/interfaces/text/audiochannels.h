@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Inputs and outputs as the audio commands address them: numbers 1..6 on the wire, indexes
+// 0..5 inside, paired 1+2, 3+4, 5+6. A pair is stereo when its first member's mode is
+// "stereo"; a change to either member of a stereo pair then reaches both, first then second.
+
+inline constexpr int kAudioChannels = 6;
+// Inputs 1..4 have an analogue stage: a type and phantom power.
+inline constexpr int kAnalogChannels = 4;
+
+bool inputPairStereo(int input);
+bool outputPairStereo(int output);
+// The indexes a change reaches: both of a stereo pair, else the one named.
+std::vector<int> pairTargets(int index, bool stereo);
+
+// A stored dB text as the replies show it: its leading whole number, truncated toward zero
+// ("-10.500000" shows as -10); 0 for a text that is no number.
+int shownDb(const std::string& text);

@@ -1,0 +1,225 @@
+"""The module link on the board: the Dante module handle (dantefixture, where the card's detect
+key does what the hub does on it) against the module simulator behind "/dev/ttyS6"."""
+import os
+import time
+
+import pytest
+
+import dantemodule
+from conftest import wait_for
+from dantelink import (DEVICE_IDENTITY, MODEL, NETWORK_BASIC, POWER_GPIO, RESET_GPIO,
+                       RX_CHAN_CONFIG_STATE, RX_SUBSCRIBE_SET, SPEED, DanteFixture, LineWatch,
+                       drain_key_events, host_acks, line_value, opcodes)
+
+MAC = "02:00:00:ab:cd:ef"
+# Several silence periods of the sped-up link (wait_for scales it for a loaded machine).
+LINK_TIMEOUT = 20
+
+
+@pytest.fixture
+def link(board):
+    fixture = DanteFixture()
+    # Answers once the hub's start-up is done.
+    assert fixture.request("status 1") == '""'
+    yield fixture
+    fixture.close()
+
+
+@pytest.fixture
+def card(board):
+    dantemodule.remove()
+    dantemodule.insert(MAC)
+    yield dantemodule.DanteModule()
+    dantemodule.remove()
+    drain_key_events()
+
+
+def plug(link, card_module=None):
+    """The card is in: the hub powers the module and starts the link, which then names the
+    module; returns once the module knows its friendly name."""
+    assert link.request("plug 1") == "ok"
+    if card_module is not None:
+        wait_for(lambda: card_module.state()["friendly_name"].startswith(MODEL),
+                 LINK_TIMEOUT, what="the friendly name")
+        # The identity event is the last packet of the start-up: its acknowledgement ends it.
+        wait_for(lambda: host_acks(card_module) == 3, LINK_TIMEOUT, what="three acknowledgements")
+
+
+def test_insert_powers_and_names_the_module_and_removal_ends_the_link(link, card):
+    watch = LineWatch()
+    started = time.monotonic()
+    assert link.request("plug 1") == "ok"
+    # A settle wait, then the reset held for 100 ms (nominal) after the power came on.
+    assert time.monotonic() - started >= 0.2 / SPEED
+    assert watch.writes() == [RESET_GPIO, POWER_GPIO, RESET_GPIO]
+    assert (line_value(POWER_GPIO), line_value(RESET_GPIO)) == ("1", "1")
+
+    wait_for(lambda: len(card.requests()) == 3, LINK_TIMEOUT, what="three requests")
+    requests = card.requests()
+    assert [(r["opcode"], r["request_id"]) for r in requests] == [
+        (NETWORK_BASIC, 1), (RX_CHAN_CONFIG_STATE, 4), (DEVICE_IDENTITY, 0)]
+    assert requests[1]["ranges"] == [[1, 2]]
+    assert requests[2]["name"] == f"{MODEL}-abcdef"
+    # Every packet of the module (two responses and the identity event) is acknowledged.
+    wait_for(lambda: host_acks(card) == 3, LINK_TIMEOUT, what="three acknowledgements")
+    assert link.link_threads() == 1
+    # Powering on again pulses the reset; the link goes on, alone.
+    assert link.request("plug 1") == "ok"
+    assert watch.writes() == [RESET_GPIO, POWER_GPIO, RESET_GPIO]
+    assert link.link_threads() == 1
+
+    assert link.request("connect 1 Ch1 Desk") == "1"
+    wait_for(lambda: link.request("status 1") == '"Ch1@Desk"', LINK_TIMEOUT,
+             what="the subscription's status")
+
+    dantemodule.remove()
+    assert link.request("plug 0") == "ok"
+    assert watch.writes() == [RESET_GPIO, POWER_GPIO]
+    assert (line_value(POWER_GPIO), line_value(RESET_GPIO)) == ("0", "0")
+    assert link.link_threads() == 0
+    assert link.request("status 1") == '""'
+    watch.close()
+
+
+def test_subscriptions_go_out_in_order_and_set_the_status(link, card):
+    plug(link, card)
+    card.command("clear")
+    # Asked for in one go: each is carried out, in the order asked, then one status query.
+    assert link.request("connect 2 Ch2 Desk") == "1"
+    assert link.request("connect 1 LINE UltimoX") == "1"
+    assert link.request("disconnect 2") == "0"
+    wait_for(lambda: len(card.requests()) == 4, LINK_TIMEOUT, what="four requests")
+    requests = card.requests()
+    assert [(r["opcode"], r["request_id"]) for r in requests] == [
+        (RX_SUBSCRIBE_SET, 3), (RX_SUBSCRIBE_SET, 3), (RX_SUBSCRIBE_SET, 3),
+        (RX_CHAN_CONFIG_STATE, 4)]
+    assert [r["subscriptions"] for r in requests[:3]] == [
+        [[2, "Ch2", "Desk"]], [[1, "LINE", "UltimoX"]], [[2, None, None]]]
+    wait_for(lambda: link.request("status 1") == '"LINE@UltimoX"', LINK_TIMEOUT,
+             what="channel 1's status")
+    assert link.request("status 2") == '""'
+    assert card.state()["subscriptions"] == {"1": ["LINE", "UltimoX"], "2": None}
+
+
+def test_a_status_event_of_the_module_updates_the_status(link, card):
+    plug(link, card)
+    card.command("route", channel=2, to=["Ch2", "Desk"])
+    card.command("event", kind="rxchan")
+    wait_for(lambda: link.request("status 2") == '"Ch2@Desk"', LINK_TIMEOUT,
+             what="channel 2's status")
+    wait_for(lambda: host_acks(card) == 4, LINK_TIMEOUT, what="the event's acknowledgement")
+
+
+def given_up_then_next_goes_on(link, card):
+    # NETWORK_BASIC gets no acknowledgement and no answer: given up after two periods, the
+    # status query goes out; without a MAC address the friendly name waits.
+    wait_for(lambda: opcodes(card)[:2] == [(NETWORK_BASIC, 1), (RX_CHAN_CONFIG_STATE, 4)],
+             LINK_TIMEOUT, what="the status query after the silence")
+    wait_for(lambda: "Failed to get dante card mac address" in link.printed(), LINK_TIMEOUT,
+             what="the friendly name waiting")
+    assert host_acks(card) == 0
+
+
+def answered_without_acknowledgements(link, card):
+    # Each request waits out its two periods, but the answers still arrive and count.
+    wait_for(lambda: card.state()["friendly_name"] == f"{MODEL}-abcdef", LINK_TIMEOUT,
+             what="the friendly name")
+    assert opcodes(card) == [(NETWORK_BASIC, 1), (RX_CHAN_CONFIG_STATE, 4), (DEVICE_IDENTITY, 0)]
+
+
+def survives(noise):
+    """After noise on the line, a status event of the module still arrives whole."""
+    def check(link, card):
+        wait_for(lambda: host_acks(card) == 3, LINK_TIMEOUT, what="the start-up")
+        noise(card)
+        card.command("route", channel=1, to=["Ch1", "Desk"])
+        card.command("event", kind="rxchan")
+        wait_for(lambda: link.request("status 1") == '"Ch1@Desk"', LINK_TIMEOUT,
+                 what="the event after the noise")
+        # The noise did reach the host, which dropped it.
+        assert any("discarding packet" in line for line in link.printed())
+    return check
+
+
+def garbage(card):
+    card.command("garbage", count=200)
+    card.command("garbage", hex="00" + "41" * 30 + "00ffff00")
+
+
+def cut_frame(card):
+    card.command("set", cut_next=True)
+    card.command("event", kind="identify")
+
+
+def error_status(link, card):
+    wait_for(lambda: host_acks(card) == 3, LINK_TIMEOUT, what="the start-up")
+    card.command("error", opcode=RX_CHAN_CONFIG_STATE, status=5)
+    assert link.request("connect 1 Ch1 Desk") == "1"
+    wait_for(lambda: any(
+        "ERROR DDP message received with status ERROR_INVALID_DATA for opcode "
+        "ROUTING_RX_CHAN_CONFIG_STATE - discarding packet" in line for line in link.printed()),
+        LINK_TIMEOUT, what="the error line")
+    # The module subscribed, but the dropped answer leaves the status as it was; the link goes
+    # on with the next request.
+    assert link.request("status 1") == '""'
+    assert link.request("connect 2 Ch2 Desk") == "1"
+    wait_for(lambda: link.request("status 2") == '"Ch2@Desk"', LINK_TIMEOUT,
+             what="the next request's answer")
+    assert link.request("status 1") == '"Ch1@Desk"'
+
+
+FAULTS = [
+    ("silent", {"silent": True}, given_up_then_next_goes_on),
+    ("acknowledgements dropped", {"drop_acks": True}, answered_without_acknowledgements),
+    ("garbage between frames", {}, survives(garbage)),
+    ("cut frame", {}, survives(cut_frame)),
+    ("error status", {}, error_status),
+]
+
+
+@pytest.mark.parametrize("modes, check", [(m, c) for _, m, c in FAULTS],
+                         ids=[name for name, _, _ in FAULTS])
+def test_faults_of_the_module(link, card, modes, check):
+    if modes:
+        card.set(**modes)
+    assert link.request("plug 1") == "ok"
+    check(link, card)
+    assert link.link_threads() == 1
+
+
+def test_reinserting_the_card_quickly_keeps_one_link_and_no_descriptor(link, card):
+    plug(link, card)
+    descriptors = link.descriptors()
+    for _ in range(20):
+        dantemodule.remove()
+        assert link.request("plug 0") == "ok"
+        dantemodule.insert(MAC)
+        assert link.request("plug 1") == "ok"
+        assert link.link_threads() == 1
+    # The last link is a working one.
+    wait_for(lambda: card.state()["friendly_name"] == f"{MODEL}-abcdef" and host_acks(card) >= 3,
+             LINK_TIMEOUT, what="the last link's start-up")
+    assert link.link_threads() == 1
+    assert link.descriptors() == descriptors
+
+
+@pytest.mark.parametrize("change", [
+    lambda keys: keys.replace("dan_det 0", "dan_det 1"),
+    lambda keys: keys.replace("btn dan_det 0", ""),
+    lambda keys: keys.replace("dan_det 0", "dan_det x"),
+    None,
+], ids=["dan_det 1", "dan_det missing", "dan_det unreadable", "no status file"])
+def test_no_card_ends_the_link_before_it_starts(link, card, change):
+    keys_file = dantemodule.KEYS
+    if change is None:
+        os.remove(keys_file)
+    else:
+        with open(keys_file) as f:
+            keys = f.read()
+        with open(keys_file, "w") as f:
+            f.write(change(keys))
+    assert link.request("plug 1") == "ok"
+    wait_for(lambda: link.link_threads() == 0, LINK_TIMEOUT, what="the link to end")
+    with open("/var/log/ampcontrold.log") as f:
+        assert "dante card is not inserted" in f.read()
+    assert card.received() == []
