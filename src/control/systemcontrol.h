@@ -167,7 +167,9 @@ public:
     // Inputs counted from 1: the type changes under a fade out and back in. 0.
     int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type);
     // The same for a type and a phantom power ("on"/"off") at once; an empty text leaves that
-    // setting, and a phantom change waits for the supply to settle.
+    // setting. A phantom change runs inside the input mute cycle: the amplifier, outputs 3 and 4
+    // and the input stage silent and input clip detection off (it stays off: the caller turns it
+    // on again once the inputs have settled), and waits for the supply to settle.
     int SwitchInputStage(const std::vector<int>& inputs, const std::string& type,
                          const std::string& phantom);
     // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type.
@@ -383,6 +385,9 @@ private:
     int setInputGainLocked(int input, float dB);
     bool setAnalogInputModeLocked(int input, const std::string& mode, int force);
     int setInputAnalogTypeLocked(int input, const std::string& type, int force, bool update);
+    // The input mute cycle's start and end around a phantom power change.
+    void beginInputMuteCycle();
+    void endInputMuteCycle();
     int setMixerGainLocked(int inputMask, int outputMask, float dB);
     int setMixerMuteLocked(int inputMask, int outputMask, int mute);
     int setOutputVolumeLocked(int output, float dB);

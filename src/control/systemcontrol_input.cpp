@@ -36,6 +36,12 @@ constexpr int kFadeBottomDb = -60;
 constexpr int kFadeStepMs = 20;
 constexpr int kFadePauseMs = 1000;
 constexpr int kPhantomSettleMs = 4000;
+// The input mute cycle: the amplifier's paths close before it is disabled, and the input stage
+// and the amplifier get their time to go quiet or come up.
+constexpr int kPathCloseMs = 20;
+constexpr int kStageSettleMs = 100;
+// Outputs 3 and 4 (the line outputs) are silenced in the DSP for the cycle.
+constexpr int kLineOutputs[] = {2, 3};
 
 // The signal-detect levels by audio_signal_detect_level; another text gives the first.
 struct DetectLevel {
@@ -242,7 +248,11 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
     };
 
     // The amplifier stays off and the mute LED lit for the whole change.
-    hardware->setAmpMute(1);
+    const bool cycle = !phantom.empty();
+    if (cycle)
+        beginInputMuteCycle();
+    else
+        hardware->setAmpMute(1);
     for (const int input : targets) {
         const int gain = storedGain(input);
         for (int step = kFadeTopDb; step > kFadeBottomDb; step -= kFadeStepDb) {
@@ -271,8 +281,45 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
             Clock::sleepMs(kFadeStepMs);
         }
     }
-    hardware->setAmpMute(0);
+    if (cycle)
+        endInputMuteCycle();
+    else
+        hardware->setAmpMute(0);
     return 0;
+}
+
+void SystemControl::beginInputMuteCycle() {
+    hardware->muteoutput(1);
+    if (OutputHandle* dsp = readyDsp()) {
+        for (const int output : kLineOutputs)
+            dsp->SetOutputMute(output, 1);
+    }
+    // A phantom supply switching makes the ADCs see clipping that is none.
+    hardware->SetClipDetectEnable(false);
+    hardware->setAmpOutputMute(1);
+    Clock::sleepMs(kPathCloseMs);
+    hardware->setAmpMute(1);
+    if (readyDsp() && inputHandle)
+        inputHandle->MuteInputStage();
+    Clock::sleepMs(kStageSettleMs);
+}
+
+void SystemControl::endInputMuteCycle() {
+    if (readyDsp() && inputHandle)
+        inputHandle->UnmuteInputStage();
+    hardware->setAmpMute(0);
+    Clock::sleepMs(kStageSettleMs);
+    // The trigger's whole-device mute keeps the amplifier's paths closed.
+    if (!hardware->IsDeviceMuted()) {
+        hardware->setAmpOutputMute(0);
+        hardware->muteoutput(0);
+    }
+    if (readyDsp()) {
+        for (const int output : kLineOutputs) {
+            if (withRecords([&] { return outputs[output].atte_mute == "unmute"; }))
+                SetOtherOutputMute(output, 0);
+        }
+    }
 }
 
 int SystemControl::SaveInputSettings(int input) {

@@ -52,6 +52,14 @@ void BoardHubHardware::SetDeviceMuteStatus(int status) {
     power().SetDeviceMuteStatus(status);
 }
 
+bool BoardHubHardware::IsDeviceMuted() {
+    return power().IsDeviceMuted();
+}
+
+void BoardHubHardware::SetClipDetectEnable(bool on) {
+    power().mClipDetectEnable = on;
+}
+
 void BoardHubHardware::setAmpMute(int mute) {
     power().setAmpMute(mute);
 }

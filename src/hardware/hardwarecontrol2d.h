@@ -83,6 +83,7 @@ public:
 
     // The whole-device mute of the trigger (1 mute): outputs, amplifier paths, mute LED. 0.
     int SetDeviceMuteStatus(int status);
+    bool IsDeviceMuted() const { return mDeviceMute != 0; }
     // 1 closes both amplifier output paths, 0 opens the one of the present amplifier mode.
     void setAmpOutputMute(int mute);
     // Input 0..3's phantom power; the common enable follows the first input on and the last off.

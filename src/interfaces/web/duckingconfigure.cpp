@@ -9,6 +9,7 @@
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/audiochannels.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
@@ -51,8 +52,6 @@ const DuckingMember kMembers[] = {
      "DuckingRelease", false, true},
 };
 
-constexpr int kInputs = 6;
-
 }  // namespace
 
 int DuckingConfigure::GetConfigure(cJSON* response) {
@@ -87,7 +86,7 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON*) {
     if (!webUserLoggedIn())
         return 0;
     SystemControl& hub = SystemControl::getInstance();
-    for (int i = 0; i < kInputs; ++i) {
+    for (int i = 0; i < kAudioChannels; ++i) {
         const cJSON* input = PutObject(request, "input" + std::to_string(i + 1));
         if (!input)
             continue;
@@ -100,7 +99,7 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON*) {
         });
         // What the hub stored is announced for the input, or for both of its stereo pair.
         const auto announce = [&](const char* word, const std::string& value) {
-            for (const int member : PairMembers(i, stereo))
+            for (const int member : pairTargets(i, stereo))
                 broadcaster->broadcast("%s %d %s\r\n", word, member + 1, value.c_str());
         };
 

@@ -12,18 +12,21 @@
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/audiochannels.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
 
-constexpr int kAnalogInputs = 4;
-constexpr int kInputs = 6;
-// How long after the last put the input-change flag stays set.
+// How long after the last put the input-change flag stays set, and how much longer input clip
+// detection stays off after a mute cycle.
 constexpr int kSettleMs = 2000;
+constexpr int kClipDetectOffMs = 10000;
 
-// One web input change at a time; the counter tells a settle step whether a later put came.
+// One web input change at a time; the counters tell a settle step whether a later put, or a
+// later mute cycle, came.
 std::mutex inputSetMutex;
 std::atomic<int> inputSetCount{0};
+std::atomic<int> inputMuteCycleCount{0};
 
 bool isAnalogType(const std::string& type) {
     return type == "microphone" || type == "balance" || type == "unbalance";
@@ -40,14 +43,21 @@ public:
     InputChange(const InputChange&) = delete;
     InputChange& operator=(const InputChange&) = delete;
 
-    // The flag is cleared kSettleMs from now, unless another put has started by then.
-    void settle(int ticket) {
+    // The flag is cleared kSettleMs from now, unless another put has started by then; clip
+    // detection comes back kClipDetectOffMs later when this put's mute cycle (`cycleTicket`, 0
+    // for none) is still the latest.
+    void settle(int ticket, int cycleTicket) {
         settling = true;
         SystemControl* owner = &hub;
-        std::thread([owner, ticket] {
+        std::thread([owner, ticket, cycleTicket] {
             Clock::sleepMs(kSettleMs);
             if (inputSetCount == ticket)
                 owner->inputChanging = false;
+            if (cycleTicket == 0)
+                return;
+            Clock::sleepMs(kClipDetectOffMs);
+            if (inputMuteCycleCount == cycleTicket && owner->hardware)
+                owner->hardware->SetClipDetectEnable(true);
         }).detach();
     }
 
@@ -87,11 +97,11 @@ int InputConfigure::GetConfigure(cJSON* response) {
                                 beforeDot(inputs[i].input_gain).c_str());
         if (i % 2 == 0)
             cJSON_AddStringToObject(mode, key("g", i / 2).c_str(), inputs[i].input_mode.c_str());
-        if (i < kAnalogInputs)
+        if (i < kAnalogChannels)
             cJSON_AddStringToObject(analogType, key("ch", i).c_str(),
                                     inputs[i].analog_type.c_str());
         cJSON_AddStringToObject(mute, key("ch", i).c_str(), inputs[i].mute.c_str());
-        if (i < kAnalogInputs)
+        if (i < kAnalogChannels)
             cJSON_AddStringToObject(phantom, key("ch", i).c_str(), inputs[i].phantom_power.c_str());
         cJSON_AddNumberToObject(signal, key("ch", i).c_str(),
                                 hub.GetInputSignalState(static_cast<unsigned>(i)));
@@ -108,7 +118,8 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
     InputChange change(hub);
     std::lock_guard<std::mutex> lock(inputSetMutex);
     const int ticket = ++inputSetCount;
-    for (int c = 0; c < kInputs; ++c) {
+    int cycleTicket = 0;
+    for (int c = 0; c < kAudioChannels; ++c) {
         const cJSON* input = PutObject(request, "chin" + std::to_string(c + 1));
         if (!input)
             continue;
@@ -116,7 +127,7 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
         const bool modeGiven = PutText(input, "mode", mode) && (mode == "stereo" || mode == "mono");
         const InputSetting stored =
             hub.withRecords([&] { return hub.inputs[static_cast<size_t>(c)]; });
-        std::vector<int> members = PairMembers(c, stored.input_mode == "stereo");
+        std::vector<int> members = pairTargets(c, stored.input_mode == "stereo");
         const auto announce = [&](const char* word, const std::string& value) {
             for (const int member : members)
                 broadcaster->broadcast("%s %d %s\r\n", word, member + 1, value.c_str());
@@ -135,13 +146,13 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
             announce("InputMute", mute == "on" ? "1" : "0");
             return 0;
         }
-        members = PairMembers(c, (modeGiven ? mode : stored.input_mode) == "stereo");
+        members = pairTargets(c, (modeGiven ? mode : stored.input_mode) == "stereo");
 
         if (modeGiven) {
             hub.SetAnalogInputMode(c, mode, 0);
             broadcaster->broadcast("InputMode %d %s\r\n", c + 1, mode.c_str());
         }
-        if (c < kAnalogInputs) {
+        if (c < kAnalogChannels) {
             if (!(PutText(input, "analogtype", type) && isAnalogType(type) &&
                   type != stored.analog_type))
                 type.clear();
@@ -164,6 +175,9 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
                 std::vector<int> numbers;
                 for (const int member : members)
                     numbers.push_back(member + 1);
+                // A phantom change runs the mute cycle, which turns clip detection off.
+                if (!phantom.empty())
+                    cycleTicket = ++inputMuteCycleCount;
                 hub.SwitchInputStage(numbers, type, phantom);
                 if (!type.empty())
                     announce("InputType", type);
@@ -182,6 +196,6 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
             hub.SetDuckingEnable(even + 1, 1, 0);
         }
     }
-    change.settle(ticket);
+    change.settle(ticket, cycleTicket);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/audiochannels.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
@@ -31,8 +32,6 @@ std::string shownGain(const std::string& stored) {
     }
     return std::to_string(static_cast<int>(gain));
 }
-
-constexpr int kChannels = 6;
 
 bool isAmpOutput(int channel) {
     return channel == 0 || channel == 1;
@@ -110,7 +109,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON*) {
     if (!webUserLoggedIn())
         return 0;
     SystemControl& hub = SystemControl::getInstance();
-    for (int i = 0; i < kChannels; ++i) {
+    for (int i = 0; i < kAudioChannels; ++i) {
         const cJSON* channel = PutObject(request, "chout" + std::to_string(i + 1));
         if (!channel)
             continue;
@@ -121,9 +120,8 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON*) {
                 [&] { return hub.otherOutputs[static_cast<size_t>(i)].output_mode; });
             modeChanged = hub.SetOtherOutputMode(i, mode) && mode != stored;
         }
-        const bool stereo = hub.withRecords(
-            [&] { return hub.otherOutputs[static_cast<size_t>(i & ~1)].output_mode == "stereo"; });
-        const std::vector<int> members = PairMembers(i, stereo);
+        const bool stereo = outputPairStereo(i);
+        const std::vector<int> members = pairTargets(i, stereo);
 
         const bool muteGiven = PutText(channel, "mute", mute);
         const bool muted = mute != "off";
@@ -136,8 +134,8 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON*) {
                     broadcaster->broadcast("OutputMute %d %d\r\n", member + 1, muted ? 1 : 0);
             }
         }
-        const bool volcOwned =
-            isAmpOutput(i) && hub.withRecords([&] { return hub.volcConnected == "true"; });
+        // The VolC accessory's knob owns the amplifier outputs' volume while it is plugged in.
+        const bool volcOwned = isAmpOutput(i) && hub.hardware && hub.hardware->GetVolcConnected();
         bool gainApplied = false;
         if (PutText(channel, "gain", gain) && !gain.empty() && !volcOwned) {
             const float dB = PutDecimal(gain);

@@ -10,6 +10,7 @@
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/audiochannels.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
@@ -29,7 +30,6 @@ void addFilter(cJSON* output, const char* name, const std::string& enabled, cons
     cJSON_AddStringToObject(filter, "slope", slope.c_str());
 }
 
-constexpr int kOutputs = 6;
 constexpr int kBands = 5;
 
 // A member of a filter or an EQ band: its JSON key, the field name the hub's setter takes, the
@@ -134,7 +134,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON*) {
     if (!webUserLoggedIn())
         return 0;
     SystemControl& hub = SystemControl::getInstance();
-    for (int o = 0; o < kOutputs; ++o) {
+    for (int o = 0; o < kAudioChannels; ++o) {
         const cJSON* output = PutObject(request, "output" + std::to_string(o));
         if (!output)
             continue;
@@ -206,11 +206,8 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON*) {
             }
             if (PutText(atte, "mute", text)) {
                 const int muted = text != "unmute";
-                const bool stereo = hub.withRecords([&] {
-                    return hub.otherOutputs[static_cast<size_t>(o & ~1)].output_mode == "stereo";
-                });
                 LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
-                for (const int member : PairMembers(o, stereo))
+                for (const int member : pairTargets(o, outputPairStereo(o)))
                     hub.SetOtherOutputMute(member, muted);
                 if ((o == 0 || o == 1) && hub.hardware) {
                     const bool bothMuted = hub.withRecords([&] {

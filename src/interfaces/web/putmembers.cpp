@@ -39,10 +39,3 @@ float PutDecimal(const std::string& text) {
         throw std::invalid_argument("not a number: " + text);
     return value;
 }
-
-std::vector<int> PairMembers(int index, bool stereo) {
-    if (!stereo)
-        return {index};
-    const int even = index & ~1;
-    return {even, even + 1};
-}

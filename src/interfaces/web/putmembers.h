@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 struct cJSON;
 
@@ -19,7 +18,3 @@ int PutWholeNumber(const std::string& text);
 // The leading decimal number of a put's text; throws std::invalid_argument for a text that holds
 // none (NaN and the infinities included).
 float PutDecimal(const std::string& text);
-
-// The channels a change to channel `index` (0..5) reaches: both of its stereo pair, even one
-// first, when `stereo`; else the channel alone.
-std::vector<int> PairMembers(int index, bool stereo);

@@ -57,7 +57,7 @@ const SystemMember kIdentityMembers[] = {
     {"blink",
      [](SystemControl& hub, const std::string& value) {
          if (value == "enabled" || value == "disabled")
-             hub.withRecords([&] { hub.blink = value; });
+             hub.SetBlink(value);
      },
      [](const SystemControl& hub) { return hub.blink; },
      [](const std::string& stored) {
