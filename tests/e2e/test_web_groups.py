@@ -9,6 +9,8 @@ import re
 
 import pytest
 
+from ampboard import AmpBoard
+from powerboard import compact, in_order
 from settingsstore import texts
 from textclient import UNKNOWN, local_client
 from webclient import login, page, receive, start_logged_in_account
@@ -276,6 +278,34 @@ def test_a_power_request_answers_nothing_more_and_skips_the_next_read(daemon):
 
     asyncio.run(run())
     assert texts("SELECT enabled FROM telnet_setting") == [("enabled",)]
+
+
+# A phantom power change as the board sees it: the pre-mute, the open amplifier path (8 and 4
+# ohm) closed, the amplifier disabled and the input stage muted; the supply of inputs 1 and 2;
+# then all of it back in the reverse order.
+MUTE_CYCLE = ["gpio 258=0", "gpio 232=1", "gpio 267=0", "gpio 259=0", "gpio 131=1", "gpio 130=1",
+              "gpio 259=1", "gpio 267=1", "gpio 232=0", "gpio 258=1"]
+
+
+def test_a_phantom_change_runs_inside_the_mute_cycle(daemon):
+    client = local_client()
+    assert client.ask(b"PWON\r\n", timeout=60) == b"Pwr on\r\n"
+    chips = AmpBoard()
+    mark = chips.mark()
+
+    async def run():
+        ws = await page()
+        token = await login(ws)
+        members = {"chin1": {"phantom_power": "on"}}
+        reply = json.loads(await request(ws, token, "input_settings", "put", 7, members))
+        assert reply["phantom_power"]["ch0"] == reply["phantom_power"]["ch1"] == "on"
+        await ws.close()
+
+    asyncio.run(run())
+    events = compact(chips.events(mark))
+    assert in_order(events, *MUTE_CYCLE), events
+    chips.close()
+    client.close()
 
 
 def test_a_text_command_change_is_pushed_to_a_logged_in_page(daemon):
