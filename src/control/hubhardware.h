@@ -35,9 +35,8 @@ public:
     virtual void StopAutoStandbyTimer() = 0;
     // A policy change (control/policychange.h); the text is only logged.
     virtual void configChanged(int kind, const std::string& value) = 0;
-    // The trigger's whole-device mute (1) or unmute (0), and whether it holds.
+    // The trigger's whole-device mute (1) or unmute (0).
     virtual void SetDeviceMuteStatus(int status) = 0;
-    virtual bool IsDeviceMuted() = 0;
     // The monitoring loop's input clip detection on or off.
     virtual void SetClipDetectEnable(bool on) = 0;
     // Disables (1) or enables (0) the amplifier; the mute LED follows.

@@ -310,7 +310,7 @@ void SystemControl::endInputMuteCycle() {
     hardware->setAmpMute(0);
     Clock::sleepMs(kStageSettleMs);
     // The trigger's whole-device mute keeps the amplifier's paths closed.
-    if (!hardware->IsDeviceMuted()) {
+    if (!deviceMute) {
         hardware->setAmpOutputMute(0);
         hardware->muteoutput(0);
     }

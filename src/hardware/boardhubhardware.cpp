@@ -52,10 +52,6 @@ void BoardHubHardware::SetDeviceMuteStatus(int status) {
     power().SetDeviceMuteStatus(status);
 }
 
-bool BoardHubHardware::IsDeviceMuted() {
-    return power().IsDeviceMuted();
-}
-
 void BoardHubHardware::SetClipDetectEnable(bool on) {
     power().mClipDetectEnable = on;
 }

@@ -15,7 +15,6 @@ public:
     void StopAutoStandbyTimer() override;
     void configChanged(int kind, const std::string& value) override;
     void SetDeviceMuteStatus(int status) override;
-    bool IsDeviceMuted() override;
     void SetClipDetectEnable(bool on) override;
     void setAmpMute(int mute) override;
     void setAmpOutputMute(int mute) override;

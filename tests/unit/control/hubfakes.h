@@ -161,7 +161,6 @@ public:
         record("configChanged", kind, value);
     }
     void SetDeviceMuteStatus(int status) override { record("SetDeviceMuteStatus", status); }
-    bool IsDeviceMuted() override { return deviceMuted; }
     void SetClipDetectEnable(bool on) override { record("SetClipDetectEnable", on ? 1 : 0); }
     void setAmpMute(int mute) override { record("setAmpMute", mute); }
     void setAmpOutputMute(int mute) override { record("setAmpOutputMute", mute); }
@@ -209,7 +208,6 @@ public:
     bool cardInserted = false;
     int phantomMask = 0;
     bool volcConnected = false;
-    bool deviceMuted = false;
     // Receive channel 1's subscription as the module reported it.
     std::string connectStatus;
     // What the module link answers to requests: 0 to take them, or one of its refusals.

@@ -186,17 +186,18 @@ TEST_F(HubTest, APhantomChangeRunsInsideTheInputMuteCycle) {
          "unmute",
          {"UnmuteInputStage", "setAmpMute 0", "setAmpOutputMute 0", "muteoutput 0",
           "SetOutputMute 2 0", "SetOutputMute 3 0"}},
-        // The trigger's device mute keeps the paths closed; a muted line output stays muted.
+        // The trigger's device mute keeps the paths closed and the line outputs muted; a muted
+        // line output stays muted.
         {"device muted, output 4 muted",
          true,
          "mute",
-         {"UnmuteInputStage", "setAmpMute 0", "SetOutputMute 2 0"}},
+         {"UnmuteInputStage", "setAmpMute 0", "SetOutputMute 2 1"}},
     };
     hub.SetAnalogInputMode(0, "stereo", 1);
     for (const Case& c : cases) {
         hub.SetOtherOutputMute(2, 0);
         hub.SetOtherOutputMute(3, std::string(c.output4Mute) == "mute");
-        hardware->deviceMuted = c.deviceMuted;
+        hub.SetDeviceMute(c.deviceMuted);
         calls.clear();
         EXPECT_EQ(0, hub.SwitchInputStage({1, 2}, "", "on"));
 
@@ -210,6 +211,7 @@ TEST_F(HubTest, APhantomChangeRunsInsideTheInputMuteCycle) {
         EXPECT_EQ("on", settingsdb::cell("SELECT phantom_power FROM inputsetting WHERE id=1"));
         hub.SetInputPhantomPower(0, "off", 1);
         hub.SetInputPhantomPower(1, "off", 1);
+        hub.SetDeviceMute(0);
     }
 }
 
