@@ -36,7 +36,7 @@ def fast_board(board, monkeypatch):
 
 @pytest.fixture
 def daemon(board):
-    start_logged_in_account(board)
+    start_logged_in_account(board, held_off=True)
     return board
 
 

@@ -17,7 +17,7 @@ CONNECTIONS_MAX = 256
 
 @pytest.fixture
 def daemon(board):
-    start_logged_in_account(board)
+    start_logged_in_account(board, held_off=True)
     return board
 
 
@@ -71,7 +71,7 @@ def lean_daemon(board, monkeypatch):
     that what it holds shows in its resident memory."""
     options = os.environ.get("ASAN_OPTIONS", "")
     monkeypatch.setenv("ASAN_OPTIONS", f"{options}:quarantine_size_mb=0".lstrip(":"))
-    start_logged_in_account(board)
+    start_logged_in_account(board, held_off=True)
     return board
 
 

@@ -24,7 +24,7 @@ POWER_CYCLE = "sendEvent poweron: "
 
 @pytest.fixture
 def daemon(board):
-    start_logged_in_account(board)
+    start_logged_in_account(board, held_off=True)
     return board
 
 

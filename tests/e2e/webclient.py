@@ -25,15 +25,19 @@ MESSAGE_MAX = 10240
 TOO_BIG = 1009
 
 
-def start_logged_in_account(board):
+def start_logged_in_account(board, held_off=False):
     """Starts the daemon with the web account's credentials already changed from the
-    factory ones, so that a login logs in (the factory ones only hand out a token). The unit
-    stays off (powerboard.start_held_off): the pages get no pushes of a running audio chain."""
+    factory ones, so that a login logs in (the factory ones only hand out a token). With
+    held_off the unit stays off (powerboard.start_held_off): the pages get no pushes of a
+    running audio chain."""
     board.start()
     wait_for(lambda: "init ok..." in board.log(), what="init ok")
     board.stop()
     store("UPDATE usersetting SET changetype=1")
-    start_held_off(board)
+    if held_off:
+        start_held_off(board)
+    else:
+        board.start()
     wait_for(web_server_up, what="the web server")
 
 
