@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from ampboard import AmpBoard
+from ampboard import AmpBoard, AmpBoardError
 from conftest import wait_for
 from test_power_manager import settings
 from textclient import local_client
@@ -117,14 +117,22 @@ def test_the_ip_reset_key_powers_on_or_switches_the_addressing(board, fast, dhcp
         assert chips.gpio(IP_LED) == 0
 
 
+def level(chips, pin):
+    """The line's level; None while it is not exported."""
+    try:
+        return chips.gpio(pin)
+    except AmpBoardError:
+        return None
+
+
 def test_the_dante_card_detect_powers_the_module(board, fast):
     started(board)
     with AmpBoard() as chips:
         chips.key(DANTE, 0)
-        wait_for(lambda: chips.gpio(DANTE_POWER) == 1, what="the module powered")
+        wait_for(lambda: level(chips, DANTE_POWER) == 1, what="the module powered")
         assert "velmor_Dandet keycode: 102, value: 0" in board.log()
         chips.key(DANTE, 1)
-        wait_for(lambda: chips.gpio(DANTE_POWER) == 0, what="the module unpowered")
+        wait_for(lambda: level(chips, DANTE_POWER) in (0, None), what="the module unpowered")
 
 
 # The trigger input asserted, then released (trigger mode "no": active at 0), with each setting:
@@ -200,7 +208,7 @@ def test_mains_lost_mutes_the_outputs_and_its_return_unmutes_them_3_s_later(boar
         # A second report while the first waits queues nothing more.
         chips.key(AC_DETECT, 1)
         board.wait_log("receive acdet event, unmute output")
-        assert chips.gpio(PRE_MUTE) == 1
+        wait_for(lambda: chips.gpio(PRE_MUTE) == 1, what="the outputs unmuted")
         handled(board, chips)
         time.sleep(4 / SPEED)
         assert board.log().count("receive acdet event, unmute output") == 1

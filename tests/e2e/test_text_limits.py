@@ -32,6 +32,18 @@ def cpu_share(pid, seconds=2.0):
     return (cpu_seconds(pid) - before) / seconds
 
 
+def started_in_standby(board):
+    """The daemon in network standby: what it spends then is the text servers' alone, not the
+    audio chain's watch of a unit that is on."""
+    daemon = board.start()
+    with TextClient(LOCAL_PORT) as client:
+        client.expect(SSH_BANNER)
+        client.ask(b"StbyMode Net\r\n")
+        client.ask(b"PWOFF\r\n")
+    board.wait_log("devie poweroff end...", timeout=60)
+    return daemon
+
+
 def local_answers():
     """A new client of 127.0.0.1:1883 gets its banner and a reply within 1 s."""
     with TextClient(LOCAL_PORT, timeout=1.0) as client:
@@ -92,7 +104,7 @@ def close_all(sockets):
 def test_five_thousand_connections_that_never_log_in(board):
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 12000)), hard))
-    daemon = board.start()
+    daemon = started_in_standby(board)
     sockets = []
     try:
         sockets = open_connections(TELNET_PORT, 5000, check_every=500)
@@ -163,18 +175,6 @@ def limit_descriptors(daemon, spare):
     _, hard = resource.prlimit(daemon.pid, resource.RLIMIT_NOFILE)
     resource.prlimit(daemon.pid, resource.RLIMIT_NOFILE, (in_use + spare, hard))
     return hard
-
-
-def started_in_standby(board):
-    """The daemon in network standby: what it spends then is the text servers' alone, not the
-    audio chain's watch of a unit that is on."""
-    daemon = board.start()
-    with TextClient(LOCAL_PORT) as client:
-        client.expect(SSH_BANNER)
-        client.ask(b"StbyMode Net\r\n")
-        client.ask(b"PWOFF\r\n")
-    board.wait_log("devie poweroff end...", timeout=60)
-    return daemon
 
 
 def test_the_telnet_port_leaves_descriptors_to_the_local_port(board):
