@@ -25,7 +25,7 @@ from webclient import (MESSAGE_MAX, PASSWORD, TOO_BIG, URL, USER, RawPage, ask, 
 
 @pytest.fixture
 def daemon(board):
-    start_logged_in_account(board)
+    start_logged_in_account(board, held_off=True)
     return board
 
 
