@@ -1,7 +1,11 @@
 // The SigmaDSP's access over the simulated board's bus socket: a whole dsp_Init download (as the
-// program runs it, and with its own pauses sped away: the transfers alone), and single
-// parameter writes (a page selection and the word: two bus transactions each) against a bare
-// request/reply exchange on one open connection to the same socket, which is the floor. Each
+// program runs it, and with its own pauses sped away: the transfers alone), single parameter
+// writes (a page selection and the word: two bus transactions each) against a bare
+// request/reply exchange on one open connection to the same socket, which is the floor, and one
+// full EQ set through the hub (the 30 bands of the six outputs, each changed with
+// SystemControl::SetOutputEQ: the check, the settings database row, a 5-word safeload of eight
+// transactions and the DSP's 5 ms of quiet after it; also with those pauses sped away, and the
+// DSP's writes alone). Each
 // of our transactions opens the node, names the device, transfers and closes, as on the board.
 // Runs inside a board (the chip simulator, no daemon):
 //   sim/board --no-daemon -- build/release/bin/bench_dsp
@@ -19,7 +23,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "control/systemcontrol.h"
 #include "foundation/clock.h"
+#include "foundation/constants.h"
+#include "foundation/logging.h"
+#include "hardware/audio/outputhandle_2d.h"
+#include "hardware/boardhubhardware.h"
 #include "hardware/buses/busframe.h"
 #include "hardware/buses/i2cgate.h"
 #include "hardware/dsp/adsp.h"
@@ -28,6 +37,8 @@ namespace {
 
 constexpr unsigned kParameter = 3581;
 constexpr int kTransactionsPerParameterWrite = 2;
+constexpr int kOutputs = 6;
+constexpr int kBands = 5;
 
 // The chips powered, the DSP out of reset, the transfers open.
 void powerTheBoard() {
@@ -54,6 +65,51 @@ void BM_ParameterWrite(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 
+// The hub on the board's settings database with the board's output handle, the DSP ready and
+// every EQ band enabled, as after a power-on.
+void readyTheHub() {
+    InitLog(*GetLogCategory(), kLogConfPath);
+    SystemControl& hub = SystemControl::getInstance();
+    hub.hardware = std::make_unique<BoardHubHardware>();
+    hub.LoadSettings();
+    hub.outputHandle = hub.hardware->CreateOutputHandle();
+    hub.dspReady = true;
+    Clock::setSpeed(1000);
+    for (int output = 0; output < kOutputs; ++output) {
+        for (int band = 0; band < kBands; ++band)
+            hub.SetOutputEQ(output, band, "enabled", "enable");
+    }
+    Clock::setSpeed(1);
+}
+
+void BM_FullEqSet(benchmark::State& state) {
+    Clock::setSpeed(static_cast<int>(state.range(0)));
+    SystemControl& hub = SystemControl::getInstance();
+    int round = 0;
+    for (auto _ : state) {
+        // Every band changes: +3 dB and -3 dB in turn.
+        const std::string gain = ++round % 2 ? "3" : "-3";
+        for (int output = 0; output < kOutputs; ++output) {
+            for (int band = 0; band < kBands; ++band)
+                hub.SetOutputEQ(output, band, "gain", gain);
+        }
+    }
+    Clock::setSpeed(1);
+}
+
+// The same bands written again from the hub's records, without a database row: the DSP's share.
+void BM_FullEqSetDspOnly(benchmark::State& state) {
+    Clock::setSpeed(static_cast<int>(state.range(0)));
+    SystemControl& hub = SystemControl::getInstance();
+    for (auto _ : state) {
+        for (int output = 0; output < kOutputs; ++output) {
+            for (int band = 0; band < kBands; ++band)
+                hub.ApplyOutputEqBand(output, band);
+        }
+    }
+    Clock::setSpeed(1);
+}
+
 // One write request and its reply on a connection kept open: what the socket itself costs.
 void BM_BareExchange(benchmark::State& state) {
     sockaddr_un address{};
@@ -78,6 +134,8 @@ void BM_BareExchange(benchmark::State& state) {
 BENCHMARK(BM_DspInit)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParameterWrite)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_BareExchange)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FullEqSet)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullEqSetDspOnly)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
@@ -106,6 +164,7 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     powerTheBoard();
+    readyTheHub();
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double download = reporter.of("BM_DspInit/1/");
@@ -121,5 +180,13 @@ int main(int argc, char** argv) {
             "(%.1f us each, a bare socket exchange %.1f us)\n",
             1e9 / write, kTransactionsPerParameterWrite * 1e9 / write,
             write / kTransactionsPerParameterWrite / 1000, bare / 1000);
+    const double eqSet = reporter.of("BM_FullEqSet/1/");
+    const double eqFast = reporter.of("BM_FullEqSet/1000/");
+    const double eqTransfers = reporter.of("BM_FullEqSetDspOnly/1000/");
+    if (eqSet > 0 && eqFast > 0 && eqTransfers > 0)
+        printf(
+            "one full EQ set through the hub (%d bands): %.1f ms; without the DSP's pauses "
+            "%.1f ms, of which the DSP's transfers %.1f ms and the rest the settings database\n",
+            kOutputs * kBands, eqSet / 1e6, eqFast / 1e6, eqTransfers / 1e6);
     return 0;
 }

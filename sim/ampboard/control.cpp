@@ -124,6 +124,15 @@ void dspMemory(Board& board, const json& request, json& reply) {
     reply["hex"] = toHex(bytes);
 }
 
+void dspSet(Board& board, const json& request, json&) {
+    try {
+        board.dsp.setMemory(static_cast<uint32_t>(required(request, "addr", 0xFFFF)),
+                            static_cast<uint32_t>(required(request, "value", 0xFFFFFFFF)));
+    } catch (const std::out_of_range& e) {
+        throw VerbError(e.what());
+    }
+}
+
 void dspSafeloads(Board& board, const json& request, json& reply) {
     reply["commits"] =
         board.dsp.commitsSince(number(request, "since", 0, std::numeric_limits<uint64_t>::max()));
@@ -196,6 +205,9 @@ const Verb kVerbs[] = {
     {"dsp.param", "addr", "one DSP parameter word (data memory, absolute address)", dspParam},
     {"dsp.memory", "addr, count=1",
      "DSP memory words as hex, high byte first (data 0x0000 up, program 0xC000 up)", dspMemory},
+    {"dsp.set", "addr, value",
+     "sets one DSP data word (absolute address), as the running design sets its signal levels",
+     dspSet},
     {"dsp.safeloads", "since=0", "the safeload windows committed after a mark", dspSafeloads},
     {"mark", "", "the number of the newest bus event", mark},
     {"log", "since=0, max=1000, bus",

@@ -140,6 +140,12 @@ std::vector<uint32_t> DspChip::memory(uint32_t first, uint32_t count) const {
     return std::vector<uint32_t>(space.begin() + offset, space.begin() + offset + count);
 }
 
+void DspChip::setMemory(uint32_t address, uint32_t value) {
+    if (address >= kDataWords)
+        throw std::out_of_range("data memory lies at 0x0000 to 0xBFFF");
+    data[address] = value;
+}
+
 nlohmann::json DspChip::commitsSince(uint64_t since) const {
     nlohmann::json list = nlohmann::json::array();
     for (const Commit& commit : commits) {

@@ -64,6 +64,9 @@ public:
 
     // The words of data or program memory from an absolute address (no page).
     std::vector<uint32_t> memory(uint32_t first, uint32_t count) const;
+    // Sets one word of data memory at an absolute address, as the running design does with
+    // its signal levels; throws std::out_of_range outside data memory.
+    void setMemory(uint32_t address, uint32_t value);
     // The commits after the bus event `since`, oldest first.
     nlohmann::json commitsSince(uint64_t since) const;
 

@@ -21,4 +21,8 @@ public:
     virtual void ApplySerialPort(const SerialPortSetting& serial) = 0;
     // Sends one factory-test reply frame around the text on the serial control port.
     virtual void SendFactoryReply(const std::string& text) = 0;
+    // The factory-test reports the hardware sends when its inputs change: the trigger input,
+    // and the output-mode switch position (the code of Tools::ReadOutputModeSwitches).
+    virtual void ReportTriggerIn() = 0;
+    virtual void ReportSwitchMode(int code) = 0;
 };

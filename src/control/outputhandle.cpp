@@ -14,5 +14,7 @@ int32_t OutputHandle::DbToLinear(float dB) {
         return 0;
     if (dB > kMaxDb)
         dB = kMaxDb;
-    return static_cast<int32_t>(std::pow(10.0, dB / 20.0) * kUnity);
+    // Single precision, as the signal-flow design's words were made; at most +24 dB, so the
+    // product always fits the word (minus infinity gives 0).
+    return static_cast<int32_t>(powf(10.0f, dB / 20.0f) * kUnity);
 }

@@ -15,7 +15,8 @@ class OutputHandle {
 public:
     virtual ~OutputHandle() = default;
 
-    // 10^(dB/20) in 8.24 fixed point, truncated; above +24 dB counts as +24, NaN as 0.
+    // 10^(dB/20) in 8.24 fixed point, in single precision and truncated, as the signal
+    // processor's gain words are made; above +24 dB counts as +24, NaN as 0.
     static int32_t DbToLinear(float dB);
 
     // Input stage of the DSP. The gain is written with the input's trim added.
@@ -55,6 +56,6 @@ public:
 
     // 1 when the input's level (8.24) is above the threshold, else 0; 0 for an input above 5.
     virtual int IsSignalAbove(int input, int threshold) = 0;
-    // The same comparison; the level read is stored in *level (0 for an input above 5).
+    // The same comparison; the level read is stored in *level (nothing for an input above 5).
     virtual int GetSignalLevel(int input, int threshold, int* level) = 0;
 };

@@ -92,6 +92,9 @@ public:
     int SetIpMode(const std::string& mode);
     // True when the text's leading number is one of the serial rates the port offers.
     static bool IsAllowedBaudRate(const std::string& baudRate);
+    // True when the serial value's setter would take the text.
+    static bool IsAllowedSerialValue(std::string SerialPortSetting::*field,
+                                     const std::string& value);
     // Each checks and stores one serial value: 0, or -1 when refused (nothing stored).
     int setSercBaudRate(const std::string& baudRate);
     int setSercDataBits(const std::string& dataBits);

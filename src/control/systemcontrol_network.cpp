@@ -74,7 +74,12 @@ int SystemControl::SetIpMode(const std::string& mode) {
 }
 
 bool SystemControl::IsAllowedBaudRate(const std::string& baudRate) {
-    return serialRule(&SerialPortSetting::baudrate).check(baudRate) == FieldRule::Check::Ok;
+    return IsAllowedSerialValue(&SerialPortSetting::baudrate, baudRate);
+}
+
+bool SystemControl::IsAllowedSerialValue(std::string SerialPortSetting::*field,
+                                         const std::string& value) {
+    return serialRule(field).check(value) == FieldRule::Check::Ok;
 }
 
 int SystemControl::setSercBaudRate(const std::string& baudRate) {
@@ -98,7 +103,7 @@ int SystemControl::setSercStopBits(const std::string& stopBits) {
 
 int SystemControl::setSerial(std::string SerialPortSetting::*field, const std::string& value,
                              const char* setter) {
-    if (serialRule(field).check(value) != FieldRule::Check::Ok) {
+    if (!IsAllowedSerialValue(field, value)) {
         LOG_ERROR("failed to %s: %s", setter, value.c_str());
         return -1;
     }

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 
 #include <cstdio>
+#include <mutex>
 
 #include "foundation/logging.h"
 #include "foundation/ttyframing.h"
@@ -23,7 +24,7 @@ int TtyBase::SetSpeed(int baudRate) {
         fprintf(stderr, "Unsupported baud rate:%d\r\n", baudRate);
         return -1;
     }
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<TimedLock> lock(mutex);
     if (fd < 0)
         return -1;
     termios2 options{};
@@ -125,7 +126,7 @@ int TtyBase::set_Parity(int dataBits, int stopBits, int parity, int flowControl)
     LOG_DEBUG("data:%d, stop:%d, parity:%d, flow:%d", dataBits, stopBits, parity, flowControl);
     if (fd < 0)
         return -1;
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<TimedLock> lock(mutex);
     if (fd < 0)
         return -1;
     termios2 options{};

@@ -21,6 +21,10 @@ inline constexpr int kDspResetGpio = 140;
 // The board power script; its verb follows.
 inline constexpr const char* kBoardPowerScript = "/etc/init.d/S90gpiopreset";
 
+// The SPI board driver of the CS42528 codec, and the codec's chip code on it.
+inline constexpr const char* kCodecSpiDevice = "/dev/cs49xxx_spi";
+inline constexpr int kCodecChipCode = 0x9E;
+
 // The analogue input stage: the input volume chip on its board driver's bus, its mute line
 // (0 mutes), and the two ADCs on the first I2C bus (8-bit addresses).
 inline constexpr const char* kVolumeChipBus = "/dev/i2c-gpio-no-adap";

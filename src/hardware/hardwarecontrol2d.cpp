@@ -116,13 +116,14 @@ int HardwareControl2D::device_poweron() {
         unlink(kPowerMethodLockFile);
     runBoardPowerScript("poweron");
     const bool loaded = audioChainLoaded();
+    // A chain still loaded from an earlier power-on is not started again, but it takes the
+    // stored settings re-applied below like a fresh one: the register transfers open either way.
+    OutputHandle_2D::SetI2CEnable(true);
     // The hub's handle is the board's (BoardHubHardware makes it); a test's stand-in for the
     // signal processor has no chain to start.
     auto* output = dynamic_cast<OutputHandle_2D*>(hub.outputHandle.get());
-    if (!loaded && output) {
-        OutputHandle_2D::SetI2CEnable(true);
+    if (!loaded && output)
         output->Init(1);
-    }
     hub.dspReady = true;
     if (!loaded) {
         const int lock = open(kPowerMethodLockFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);

@@ -28,3 +28,11 @@ void DaemonFrontEnds::ApplySerialPort(const SerialPortSetting& serial) {
 void DaemonFrontEnds::SendFactoryReply(const std::string& text) {
     FTMtest::getInstance().SendReply(text.data(), static_cast<uint16_t>(text.size()));
 }
+
+void DaemonFrontEnds::ReportTriggerIn() {
+    FTMtest::getInstance().ReportTriggerIn();
+}
+
+void DaemonFrontEnds::ReportSwitchMode(int code) {
+    FTMtest::getInstance().ReportSwitchMode(code);
+}

@@ -12,6 +12,8 @@ public:
     void CloseTelnetConnections() override;
     void ApplySerialPort(const SerialPortSetting& serial) override;
     void SendFactoryReply(const std::string& text) override;
+    void ReportTriggerIn() override;
+    void ReportSwitchMode(int code) override;
 
 private:
     DaemonFrontEnds() = default;

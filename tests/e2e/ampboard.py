@@ -61,6 +61,10 @@ class AmpBoard:
     def dsp_param(self, address):
         return self.call("dsp.param", addr=address)["value"]
 
+    def set_dsp_param(self, address, value):
+        """Sets one data word, as the running design sets its signal levels."""
+        self.call("dsp.set", addr=address, value=value)
+
     def dsp_memory(self, address, count):
         """count words from the absolute address, as bytes (high byte first)."""
         words = bytearray()

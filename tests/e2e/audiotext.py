@@ -1,6 +1,6 @@
 """The audio text commands on the board, as a table of cases: ampcontrold on a fresh board, one
 text client that asks and one that listens (a logged-in telnet connection and a connection to
-127.0.0.1:1883, either way round). A case is a line, the exact bytes the asker must get, the
+127.0.0.1:1883, either way round; or the RS-232 port asking and the telnet connection listening). A case is a line, the exact bytes the asker must get, the
 exact bytes the listener must get (the asker's when SAME: an announced change), and the texts
 that settings database cells must hold afterwards, named "table.column[id]" (or
 "config_settings.value[key]")."""
@@ -9,11 +9,12 @@ import re
 import sqlite3
 from contextlib import closing
 
+from serialpeer import SerialPeer
 from settingsstore import probe_load, query
 from textclient import DATABASE, UNKNOWN, local_client, telnet_client
 
 SAME = object()
-CLIENTS = {"local": local_client, "telnet": telnet_client}
+CLIENTS = {"local": local_client, "telnet": telnet_client, "serial": SerialPeer}
 CELL = re.compile(r"(\w+)\.(\w+)\[(\w+)\]$")
 
 
@@ -48,26 +49,30 @@ class AudioSession:
         else:
             board.start()
         self.asker = CLIENTS[asker]()
-        self.listener = CLIENTS["telnet" if asker == "local" else "local"]()
+        self.listener = CLIENTS["local" if asker == "telnet" else "telnet"]()
 
     def check(self, line, asker=b"", listener=SAME, stored=None):
         if listener is SAME:
             listener = asker
-        # An empty line after it is answered once the case's line has been handled: what came
-        # before that answer is all the line's.
-        self.asker.send(line.encode() + b"\n\n")
-        got = self.asker.read_until(UNKNOWN)
-        assert got == asker + UNKNOWN, f"{line!r} answered {got!r}"
+        if isinstance(self.asker, SerialPeer):
+            # The port takes one read as one line: the line alone, its answer, then silence.
+            self.asker.send(line.encode() + b"\r\n")
+            got = self.asker.read(len(asker))
+            assert got == asker and self.asker.silent(), f"{line!r} answered {got!r}"
+        else:
+            # An empty line after it is answered once the case's line has been handled: what
+            # came before that answer is all the line's.
+            self.asker.send(line.encode() + b"\n\n")
+            got = self.asker.read_until(UNKNOWN)
+            assert got == asker + UNKNOWN, f"{line!r} answered {got!r}"
         # The listener's own empty line is answered after every line the asker's caused.
         self.listener.send(b"\n")
         got = self.listener.read_until(UNKNOWN)
         assert got == listener + UNKNOWN, f"{line!r} reached the listener as {got!r}"
         for name, text in (stored or {}).items():
             assert cell(name) == text, f"{line!r} left {name} at {cell(name)!r}, not {text!r}"
-        # The DSP parameter words a change leaves in the simulated DSP (ampboard.AmpBoard's
-        # dsp_param) belong here, once the DSP's parameter layer writes them and these tests
-        # power the unit on; until then the in-process tests of the handlers
-        # (tests/unit/text/audiocommands_test.cpp) check what reaches the DSP.
+        # The unit stays off here; test_dsp_parameters.py powers it on and checks the words the
+        # commands leave in the simulated DSP.
 
     def run(self, cases):
         for case in cases:

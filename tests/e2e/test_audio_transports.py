@@ -1,5 +1,4 @@
-"""One command of each audio family over each text transport, and broadcast mode off. (The
-RS-232 channel joins these once it is served.)"""
+"""One command of each audio family over each text transport, and broadcast mode off."""
 import pytest
 
 from audiotext import SAME, AudioSession, lines
@@ -18,7 +17,7 @@ REPRESENTATIVES = [
 ]
 
 
-@pytest.mark.parametrize("asker", ["telnet", "local"])
+@pytest.mark.parametrize("asker", ["telnet", "local", "serial"])
 def test_each_family_on_each_transport(board, asker):
     s = AudioSession(board, asker=asker)
     s.run(REPRESENTATIVES)

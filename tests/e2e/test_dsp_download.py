@@ -3,11 +3,10 @@ it: the board power script powers the chips, the DSP's reset line is released, t
 registers and the three images go out in 4096-byte pieces; the power-off takes the supply and
 with it what the DSP held. The power-on runs through hubprobe, the hub's own power path."""
 import os
-import subprocess
 
 from ampboard import AmpBoard
 from conftest import wait_for
-from deadline import scaled
+from hubpower import hubprobe, started
 from systemfiles import store
 
 DSP = 0x72
@@ -37,14 +36,6 @@ AFTER_IMAGES = [(0xF403, 0x0000), (0xF404, 0x0000), (0xF401, 0x0002), (0xF402, 0
                 (0xF402, 0x0001), (0xF400, 0x0000)]
 
 
-def hubprobe(command):
-    # The program's own waits (the reset line's 500 ms, the start-up's pauses) run faster.
-    environment = dict(os.environ, AMP_CLOCK_SPEED="20")
-    out = subprocess.run(["hubprobe", command], capture_output=True, text=True, check=True,
-                         timeout=scaled(60), env=environment)
-    return out.stdout.strip()
-
-
 def dsp_writes(chips, since):
     """(acknowledged, length, register address and, for a control register, its value) of
     every DSP message after the mark."""
@@ -57,13 +48,6 @@ def expected_download():
     return ([(True, 4, reg, value) for reg, value in BEFORE_IMAGES]
             + [(True, 2 + size, address, None) for address, size in PIECES]
             + [(True, 4, reg, value) for reg, value in AFTER_IMAGES])
-
-
-def started(board):
-    """Starts the daemon, waits until its start-up has run and stops it: a settings database."""
-    board.start()
-    wait_for(lambda: "init ok..." in board.log(), what="init ok")
-    board.stop()
 
 
 def test_the_power_on_powers_the_chips_releases_reset_and_downloads_the_program(board):
@@ -106,10 +90,17 @@ def test_a_program_still_loaded_is_not_downloaded_again(board):
     store("UPDATE systemsetting SET autoonmethod='2'")
     with open(LOCK_FILE, "w", encoding="ascii"):
         pass
+    # The DSP out of reset, as the earlier power-on left it.
+    with open(DSP_RESET_LINE, "w", encoding="ascii") as line:
+        line.write("1\n")
     with AmpBoard() as chips:
         mark = chips.mark()
         assert hubprobe("reboot") == "0"
-        assert dsp_writes(chips, mark) == []
+        # No control register and no image piece: the stored settings alone go out, as
+        # parameter words on their pages.
+        writes = dsp_writes(chips, mark)
+        assert writes
+        assert [w for w in writes if w[1] > 6 or (w[2] >= 0xF000 and w[2] != 0xF899)] == []
         calls = [call for call in board.calls() if call[0] == POWER_SCRIPT]
         assert calls == [[POWER_SCRIPT, "poweron"], [POWER_SCRIPT, "poweroffWithoutdsp"]]
         assert chips.chips()["dsp"]["powered"]

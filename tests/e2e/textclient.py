@@ -187,9 +187,9 @@ def login(client, user=TELNET_USER, password=FACTORY_PASSWORD):
     return client.line()
 
 
-def store_telnet(board, **columns):
-    """Stores telnet_setting columns and (re)starts the daemon with them; a board without a
-    database gets one from a first start."""
+def store_settings(board, table, **columns):
+    """Stores columns of a one-row settings table and (re)starts the daemon with them; a board
+    without a database gets one from a first start."""
     board.stop()
     if not os.path.exists(DATABASE):
         made = board.log().count("init_db end")
@@ -199,8 +199,12 @@ def store_telnet(board, **columns):
         board.stop()
     with sqlite3.connect(DATABASE) as db:
         for column, value in columns.items():
-            db.execute(f"UPDATE telnet_setting SET {column} = ? WHERE id = 0", (value,))
+            db.execute(f"UPDATE {table} SET {column} = ? WHERE id = 0", (value,))
     board.start()
+
+
+def store_telnet(board, **columns):
+    store_settings(board, "telnet_setting", **columns)
 
 
 def telnet_client(host="127.0.0.1", logged_in=True):

@@ -1,24 +1,27 @@
 #pragma once
 
-#include <cstdint>
+#include <array>
+#include <atomic>
 #include <string>
 
 #include "control/outputhandle.h"
-#include "hardware/dsp/dspresetline.h"
+#include "hardware/dsp/dspbase2d.h"
 
-// The signal processor's parameter interface (control/outputhandle.h), and the start of the
-// audio chain at power-on.
+// The one way the rest of the program changes the sound: the hub's audio settings (the
+// interface control/outputhandle.h), the power manager's start and end of the audio chain and
+// its amplifier modes, the factory test's tones. It checks channel ranges, adds the input trims
+// and output base levels it keeps, turns volume steps into dB, and hands the result to the DSP
+// parameter layer it embeds.
 //
-// Placeholder until the parameter layer lands: Init loads the DSP's program, but a level reads
-// as 0 (as a failed read does) and a parameter write goes nowhere, the trims and levels that
-// later writes combine with included; the operations keep the log lines and results their
-// callers rely on.
+// No lock of its own: the hub serialises its setters and the power manager holds its power
+// lock around Init. The trims and base levels survive power cycles; the DSP forgets everything
+// at power-on, and the power manager has the hub re-apply the stored settings after Init.
 class OutputHandle_2D : public OutputHandle {
 public:
     static constexpr int kChannels = 6;
     static constexpr int kEqBands = 5;
 
-    // Prepares the DSP's reset line.
+    // Prepares the DSP's reset line (GPIO 140); trims and base levels 0.
     OutputHandle_2D();
     OutputHandle_2D(const OutputHandle_2D&) = delete;
     OutputHandle_2D& operator=(const OutputHandle_2D&) = delete;
@@ -26,10 +29,14 @@ public:
     // Opens (true) or shuts (false) every DSP, ADC and LED driver register transfer: the power
     // manager opens it before Init and shuts it when a power-off starts.
     static void SetI2CEnable(bool enable);
-    // The power-on start of the audio chain: the DSP released from reset and its program
-    // downloaded, then output group 0 at its lowest step. 0.
+    // The power-on start of the audio chain: the DSP out of reset and its program downloaded,
+    // output group 0 at step 0 (nearly silent until the power-on sets the stored volume), then
+    // the codec started. 0.
     int Init(int);
+    // Holds the codec in reset (the power-off): 0.
+    int CodecShutdown();
 
+    // The hub's operations (control/outputhandle.h).
     int SetInputGain(int input, float dB) override;
     int SetInputTrim(int input, float dB) override;
     void SetInputMute(int input, int mute) override;
@@ -50,9 +57,22 @@ public:
     int IsSignalAbove(int input, int threshold) override;
     int GetSignalLevel(int input, int threshold, int* level) override;
 
-private:
-    // The input's level register; the placeholder has no signal processor to read.
-    int32_t readLevel(int input);
+    // The amplifier-mode logic's. The base level is added to every later attenuator value of
+    // the output: 1, or 0 for an output outside 0..5. Dynamics: outputs 0 and 1 only.
+    int SetBaseLevel(int output, float dB);
+    int SetOutputDynamics(int output, int step, int value);
+    // 1 in the 100 V and 70 V modes, 0 in the 8 and 4 ohm modes.
+    int SetVoltageLineMode(int flag);
+    int SetAmpModeSwitch(int flag);
+    // The 80 Hz high-pass, on in the 100 V and 70 V modes: 0.
+    int SetHighPass80(int on);
+    // The factory test's tone (0 or 1) on tone channel 0 or 1.
+    int SineWaveSwitch(int channel, int on, int tone);
 
-    DspResetLine dspReset;
+private:
+    // Per output, in dB, added to every attenuator value; set by the amplifier-mode logic.
+    std::array<std::atomic<float>, kChannels> baseLevel{};
+    // Per input, in dB, added to every input gain; set with the input's analogue type.
+    std::array<std::atomic<float>, kChannels> inputTrim{};
+    DSPBase2D dsp;
 };

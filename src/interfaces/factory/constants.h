@@ -1,14 +1,44 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+
 // The serial control port: factory-test frames and the serial text command connection.
 inline constexpr const char* kSerialControlPort = "/dev/ttyS1";
 // The port's settings until the stored ones are applied: 115200 8N1, no flow control.
-inline constexpr int kSerialStartBaudRate = 115200;
-inline constexpr int kSerialStartDataBits = 8;
-inline constexpr int kSerialStartStopBits = 1;
-inline constexpr int kSerialStartParity = 'N';
+inline constexpr const char* kSerialStartBaudRate = "115200";
+inline constexpr const char* kSerialStartDataBits = "8";
+inline constexpr const char* kSerialStartParity = "N";
+inline constexpr const char* kSerialStartStopBits = "1";
+inline constexpr const char* kSerialStartFlowControl = "disable";
+// Flow control is on only for this stored text.
+inline constexpr const char* kFlowControlOn = "enable";
+
+// One read of the port; a frame is recognised only within one read.
+inline constexpr int kReceiveBufferSize = 266;
+// A read that is not a frame is one text line for the serial connection, up to its first zero
+// byte; a longer one is dropped.
+inline constexpr int kMaxSerialLine = 255;
+
+// After a port error the reader waits before it reopens the port, twice as long after each
+// further error, and again from the start once the port reads.
+inline constexpr std::chrono::seconds kReopenFirstWait{1};
+inline constexpr std::chrono::seconds kReopenLongestWait{32};
+
+// A request frame: FF 55 11 00, two kept bytes, one byte, the payload's length (low byte
+// first, at most kMaxRequestPayload), the payload and a checksum that makes the frame's bytes
+// sum to 0 (8 bits).
+inline constexpr uint8_t kFrameStart = 0xFF;
+inline constexpr uint8_t kFrameSecond = 0x55;
+inline constexpr uint8_t kFrameThird = 0x11;
+inline constexpr uint8_t kFrameFourth = 0x00;
+inline constexpr int kMaxRequestPayload = 512;
 
 // A reply frame: the header bytes, the payload's length (low byte, then 0), the payload and a
-// checksum that makes the frame's bytes sum to 0 (8 bits).
+// checksum as above.
 inline constexpr unsigned char kReplyHeader[] = {0xFF, 0x55, 0x11, 0x00, 0x00, 0x00, 0x00};
 inline constexpr int kMaxReplyPayload = 246;
+
+// A request's payload: the prefix, one separator character, the command name, "=" and the
+// argument.
+inline constexpr const char* kCommandPrefix = "at+ftm";

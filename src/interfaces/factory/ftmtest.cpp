@@ -1,13 +1,17 @@
 #include "interfaces/factory/ftmtest.h"
 
-#include <unistd.h>
-
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
+#include "foundation/tools.h"
 #include "foundation/ttybase.h"
-#include "interfaces/factory/constants.h"
+#include "interfaces/factory/ftmframe.h"
+#include "interfaces/text/apibroadcaster.h"
+
+std::atomic<bool> FTM_MODEM_ENABLED{false};
 
 namespace {
 
@@ -39,6 +43,19 @@ int parityLetter(const std::string& parity) {
     }
 }
 
+const char* switchPosition(int code) {
+    switch (code) {
+        case 7:
+            return "100v";
+        case 11:
+            return "70v";
+        case 13:
+            return "8o";
+        default:
+            return "4o";
+    }
+}
+
 }  // namespace
 
 FTMtest& FTMtest::getInstance() {
@@ -47,15 +64,62 @@ FTMtest& FTMtest::getInstance() {
     return *instance;
 }
 
-FTMtest::FTMtest() {
-    tty.OpenDev(kSerialControlPort);
-    tty.SetSpeed(kSerialStartBaudRate);
-    tty.set_Parity(kSerialStartDataBits, kSerialStartStopBits, kSerialStartParity, 0);
+FTMtest::FTMtest()
+    : text(&ApiBroadcaster::getInstance()),
+      receiver(text, [this](const FtmRequest& request) { runRequest(request); }),
+      reopenWait(kReopenFirstWait),
+      settings{kSerialStartBaudRate, kSerialStartDataBits, kSerialStartParity, kSerialStartStopBits,
+               kSerialStartFlowControl} {
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        applySettings();
+    }
+    text.setTty(&tty);
 }
 
 void FTMtest::run() {
+    readerThread = std::this_thread::get_id();
+    InitCommandMap();
     for (;;)
-        pause();
+        AppVelmor_Receive_Handle();
+}
+
+void FTMtest::AppVelmor_Receive_Handle() {
+    const int got = tty.Read(receiveBuffer, sizeof receiveBuffer);
+    if (got < 0) {
+        const int error = errno;
+        LOG_ERROR("serial port %s failed (%s): reopening it in %lld ms", kSerialControlPort,
+                  strerror(error),
+                  static_cast<long long>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(reopenWait).count()));
+        Clock::sleepFor(reopenWait);
+        reopenWait = std::min<Clock::Duration>(reopenWait * 2, kReopenLongestWait);
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        applySettings();
+        return;
+    }
+    reopenWait = kReopenFirstWait;
+    if (got > 0)
+        receiver.HandleRead(receiveBuffer, got);
+}
+
+void FTMtest::ConsoleReInit(const std::string& baudRate, const std::string& dataBits,
+                            const std::string& parity, const std::string& stopBits,
+                            const std::string& flowControl) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    settings = {baudRate, dataBits, parity, stopBits, flowControl};
+    applySettings();
+}
+
+void FTMtest::applySettings() {
+    if (tty.OpenDev(kSerialControlPort) != 0)
+        LOG_ERROR("failed to open serial");
+    if (tty.SetSpeed(decimal(settings.baudRate)) != 0)
+        LOG_ERROR("failed to set speed");
+    const int flow = settings.flowControl == kFlowControlOn ? 1 : 0;
+    if (tty.set_Parity(decimal(settings.dataBits), decimal(settings.stopBits),
+                       parityLetter(settings.parity), flow) != 0)
+        LOG_ERROR("failed to set parity");
 }
 
 void FTMtest::SendReply(const char* payload, uint16_t length) {
@@ -63,29 +127,25 @@ void FTMtest::SendReply(const char* payload, uint16_t length) {
         LOG_ERROR("factory-test reply of %u bytes is too long", static_cast<unsigned>(length));
         return;
     }
-    unsigned char frame[sizeof kReplyHeader + 2 + kMaxReplyPayload + 1];
-    size_t size = 0;
-    for (const unsigned char byte : kReplyHeader)
-        frame[size++] = byte;
-    frame[size++] = static_cast<unsigned char>(length & 0xFF);
-    frame[size++] = 0;
-    memcpy(frame + size, payload, length);
-    size += length;
-    unsigned char sum = 0;
-    for (size_t i = 0; i < size; ++i)
-        sum = static_cast<unsigned char>(sum + frame[i]);
-    frame[size++] = static_cast<unsigned char>(-sum);
-    tty.Write(frame, static_cast<int>(size));
+    if (std::this_thread::get_id() == readerThread.load())
+        receiver.ResetParser();
+    const std::string frame = BuildReplyFrame(payload, length);
+    text.write(frame.data(), static_cast<int>(frame.size()));
 }
 
-void FTMtest::ConsoleReInit(const std::string& baudRate, const std::string& dataBits,
-                            const std::string& parity, const std::string& stopBits,
-                            const std::string& flowControl) {
-    if (tty.OpenDev(kSerialControlPort) != 0)
-        LOG_ERROR("failed to open serial");
-    if (tty.SetSpeed(decimal(baudRate)) != 0)
-        LOG_ERROR("failed to set speed");
-    const int flow = flowControl == "enable" ? 1 : 0;
-    if (tty.set_Parity(decimal(dataBits), decimal(stopBits), parityLetter(parity), flow) != 0)
-        LOG_ERROR("failed to set parity");
+void FTMtest::ReportTriggerIn() {
+    // The trigger input is active low.
+    const std::string reply =
+        std::string("OK,triggerin=") + (Tools::ReadTriggerIn() == 0 ? "1" : "0");
+    SendReply(reply.data(), static_cast<uint16_t>(reply.size()));
+}
+
+void FTMtest::ReportSwitchMode(int code) {
+    const std::string reply = std::string("OK,velmor-swmode=") + switchPosition(code);
+    SendReply(reply.data(), static_cast<uint16_t>(reply.size()));
+}
+
+void FTMtest::runRequest(const FtmRequest& request) {
+    const auto found = commandMap.find(request.name);
+    AppVelmor_Msg_Handle(found == commandMap.end() ? 0 : found->second, request.argument);
 }

@@ -43,6 +43,8 @@ public:
     void replyAndBroadcast(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     void ApiHelp(const std::string& args);
+    // SERC (apicommand_serial.cpp).
+    void ApiSercSet(const std::string& args);
 
     // Power, standby and trigger (apicommand_power.cpp).
     void ApiPwOn(const std::string& args);

@@ -24,7 +24,7 @@ const ApiCommand::Command ApiCommand::kCommands[kCommandCount] = {
     {"MIXER", "Mixer config(gain,mute)", &ApiCommand::ApiMixerSet},
     {"DUCKING", "Ducking config(enable/disable,depth,threshold,attack,release)",
      &ApiCommand::ApiDuckingSet},
-    {"SERC", "Serial config(baudrate,stopbit,parity,flowctrl,stat)", nullptr},
+    {"SERC", "Serial config(baudrate,stopbit,parity,flowctrl,stat)", &ApiCommand::ApiSercSet},
     {"OADJ", "Output adjustmens(hpbf,lpbf,eq,delay,atte,stat)", &ApiCommand::ApiOadjSet},
     {"Trigger", "Set trigger on/off", &ApiCommand::ApiTriggerSet},
     {"TriggerMode", "Set trigger mode no/nc, default is no", nullptr},

@@ -15,10 +15,12 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "boardfiles.h"
+#include "farend.h"
 #include "foundation/ttyframing.h"
 #include "foundation/uniquefd.h"
 #include "logcapture.h"
@@ -26,7 +28,6 @@
 namespace {
 
 constexpr const char* kPort = "/dev/ttyS1";
-constexpr const char* kFarEnd = "/dev/board/ttyS1";
 
 termios2 settingsOf(int fd) {
     termios2 settings{};
@@ -58,42 +59,52 @@ auto finishesInTime(Call call, const char* what) {
     return future.get();
 }
 
+// True once the thread sits in the port's wait for input (poll(2) on the descriptor).
+bool waitsForInput(const std::atomic<pid_t>& tid) {
+    std::vector<std::string> prefixes = {std::to_string(SYS_ppoll) + " "};
+#ifdef SYS_poll
+    prefixes.push_back(std::to_string(SYS_poll) + " ");
+#endif
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (tid != 0) {
+            const auto call = readFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
+            for (const std::string& prefix : prefixes) {
+                if (call && call->rfind(prefix, 0) == 0)
+                    return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 class Serial : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(0, port.OpenDev(kPort));
         ASSERT_TRUE(observer.valid());
         ASSERT_TRUE(farEnd.valid());
-        drainFarEnd();
+        farEnd.drain();
     }
     void TearDown() override { port.Close(); }
 
-    // Whatever earlier tests sent.
-    void drainFarEnd() {
-        char buffer[256];
-        while (read(farEnd.get(), buffer, sizeof buffer) > 0) {
-        }
-    }
-
-    std::string readFarEnd(size_t count) {
-        std::string data;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (data.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd readable{farEnd.get(), POLLIN, 0};
-            if (poll(&readable, 1, 100) <= 0)
-                continue;
-            char buffer[256];
-            const ssize_t got = read(farEnd.get(), buffer, sizeof buffer);
-            if (got > 0)
-                data.append(buffer, static_cast<size_t>(got));
-        }
-        return data;
+    // A reader of one byte on a thread of its own, once it waits in the port for input.
+    std::future<std::string> waitingReader() {
+        auto reader = std::async(std::launch::async, [this] {
+            readerTid = static_cast<pid_t>(syscall(SYS_gettid));
+            char byte = 0;
+            return port.Read(&byte, 1) == 1 ? std::string(1, byte) : std::string();
+        });
+        EXPECT_TRUE(waitsForInput(readerTid));
+        return reader;
     }
 
     TtyBase port;
     // Termios belongs to the tty: a second descriptor of it shows what the port set.
     UniqueFd observer{open(kPort, O_RDWR | O_NOCTTY | O_NONBLOCK)};
-    UniqueFd farEnd{open(kFarEnd, O_RDWR | O_NOCTTY | O_NONBLOCK)};
+    FarEnd farEnd;
+    std::atomic<pid_t> readerTid{0};
 };
 
 // Settings that every rule has to change, plus bits that no rule names.
@@ -229,7 +240,7 @@ TEST_F(Serial, RefusesUnsupportedValuesAndStaysUsable) {
 
         // The port's lock was released: a write goes out at once.
         EXPECT_EQ(2, finishesInTime([this] { return port.Write("ok", 2); }, "Write"));
-        EXPECT_EQ("ok", readFarEnd(2));
+        EXPECT_EQ("ok", farEnd.read(2));
     }
 }
 
@@ -238,9 +249,9 @@ TEST_F(Serial, WritesAndReadsBytes) {
     ASSERT_EQ(0, port.set_Parity(8, 1, 'N', 0));
     const std::string frame("\x55\xaa\x00\r\n\x13\x11", 7);
     EXPECT_EQ(7, port.Write(frame.data(), 7));
-    EXPECT_EQ(frame, readFarEnd(7));
+    EXPECT_EQ(frame, farEnd.read(7));
 
-    ASSERT_EQ(5, write(farEnd.get(), "hello", 5));
+    ASSERT_EQ(5, write(farEnd.fd(), "hello", 5));
     char buffer[8] = {};
     const int first = port.Read(buffer, 3);
     ASSERT_GE(first, 1);
@@ -257,30 +268,74 @@ TEST_F(Serial, WritesAndReadsBytes) {
 TEST_F(Serial, AWaitingReaderHoldsUpNoWriter) {
     ASSERT_EQ(0, port.SetSpeed(115200));
     ASSERT_EQ(0, port.set_Parity(8, 1, 'N', 0));
-    std::atomic<pid_t> readerTid{0};
-    auto reader = std::async(std::launch::async, [&] {
-        readerTid = static_cast<pid_t>(syscall(SYS_gettid));
-        char byte = 0;
-        return port.Read(&byte, 1);
-    });
-    // Wait until the reader sits in read(2) on the port.
-    const std::string prefix = std::to_string(SYS_read) + " ";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool blocked = false;
-    while (!blocked && std::chrono::steady_clock::now() < deadline) {
-        if (readerTid != 0) {
-            const auto call = readFile("/proc/self/task/" + std::to_string(readerTid) + "/syscall");
-            blocked = call && call->rfind(prefix, 0) == 0;
-        }
-        if (!blocked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(blocked);
-
+    auto reader = waitingReader();
     EXPECT_EQ(3, finishesInTime([this] { return port.Write("abc", 3); }, "Write"));
-    EXPECT_EQ("abc", readFarEnd(3));
-    ASSERT_EQ(1, write(farEnd.get(), "x", 1));
-    EXPECT_EQ(1, reader.get());
+    EXPECT_EQ("abc", farEnd.read(3));
+    ASSERT_EQ(1, write(farEnd.fd(), "x", 1));
+    EXPECT_EQ("x", reader.get());
+}
+
+// A reconfiguration reopens the port while its reader waits for input: the reader goes on
+// with the new description.
+TEST_F(Serial, AReaderWaitingThroughAReopenGetsTheNextInput) {
+    ASSERT_EQ(0, port.SetSpeed(115200));
+    ASSERT_EQ(0, port.set_Parity(8, 1, 'N', 0));
+    auto reader = waitingReader();
+    ASSERT_EQ(0, port.OpenDev(kPort));
+    ASSERT_EQ(0, port.SetSpeed(9600));
+    ASSERT_EQ(1, write(farEnd.fd(), "x", 1));
+    EXPECT_EQ("x", reader.get());
+}
+
+// Flow control on and the far end's XOFF holding the output: the first write gives up after
+// the bounded wait, later ones at once, and after XON the port takes writes again.
+TEST_F(Serial, AStalledPortNeverHoldsAWriter) {
+    ASSERT_EQ(0, port.SetSpeed(115200));
+    ASSERT_EQ(0, port.set_Parity(8, 1, 'N', 1));
+    const auto writeOk = [this] {
+        const int written = port.Write("ok", 2);
+        return std::make_pair(written, written < 0 ? errno : 0);
+    };
+    ASSERT_EQ(1, write(farEnd.fd(), "\x13", 1));
+    // Until the XOFF has crossed the pty pair, writes still go out.
+    std::pair<int, int> result{2, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (result.first == 2 && std::chrono::steady_clock::now() < deadline)
+        result = finishesInTime(writeOk, "Write to a port that XOFF holds");
+    EXPECT_EQ(std::make_pair(-1, ETIMEDOUT), result);
+
+    // Stalled: a burst of writes returns long before the burst's bounded waits would add up.
+    EXPECT_EQ(-1, finishesInTime(
+                      [this] {
+                          int last = 0;
+                          for (int i = 0; i < 50; ++i)
+                              last = port.Write("lost", 4);
+                          return last;
+                      },
+                      "50 writes to a stalled port"));
+
+    farEnd.drain();
+    ASSERT_EQ(1, write(farEnd.fd(), "\x11", 1));
+    const auto resumed = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (result.first != 2 && std::chrono::steady_clock::now() < resumed)
+        result = finishesInTime(writeOk, "Write after XON");
+    EXPECT_EQ(2, result.first);
+    const std::string arrived = farEnd.read(2);
+    EXPECT_EQ("ok", arrived.substr(arrived.size() - 2));
+}
+
+// The device went away (the far side of the line hung up): an error, not a time-out, so the
+// reader can tell a silent port from a gone one.
+TEST(SerialGone, AHungUpPortReadsAsAnError) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    TtyBase port;
+    const bool opened =
+        grantpt(master) == 0 && unlockpt(master) == 0 && port.OpenDev(ptsname(master)) == 0;
+    close(master);
+    ASSERT_TRUE(opened);
+    char buffer[4];
+    EXPECT_EQ(-1, finishesInTime([&] { return port.Read(buffer, sizeof buffer); }, "Read"));
 }
 
 TEST(SerialClosed, EveryOperationButOpenDevRefusesAClosedPort) {

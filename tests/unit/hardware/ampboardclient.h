@@ -24,6 +24,10 @@ public:
     nlohmann::json chip(const std::string& name);
     std::vector<unsigned> registers(const std::string& chip, unsigned start, unsigned count = 1);
     uint32_t dspParam(uint32_t address) { return call("dsp.param", {{"addr", address}})["value"]; }
+    // Sets one data word, as the running design sets its signal levels.
+    void setDspParam(uint32_t address, uint32_t value) {
+        call("dsp.set", {{"addr", address}, {"value", value}});
+    }
     // count words from the absolute address, high byte first.
     std::vector<uint8_t> dspMemory(uint32_t address, uint32_t count);
 

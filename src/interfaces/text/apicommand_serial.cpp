@@ -1,0 +1,94 @@
+// SERC: the settings of the RS-232 control port.
+#include "interfaces/text/apicommand.h"
+
+#include <chrono>
+#include <vector>
+
+#include "control/systemcontrol.h"
+#include "foundation/clock.h"
+#include "foundation/logging.h"
+#include "interfaces/text/printabletext.h"
+
+namespace {
+
+// After the announcement the port keeps its old settings a while, so that the lines can leave
+// a serial connection at the speed its peer still listens at.
+constexpr std::chrono::seconds kApplyDelay{1};
+
+// The four items of a set, in the order they are given, checked and stored.
+struct SerialItem {
+    std::string SerialPortSetting::*field;
+    int (SystemControl::*store)(const std::string&);
+    const char* refused;
+    const char* announced;
+};
+
+const SerialItem kSerialItems[] = {
+    {&SerialPortSetting::baudrate, &SystemControl::setSercBaudRate, "Invalid Baudrate:%s\r\n",
+     "SerialBaud %s\r\n"},
+    {&SerialPortSetting::databits, &SystemControl::setSercDataBits, "Invalid DataBits:%s\r\n",
+     "SerialData %s\r\n"},
+    {&SerialPortSetting::parity, &SystemControl::setSercParity, "Invalid Parity:%s\r\n",
+     "SerialParity %s\r\n"},
+    {&SerialPortSetting::stopbits, &SystemControl::setSercStopBits, "Invalid StopBits:%s\r\n",
+     "SerialStop %s\r\n"},
+};
+constexpr size_t kItemCount = sizeof kSerialItems / sizeof kSerialItems[0];
+
+std::vector<std::string> splitAtCommas(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos)
+            return items;
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+void ApiCommand::ApiSercSet(const std::string& args) {
+    LOG_DEBUG("SERC cmd: %s", PrintableText(args).c_str());
+    if (args.empty()) {
+        reply("Invalid value\r\n");
+        return;
+    }
+    SystemControl& hub = SystemControl::getInstance();
+    const std::string text = TrimWhitespace(args);
+    if (text == "[sta]") {
+        const SerialPortSetting serial = hub.withRecords([&hub] { return hub.serialPort; });
+        reply("SERC[%s,%s,%s,%s]\r\n", PrintableText(serial.baudrate).c_str(),
+              PrintableText(serial.databits).c_str(), PrintableText(serial.parity).c_str(),
+              PrintableText(serial.stopbits).c_str());
+        return;
+    }
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']') {
+        reply("Invalid value\r\n");
+        return;
+    }
+    const std::vector<std::string> items = splitAtCommas(text.substr(1, text.size() - 2));
+    if (items.size() != kItemCount) {
+        reply("Invalid format\r\n");
+        return;
+    }
+    // Every item is checked before any is stored: a refused set changes nothing, so the port
+    // cannot come up at a half-changed setting at the next start.
+    for (size_t i = 0; i < kItemCount; ++i) {
+        if (!SystemControl::IsAllowedSerialValue(kSerialItems[i].field, items[i])) {
+            reply(kSerialItems[i].refused, PrintableText(items[i]).c_str());
+            return;
+        }
+    }
+    for (size_t i = 0; i < kItemCount; ++i) {
+        const auto store = kSerialItems[i].store;
+        if ((hub.*store)(items[i]) != 0)
+            return;
+    }
+    for (size_t i = 0; i < kItemCount; ++i)
+        replyAndBroadcast(kSerialItems[i].announced, PrintableText(items[i]).c_str());
+    Clock::sleepFor(kApplyDelay);
+    hub.ApplySerialPortSettings();
+    hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
+}

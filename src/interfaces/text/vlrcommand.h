@@ -1,0 +1,34 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "interfaces/text/apicommand.h"
+#include "interfaces/text/logthrottle.h"
+
+class TtyBase;
+
+// The text command connection of the RS-232 control port: replies, broadcast lines from the
+// other connections and factory-test reply frames all go out through its write, one whole
+// buffer per call. Its lines come from the port's reader (FTMtest), one read per line.
+class VLRCommand : public ApiCommand {
+public:
+    // Joins the broadcaster (when not null); writes go nowhere until setTty.
+    explicit VLRCommand(ApiBroadcaster* broadcaster);
+    ~VLRCommand() override;
+
+    void setTty(TtyBase* port) { this->port = port; }
+
+    // The port's write of the whole buffer: its length, 0 without a port, or -1 when the port
+    // failed or did not take it within its bounded wait (the buffer is dropped then, with a
+    // log line at most once a second).
+    int write(const char* data, int length) override;
+
+private:
+    // Set while fan-outs from other threads may already write.
+    std::atomic<TtyBase*> port{nullptr};
+
+    // Writes come from every thread that fans out a broadcast.
+    std::mutex dropLogMutex;
+    LogThrottle dropLog;
+};

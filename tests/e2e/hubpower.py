@@ -1,0 +1,22 @@
+"""The hub's own power path outside the daemon (hubprobe), and a settings database made by the
+daemon's start-up, for the tests of what a power-on does to the simulated chips."""
+import os
+import subprocess
+
+from conftest import wait_for
+from deadline import scaled
+
+
+def hubprobe(command):
+    # The program's own waits (the reset line's 500 ms, the start-up's pauses) run faster.
+    environment = dict(os.environ, AMP_CLOCK_SPEED="20")
+    out = subprocess.run(["hubprobe", command], capture_output=True, text=True, check=True,
+                         timeout=scaled(60), env=environment)
+    return out.stdout.strip()
+
+
+def started(board):
+    """Starts the daemon, waits until its start-up has run and stops it: a settings database."""
+    board.start()
+    wait_for(lambda: "init ok..." in board.log(), what="init ok")
+    board.stop()

@@ -1,0 +1,48 @@
+// SERC with the hub: only a whole accepted set pushes the serial port group to a logged-in web
+// page, after its announcement.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../control/hubtest.h"
+#include "interfaces/web/wshandle.h"
+#include "recorder.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+TEST(ApiSercSet, PushesTheGroupAfterAWholeSetOnly) {
+    SystemControl& hub = freshHub();
+    ApiBroadcaster::getInstance().enabled = true;
+    hub.withRecords([&hub] { hub.user.status = 1; });
+    WSHandle::getInstance().TakeBroadcastMessages();
+    struct Case {
+        std::string line;
+        std::string reply;
+        bool pushed;
+    } cases[] = {
+        {"SERC [sta]\r\n", "SERC[115200,8,N,1]\r\n", false},
+        {"SERC [9600,8,X,1]\r\n", "Invalid Parity:X\r\n", false},
+        {"SERC [9600,8,E,2]\r\n",
+         "SerialBaud 9600\r\nSerialData 8\r\nSerialParity E\r\nSerialStop 2\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Recorder connection;
+        connection.handleCommand(c.line.c_str(), static_cast<int>(c.line.size()));
+        EXPECT_EQ(c.reply, connection.written);
+        const Texts pushes = WSHandle::getInstance().TakeBroadcastMessages();
+        if (c.pushed) {
+            ASSERT_EQ(1u, pushes.size());
+            EXPECT_NE(std::string::npos, pushes[0].find(R"("type":"serial_port_settings")"));
+            EXPECT_NE(std::string::npos, pushes[0].find(R"("baudrate":"9600")"));
+        } else {
+            EXPECT_EQ(Texts{}, pushes);
+        }
+    }
+    hub.withRecords([&hub] { hub.user.status = 0; });
+}
+
+}  // namespace
