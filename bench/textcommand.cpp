@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,24 +25,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "loopback.h"
+#include "ratioreporter.h"
+
 namespace {
 
 constexpr int kDaemonPort = 1883;
 constexpr char kCommand[] = "PWSTA\n";
 constexpr int kPipelined = 100;
-
-int connectTo(int port) {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        throw std::runtime_error("cannot connect to port " + std::to_string(port));
-    const int on = 1;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return sock;
-}
 
 // Reads until the received text ends with the terminator.
 void readUntil(int sock, const char* terminator) {
@@ -259,55 +248,36 @@ void memoryAcrossChanges() {
     close(sock);
 }
 
-// Prints as usual and keeps the real time per iteration, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-            const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end())
-                perSecond[run.benchmark_name()] = items->second.value;
-        }
-    }
-    std::map<std::string, double> perIteration;
-    std::map<std::string, double> perSecond;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double echo = reporter.perIteration["BM_EchoRoundTrip/min_time:2.000/real_time"];
-    const double command = reporter.perIteration["BM_CommandRoundTrip/min_time:2.000/real_time"];
+    const double echo = reporter.realTime("BM_EchoRoundTrip");
+    const double command = reporter.realTime("BM_CommandRoundTrip");
     if (echo > 0 && command > 0) {
         printf("round trip: %.1f us, bare echo %.1f us, ratio %.2f (goal <= 2)\n", command / 1000,
                echo / 1000, command / echo);
         printf("commands per second on one connection: %.0f (goal >= 10000)\n", 1e9 / command);
     }
-    const double pipelined = reporter.perIteration["BM_PipelinedCommands/min_time:2.000/real_time"];
+    const double pipelined = reporter.realTime("BM_PipelinedCommands");
     if (pipelined > 0)
         printf("pipelined, %d lines to a send: %.0f commands per second\n", kPipelined,
                1e9 * kPipelined / pipelined);
-    const double sync = reporter.perIteration["BM_SyncedWrite/min_time:2.000/real_time"];
+    const double sync = reporter.realTime("BM_SyncedWrite");
     printf("one synced write on the database's file system: %.1f us\n", sync / 1000);
-    const std::string one = "BM_AudioChanges/min_time:2.000/real_time/threads:1";
-    const double change = reporter.perIteration[one];
+    const double change = reporter.realTime("BM_AudioChanges", "/threads:1");
     if (echo > 0 && change > 0)
         printf(
             "audio change round trip on one connection: %.1f us, ratio %.1f (goal <= 20); "
             "%.0f changes per second\n",
-            change / 1000, change / echo, reporter.perSecond[one]);
+            change / 1000, change / echo, reporter.itemsPerSecond("BM_AudioChanges", "/threads:1"));
     // With threads the time per iteration is the run's over every thread's iterations: each
     // connection waits that times ten for its change, behind the other nine on the one store.
-    const std::string ten = "BM_AudioChanges/min_time:2.000/real_time/threads:10";
     printf("audio changes on ten connections: %.0f per second in all, round trip %.1f us\n",
-           reporter.perSecond[ten], reporter.perIteration[ten] * 10 / 1000);
+           reporter.itemsPerSecond("BM_AudioChanges", "/threads:10"),
+           reporter.realTime("BM_AudioChanges", "/threads:10") * 10 / 1000);
     memoryAcrossChanges();
     return 0;
 }

@@ -2,8 +2,6 @@
 // LoadFromJsonFile, then section by section into the settings (a database in memory, the hub's
 // records). Afterwards every section of the records holds either what it held before or values
 // of the shape and vocabulary the rest of the program relies on; anything else aborts.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "boardhub.h"
 #include "control/configpagehandle.h"
 #include "control/systemcontrol.h"
 #include "foundation/sqlite3base.h"
@@ -19,8 +18,6 @@
 
 namespace {
 
-// Present only inside a simulated board: a restore reopens the serial control port.
-constexpr const char* kBoardMarker = "/.simulated-board";
 constexpr const char* kUpload = "/tmp/fuzz_configfile.bak";
 constexpr size_t kChannels = 6;
 constexpr size_t kBands = 5;
@@ -133,12 +130,7 @@ bool sound(const Records& before, const Records& after) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (access(kBoardMarker, F_OK) != 0) {
-        fprintf(stderr, "refusing to run outside the simulated board (sim/board -- ...)\n");
-        exit(1);
-    }
-    Sqlite3Base::GetInstance().openDatabase(":memory:");
-    SystemControl::getInstance().LoadSettings();
+    boardHub();
     return 0;
 }
 

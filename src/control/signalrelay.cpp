@@ -32,17 +32,28 @@ void SignalRelay::signalhandler(int signal) {
 }
 
 int SignalRelay::Install(std::initializer_list<int> signals) {
-    if (readFd >= 0)
-        return 0;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        LOG_ERROR("cannot make the signal pipe");
-        return -1;
+    std::lock_guard<std::mutex> lock(mutex);
+    return installHandler(signals);
+}
+
+int SignalRelay::Route(int signal, std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(mutex);
+    routes[signal] = std::move(action);
+    return installHandler({signal});
+}
+
+int SignalRelay::installHandler(std::initializer_list<int> signals) {
+    if (readFd < 0) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            LOG_ERROR("cannot make the signal pipe");
+            return -1;
+        }
+        fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+        readFd = fds[0];
+        relayWriteFd = fds[1];
+        start();
     }
-    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-    readFd = fds[0];
-    relayWriteFd = fds[1];
-    start();
 
     struct sigaction action {};
     action.sa_handler = &SignalRelay::signalhandler;
@@ -59,8 +70,22 @@ void SignalRelay::run() {
         unsigned char number = 0;
         const ssize_t count = read(readFd, &number, 1);
         if (count == 1)
-            SystemControl::getInstance().HandleSignal(number);
+            deliver(number);
         else if (count == 0 || errno != EINTR)
             return;
     }
+}
+
+void SignalRelay::deliver(int signal) {
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto route = routes.find(signal);
+        if (route != routes.end())
+            action = route->second;
+    }
+    if (action)
+        action();
+    else
+        SystemControl::getInstance().HandleSignal(signal);
 }

@@ -10,7 +10,8 @@ class WebNotifier {
 public:
     virtual ~WebNotifier() = default;
 
-    // Queues a copy of the text for every connected web client; dropped when none is.
+    // Queues a copy of the text for every web page that has logged in (or shown a valid
+    // token); dropped when none has.
     virtual void BroadcastMessage(const std::string& text) = 0;
     // Adds to the object the current state of the settings group the word names, as the web
     // page reads it: "system_settings", "input_settings", "output_settings" (also for

@@ -1,5 +1,7 @@
 #include "interfaces/web/configure.h"
 
+#include <stdexcept>
+
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
@@ -25,4 +27,11 @@ bool Configure::addLoginStatus(cJSON* response) {
 
 std::string Configure::beforeDot(const std::string& text) {
     return text.substr(0, text.find('.'));
+}
+
+std::string Configure::requiredText(const cJSON* request, const char* key) {
+    const cJSON* item = cJSON_GetObjectItem(request, key);
+    if (!cJSON_IsString(item))
+        throw std::invalid_argument(std::string("missing or non-text key: ") + key);
+    return item->valuestring;
 }

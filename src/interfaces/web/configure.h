@@ -5,10 +5,8 @@
 struct cJSON;
 class ApiBroadcaster;
 
-// Base of the web command classes: one object per request, or per push of a settings group.
-//
-// Placeholder until the web request dispatcher lands: only the settings groups' reads exist,
-// which the hub uses to push a group to the web pages.
+// Base of the web command classes: one object per request (made by createConfigure), or per
+// push of a settings group (made by the hub). No object keeps state between requests.
 class Configure {
 public:
     Configure();
@@ -19,6 +17,15 @@ public:
     // Adds the command's current state to the response: 0, or -1 when a settings group
     // answered only "status" 402 (no web user logged in).
     virtual int GetConfigure(cJSON* response) = 0;
+    // Applies the request, and may add to the response. 1 when the response is complete;
+    // anything else has the dispatcher add GetConfigure's state after it. A required key
+    // that is missing or of the wrong kind throws (requiredText): the dispatcher logs it and
+    // answers what the response holds by then.
+    virtual int SetConfigure(cJSON* request, cJSON* response) = 0;
+
+    // The type word of the request that made the object, as it was sent (an alias keeps its
+    // own form); empty for the objects the hub builds directly.
+    std::string type;
 
 protected:
     static constexpr int kStatusOk = 200;
@@ -32,9 +39,10 @@ protected:
     static bool addLoginStatus(cJSON* response);
     // A stored number as the web page shows it: the text before its first '.'.
     static std::string beforeDot(const std::string& text);
+    // The text of a key the request must carry (letter case of the key ignored); throws
+    // std::invalid_argument when it is missing or not a string.
+    static std::string requiredText(const cJSON* request, const char* key);
 
-    // The text connections' fan-out; not owned.
+    // The text connections' fan-out, to announce a change made from the web; not owned.
     ApiBroadcaster* broadcaster;
-    // The request's type word; empty for the objects the hub builds directly.
-    std::string type;
 };

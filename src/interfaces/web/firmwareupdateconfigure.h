@@ -12,5 +12,5 @@ public:
     // reason's "error" when the update failed) also goes to every web page before the restart;
     // a failed update restarts nothing and leaves the unit free to power on. While the
     // boot-flag file exists the upload is removed and the answer is 1000. -1 without a name.
-    int SetConfigure(cJSON* request, cJSON* response);
+    int SetConfigure(cJSON* request, cJSON* response) override;
 };

@@ -1,15 +1,31 @@
 #include "interfaces/web/wshandle.h"
 
-#include <unistd.h>
+#include <cstring>
+#include <exception>
+#include <memory>
 
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "interfaces/web/configure.h"
+#include "interfaces/web/constants.h"
+#include "interfaces/web/createconfigure.h"
+#include "interfaces/web/libwsserverbase.h"
+#include "interfaces/web/logmask.h"
 #include "interfaces/web/settingsgroups.h"
 
 namespace {
 
 constexpr size_t kRecentTexts = 32;
+
+constexpr int kStatusUnreadable = 401;
+constexpr int kStatusBadToken = 402;
+constexpr int kDirectionNone = 0;
+constexpr int kDirectionGet = 1;
+constexpr int kDirectionPut = 2;
+// SetConfigure's result for an answer that is complete without the read step.
+constexpr int kAnswered = 1;
 
 // "status" of the update states, "error" of the failure reasons.
 constexpr int kUpdateRunning = 802;
@@ -18,6 +34,32 @@ constexpr int kUpdateSucceeded = 800;
 constexpr int kUpdateIdle = 803;
 constexpr int kUpdateErrors[] = {604, 603, 602, 605};
 constexpr int kFsCheckDone = 100;
+
+struct JsonDeleter {
+    void operator()(cJSON* json) const { cJSON_Delete(json); }
+};
+using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
+
+struct TextDeleter {
+    void operator()(char* text) const { cJSON_free(text); }
+};
+
+// The object printed without blanks, or indented (a tab per level, a tab after each colon).
+std::string printed(const cJSON* object, bool indented) {
+    const std::unique_ptr<char, TextDeleter> text(indented ? cJSON_Print(object)
+                                                           : cJSON_PrintUnformatted(object));
+    return text ? text.get() : "{}";
+}
+
+// The answer to a text that names no command: "status" 401, indented.
+std::string unreadable(cJSON* reply) {
+    cJSON_AddNumberToObject(reply, "status", kStatusUnreadable);
+    return printed(reply, true);
+}
+
+bool isHeartbeat(const std::string& text) {
+    return text.find("heartbeat_request") != std::string::npos;
+}
 
 }  // namespace
 
@@ -28,15 +70,17 @@ WSHandle& WSHandle::getInstance() {
 }
 
 void WSHandle::run() {
-    for (;;)
-        pause();
+    LibWSServerBase::getInstance().run_server(kWebSocketPort);
 }
 
 void WSHandle::BroadcastMessage(const std::string& text) {
-    std::lock_guard<std::mutex> lock(recentMutex);
-    recent.push_back(text);
-    if (recent.size() > kRecentTexts)
-        recent.pop_front();
+    {
+        std::lock_guard<std::mutex> lock(recentMutex);
+        recent.push_back(text);
+        if (recent.size() > kRecentTexts)
+            recent.pop_front();
+    }
+    LibWSServerBase::getInstance().BroadcastMessage(text);
 }
 
 bool WSHandle::AddSettingsGroup(const std::string& word, cJSON* object) {
@@ -52,6 +96,107 @@ std::vector<std::string> WSHandle::TakeBroadcastMessages() {
     std::vector<std::string> texts(recent.begin(), recent.end());
     recent.clear();
     return texts;
+}
+
+WebReply WSHandle::cmdhandler(const std::string& text, WebSession& session) {
+    const JsonPtr reply(cJSON_CreateObject());
+    if (!isHeartbeat(text))
+        LOG_INFO("receive web json msg: %s", maskSecrets(text).c_str());
+    std::string type;
+    try {
+        const JsonPtr request(cJSON_ParseWithLength(text.data(), text.size()));
+        if (!request) {
+            LOG_INFO("cJSON_Parse %s failed!!", maskSecrets(text).c_str());
+            const std::string answer = unreadable(reply.get());
+            LOG_DEBUG("response: %s", maskSecrets(answer).c_str());
+            return {answer, false};
+        }
+        const cJSON* typeItem = cJSON_GetObjectItem(request.get(), "type");
+        if (!cJSON_IsString(typeItem)) {
+            LOG_INFO("exit 401");
+            return {unreadable(reply.get()), false};
+        }
+        type = typeItem->valuestring;
+        LOG_DEBUG("cmdtype %s", type.c_str());
+        LOG_DEBUG("get string: %s", maskSecrets(printed(request.get(), true)).c_str());
+
+        const std::shared_ptr<Configure> command = createConfigure(type);
+        if (!command) {
+            cJSON_AddNumberToObject(reply.get(), "status", kStatusUnreadable);
+        } else {
+            if (const cJSON* num = cJSON_GetObjectItem(request.get(), "num"))
+                cJSON_AddNumberToObject(reply.get(), "num",
+                                        cJSON_IsNumber(num) ? num->valueint : 0);
+            DispatchConfigure(*command, request.get(), reply.get(), session);
+        }
+    } catch (const std::exception& error) {
+        LOG_DEBUG("%s", error.what());
+    }
+    // The login answer carries the token: it is for the asking page alone.
+    return {printed(reply.get(), false), type == "login"};
+}
+
+int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply,
+                                WebSession& session) {
+    if (command.type == "login") {
+        command.SetConfigure(request, reply);
+        const cJSON* token = cJSON_GetObjectItemCaseSensitive(reply, "token");
+        if (cJSON_IsString(token))
+            session.token = token->valuestring;
+        return 0;
+    }
+    // The product identifier is for any page, before any login.
+    if (command.type == "configure" && !cJSON_HasObjectItem(request, "changed_item")) {
+        command.GetConfigure(reply);
+        return 0;
+    }
+    if (!CheckToken(request)) {
+        cJSON_AddNumberToObject(reply, "status", kStatusBadToken);
+        return 0;
+    }
+    session.token = cJSON_GetObjectItem(request, "token")->valuestring;
+    switch (GetMsgDirectionType(request)) {
+        case kDirectionGet:
+            command.GetConfigure(reply);
+            break;
+        case kDirectionPut:
+            // A change is answered with the group's new state.
+            if (command.SetConfigure(request, reply) != kAnswered)
+                command.GetConfigure(reply);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int WSHandle::CheckToken(const cJSON* request) {
+    const cJSON* token = cJSON_GetObjectItem(request, "token");
+    return cJSON_IsString(token) && TokenValid(token->valuestring) ? 1 : 0;
+}
+
+bool WSHandle::TokenValid(const std::string& token) {
+    SystemControl& hub = SystemControl::getInstance();
+    const std::string current = hub.withRecords([&hub] { return hub.token; });
+    if (current.empty() || token.size() != current.size())
+        return false;
+    // Every byte compared, so the time taken tells nothing about where they differ.
+    unsigned char difference = 0;
+    for (size_t i = 0; i < token.size(); ++i)
+        difference |= static_cast<unsigned char>(token[i] ^ current[i]);
+    return difference == 0;
+}
+
+int WSHandle::GetMsgDirectionType(const cJSON* request) {
+    const cJSON* direction = cJSON_GetObjectItem(request, "direction");
+    if (!cJSON_IsString(direction))
+        return kDirectionNone;
+    if (strcmp(direction->valuestring, "put") == 0)
+        return kDirectionPut;
+    if (strcmp(direction->valuestring, "get") == 0)
+        return kDirectionGet;
+    LOG_DEBUG("value: %s", direction->valuestring);
+    return kDirectionNone;
 }
 
 void WSHandle::GetUsbUpdateStatus(cJSON* object) {

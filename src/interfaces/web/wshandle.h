@@ -7,24 +7,43 @@
 
 #include "control/webnotifier.h"
 #include "foundation/tinythread.h"
+#include "interfaces/web/websession.h"
 
 struct cJSON;
+class Configure;
 
-// The web front end: the websocket server on port 3000, and the hub's way to the web pages
-// (control/webnotifier.h).
-//
-// Placeholder until the websocket server lands: its thread idles and no web client can
-// connect, so a broadcast text reaches nobody; the last few texts are kept for the tests to
-// take.
+// The answer to one web request: its text, and whether it is for the asking page alone.
+struct WebReply {
+    std::string text;
+    bool isPrivate = false;
+};
+
+// The web front end, and the hub's way to the web pages (control/webnotifier.h): its thread
+// runs the websocket server on port 3000, and cmdhandler turns each request of a page into its
+// answer (the envelope every web command shares: request keys, reply layout, status codes, the
+// token check and the direction rules).
 class WSHandle : public TinyThread, public WebNotifier {
 public:
     static WSHandle& getInstance();
 
-    // Queues a copy of the text for every connected web client.
+    // Queues a copy of the text for every web page that has logged in. Any thread.
     void BroadcastMessage(const std::string& text) override;
     bool AddSettingsGroup(const std::string& word, cJSON* object) override;
-    // The texts broadcast since the last call (at most the last 32), oldest first.
+    // The texts broadcast since the last call (at most the last 32), oldest first: what the
+    // hub's unit tests read of its pushes.
     std::vector<std::string> TakeBroadcastMessages();
+
+    // One request text of a page into the answer. The session is the page's: a valid token it
+    // presents, or the one its login is handed, is kept there.
+    WebReply cmdhandler(const std::string& request, WebSession& session);
+    // The login, the token and the direction rules around the command's two operations: 0.
+    int DispatchConfigure(Configure& command, cJSON* request, cJSON* reply, WebSession& session);
+    // 1 when the request's "token" is a string equal to a valid login token, else 0.
+    static int CheckToken(const cJSON* request);
+    // True while the token is the current login token (an empty one never is).
+    static bool TokenValid(const std::string& token);
+    // 2 for "put", 1 for "get", 0 for none or any other word.
+    static int GetMsgDirectionType(const cJSON* request);
 
     // The firmware update's state as the web page reads it ("type" "usb_update" when the
     // object has no "type" yet, "status" and "error").

@@ -1,0 +1,56 @@
+// Bytes as one message a web page sends, through the request dispatcher: parsing, the token
+// and direction rules and the command classes that exist. Each input is played twice: by a
+// page that has shown no token, and by one that holds the current token (which the
+// dictionary knows, so the tokened commands are reached too). Checks that every answer is a
+// JSON object and that a page only ever keeps a valid token.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <cjson/cJSON.h>
+
+#include "boardhub.h"
+#include "interfaces/web/wshandle.h"
+
+namespace {
+
+// The login token while fuzzing (also in cmdhandler.dict).
+constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+
+void fail(const char* what, const std::string& reply) {
+    fprintf(stderr, "%s: %s\n", what, reply.c_str());
+    abort();
+}
+
+void play(const std::string& request, WebSession session) {
+    const WebReply reply = WSHandle::getInstance().cmdhandler(request, session);
+    const std::unique_ptr<cJSON, void (*)(cJSON*)> answer(cJSON_Parse(reply.text.c_str()),
+                                                          cJSON_Delete);
+    if (!cJSON_IsObject(answer.get()))
+        fail("the answer is no JSON object", reply.text);
+    if (!session.token.empty() && session.token != kToken)
+        fail("the page keeps a token that is not valid", session.token);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SystemControl& hub = boardHub();
+    hub.withRecords([&hub] {
+        hub.token = kToken;
+        // Logged in, so the settings reads answer in full; a stored password that no text
+        // matches, so no login spends time hashing.
+        hub.user.status = 1;
+        hub.user.passwd = "-";
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string request(reinterpret_cast<const char*>(data), size);
+    play(request, WebSession{});
+    play(request, WebSession{kToken});
+    return 0;
+}

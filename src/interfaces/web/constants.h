@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+
+// Port, sizes and bounds of the websocket protocol of the web pages.
+
+inline constexpr int kWebSocketPort = 3000;
+
+// The longest request a page may send, assembled from its fragments (and, with compression,
+// from the pieces the library inflates); a longer one closes the connection.
+inline constexpr size_t kWebMessageMax = 10240;
+
+// What may wait to be written to one connection: beyond either bound the page is not reading
+// and its connection is closed.
+inline constexpr size_t kWebQueueTexts = 256;
+inline constexpr size_t kWebQueueBytes = 1 << 20;
+
+// Open web connections at most; a page beyond them is refused at the handshake.
+inline constexpr size_t kWebConnectionsMax = 256;
+// Descriptors the server may hold: the connections, the listeners, the wake-up pipe and a few
+// handshakes under way.
+inline constexpr unsigned kWebDescriptorsMax = kWebConnectionsMax + 32;
+
+// TCP keepalive on the connections: a page whose machine vanished without closing (asleep,
+// out of range) is dropped after about 90 s instead of holding its place for ever.
+inline constexpr int kWebKeepaliveIdleSeconds = 60;
+inline constexpr int kWebKeepaliveProbes = 3;
+inline constexpr int kWebKeepaliveIntervalSeconds = 10;
+
+// How long a SIGINT waits for the server to close its connections before the process ends.
+inline constexpr int kWebStopWaitMs = 1000;

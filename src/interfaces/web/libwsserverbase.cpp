@@ -1,0 +1,344 @@
+#include "interfaces/web/libwsserverbase.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "control/signalrelay.h"
+#include "control/systemcontrol.h"
+#include "foundation/clock.h"
+#include "foundation/log.h"
+#include "foundation/logging.h"
+#include "interfaces/web/constants.h"
+#include "interfaces/web/logmask.h"
+#include "interfaces/web/weborigin.h"
+#include "interfaces/web/wsclientdata.h"
+#include "interfaces/web/wshandle.h"
+
+namespace {
+
+// The library's log levels: errors, warnings and notices.
+constexpr int kLibraryLogLevel = LLL_ERR | LLL_WARN | LLL_NOTICE;
+constexpr int kRefusalLogIntervalMs = 1000;
+constexpr char kTooBig[] = "message too big";
+
+thread_local bool onServiceThread = false;
+
+const lws_extension kExtensions[] = {
+    {"permessage-deflate", lws_extension_callback_pm_deflate,
+     "permessage-deflate; client_no_context_takeover; client_max_window_bits"},
+    {"deflate-frame", lws_extension_callback_pm_deflate, "deflate_frame"},
+    {nullptr, nullptr, nullptr},
+};
+
+// The connection's own record, kept in the library's per-connection memory.
+WsClientData* dataOf(void* user) {
+    return user ? *static_cast<WsClientData**>(user) : nullptr;
+}
+
+bool loggedIn(const WsClientData& data) {
+    return WSHandle::TokenValid(data.session().token);
+}
+
+}  // namespace
+
+LibWSServerBase& LibWSServerBase::getInstance() {
+    // Never destroyed: other threads push to it until the process ends.
+    static LibWSServerBase* instance = new LibWSServerBase();
+    return *instance;
+}
+
+int LibWSServerBase::run_server(int port) {
+    lwsl_notice("Built to support server operations\n");
+    lws_set_log_level(kLibraryLogLevel, nullptr);
+    LOG_INFO("Running websocket in server mode");
+
+    // One protocol without a name (pages connect without naming a subprotocol), then the end.
+    const lws_protocols protocols[] = {
+        {"", &LibWSServerBase::callback_echo, sizeof(WsClientData*), kWebMessageMax, 0, nullptr, 0},
+        {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+    };
+    lws_context_creation_info info{};
+    info.port = port;
+    info.protocols = protocols;
+    info.extensions = kExtensions;
+    info.gid = -1;
+    info.uid = -1;
+    info.options = LWS_SERVER_OPTION_VALIDATE_UTF8;
+    info.fd_limit_per_thread = kWebDescriptorsMax;
+    info.ka_time = kWebKeepaliveIdleSeconds;
+    info.ka_probes = kWebKeepaliveProbes;
+    info.ka_interval = kWebKeepaliveIntervalSeconds;
+
+    onServiceThread = true;
+    lws_context* created = lws_create_context(&info);
+    if (!created) {
+        LOG_ERROR("libwebsocket init failed: %s", strerror(errno));
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        context = created;
+    }
+    {
+        std::lock_guard<std::mutex> lock(runMutex);
+        running = true;
+    }
+    SignalRelay::getInstance().Route(SIGINT, [this] {
+        LOG_INFO("SIGINT: the program ends");
+        stop();
+        _exit(0);
+    });
+
+    // The library waits for its descriptors alone (its timeout argument is ignored): every
+    // text queued by another thread comes with a wake-up.
+    while (!stopFlag && lws_service(created, 0) >= 0) {
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        context = nullptr;
+    }
+    lws_context_destroy(created);
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        for (const WsClient& client : mWsi)
+            delete client.data;
+        mWsi.clear();
+    }
+    LOG_INFO("websocket server exited cleanly");
+    {
+        std::lock_guard<std::mutex> lock(runMutex);
+        running = false;
+    }
+    runChanged.notify_all();
+    return 0;
+}
+
+void LibWSServerBase::stop() {
+    stopFlag = true;
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        if (context)
+            lws_cancel_service(context);
+    }
+    std::unique_lock<std::mutex> lock(runMutex);
+    Clock::waitFor(runChanged, lock, std::chrono::milliseconds(kWebStopWaitMs),
+                   [this] { return !running; });
+}
+
+void LibWSServerBase::BroadcastMessage(const std::string& text) {
+    fanOut(std::make_shared<const std::string>(text));
+}
+
+void LibWSServerBase::fanOut(const Text& text) {
+    std::vector<lws*> overflowed;
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        bool queued = false;
+        for (const WsClient& client : mWsi) {
+            if (!client.data || !loggedIn(*client.data))
+                continue;
+            const WsClientData::Push result = client.data->push(text);
+            if (result != WsClientData::Push::Queued) {
+                if (result == WsClientData::Push::Overflow)
+                    LOG_INFO("web page not reading: its connection is closed");
+                overflowed.push_back(client.connection);
+                continue;
+            }
+            queued = true;
+            if (onServiceThread)
+                lws_callback_on_writable(client.connection);
+        }
+        if (!onServiceThread) {
+            // Asking for writable callbacks is the service thread's alone: wake it (once for
+            // any number of texts queued before it looks).
+            if ((queued || !overflowed.empty()) && context && !wakePending.exchange(true))
+                lws_cancel_service(context);
+            return;
+        }
+    }
+    for (lws* wsi : overflowed)
+        closeSoon(wsi);
+}
+
+void LibWSServerBase::closeSoon(lws* wsi) {
+    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+}
+
+void LibWSServerBase::onWakeUp() {
+    wakePending = false;
+    std::vector<lws*> overflowed;
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        for (const WsClient& client : mWsi) {
+            if (client.data->overflowed())
+                overflowed.push_back(client.connection);
+            else if (client.data->pending())
+                lws_callback_on_writable(client.connection);
+        }
+    }
+    for (lws* wsi : overflowed)
+        closeSoon(wsi);
+}
+
+bool LibWSServerBase::refusalLogDue() {
+    const long long now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count();
+    long long last = lastRefusalMs;
+    return now - last >= kRefusalLogIntervalMs && lastRefusalMs.compare_exchange_strong(last, now);
+}
+
+bool LibWSServerBase::acceptHandshake(lws* wsi) {
+    size_t open = 0;
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        open = mWsi.size();
+    }
+    if (open >= kWebConnectionsMax) {
+        if (refusalLogDue())
+            LOG_INFO("websocket refused: %zu connections are open", open);
+        return false;
+    }
+    // Browsers name the page's site; other clients send no Origin.
+    const int length = lws_hdr_total_length(wsi, WSI_TOKEN_ORIGIN);
+    if (length <= 0)
+        return true;
+    std::string origin(static_cast<size_t>(length) + 1, '\0');
+    if (lws_hdr_copy(wsi, &origin[0], length + 1, WSI_TOKEN_ORIGIN) < 0)
+        return false;
+    origin.resize(static_cast<size_t>(length));
+    SystemControl& hub = SystemControl::getInstance();
+    const std::string deviceName = hub.withRecords([&hub] { return hub.system.devicename; });
+    if (isOwnOrigin(origin, ownHosts(deviceName)))
+        return true;
+    if (refusalLogDue())
+        LOG_INFO("websocket refused: the origin %s is not this device", origin.c_str());
+    return false;
+}
+
+void LibWSServerBase::onEstablished(lws* wsi, void* user) {
+    // A small compressor for pages that compress (its context lives as long as the page):
+    // about 16 KiB instead of 256 KiB each. A smaller window than the page allows is within
+    // what permessage-deflate lets the sender choose.
+    lws_set_extension_option(wsi, "permessage-deflate", "mem_level", "4");
+    WsClientData*& slot = *static_cast<WsClientData**>(user);
+    delete slot;
+    slot = new WsClientData();
+    LOG_INFO("websock coming.....");
+    std::lock_guard<std::mutex> lock(clientsMutex);
+    mWsi.push_back({wsi, slot});
+}
+
+void LibWSServerBase::onClosed(lws* wsi, void* user) {
+    WsClientData*& slot = *static_cast<WsClientData**>(user);
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        for (auto client = mWsi.begin(); client != mWsi.end(); ++client) {
+            if (client->connection == wsi) {
+                mWsi.erase(client);
+                break;
+            }
+        }
+    }
+    delete slot;
+    slot = nullptr;
+    LOG_INFO("websock leave.....");
+}
+
+int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, size_t length) {
+    const bool last = lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0;
+    switch (data.addPiece(in, length, last)) {
+        case WsClientData::Assembly::Partial:
+            return 0;
+        case WsClientData::Assembly::TooBig:
+            LOG_INFO("websocket message over %zu bytes: connection closed", kWebMessageMax);
+            lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
+                             reinterpret_cast<unsigned char*>(const_cast<char*>(kTooBig)),
+                             sizeof kTooBig - 1);
+            return -1;
+        case WsClientData::Assembly::Complete:
+            break;
+    }
+
+    WebSession session = data.session();
+    WebReply reply = WSHandle::getInstance().cmdhandler(data.takeMessage(), session);
+    data.setSession(session);
+    if (reply.text.find("heartbeat_request") == std::string::npos)
+        LOG_DEBUG("response:%s", maskSecrets(reply.text).c_str());
+
+    // One request in flight per page: the next is read once a text has been written to it.
+    lws_rx_flow_control(wsi, 0);
+    // "{}" answers nothing.
+    if (reply.text.size() == 2) {
+        lws_rx_flow_control(wsi, 1);
+        return 0;
+    }
+    const Text text = std::make_shared<const std::string>(std::move(reply.text));
+    if (!reply.isPrivate && WSHandle::TokenValid(session.token)) {
+        fanOut(text);
+        return 0;
+    }
+    if (data.push(text) != WsClientData::Push::Queued) {
+        LOG_INFO("web page not reading: its connection is closed");
+        return -1;
+    }
+    lws_callback_on_writable(wsi);
+    return 0;
+}
+
+int LibWSServerBase::onWriteable(lws* wsi, WsClientData* data) {
+    if (!data) {
+        Log::writeLog("pss is null");
+        return 0;
+    }
+    if (data->overflowed())
+        return -1;
+    bool more = false;
+    if (const Text text = data->pop(more)) {
+        writeBuffer.resize(LWS_PRE + text->size());
+        memcpy(writeBuffer.data() + LWS_PRE, text->data(), text->size());
+        const int written =
+            lws_write(wsi, writeBuffer.data() + LWS_PRE, text->size(), LWS_WRITE_TEXT);
+        if (written < 0) {
+            lwsl_err("ERROR %d writing to socket, hanging up\n", written);
+            return 1;
+        }
+        if (more)
+            lws_callback_on_writable(wsi);
+    }
+    lws_rx_flow_control(wsi, 1);
+    return 0;
+}
+
+int LibWSServerBase::callback_echo(lws* wsi, lws_callback_reasons reason, void* user, void* in,
+                                   size_t length) {
+    LibWSServerBase& server = getInstance();
+    switch (reason) {
+        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+            if (server.acceptHandshake(wsi))
+                return 0;
+            lws_return_http_status(wsi, HTTP_STATUS_FORBIDDEN, nullptr);
+            return 1;
+        case LWS_CALLBACK_ESTABLISHED:
+            server.onEstablished(wsi, user);
+            return 0;
+        case LWS_CALLBACK_CLOSED:
+            server.onClosed(wsi, user);
+            return 0;
+        case LWS_CALLBACK_RECEIVE:
+            if (WsClientData* data = dataOf(user))
+                return server.onReceive(wsi, *data, in, length);
+            return 0;
+        case LWS_CALLBACK_SERVER_WRITEABLE:
+            return server.onWriteable(wsi, dataOf(user));
+        case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+            server.onWakeUp();
+            return 0;
+        default:
+            return 0;
+    }
+}

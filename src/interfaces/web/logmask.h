@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// The text as it may be logged: the value of every "password", "old_password" and "token"
+// key replaced by a mask. Works on any text, not only on valid JSON: keys in any letter case,
+// with JSON escapes or bare, before ':' or '=', with values of any kind or unterminated.
+std::string maskSecrets(const std::string& text);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "interfaces/web/websession.h"
+
+// One web connection's own state, made when the connection is established and released at
+// its close: the texts waiting to be written (shared between the connections a text goes to),
+// the request being assembled from its pieces and the connection's session.
+//
+// The queue and the session are guarded by the lock, which any thread may take (after the
+// client-list lock, never before it). The message being assembled belongs to the service
+// thread alone.
+class WsClientData {
+public:
+    using Text = std::shared_ptr<const std::string>;
+
+    enum class Assembly { Partial, Complete, TooBig };
+
+    // Adds a received piece; `last` when it ends its message. TooBig once the message passes
+    // kWebMessageMax bytes, after which the connection must close.
+    Assembly addPiece(const void* data, size_t length, bool last);
+    // The assembled message; the next piece starts a new one.
+    std::string takeMessage();
+
+    enum class Push { Queued, Overflow, Dropped };
+    // Appends the text at the end of the queue. Overflow when that passes the queue's bounds:
+    // the queue is dropped and the connection marked as overflowed, to be closed; nothing is
+    // queued on it again (Dropped).
+    Push push(const Text& text);
+    // Takes the oldest text out of the queue (null when it is empty); `more` tells whether
+    // others wait behind it.
+    Text pop(bool& more);
+    bool pending() const;
+    bool overflowed() const;
+
+    WebSession session() const;
+    void setSession(const WebSession& session);
+
+private:
+    mutable std::mutex lock;
+    std::deque<Text> queue;
+    size_t queuedBytes = 0;
+    bool overflow = false;
+    WebSession current;
+
+    std::string message;
+};
