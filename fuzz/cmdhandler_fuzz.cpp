@@ -1,8 +1,9 @@
 // Bytes as one message a web page sends, through the request dispatcher: parsing, the token
-// and direction rules and the command classes that exist. Each input is played twice: by a
-// page that has shown no token, and by one that holds the current token (which the
-// dictionary knows, so the tokened commands are reached too). Checks that every answer is a
-// JSON object and that a page only ever keeps a valid token.
+// and direction rules and the command classes. Each input is played twice: by a page that has
+// shown no token, and by one that holds a token of a full login, issued afresh for the input
+// (the dictionary's placeholder token in the input stands for it, so the tokened commands are
+// reached too). Checks that every answer is a JSON object and that a page only ever keeps the
+// token it was given.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +13,12 @@
 #include <cjson/cJSON.h>
 
 #include "boardhub.h"
+#include "interfaces/web/webtokens.h"
 #include "interfaces/web/wshandle.h"
 
 namespace {
 
-// The login token while fuzzing (also in cmdhandler.dict).
+// Stands for the page's token in an input (also in cmdhandler.dict).
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 
 void fail(const char* what, const std::string& reply) {
@@ -24,13 +26,13 @@ void fail(const char* what, const std::string& reply) {
     abort();
 }
 
-void play(const std::string& request, WebSession session) {
+void play(const std::string& request, WebSession session, const std::string& token) {
     const WebReply reply = WSHandle::getInstance().cmdhandler(request, session);
     const std::unique_ptr<cJSON, void (*)(cJSON*)> answer(cJSON_Parse(reply.text.c_str()),
                                                           cJSON_Delete);
     if (!cJSON_IsObject(answer.get()))
         fail("the answer is no JSON object", reply.text);
-    if (!session.token.empty() && session.token != kToken)
+    if (!session.token.empty() && session.token != token)
         fail("the page keeps a token that is not valid", session.token);
 }
 
@@ -39,7 +41,6 @@ void play(const std::string& request, WebSession session) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SystemControl& hub = boardHub();
     hub.withRecords([&hub] {
-        hub.token = kToken;
         // Logged in, so the settings reads answer in full; a stored password that no text
         // matches, so no login spends time hashing.
         hub.user.status = 1;
@@ -49,8 +50,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string request(reinterpret_cast<const char*>(data), size);
-    play(request, WebSession{});
-    play(request, WebSession{kToken});
+    std::string request(reinterpret_cast<const char*>(data), size);
+    play(request, WebSession{}, "");
+    const std::string token = WebTokens::getInstance().issue(WebTokens::Access::Full);
+    for (size_t at = request.find(kToken); at != std::string::npos;
+         at = request.find(kToken, at + token.size()))
+        request.replace(at, token.size(), token);
+    play(request, WebSession{token}, token);
     return 0;
 }

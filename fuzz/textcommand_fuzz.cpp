@@ -24,15 +24,10 @@
 #include <memory>
 #include <string>
 
-#include "control/systemcontrol.h"
-#include "dante/dantehandle.h"
+#include "daemonhub.h"
 #include "foundation/clock.h"
 #include "foundation/uniquefd.h"
-#include "hardware/boardhubhardware.h"
-#include "interfaces/daemonfrontends.h"
-#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apihandle.h"
-#include "interfaces/web/wshandle.h"
 
 namespace {
 
@@ -109,13 +104,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     passwordHash = hash;
     Clock::setSpeed(kClockSpeed);
-    SystemControl& hub = SystemControl::getInstance();
-    hub.hardware = std::make_unique<BoardHubHardware>();
-    hub.texts = &ApiBroadcaster::getInstance();
-    hub.web = &WSHandle::getInstance();
-    hub.frontEnds = &DaemonFrontEnds::getInstance();
-    hub.init();
-    hub.dante = &DanteHandle::getInstance();
+    startDaemonHub();
     return 0;
 }
 

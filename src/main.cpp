@@ -2,20 +2,16 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 
-#include "control/systemcontrol.h"
 #include "control/usbcheck.h"
+#include "daemonhub.h"
 #include "dante/dantehandle.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
 #include "foundation/virwatchdog.h"
-#include "hardware/boardhubhardware.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/leds/currentled.h"
-#include "interfaces/daemonfrontends.h"
 #include "interfaces/factory/ftmtest.h"
-#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/sshapicontrol.h"
 #include "interfaces/web/wshandle.h"
 
@@ -39,24 +35,14 @@ int main() {
     LOG_INFO("|    BuildTime:  [%s-%s]", __DATE__, __TIME__);
     LOG_INFO("%s", kDashes);
 
-    // The hub reaches the layers above it through the interfaces it owns.
-    SystemControl& hub = SystemControl::getInstance();
-    hub.hardware = std::make_unique<BoardHubHardware>();
-    hub.texts = &ApiBroadcaster::getInstance();
-    hub.web = &WSHandle::getInstance();
-    hub.frontEnds = &DaemonFrontEnds::getInstance();
-    hub.init();
-    // The module gets its power-up pulse once the hub has started, before any thread may
-    // power the unit on.
-    DanteHandle& dante = DanteHandle::getInstance();
-    hub.dante = &dante;
+    startDaemonHub();
 
     VirWatchdog::getInstanc().start();
     UsbCheck::getInstance().start();
     FTMtest::getInstance().start();
     WSHandle::getInstance().start();
     CurrentLed::getInstance().start();
-    dante.start();
+    DanteHandle::getInstance().start();
     SshApiControl sshApiControl;
     sshApiControl.start();
 

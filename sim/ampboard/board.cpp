@@ -37,7 +37,9 @@ Board::Board()
       // The board driver of the volume chip's bus takes two plain requests of its own.
       volumeBus("i2c-gpio-no-adap", "/dev/i2c-gpio-no-adap", log, {&volume}, {0x8000, 0x9000}),
       spi("cs49xxx_spi", "/dev/cs49xxx_spi", log, codec),
-      allChips{&dsp, &adc1, &adc2, &volume, &codec, &leds} {}
+      allChips{&dsp, &adc1, &adc2, &volume, &codec, &leds} {
+    watch.start();
+}
 
 Chip* Board::chip(const std::string& name) const {
     for (Chip* c : allChips) {
@@ -51,6 +53,11 @@ bool Board::runPowerScript(const std::string& verb) {
     for (const PowerVerb& entry : kPowerVerbs) {
         if (verb != entry.verb)
             continue;
+        BusEvent event;
+        event.bus = "script";
+        event.op = "gpiopreset";
+        event.text = verb;
+        log.record(std::move(event));
         for (const char* name : entry.chips)
             chip(name)->setPowered(entry.on);
         return true;
@@ -68,6 +75,7 @@ void Board::reset() {
     leds.forgetUpdates();
     codec.setResetLine(false);
     spi.clear();
+    watch.start();
     log.clear();
 }
 

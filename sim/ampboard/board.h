@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "adcchip.h"
+#include "boardwatch.h"
 #include "buslog.h"
 #include "codecchip.h"
 #include "dspchip.h"
@@ -23,13 +24,15 @@ public:
     Chip* chip(const std::string& name) const;
     const std::vector<Chip*>& chips() const { return allChips; }
     std::vector<BusNodeModel*> nodes() { return {&i2c0, &i2c1, &volumeBus, &spi}; }
-    // A verb of the board power script ("/etc/init.d/S90gpiopreset"): false for one it does
-    // not know.
+    // A verb of the board power script ("/etc/init.d/S90gpiopreset"), logged: false for one it
+    // does not know.
     bool runPowerScript(const std::string& verb);
-    // Back to the board at start: no supply, nothing held, no clip flags, the logs emptied.
+    // Back to the board at start: no supply, nothing held, no clip flags, the board's files
+    // watched as they are now, the logs emptied.
     void reset();
 
     BusLog log;
+    BoardWatch watch{log};
     DspChip dsp;
     AdcChip adc1;
     AdcChip adc2;

@@ -74,6 +74,12 @@ nlohmann::json BusLog::since(uint64_t since, size_t max, const std::string& bus)
             e["chip"] = at->chip;
             e["received"] = toHex(at->received);
         }
+        if (at->pin >= 0) {
+            e["pin"] = at->pin;
+            e["level"] = at->value;
+        }
+        if (!at->text.empty())
+            e["text"] = at->text;
         list.push_back(std::move(e));
     }
     if (!more)

@@ -10,7 +10,11 @@
 
 namespace ampboard {
 
-// One transaction on a bus node, as the chips saw it.
+// One transaction on a bus node, as the chips saw it; or one event of the board around them
+// (BoardWatch), in the same order: a GPIO line's new level (bus "gpio", op "level"), a verb of
+// the board power script (bus "script", op "gpiopreset", the verb as text), a command of the
+// wake-up device (bus "exirq_sw0", op "write") and the board's suspend and resume (bus
+// "power").
 struct BusEvent {
     uint64_t seq = 0;
     std::string bus;       // "i2c-0", "i2c-1", "i2c-gpio-no-adap", "cs49xxx_spi"
@@ -24,6 +28,8 @@ struct BusEvent {
     size_t length = 0;              // bytes written, read or sent
     std::vector<uint8_t> data;      // their first kHeadBytes
     std::vector<uint8_t> received;  // SPI: the first kHeadBytes received
+    int pin = -1;                   // GPIO: the line's number; its level is `value`
+    std::string text;               // the power script's verb
 };
 
 // A driver request's event.

@@ -183,6 +183,35 @@ void panel(Board& board, const json& request, json& reply) {
             {{"seq", update.seq}, {"us", update.us}, {"panel", panelLeds(update.shown)}});
 }
 
+void wakeup(Board& board, const json&, json& reply) {
+    reply["armed"] = json::array();
+    for (int source = 1; source <= BoardWatch::kWakeSources; ++source)
+        reply["armed"].push_back(board.watch.armed(source));
+    reply["suspended"] = board.watch.suspended();
+    reply["suspends"] = board.watch.suspends();
+    reply["resumes"] = board.watch.resumes();
+}
+
+void wake(Board& board, const json& request, json& reply) {
+    const uint64_t source = required(request, "source", BoardWatch::kWakeSources);
+    reply["woke"] = board.watch.wake(static_cast<int>(source));
+}
+
+constexpr uint64_t kMaxGpio = 1023;
+
+void gpioGet(Board& board, const json& request, json& reply) {
+    const int pin = static_cast<int>(required(request, "pin", kMaxGpio));
+    const int level = board.watch.level(pin);
+    if (level < 0)
+        throw VerbError("GPIO " + std::to_string(pin) + " has no level");
+    reply["level"] = level;
+}
+
+void gpioHold(Board& board, const json& request, json&) {
+    board.watch.hold(static_cast<int>(required(request, "pin", kMaxGpio)),
+                     static_cast<int>(required(request, "level", 1)));
+}
+
 struct Verb {
     const char* name;
     const char* arguments;
@@ -211,8 +240,25 @@ const Verb kVerbs[] = {
     {"dsp.safeloads", "since=0", "the safeload windows committed after a mark", dspSafeloads},
     {"mark", "", "the number of the newest bus event", mark},
     {"log", "since=0, max=1000, bus",
-     "bus events after a mark (\"data\" and \"received\" hold up to 64 bytes, \"len\" all)", log},
+     "bus events after a mark (\"data\" and \"received\" hold up to 64 bytes, \"len\" all), "
+     "with the board's around them: GPIO levels (bus \"gpio\"), power script verbs "
+     "(\"script\"), wake-up device commands (\"exirq_sw0\"), suspend and resume (\"power\")",
+     log},
     {"adc.clip", "chip, flags", "the clip flags an ADC reports in register 0x61", adcClip},
+    {"wakeup", "",
+     "the wake-up device's sources 1 to 3 (audio detectors, trigger) armed or not, whether the "
+     "board is suspended, its suspends and resumes",
+     wakeup},
+    {"wake", "source",
+     "an edge on wake-up source 1 to 3: wakes the suspended board when the source is armed "
+     "(\"woke\")",
+     wake},
+    {"gpio.get", "pin",
+     "a GPIO line's level as getgpiovalue.sh reads it: held (the amplifier's ready lines 199 and "
+     "200), else its value file's",
+     gpioGet},
+    {"gpio.hold", "pin, level", "holds an input line's level (0 or 1) for getgpiovalue.sh",
+     gpioHold},
     {"input.clip", "input, clip",
      "analogue input 1 to 4 clipping or not: its ADC's register 0x61 shows 0x10 while either of "
      "its inputs clips",

@@ -76,6 +76,12 @@ bool Server::listen() {
         if (!listenOn(node->path(), SOCK_SEQPACKET, node, node->path()))
             return false;
     }
+    if (board.watch.fd() >= 0) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = board.watch.fd();
+        epoll_ctl(epoll, EPOLL_CTL_ADD, board.watch.fd(), &event);
+    }
     // Bound under another name and moved into place once it accepts: whoever sees the control
     // socket finds the whole simulator ready.
     const std::string pending = controlPath + ".new";
@@ -216,6 +222,8 @@ void Server::run() {
         const int n = epoll_wait(epoll, events, kEventsPerWait, -1);
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
+            // What the program did to the board's files comes before what it asks next.
+            board.watch.drain();
             bool listened = false;
             for (const auto& listener : listeners) {
                 if (listener->fd == fd) {

@@ -1,5 +1,6 @@
 #include "control/configpagehandle.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,18 @@ void terminateDhcpClients() {
         if (kill(pid, SIGTERM) == 0)
             LOG_DEBUG("Terminated existing udhcpc process (PID: %d).", static_cast<int>(pid));
     }
+}
+
+// The file's MD5 digest as lower-case hexadecimal, or empty when it cannot be read.
+std::string fileMd5(const std::string& path) {
+    std::string output;
+    if (runShellCommand(shellCommand(kMd5Command, {path}), output) != 0)
+        return "";
+    return output.substr(0, output.find(' '));
+}
+
+bool sameDigest(const std::string& computed, const char* given) {
+    return !computed.empty() && strcasecmp(computed.c_str(), given) == 0;
 }
 
 const char* stringItem(const cJSON* object, const char* key) {
@@ -204,7 +217,17 @@ void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
         cJSON_AddNumberToObject(reply, "status", kRestoreNoFile);
         return;
     }
-    const int result = LoadConfig(std::string(kUploadDir) + value, md5);
+    const std::string path = std::string(kUploadDir) + value;
+    if (!exists(path)) {
+        cJSON_AddNumberToObject(reply, "status", kRestoreNoFile);
+        return;
+    }
+    // A file that is not what the page sent (cut short on its way) is no configuration.
+    if (!sameDigest(fileMd5(path), md5)) {
+        LOG_ERROR("restore refused: the upload %s does not match its md5", value);
+        return;
+    }
+    const int result = LoadConfig(path, md5);
     if (result == kNoSuchFile) {
         cJSON_AddNumberToObject(reply, "status", kRestoreNoFile);
         return;
@@ -249,9 +272,11 @@ int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {
                 restoreItem(request, reply);
                 break;
             case kItemExportLogs:
+                // A copy that failed names no file to fetch.
                 if (runShellCommand(kLogExportCommand) != 0)
                     LOG_ERROR("log export failed: %s", kLogExportCommand);
-                cJSON_AddStringToObject(reply, "url", kLogExportName);
+                else
+                    cJSON_AddStringToObject(reply, "url", kLogExportName);
                 break;
             default:
                 break;

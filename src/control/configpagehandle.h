@@ -32,7 +32,8 @@ public:
     // kSectionsRefused, kNoSuchFile, or -1 when the file is no configuration (nothing changed).
     int LoadConfig(const std::string& path, const std::string& md5);
     // The web "configure" request: each item of "changed_item" in order, its answer added to
-    // the reply. -1 without "changed_item", else 0.
+    // the reply. A restore's upload must match its "md5", or it is taken for no configuration.
+    // -1 without "changed_item", else 0.
     int HandleConfigRequest(cJSON* request, cJSON* reply);
 
 private:

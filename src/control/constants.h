@@ -31,8 +31,6 @@ inline constexpr const char* kAddUserCommand = "adduser -D -s /bin/sh";
 // The day of the last password change kept in the account's shadow line (1999-12-08).
 inline constexpr const char* kPasswordChangeDay = "10933";
 
-// The kernel's random source of the web login token.
-inline constexpr const char* kRandomUuidPath = "/proc/sys/kernel/random/uuid";
 inline constexpr const char* kUptimePath = "/proc/uptime";
 inline constexpr const char* kDhcpCommand = "device_network_config.sh dhcp";
 
@@ -52,6 +50,8 @@ inline constexpr const char* kUploadDir = "/tmp/";
 inline constexpr const char* kLogExportCommand =
     "cp /media/userdata/debuglog.log /tmp/debuglog.log";
 inline constexpr const char* kLogExportName = "debuglog.log";
+// Prints the MD5 digest of the file named after it, in hexadecimal, first on its line.
+inline constexpr const char* kMd5Command = "md5sum";
 
 // Network reconfiguration.
 inline constexpr const char* kStaticCommand = "device_network_config.sh static";

@@ -58,9 +58,6 @@ public:
     // Fills the web page's hidden model element with the model of the strap, unless it names a
     // model already: true when the page was read (and, if changed, written).
     bool modifyHtmlFile(const std::string& path);
-    // A new web login token from the kernel's random source; empty, which refuses every web
-    // login, when no randomness is at hand.
-    void RefreshToken();
     // The work of SIGTERM and SIGUSR1, on the thread that SignalRelay runs.
     void HandleSignal(int signal);
 
@@ -319,7 +316,6 @@ public:
     std::string ampMode = "4 Ohm";
     std::atomic<int> temperature{0};
     std::atomic<int> fsCheckProgress{0};
-    std::string token;  // empty while no web login can be granted
     std::mutex settingsMutex;
     UsbUpdateState usbUpdate;
     std::string blink = "disabled";

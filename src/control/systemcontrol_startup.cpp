@@ -1,7 +1,6 @@
 #include "control/systemcontrol.h"
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +25,6 @@ namespace {
 
 constexpr int kStartTemperature = 25;
 constexpr int kEqBandsPerOutput = 5;
-// 32 hexadecimal digits: the kernel's random uuid without its dashes.
-constexpr size_t kTokenLength = 32;
 
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
@@ -48,7 +45,6 @@ int SystemControl::init() {
 
     LoadSettings();
     LOG_INFO("init_db end");
-    RefreshToken();
 
     std::string userName, passwordHash, sshEnabled;
     withRecords([&] {
@@ -157,22 +153,6 @@ bool SystemControl::modifyHtmlFile(const std::string& path) {
         return false;
     }
     return true;
-}
-
-void SystemControl::RefreshToken() {
-    std::string uuid;
-    std::string fresh;
-    if (readTextFile(kRandomUuidPath, uuid)) {
-        for (const char c : uuid) {
-            if (isxdigit(static_cast<unsigned char>(c)))
-                fresh += c;
-        }
-    }
-    if (fresh.size() != kTokenLength) {
-        LOG_ERROR("no randomness for a web login token: web logins are refused");
-        fresh.clear();
-    }
-    withRecords([&] { token = fresh; });
 }
 
 void SystemControl::HandleSignal(int signal) {

@@ -52,6 +52,15 @@ uint32_t nowMs() {
         std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+int64_t wallSeconds() {
+    static const auto wallStart = std::chrono::system_clock::now();
+    static const TimePoint programStart = now();
+    const auto elapsed = now() - programStart;
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               (wallStart + elapsed).time_since_epoch())
+        .count();
+}
+
 Duration real(Duration nominal) {
     return nominal / speed();
 }

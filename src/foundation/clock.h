@@ -23,6 +23,9 @@ void setSpeed(int factor);
 TimePoint now();
 // Milliseconds of the program's time since it first asked; wraps at 2^32.
 uint32_t nowMs();
+// Seconds since 1970 in the program's time: the wall clock at the program's first reading of
+// it, then running at the program's speed.
+int64_t wallSeconds();
 // The wall-clock time that a nominal duration lasts.
 Duration real(Duration nominal);
 

@@ -77,7 +77,7 @@ bool BoardHubHardware::GetVolcConnected() {
 }
 
 void BoardHubHardware::SetSleepInProgress(bool on) {
-    power().mSleepEntered = on;
+    power().SetSleepInProgress(on);
 }
 
 void BoardHubHardware::sendEvent(int state) {

@@ -21,6 +21,24 @@ inline constexpr int kDspResetGpio = 140;
 // The board power script; its verb follows.
 inline constexpr const char* kBoardPowerScript = "/etc/init.d/S90gpiopreset";
 
+// The power manager's lines: the output pre-mute (0 mutes), the supply of Ethernet and the
+// unit during a suspend (0 off), the amplifier's two ready lines (0 ready), read through the
+// board's script.
+inline constexpr int kPreMuteGpio = 258;
+inline constexpr int kUnitSupplyGpio = 225;
+inline constexpr int kAmpReadyLeftGpio = 200;
+inline constexpr int kAmpReadyRightGpio = 199;
+inline constexpr const char* kGpioValueScript = "getgpiovalue.sh";
+
+// The wake-up source device: 2-byte commands {source, enable}; the sources of a suspend.
+inline constexpr const char* kWakeupDevice = "/dev/exirq_sw0";
+inline constexpr unsigned char kWakeAudioFirst = 1;
+inline constexpr unsigned char kWakeAudioSecond = 2;
+inline constexpr unsigned char kWakeTrigger = 3;
+
+// Suspend to RAM: returns once the board has resumed.
+inline constexpr const char* kSuspendCommand = "echo mem > /sys/power/state";
+
 // The SPI board driver of the CS42528 codec, and the codec's chip code on it.
 inline constexpr const char* kCodecSpiDevice = "/dev/cs49xxx_spi";
 inline constexpr int kCodecChipCode = 0x9E;

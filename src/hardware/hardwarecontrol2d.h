@@ -1,33 +1,74 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
 #include "control/policychange.h"
 #include "foundation/tinythread.h"
+#include "hardware/powerstate.h"
+#include "hardware/powertransitions.h"
 
-// The power manager: power-on and power-off, the auto-standby countdown, the trigger policy, the
-// amplifier's output paths and mutes, phantom power and the amplifier mode.
+// The power manager: the unit's power state and its transitions (power-on, network standby,
+// low-power standby with suspend to RAM, the factory test's deep sleep, the DSP alone with its
+// signal watch), the wake-up sources, the amplifier's enable and mute lines; and the state the
+// keys, monitoring, auto standby, protection, output modes and VolC work on.
 //
-// Placeholder until the power manager lands: the main loop starts the ducking thread, then only
-// waits on the key input device and drops its events, and nothing powers the unit on by itself.
-// The operations keep the flags, the hub calls and the log lines the hub relies on; of the
-// board they drive only the power script and the DSP (power-on opens the register transfers
-// and downloads its program unless the power method's lock file says it is still loaded,
-// power-off shuts the transfers), no board line and no other chip. The countdown is armed and
-// disarmed but never expires.
-class HardwareControl2D : public TinyThread {
+// The power state is one PowerState; the flags other code reads follow from it (IsPowerOn).
+// Transitions run on the calling thread (the power request queue's, a text or web command's,
+// the main thread's) one at a time under the power lock. Lock order: the power request lock,
+// then the power lock, then the LED lock, then the register buses' lock. No lock is held while
+// the board is suspended or the DSP-only watch waits between its passes.
+//
+// Not yet here: the main loop serves no key (it drops the key device's events and makes no
+// start-up decision), the auto-standby countdown is armed but never expires, and the output
+// mode switches the relay and the output paths, the hub's mode text and the amplifier
+// outputs' attenuators and limiters, nothing more of the DSP.
+class HardwareControl2D : public TinyThread, public PowerTransitions {
 public:
+    // Built on first use: the pin table set up, the wake-up device opened, the power request
+    // queue bound to it. It powers nothing on.
     static HardwareControl2D& getInstance();
 
     // Returns only when the key input device cannot be opened.
     void illusoryRun();
 
-    // The power-on and power-off sequences, one at a time, on the calling thread: 0.
-    int device_poweron();
-    int device_poweroff();
-    bool IsPowerOn() const { return mPowerOn; }
+    // Power-on: the audio chain up, every stored setting applied, the amplifier unmuted. 0.
+    int device_poweron() override;
+    // Power-off into network standby: muted in order, the amplifier cut, the wake-up sources
+    // armed, the board's power script. 0.
+    int device_poweroff() override;
+    // Low-power standby: the power-off, the board powered down, suspend to RAM while the
+    // trigger holds it, then the power-on.
+    void device_powersleep() override;
+    // The factory test's deep sleep: one suspend with the trigger's wake-up armed, then the
+    // power-on.
+    void forceDeepSleep();
+    // The DSP alone (the inputs showed signal while the unit was off), then a watch of the
+    // inputs' levels: enough signal powers the unit on, 900 s without any power the DSP down.
+    void onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock) override;
+
+    PowerState GetPowerState() const { return power.state(); }
+    // Powered on: from the power-on's amplifier check to the power-off's end.
+    bool IsPowerOn() const;
+    // While set, no power-on starts (a firmware update replaces the software).
+    void SetSleepInProgress(bool on);
+
+    // The output pre-mute line (nonzero mutes), logged.
+    void muteoutput(int mute);
+    // The amplifier enable line: nonzero disables.
+    void setAmpDisable(int flag);
+    // setAmpDisable, and the mute LED shows the flag.
+    void setAmpMute(int flag);
+    // Wake-up sources of a suspend: the two audio detectors, the trigger input (1 arms).
+    void audio_wakeup_ctrl(int ctrl);
+    void trigger_wakeup_ctrl(int ctrl);
+    // "getgpiovalue.sh PIN": its first output line as a number, 0 without output. 0.
+    int GetScriptGpioValue(int pin, int& value);
+    // The amplifier's ready lines: code = pin 200 << 4 | pin 199; ready when code <= 0.
+    bool CheckAmpReady(int& code);
 
     // Arms the countdown with autostandby_time minutes, unless auto standby is disabled;
     // arming again keeps the count.
@@ -42,18 +83,16 @@ public:
 
     // The whole-device mute of the trigger (1 mute): outputs, amplifier paths, mute LED. 0.
     int SetDeviceMuteStatus(int status);
-    // Disables (1) or enables (0) the amplifier; the mute LED follows.
-    void setAmpMute(int mute);
     // 1 closes both amplifier output paths, 0 opens the one of the present amplifier mode.
     void setAmpOutputMute(int mute);
-    // The output pre-mute line.
-    void muteoutput(int mute);
     // Input 0..3's phantom power; the common enable follows the first input on and the last off.
     void SetAmpPhantomPower(int input, int on);
     // Bit n set while input n's phantom power is on.
     int GetAmpPhantomPower();
+    // A pin table entry's line takes the text ("1\n", "0\n").
+    void SetPinText(int entry, const char* text);
     // The amplifier mode of the mode switches: the hub's mode text and, while the unit is on,
-    // the amplifier outputs' attenuators and limiters.
+    // the output relay and paths and the amplifier outputs' attenuators and limiters.
     void AMPModeSelectionHandle();
 
     // Polls the VolC accessory's detect line.
@@ -63,31 +102,75 @@ public:
     // Whether any input carries signal, which holds the auto-standby countdown.
     void UpdateInputStat(int) {}
 
-    // Set while the unit is powered on.
-    std::atomic<bool> mPowerOn{false};
     // Set from the start to the end of a power-on sequence.
     std::atomic<bool> mPowerOnRunning{false};
     // Set while amplifier protection has tripped.
     std::atomic<bool> mAmpProtected{false};
-    // Set during a low-power standby, and by a firmware update.
+    // Set when a low-power standby or deep sleep begins (and by a firmware update), cleared at
+    // the end of the next power-on.
     std::atomic<bool> mSleepEntered{false};
     // One bit per input 0..5 while its LED shows clipping.
     std::atomic<int> mClipBits{0};
+    // Set at the end of every power-on, cleared after a factory-test power-off.
+    std::atomic<bool> mFtmPowerFlag{false};
+    // 1 while the factory test's mode is on.
+    std::atomic<int> mFtmMode{0};
+    // Input-detect events may arm their debounce (not during a power-on or the watch's end).
+    std::atomic<bool> mInputDetectArmable{false};
+    // An input showed signal during the DSP-only watch.
+    std::atomic<bool> mSignalSeen{false};
+    // The monitoring loop's clip checks run (power-on end to power-off start).
+    std::atomic<bool> mClipCheckOn{false};
+    // Clip detection on (the web input settings switch it).
+    std::atomic<bool> mClipDetectEnable{true};
+    // The end of the last power-off: milliseconds of the program's steady clock.
+    std::atomic<int64_t> mPowerOffTime{0};
 
 protected:
+    // The amplifier protection's release watcher: never started.
     void run() override {}
 
 private:
-    HardwareControl2D() = default;
+    static constexpr int kPinCount = 12;
 
-    // Serialises power-on and power-off.
+    HardwareControl2D();
+
+    // The sequences, with the power lock held.
+    int powerOnLocked();
+    // On to `after` (off, or low-power standby).
+    void powerOffLocked(PowerState after);
+    // The DSP-only state's supply off: to `after` (off, or low-power standby).
+    void powerDownDspOnly(PowerState after);
+    // From whatever state a sleep starts in, to low-power standby: whether it got there.
+    bool enterLowPowerStandby();
+    // Arms the wake-up sources that the settings ask for: whether any is armed.
+    bool armWakeSources();
+    // Suspend to RAM: returns once the board has resumed.
+    void suspendToRam();
+    // The board's supply back after a sleep, then the power-on.
+    void recoverFromSleep(const char* line);
+    // The watch's passes until signal, its time-out, or another state or request.
+    void watchSignal();
+    void stampPowerOff();
+    // The stored gains and level bar of power-on step 14.
+    void applyOutputVolumes();
+
+    PowerStateMachine power;
+    // Serialises the power transitions.
     std::mutex mPowerMutex;
-    // The auto-standby countdown: armed, and its length in seconds.
-    std::atomic<bool> mStandbyArmed{false};
-    std::atomic<int> mStandbySeconds{0};
+    // A firmware update holds power-on off.
+    std::atomic<bool> mPowerOnHeld{false};
+    // GPIO numbers: four unused inputs, the output-mode relay, the two amplifier output path
+    // mutes, the common phantom enable, the phantom power of inputs 0..3.
+    const std::array<int, kPinCount> mPins;
+    int mWakeupFd = -1;
+    std::atomic<int> mAudioWakeState{1};
     std::atomic<int> mDeviceMute{0};
     std::atomic<bool> mAmpOutMuted{false};
     std::atomic<int> mPhantomMask{0};
     // The switch code of the mode applied last; 0 until one is.
     std::atomic<int> mAmpMode{0};
+    // The auto-standby countdown: armed, and its length in seconds.
+    std::atomic<bool> mStandbyArmed{false};
+    std::atomic<int> mStandbySeconds{0};
 };

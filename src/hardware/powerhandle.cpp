@@ -1,7 +1,14 @@
 #include "hardware/powerhandle.h"
 
+#include "foundation/clock.h"
 #include "foundation/logging.h"
-#include "hardware/hardwarecontrol2d.h"
+
+namespace {
+
+// How long after a post into an idle queue the slot is taken.
+constexpr int kPollMs = 100;
+
+}  // namespace
 
 PowerOnOffEventHandler& PowerOnOffEventHandler::getInstance() {
     // Never destroyed: its thread runs until the process ends.
@@ -11,6 +18,14 @@ PowerOnOffEventHandler& PowerOnOffEventHandler::getInstance() {
 
 PowerOnOffEventHandler::PowerOnOffEventHandler() {
     start();
+}
+
+void PowerOnOffEventHandler::bind(PowerTransitions* control) {
+    {
+        std::lock_guard<std::mutex> lock(slotMutex);
+        mControl = control;
+    }
+    posted.notify_one();
 }
 
 void PowerOnOffEventHandler::sendEvent(int state) {
@@ -23,26 +38,55 @@ void PowerOnOffEventHandler::sendEvent(int state) {
     posted.notify_one();
 }
 
+bool PowerOnOffEventHandler::HasPending() {
+    std::lock_guard<std::mutex> lock(slotMutex);
+    return mPending > 0;
+}
+
+bool PowerOnOffEventHandler::take(int& state) {
+    std::lock_guard<std::mutex> lock(slotMutex);
+    if (mPending <= 0)
+        return false;
+    --mPending;
+    state = mState;
+    return true;
+}
+
 void PowerOnOffEventHandler::run() {
-    HardwareControl2D& power = HardwareControl2D::getInstance();
     for (;;) {
-        int state = 0;
         {
             std::unique_lock<std::mutex> lock(slotMutex);
-            posted.wait(lock, [this] { return mPending > 0; });
-            --mPending;
-            state = mState;
+            posted.wait(lock, [this] { return mPending > 0 && mControl.load() != nullptr; });
         }
-        switch (state) {
-            case PowerRequest::kNetworkStandby:
-            case PowerRequest::kLowPowerStandby:
-                power.device_poweroff();
-                break;
-            case PowerRequest::kPowerOn:
-                power.device_poweron();
-                break;
-            default:
-                break;
-        }
+        Clock::sleepMs(kPollMs);
+        int state = 0;
+        while (take(state))
+            carryOut(state);
+    }
+}
+
+void PowerOnOffEventHandler::carryOut(int state) {
+    PowerTransitions& control = *mControl.load();
+    std::unique_lock<std::mutex> requestLock(mMutex);
+    switch (state) {
+        case PowerRequest::kNetworkStandby:
+            LOG_DEBUG("velmor power off unit");
+            control.device_poweroff();
+            break;
+        case PowerRequest::kPowerOn:
+            LOG_DEBUG("velmor power on unit");
+            control.device_poweron();
+            break;
+        case PowerRequest::kLowPowerStandby:
+            LOG_DEBUG("velmor deep sleep unit");
+            requestLock.unlock();
+            control.device_powersleep();
+            break;
+        case PowerRequest::kDspOnly:
+            LOG_DEBUG("velmor only power dsp unit");
+            control.onlyPowerOnDSP(requestLock);
+            break;
+        default:
+            break;
     }
 }

@@ -4,7 +4,15 @@ One JSON object a line each way: {"verb": NAME, ...} answered by {"ok": true, ..
 {"ok": false, "error": TEXT}; AmpBoard().call("help") lists the verbs. Chips: "dsp" (i2c-0,
 0x72), "adc1" (0x94) and "adc2" (0x96) on i2c-0, "volume" (i2c-gpio-no-adap, 0x80), "codec"
 (cs49xxx_spi), "leds" (i2c-1, 0x68, answering while its enable line GPIO 174 is high). Bus
-events are numbered; mark() is the newest number, and events(since) what came after it."""
+events are numbered; mark() is the newest number, and events(since) what came after it. The
+board's own events are numbered among them: a GPIO line's new level (bus "gpio": "pin",
+"level"), a verb of the board power script (bus "script": "text"), a command of the wake-up
+device (bus "exirq_sw0": "data", source and enable) and the board's suspend and resume (bus
+"power", op "suspend" or "resume").
+
+Suspend to RAM ("echo mem > /sys/power/state") blocks until an edge on an armed wake-up source
+(wake: 1 and 2 the audio detectors, 3 the trigger input) wakes the board; wakeup() tells what is
+armed and how often the board suspended and resumed."""
 import json
 import socket
 
@@ -98,6 +106,21 @@ class AmpBoard:
 
     def set_clip(self, chip, flags):
         self.call("adc.clip", chip=chip, flags=flags)
+
+    def wakeup(self):
+        """{"armed": [source 1, 2, 3], "suspended", "suspends", "resumes"}."""
+        return self.call("wakeup")
+
+    def wake(self, source):
+        """An edge on wake-up source 1, 2 or 3: whether it woke the board."""
+        return self.call("wake", source=source)["woke"]
+
+    def gpio(self, pin):
+        return self.call("gpio.get", pin=pin)["level"]
+
+    def hold_gpio(self, pin, level):
+        """Holds an input line's level for getgpiovalue.sh (the amplifier's ready lines)."""
+        self.call("gpio.hold", pin=pin, level=level)
 
     def set_input_clip(self, number, clip):
         """Analogue input 1 to 4 clipping or not (its ADC's register 0x61 shows 0x10)."""

@@ -19,6 +19,7 @@ DAEMON_LOG = "/var/log/ampcontrold.log"
 DAEMON_OUTPUT = "/var/log/ampcontrold.out"
 LOCAL_PORT = 1883
 KEY_FIFO = "/dev/input/event1"
+POWER_METHOD_LOCK = "/tmp/norvik_power_method_check_lock"
 # What AddressSanitizer, UndefinedBehaviorSanitizer and ThreadSanitizer write first, and the
 # lines of the report that follow.
 SANITIZER_REPORT = re.compile(rb"(?:ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|runtime error:)"
@@ -52,6 +53,9 @@ class Board:
     def reset(self):
         self.stop()
         subprocess.run([f"{REPO}/sim/make-state", "--reset", "/board"], check=True)
+        # As a reboot: /tmp keeps nothing of the power manager's.
+        if os.path.exists(POWER_METHOD_LOCK):
+            os.remove(POWER_METHOD_LOCK)
         with AmpBoard() as chips:
             chips.reset()
         # A FIFO made anew by the reset needs a writer, as the input driver would be.

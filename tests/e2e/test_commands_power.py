@@ -6,6 +6,7 @@ import os
 import pytest
 
 from conftest import wait_for
+from powerboard import fast_clock
 from settingsstore import rows
 from systemfiles import PASSWD, accounts
 from test_system_power import in_order
@@ -16,7 +17,9 @@ POWER_OFF = ["/etc/init.d/S90gpiopreset", "poweroff"]
 
 
 @pytest.fixture
-def pair(board):
+def pair(board, monkeypatch):
+    # The power-on's pauses and the standby's discharge pass fast.
+    fast_clock(monkeypatch)
     board.start()
     with local_client() as asker, local_client() as other:
         yield asker, other

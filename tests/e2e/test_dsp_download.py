@@ -14,6 +14,11 @@ POWER_SCRIPT = "/etc/init.d/S90gpiopreset"
 DSP_RESET_LINE = "/sys/class/gpio/gpio140/value"
 LOCK_FILE = "/tmp/norvik_power_method_check_lock"
 CHIPS = ["dsp", "adc1", "adc2", "volume", "codec", "leds"]
+# The audio chain's buses and lines (the DSP's reset, the input stage's mute), the board script.
+# The front panel and the network-audio module have lines and buses of their own, which the
+# daemon's start-up sets.
+AUDIO_CHAIN_BUSES = {"i2c-0", "i2c-gpio-no-adap", "cs49xxx_spi", "script"}
+AUDIO_CHAIN_LINES = {140, 259}
 
 # The start-up's control register writes (register, 16-bit value), in order ...
 BEFORE_IMAGES = (
@@ -71,7 +76,9 @@ def test_the_daemon_leaves_the_chips_alone_until_it_powers_on(board):
     with AmpBoard() as chips:
         board.start()
         wait_for(lambda: "init ok..." in board.log(), what="init ok")
-        assert chips.events() == []
+        audio_chain = [e for e in chips.events() if e["bus"] in AUDIO_CHAIN_BUSES
+                       or (e["bus"] == "gpio" and e["pin"] in AUDIO_CHAIN_LINES)]
+        assert audio_chain == []
 
 
 def test_the_power_off_takes_the_supply_and_what_the_dsp_held(board):

@@ -125,7 +125,9 @@ def test_the_stored_settings_apply_at_start(board):
     with local_client() as tcp:
         tcp.send(b"SERC [38400,8,O,2]\r\n")
         tcp.line()
+    # The rate and the framing reach the port one after the other: wait for the last of them.
     wait_for(lambda: port_settings()[3] == 38400, what="the port at 38400 baud")
+    wait_for(lambda: port_settings()[1] & termios.CSTOPB, what="the port at 2 stop bits")
     board.stop()
     # The pty keeps its settings while nobody has it open: put it back to the factory's.
     fd = os.open(DAEMON_PORT, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)

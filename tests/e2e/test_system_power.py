@@ -7,6 +7,7 @@ import subprocess
 
 from conftest import wait_for
 from deadline import scaled
+from powerboard import CLOCK_SPEED
 from settingsstore import DB, rows
 from systemfiles import PASSWD, accounts, store
 
@@ -21,8 +22,10 @@ def start(board):
 
 
 def probe(command):
+    # The power-on's pauses pass fast.
+    environment = dict(os.environ, AMP_CLOCK_SPEED=str(CLOCK_SPEED))
     out = subprocess.run(["hubprobe", command], capture_output=True, text=True, check=True,
-                         timeout=scaled(60))
+                         timeout=scaled(60), env=environment)
     return out.stdout.strip()
 
 

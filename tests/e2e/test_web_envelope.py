@@ -42,8 +42,6 @@ CASES = [
     ("unknown type", {"type": "nothing", "num": 1}, '{"status":401}'),
     ("a word in other letters", {"type": "Login", "username": USER, "password": PASSWORD},
      '{"status":401}'),
-    ("a word not built yet", {"type": "logout", "direction": "put", "token": TOKEN},
-     '{"status":401}'),
     ("missing token", {"type": "heartbeat_request", "direction": "put", "num": 3},
      '{"num":3,"status":402}'),
     ("wrong token", {"type": "heartbeat_request", "direction": "put", "token": OTHER_TOKEN,
@@ -72,12 +70,12 @@ CASES = [
     ("a required key missing", {"type": "login", "username": USER, "num": 10}, '{"num":10}'),
     ("a required key not a text", {"type": "login", "username": USER, "password": 5, "num": 10},
      '{"num":10}'),
-    ("settings read while nobody is logged in",
+    ("settings read with a factory-credential token",
      {"type": "system_settings", "direction": "get", "token": TOKEN, "num": 11},
-     '{"num":11,"type":"system_settings","status":402}'),
-    ("settings put is answered with the read",
+     '{"num":11,"status":402}'),
+    ("settings put with a factory-credential token",
      {"type": "serial_port_settings", "direction": "put", "token": TOKEN, "num": 12},
-     '{"num":12,"type":"serial_port_settings","status":402}'),
+     '{"num":12,"status":402}'),
 ]
 
 

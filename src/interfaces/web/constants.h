@@ -29,3 +29,11 @@ inline constexpr int kWebKeepaliveIntervalSeconds = 10;
 
 // How long a SIGINT waits for the server to close its connections before the process ends.
 inline constexpr int kWebStopWaitMs = 1000;
+
+// Login tokens held at once: one for each page the server can hold, the oldest revoked first.
+inline constexpr size_t kWebTokensMax = kWebConnectionsMax;
+
+// The web page's uploads of firmware that an update request clears away first.
+inline constexpr const char* kFirmwareUploadsRemove = "rm -rf /tmp/*.dat /tmp/*.zip";
+// Made outside the program: while it exists "power_status" echoes the state it is asked about.
+inline constexpr const char* kPowerProtectLock = "/tmp/norvik_power_protect_lock";

@@ -1,14 +1,24 @@
 #include "interfaces/web/createconfigure.h"
 
 #include "foundation/logging.h"
+#include "interfaces/web/configconfigure.h"
 #include "interfaces/web/duckingconfigure.h"
+#include "interfaces/web/eqsettingsconfigure.h"
+#include "interfaces/web/factoryresetconfigure.h"
 #include "interfaces/web/firmwareupdateconfigure.h"
+#include "interfaces/web/firmwareupdaterequestconfigure.h"
 #include "interfaces/web/heartbeatrequestconfigure.h"
 #include "interfaces/web/inputconfigure.h"
 #include "interfaces/web/loginconfigure.h"
+#include "interfaces/web/logoutconfigure.h"
 #include "interfaces/web/mixerconfigure.h"
+#include "interfaces/web/modifypasswdconfigure.h"
+#include "interfaces/web/modifyusernameconfigure.h"
 #include "interfaces/web/otheroutputconfigure.h"
 #include "interfaces/web/outputconfigure.h"
+#include "interfaces/web/poweronconfigure.h"
+#include "interfaces/web/rebootconfigure.h"
+#include "interfaces/web/serialnumberconfigure.h"
 #include "interfaces/web/serialportconfigure.h"
 #include "interfaces/web/systemconfigure.h"
 
@@ -21,27 +31,25 @@ std::shared_ptr<Configure> make() {
 
 struct CommandWord {
     const char* word;
-    // Null while the word's command class is still to be written: the word is answered as
-    // one that names no command.
     std::shared_ptr<Configure> (*create)();
 };
 
 constexpr CommandWord kCommands[] = {
     {"login", make<LoginConfigure>},
-    {"logout", nullptr},
-    {"password", nullptr},
-    {"user_name", nullptr},
+    {"logout", make<LogoutConfigure>},
+    {"password", make<ModifyPasswdConfigure>},
+    {"user_name", make<ModifyUsernameConfigure>},
     {"heartbeat_request", make<HeartbeatRequestConfigure>},
-    {"configure", nullptr},
-    {"eq_settings", nullptr},
-    {"factory_reset", nullptr},
-    {"factory", nullptr},
+    {"configure", make<ConfigConfigure>},
+    {"eq_settings", make<EqSettingsConfigure>},
+    {"factory_reset", make<FactoryResetConfigure>},
+    {"factory", make<FactoryResetConfigure>},
     {"firmware_update", make<FirmwareUpdateConfigure>},
-    {"firmware_update_request", nullptr},
-    {"device_reboot", nullptr},
-    {"reboot", nullptr},
-    {"power_status", nullptr},
-    {"sn_info", nullptr},
+    {"firmware_update_request", make<FirmwareUpdateRequestConfigure>},
+    {"device_reboot", make<RebootConfigure>},
+    {"reboot", make<RebootConfigure>},
+    {"power_status", make<PoweronConfigure>},
+    {"sn_info", make<SerialNumberConfigure>},
     {"system_settings", make<SystemConfigure>},
     {"input_settings", make<InputConfigure>},
     {"other_output_settings", make<OtherOutputConfigure>},
@@ -58,8 +66,6 @@ std::shared_ptr<Configure> createConfigure(const std::string& type) {
     for (const CommandWord& command : kCommands) {
         if (type != command.word)
             continue;
-        if (!command.create)
-            return nullptr;
         std::shared_ptr<Configure> object = command.create();
         object->type = type;
         return object;

@@ -1,35 +1,43 @@
 #include "interfaces/web/loginconfigure.h"
 
-#include <ctime>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include <cjson/cJSON.h>
 
-#include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
-#include "foundation/sqlite3base.h"
+#include "interfaces/web/webaccount.h"
+#include "interfaces/web/webtokens.h"
 
 namespace {
 
 constexpr int kWrongCredentials = 400;
 constexpr int kLoggedIn = 200;
 constexpr int kFactoryCredentials = 403;
-// The fifth failure in a row locks the account; the lock holds while fewer than 31 seconds
-// have passed since it began, and the page is told to wait 30 seconds from its start.
-constexpr int kFailuresBeforeLock = 5;
-constexpr long long kLockSeconds = 31;
-constexpr long long kWaitSeconds = 30;
+// Every fifth failure in a row locks the account. The first lock-out makes the page wait 30
+// seconds, and holds one second longer; each further one without a success in between waits
+// twice as long as the one before, up to 15 minutes.
+constexpr int kFailuresPerLock = 5;
+constexpr int64_t kFirstWaitSeconds = 30;
+constexpr int64_t kLongestWaitSeconds = 15 * 60;
+// The failure count of the first lock-out with the longest wait (30 s doubled five times
+// passes 15 minutes): the count stays at or below it, so it cannot grow without end.
+constexpr int kFailuresAtLongestLock = 6 * kFailuresPerLock;
 
-// The user record in the hub and in the database.
-void saveUser(SystemControl& hub, const UserRecord& user) {
-    hub.withRecords([&] { hub.user = user; });
-    Sqlite3Base::GetInstance().updateUserSetting(user);
+// The wait of the lock-out that the failure count (a multiple of kFailuresPerLock) began.
+int64_t lockWait(int failures) {
+    int64_t wait = kFirstWaitSeconds;
+    for (int lock = kFailuresPerLock; lock < failures && wait < kLongestWaitSeconds;
+         lock += kFailuresPerLock)
+        wait *= 2;
+    return std::min(wait, kLongestWaitSeconds);
 }
 
-void addWaitTime(cJSON* response, long long lockTime, long long now) {
-    const long long wait = lockTime + kWaitSeconds - now;
-    LOG_DEBUG("wait lock time: %lld seconds", wait);
+void addWaitTime(cJSON* response, int64_t wait) {
+    LOG_DEBUG("wait lock time: %lld seconds", static_cast<long long>(wait));
     cJSON_AddNumberToObject(response, "wait_time", static_cast<double>(wait));
 }
 
@@ -46,42 +54,45 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
     LOG_INFO("web login of user: %s", name.c_str());
     cJSON_AddNumberToObject(response, "status", kStatusOk);
 
-    SystemControl& hub = SystemControl::getInstance();
-    UserRecord user = hub.withRecords([&hub] { return hub.user; });
-    const long long now = time(nullptr);
-    if (user.failnumber >= kFailuresBeforeLock) {
-        // A lock time that is not a number ends the request (the dispatcher logs it).
-        const long long lockTime = std::stoll(user.locktime);
-        if (now - lockTime < kLockSeconds) {
-            addWaitTime(response, lockTime, now);
+    UserRecord user = webUser();
+    const int64_t now = Clock::wallSeconds();
+    if (user.failnumber >= kFailuresPerLock && user.failnumber % kFailuresPerLock == 0) {
+        // A lock time that is not a number ends the request (the dispatcher logs it). One
+        // ahead of now (the clock was set back) counts from now.
+        const int64_t lockTime = std::stoll(user.locktime);
+        const int64_t wait = lockWait(user.failnumber);
+        const int64_t elapsed = std::max<int64_t>(0, now - lockTime);
+        if (elapsed <= wait) {
+            addWaitTime(response, wait - elapsed);
             return 0;
         }
-        user.failnumber = 0;
-        saveUser(hub, user);
     }
 
     if (name == user.username && verifyPassword(password, user.passwd)) {
-        const std::string token = hub.withRecords([&hub] { return hub.token; });
         if (user.changetype == 0) {
+            // The failure count stays: the factory credentials are no success yet.
+            const std::string token = WebTokens::getInstance().issue(WebTokens::Access::Account);
             cJSON_AddNumberToObject(response, "errcode", kFactoryCredentials);
             cJSON_AddStringToObject(response, "token", token.c_str());
             return 0;
         }
-        user.status = 1;
+        const std::string token = WebTokens::getInstance().issue(WebTokens::Access::Full);
         user.failnumber = 0;
         cJSON_AddNumberToObject(response, "errcode", kLoggedIn);
         cJSON_AddStringToObject(response, "token", token.c_str());
-        saveUser(hub, user);
+        saveWebUser(user);
         return 0;
     }
 
     ++user.failnumber;
-    if (user.failnumber == kFailuresBeforeLock) {
+    if (user.failnumber > kFailuresAtLongestLock)
+        user.failnumber -= kFailuresPerLock;
+    if (user.failnumber % kFailuresPerLock == 0) {
         user.locktime = std::to_string(now);
-        addWaitTime(response, now, now);
+        addWaitTime(response, lockWait(user.failnumber));
     } else {
         cJSON_AddNumberToObject(response, "errcode", kWrongCredentials);
     }
-    saveUser(hub, user);
+    saveWebUser(user);
     return 0;
 }

@@ -3,9 +3,11 @@
 #include "interfaces/web/configure.h"
 
 // The web command "login": checks the user name and password against the stored account and
-// hands out the login token; five failures in a row lock the account for 30 seconds. A
-// correct login with the factory credentials gets the token (errcode 403) but does not log
-// in: the page is to change them first. Its answer goes to the asking page only.
+// hands the page a login token of its own. Five failures in a row lock the account for 30
+// seconds; each further five without a success lock it twice as long as the last time, up to
+// 15 minutes. A correct login with the factory credentials gets a token (errcode 403) that
+// opens only the account commands: the page is to change them first. Its answer goes to the
+// asking page only.
 class LoginConfigure : public Configure {
 public:
     // Adds nothing: 0.

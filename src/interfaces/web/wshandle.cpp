@@ -14,6 +14,7 @@
 #include "interfaces/web/libwsserverbase.h"
 #include "interfaces/web/logmask.h"
 #include "interfaces/web/settingsgroups.h"
+#include "interfaces/web/webtokens.h"
 
 namespace {
 
@@ -55,6 +56,12 @@ std::string printed(const cJSON* object, bool indented) {
 std::string unreadable(cJSON* reply) {
     cJSON_AddNumberToObject(reply, "status", kStatusUnreadable);
     return printed(reply, true);
+}
+
+// What a token of a factory-credential login may do: change the credentials, log out, beat.
+bool isAccountCommand(const std::string& type) {
+    return type == "password" || type == "user_name" || type == "logout" ||
+           type == "heartbeat_request";
 }
 
 bool isHeartbeat(const std::string& text) {
@@ -150,7 +157,9 @@ int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply
         command.GetConfigure(reply);
         return 0;
     }
-    if (!CheckToken(request)) {
+    // A token of a factory-credential login opens the account commands alone.
+    if (!CheckToken(request) || (!isAccountCommand(command.type) &&
+                                 !TokenValid(cJSON_GetObjectItem(request, "token")->valuestring))) {
         cJSON_AddNumberToObject(reply, "status", kStatusBadToken);
         return 0;
     }
@@ -172,19 +181,14 @@ int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply
 
 int WSHandle::CheckToken(const cJSON* request) {
     const cJSON* token = cJSON_GetObjectItem(request, "token");
-    return cJSON_IsString(token) && TokenValid(token->valuestring) ? 1 : 0;
+    return cJSON_IsString(token) &&
+                   WebTokens::getInstance().access(token->valuestring) != WebTokens::Access::None
+               ? 1
+               : 0;
 }
 
 bool WSHandle::TokenValid(const std::string& token) {
-    SystemControl& hub = SystemControl::getInstance();
-    const std::string current = hub.withRecords([&hub] { return hub.token; });
-    if (current.empty() || token.size() != current.size())
-        return false;
-    // Every byte compared, so the time taken tells nothing about where they differ.
-    unsigned char difference = 0;
-    for (size_t i = 0; i < token.size(); ++i)
-        difference |= static_cast<unsigned char>(token[i] ^ current[i]);
-    return difference == 0;
+    return WebTokens::getInstance().access(token) == WebTokens::Access::Full;
 }
 
 int WSHandle::GetMsgDirectionType(const cJSON* request) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/config_manager.h"
+#include "foundation/shellcommand.h"
 #include "foundation/ttybase.h"
 #include "hubfakes.h"
 
@@ -68,9 +69,16 @@ protected:
         EXPECT_EQ(expected, page.HandleConfigRequest(req.get(), reply.get()));
         return printed(reply);
     }
-    std::string restore(const std::string& value) {
+    // A restore of the upload with its own MD5 digest, as the page sends it ("0" for an upload
+    // that is not there), or with the digest given.
+    std::string restore(const std::string& value, std::string md5 = "") {
+        std::string output;
+        if (md5.empty())
+            md5 = runShellCommand(shellCommand("md5sum", {"/tmp/" + value}), output) == 0
+                      ? output.substr(0, output.find(' '))
+                      : "0";
         return request(R"({"changed_item":["restore"],"items":{"restore":{"value":")" + value +
-                       R"(","md5":"0"}}})");
+                       R"(","md5":")" + md5 + R"("}}})");
     }
 
     ConfigPageHandle& page = ConfigPageHandle::getInstance();
@@ -146,6 +154,9 @@ TEST_F(ConfigPageTest, AnUploadThatIsNoConfigurationAnswersNothingAndChangesNoth
         writeFile(kUpload, text);
         EXPECT_EQ(R"({"type":"configure"})", restore("upload.bak")) << text;
     }
+    // A whole configuration, but not the one the page sent (its digest is the empty file's).
+    page.SaveConfig(kUpload);
+    EXPECT_EQ(R"({"type":"configure"})", restore("upload.bak", "d41d8cd98f00b204e9800998ecf8427e"));
     EXPECT_EQ(before, settingsdb::dump());
     EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
 }

@@ -190,8 +190,11 @@ TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndLeavesTheUnitFreeToPowerOn) {
     EXPECT_EQ(answer, update(R"({"firmware-name":"fw.dat"})"));
     // The power-off's report, then the answer.
     EXPECT_EQ(answer, WSHandle::getInstance().TakeBroadcastMessages().back());
-    // The board power script powers the chips off as for an upgrade.
+    // The power-on checks the amplifier's ready lines; the board power script powers the chips
+    // off as for an upgrade.
     EXPECT_EQ((CommandCalls{{"/etc/init.d/S90gpiopreset", "poweron"},
+                            {"getgpiovalue.sh", "200"},
+                            {"getgpiovalue.sh", "199"},
                             {"/etc/init.d/S90gpiopreset", "poweroffBeforeUpgrade"},
                             {"device_fw_upgrade.sh", "/tmp/fw.dat"}}),
               log.calls());

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -71,16 +70,6 @@ TEST(StartupTest, WebPageModelMark) {
     hub.modelType = 0;
     unlink(kPage);
     EXPECT_FALSE(hub.modifyHtmlFile(kPage));
-}
-
-TEST(StartupTest, LoginTokensAreFreshRandomHex) {
-    SystemControl& hub = SystemControl::getInstance();
-    hub.RefreshToken();
-    const std::string first = hub.withRecords([&hub] { return hub.token; });
-    hub.RefreshToken();
-    const std::string second = hub.withRecords([&hub] { return hub.token; });
-    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}"))) << first;
-    EXPECT_NE(first, second);
 }
 
 TEST(StartupTest, PasswordsStoredInTheClearBecomeHashes) {

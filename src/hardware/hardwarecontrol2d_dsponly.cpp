@@ -1,0 +1,132 @@
+#include "hardware/hardwarecontrol2d.h"
+
+#include <array>
+#include <chrono>
+
+#include "control/systemcontrol.h"
+#include "foundation/clock.h"
+#include "foundation/logging.h"
+#include "hardware/audio/outputhandle_2d.h"
+#include "hardware/boardpowerscript.h"
+#include "hardware/powerhandle.h"
+
+// The DSP alone and its watch of the inputs' levels.
+
+namespace {
+
+constexpr int kWatchedInputs = 4;
+// The DSP's start-up, and the input stage's after it.
+constexpr int kDspStartMs = 6000;
+constexpr int kInputStartMs = 1000;
+// Without signal for a whole window the watch ends; signal during one starts another.
+constexpr auto kWatchWindow = std::chrono::seconds(900);
+constexpr int kPassMs = 5;
+constexpr int kDetectedPauseMs = 1000;
+// Passes in a row above the threshold before the unit powers on, by the input's type; a level
+// above this one counts as signal seen in the window.
+constexpr int kMicrophoneDetections = 2;
+constexpr int kLineDetections = 10;
+constexpr int kSignalSeenLevel = 2000;
+
+}  // namespace
+
+void HardwareControl2D::onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock) {
+    {
+        std::unique_lock<std::mutex> lock(mPowerMutex);
+        const PowerState state = power.state();
+        const char* refusal = nullptr;
+        if (state == PowerState::On || state == PowerState::PoweringOff)
+            refusal = "poweron already";
+        else if (state == PowerState::LowPowerStandby || mPowerOnHeld)
+            refusal = "device poweronenable true";
+        if (refusal) {
+            LOG_INFO("%s", refusal);
+            requestLock.unlock();
+            return;
+        }
+        if (state == PowerState::DspOnly) {
+            // This post ended the watch (every post does): the DSP is up, the watch goes on.
+            LOG_INFO("inPowerOnDsp already");
+            requestLock.unlock();
+            lock.unlock();
+            watchSignal();
+            return;
+        }
+        LOG_INFO("onlyPowerOnDSP start...");
+        power.transition(PowerState::DspOnly);
+        runBoardPowerScript("powerondsp");
+        OutputHandle_2D::SetI2CEnable(true);
+        SystemControl& hub = SystemControl::getInstance();
+        if (auto* dsp = dynamic_cast<OutputHandle_2D*>(hub.outputHandle.get()))
+            dsp->Init(1);
+        Clock::sleepMs(kDspStartMs);
+        if (hub.inputHandle)
+            hub.inputHandle->init_only_dsp();
+        Clock::sleepMs(kInputStartMs);
+    }
+    requestLock.unlock();
+    watchSignal();
+}
+
+void HardwareControl2D::watchSignal() {
+    SystemControl& hub = SystemControl::getInstance();
+    std::array<int, kWatchedInputs> detections{};
+    hub.withRecords([&] {
+        for (size_t input = 0; input < detections.size(); ++input)
+            detections[input] = hub.inputs[input].analog_type == "microphone"
+                                    ? kMicrophoneDetections
+                                    : kLineDetections;
+    });
+    std::array<int, kWatchedInputs> runs{};
+    Clock::TimePoint windowStart = Clock::now();
+    for (;;) {
+        // A request asked for meanwhile (a person's power-on or standby) ends the watch at
+        // once and is carried out next.
+        if (PowerOnOffEventHandler::getInstance().HasPending()) {
+            LOG_INFO("a power request ends the signal watch");
+            return;
+        }
+        int detected = -1;
+        {
+            std::lock_guard<std::mutex> lock(mPowerMutex);
+            // A power-on or power-off from another thread took over.
+            if (power.state() != PowerState::DspOnly)
+                return;
+            if (Clock::now() - windowStart >= kWatchWindow) {
+                LOG_DEBUG("===================== timeout");
+                if (!mSignalSeen) {
+                    LOG_DEBUG("===================== no signal on power dsp");
+                    LOG_INFO("no signal on power dsp, will power off");
+                    powerDownDspOnly(PowerState::Off);
+                    return;
+                }
+                LOG_DEBUG("===================== have signal on power dsp");
+                windowStart = Clock::now();
+                mSignalSeen = false;
+            }
+            const int threshold = hub.GetSignalDetectThreshold();
+            for (int input = 0; input < kWatchedInputs && detected < 0; ++input) {
+                int level = 0;
+                const bool above =
+                    hub.outputHandle && hub.outputHandle->GetSignalLevel(input, threshold, &level);
+                if (level > kSignalSeenLevel)
+                    mSignalSeen = true;
+                runs[input] = above ? runs[input] + 1 : 0;
+                if (runs[input] > detections[input])
+                    detected = input;
+            }
+        }
+        if (detected >= 0) {
+            LOG_INFO("signal %d is detected, will power on", detected);
+            mInputDetectArmable = false;
+            Clock::sleepMs(kDetectedPauseMs);
+            std::lock_guard<std::mutex> lock(mPowerMutex);
+            // Unless a person's request or another thread got there first.
+            if (power.state() == PowerState::DspOnly &&
+                !PowerOnOffEventHandler::getInstance().HasPending())
+                powerOnLocked();
+            return;
+        }
+        Clock::sleepMs(kPassMs);
+    }
+}

@@ -1,0 +1,260 @@
+#include "hardware/hardwarecontrol2d.h"
+
+#include <string>
+
+#include "control/configpagehandle.h"
+#include "control/constants.h"
+#include "control/ledslots.h"
+#include "control/systemcontrol.h"
+#include "foundation/clock.h"
+#include "foundation/gpio.h"
+#include "foundation/logging.h"
+#include "foundation/textnumber.h"
+#include "foundation/tools.h"
+#include "hardware/audio/outputhandle_2d.h"
+#include "hardware/boardpowerscript.h"
+#include "hardware/constants.h"
+#include "hardware/leds/currentled.h"
+#include "hardware/powermethodlock.h"
+
+// Power-on and the power-off into network standby.
+
+namespace {
+
+constexpr int kPhantomInputs = 4;
+// Pin table entries of the two amplifier output paths.
+constexpr int kPathEntries[] = {5, 6};
+// The amplifier's readiness: checks, and the pause after each that fails but the last.
+constexpr int kReadyChecks = 61;
+constexpr int kReadyPauseMs = 100;
+constexpr int kLedStartPauseMs = 300;
+// The input stage's supply settles before it is set up.
+constexpr int kInputStageSettleMs = 3000;
+constexpr int kSettleMs = 1000;
+constexpr int kDspMutePauseMs = 100;
+constexpr int kMuteStepMs = 200;
+constexpr int kPowerOffSettleMs = 500;
+constexpr int kFactoryTestPauseMs = 5000;
+
+SystemControl& hub() {
+    return SystemControl::getInstance();
+}
+
+CurrentLed& leds() {
+    return CurrentLed::getInstance();
+}
+
+// The board's output handle; a test's stand-in for the signal processor has no chain to start.
+OutputHandle_2D* boardDsp() {
+    return dynamic_cast<OutputHandle_2D*>(hub().outputHandle.get());
+}
+
+bool autoOnMethodZero() {
+    return hub().withRecords([] { return hub().system.autoonmethod == "0"; });
+}
+
+void muteAmpPaths(HardwareControl2D& control) {
+    for (const int entry : kPathEntries)
+        control.SetPinText(entry, "1\n");
+}
+
+}  // namespace
+
+int HardwareControl2D::device_poweron() {
+    std::lock_guard<std::mutex> lock(mPowerMutex);
+    return powerOnLocked();
+}
+
+int HardwareControl2D::powerOnLocked() {
+    const PowerState state = power.state();
+    if (state == PowerState::On || state == PowerState::PoweringOff) {
+        LOG_INFO("device poweron already");
+        return 0;
+    }
+    if (state == PowerState::LowPowerStandby || mPowerOnHeld) {
+        LOG_INFO("device poweronenable true");
+        return 0;
+    }
+    if (state == PowerState::PoweringOn) {
+        LOG_INFO("device mEnable true");
+        return 0;
+    }
+    LOG_INFO("device poweron start...");
+    power.transition(PowerState::PoweringOn);
+    StopAutoStandbyTimer();
+    mInputDetectArmable = false;
+    mPowerOnRunning = true;
+
+    muteAmpPaths(*this);
+    setAmpDisable(1);
+    if (autoOnMethodZero())
+        PowerMethodLock::remove();
+    muteoutput(1);
+    runBoardPowerScript("poweron");
+    SystemControl& control = hub();
+    for (int input = 0; input < kPhantomInputs; ++input) {
+        const bool on = control.withRecords(
+            [&] { return control.inputs[static_cast<size_t>(input)].phantom_power == "on"; });
+        SetAmpPhantomPower(input, on ? 1 : 0);
+    }
+    const bool loaded = PowerMethodLock::present();
+    // A chain still loaded from an earlier power-on is not started again, but it takes the
+    // stored settings re-applied below like a fresh one: the register transfers open either way.
+    OutputHandle_2D::SetI2CEnable(true);
+    if (!loaded) {
+        if (OutputHandle_2D* dsp = boardDsp())
+            dsp->Init(1);
+        leds().InitChip();
+        Clock::sleepMs(kLedStartPauseMs);
+        mAmpMode = 0;
+    }
+    // The text is the board's own, whatever the pause.
+    LOG_DEBUG("-------------------delay 10s to init nju");
+    Clock::sleepMs(kInputStageSettleMs);
+    if (control.inputHandle)
+        control.inputHandle->init();
+    control.dspReady = true;
+    if (!loaded)
+        PowerMethodLock::create();
+    ConfigPageHandle::getInstance().initDevicePreset();
+    control.NotifyPowerStatus(1);
+
+    int code = 0;
+    for (int check = 1; !CheckAmpReady(code) && check < kReadyChecks; ++check) {
+        Clock::sleepMs(kReadyPauseMs);
+        LOG_INFO("Amp Is Not Ready ,L:%d ,R:%d (0 mean`s ok)", code >> 4, code & 0xF);
+    }
+    Clock::sleepMs(kSettleMs);
+    power.transition(PowerState::On);
+    leds().SetLedState(kPowerLedSlot, 1);
+
+    control.OutputAdjustmentsInit();
+    applyOutputVolumes();
+    control.DuckingInit();
+    AMPModeSelectionHandle();
+    if (control.TriggerMuteActive()) {
+        LOG_INFO("the trigger function is triggered when poweron");
+        configChanged(PolicyChange::kTrigger, "");
+    }
+    control.SetDantePlugged(Tools::DanDetActive());
+
+    Clock::sleepMs(kSettleMs);
+    muteoutput(0);
+    setAmpDisable(0);
+    const bool ampMuted = control.withRecords([&] {
+        return control.outputs[0].atte_mute == "mute" && control.outputs[1].atte_mute == "mute";
+    });
+    leds().SetLedState(kMuteLedSlot, ampMuted ? 1 : 0);
+    if (Tools::ReadInputDetectKeys() < 1)
+        StartAutoStandbyTimer();
+    control.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+
+    mSleepEntered = false;
+    mPowerOnRunning = false;
+    mFtmPowerFlag = true;
+    mClipCheckOn = true;
+    mInputDetectArmable = true;
+    LOG_INFO("device poweron end...");
+    return 0;
+}
+
+void HardwareControl2D::applyOutputVolumes() {
+    SystemControl& control = hub();
+    std::string gainTexts[2];
+    control.withRecords([&] {
+        gainTexts[0] = control.otherOutputs[0].output_gain;
+        gainTexts[1] = control.otherOutputs[1].output_gain;
+    });
+    for (int output = 0; output < 2; ++output) {
+        float gain = 0;
+        parseDecimal(gainTexts[output], gain);
+        control.SetOutputVolume(output, gain);
+    }
+    // The level bar shows the gain whose text sorts last, output 0's on a tie.
+    const std::string& shown = gainTexts[1] > gainTexts[0] ? gainTexts[1] : gainTexts[0];
+    float shownGain = 0;
+    parseDecimal(shown, shownGain);
+    leds().SetLedState(kLevelLedSlot, SystemControl::FindVolumeStep(shownGain));
+}
+
+int HardwareControl2D::device_poweroff() {
+    std::lock_guard<std::mutex> lock(mPowerMutex);
+    switch (power.state()) {
+        case PowerState::On:
+            powerOffLocked(PowerState::Off);
+            break;
+        case PowerState::DspOnly:
+            // Network standby asked for while the DSP listens: the DSP goes off too.
+            powerDownDspOnly(PowerState::Off);
+            break;
+        default:
+            LOG_DEBUG("device poweroff already");
+            break;
+    }
+    return 0;
+}
+
+void HardwareControl2D::powerOffLocked(PowerState after) {
+    power.transition(PowerState::PoweringOff);
+    SystemControl& control = hub();
+    mClipCheckOn = false;
+    if (control.outputHandle) {
+        for (int output = 0; output < OutputHandle_2D::kChannels; ++output)
+            control.outputHandle->SetOutputMute(output, 1);
+    }
+    Clock::sleepMs(kDspMutePauseMs);
+    OutputHandle_2D::SetI2CEnable(false);
+    LOG_INFO("********************** devie poweroff start...");
+
+    armWakeSources();
+    if (autoOnMethodZero())
+        PowerMethodLock::remove();
+    control.dspReady = false;
+
+    LOG_INFO("set hardware rw disable");
+    muteAmpPaths(*this);
+    Clock::sleepMs(kMuteStepMs);
+    LOG_INFO("set amp output mute");
+    setAmpDisable(1);
+    Clock::sleepMs(kMuteStepMs);
+    LOG_INFO("set amp disable");
+    muteoutput(1);
+    Clock::sleepMs(kMuteStepMs);
+    LOG_INFO("set output mute");
+    if (control.inputHandle)
+        control.inputHandle->MuteInputStage();
+
+    Clock::sleepMs(kPowerOffSettleMs);
+    control.NotifyPowerStatus(0);
+    if (PowerMethodLock::present()) {
+        runBoardPowerScript("poweroffWithoutdsp");
+    } else {
+        if (OutputHandle_2D* dsp = boardDsp())
+            dsp->CodecShutdown();
+        const bool upgrading =
+            control.withRecords([&] { return control.usbUpdate.upgrading != 0; });
+        runBoardPowerScript(upgrading ? "poweroffBeforeUpgrade" : "poweroff");
+    }
+    leds().SetLedState(kPowerLedSlot, 0);
+    leds().ClearReady();
+    if (mFtmMode == 1) {
+        LOG_INFO("FTM mode, sleep for 5 seconds, then set mFtmPowerFlag to false");
+        Clock::sleepMs(kFactoryTestPauseMs);
+        mFtmPowerFlag = false;
+    }
+    stampPowerOff();
+    StopAutoStandbyTimer();
+    power.transition(after);
+    control.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+    LOG_INFO("********************** devie poweroff end...");
+}
+
+void HardwareControl2D::powerDownDspOnly(PowerState after) {
+    LOG_INFO("power down the dsp");
+    OutputHandle_2D::SetI2CEnable(false);
+    if (OutputHandle_2D* dsp = boardDsp())
+        dsp->CodecShutdown();
+    runBoardPowerScript("poweroff");
+    stampPowerOff();
+    power.transition(after);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "interfaces/web/configure.h"
+
+// The web command "configure": the device's product identifier, and the configuration page's
+// backup, restore and log export.
+class ConfigConfigure : public Configure {
+public:
+    // "sku_id": the model, '-' and the last six characters of the MAC address. 0.
+    int GetConfigure(cJSON* response) override;
+    // "type" "configure", then each word of "changed_item" answered in order
+    // (ConfigPageHandle::HandleConfigRequest). 0.
+    int SetConfigure(cJSON* request, cJSON* response) override;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "interfaces/web/configure.h"
+
+// The web commands "factory_reset" and "factory": the text clients are told, then the device
+// powers off, forgets its login user and settings and restarts.
+class FactoryResetConfigure : public Configure {
+public:
+    // Adds nothing: 0.
+    int GetConfigure(cJSON* response) override;
+    // Adds nothing: 0 (if the process still runs by then).
+    int SetConfigure(cJSON* request, cJSON* response) override;
+};

@@ -1,0 +1,49 @@
+#include "interfaces/web/modifyusernameconfigure.h"
+
+#include <string>
+
+#include <cjson/cJSON.h>
+
+#include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "interfaces/web/webaccount.h"
+#include "interfaces/web/webtokens.h"
+
+namespace {
+
+constexpr int kChanged = 200;
+constexpr int kSameName = 407;
+
+}  // namespace
+
+int ModifyUsernameConfigure::GetConfigure(cJSON*) {
+    return 0;
+}
+
+int ModifyUsernameConfigure::SetConfigure(cJSON* request, cJSON* response) {
+    const std::string name = requiredText(request, "username");
+    cJSON_AddStringToObject(response, "type", "user_name");
+    cJSON_AddNumberToObject(response, "status", kStatusOk);
+    cJSON_AddStringToObject(response, "username", name.c_str());
+    UserRecord user = webUser();
+    if (name == user.username) {
+        cJSON_AddNumberToObject(response, "errcode", kSameName);
+        return 0;
+    }
+    if (name.empty())
+        return 0;
+    SystemControl& hub = SystemControl::getInstance();
+    // The root and service accounts must never be taken over by the web account.
+    if (!isAcceptableUserName(name) || hub.IsSystemUserExist(name)) {
+        LOG_ERROR("web user name refused");
+        return 0;
+    }
+    hub.DeleteSystemUser(user.username);
+    user.changetype = 1;
+    user.username = name;
+    WebTokens::getInstance().revokeAllBut(requestToken(request));
+    cJSON_AddNumberToObject(response, "errcode", kChanged);
+    saveWebUser(user);
+    hub.CheckUserAndPassword(user.username, user.passwd);
+    return 0;
+}

@@ -1,0 +1,35 @@
+#include "interfaces/web/serialnumberconfigure.h"
+
+#include <cjson/cJSON.h>
+
+#include "control/systemcontrol.h"
+#include "foundation/constants.h"
+#include "foundation/logging.h"
+#include "foundation/tools.h"
+
+bool isValidSerialNumber(const std::string& serialNumber) {
+    if (serialNumber.empty() || serialNumber.size() > static_cast<size_t>(kSerialLength))
+        return false;
+    for (const char c : serialNumber) {
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    }
+    return true;
+}
+
+int SerialNumberConfigure::GetConfigure(cJSON*) {
+    return 0;
+}
+
+int SerialNumberConfigure::SetConfigure(cJSON* request, cJSON*) {
+    const std::string serialNumber = requiredText(request, "value");
+    if (!isValidSerialNumber(serialNumber)) {
+        LOG_ERROR("serial number refused: not 1 to %d printable characters", kSerialLength);
+        return 0;
+    }
+    Tools::writeSerialNumber(serialNumber);
+    const std::string stored = Tools::readSerialNumber();
+    SystemControl& hub = SystemControl::getInstance();
+    hub.withRecords([&] { hub.system.serialnumber = stored; });
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "foundation/settingrecords.h"
+
+struct cJSON;
+
+// The web account shared by the account commands: its record, kept in the hub and the
+// settings database, and the login tokens that changes to it revoke.
+
+// A copy of the hub's record.
+UserRecord webUser();
+// Stores the record in the hub and the database. Its logged-in flag is set while a token of a
+// full login is held, whatever the copy said.
+void saveWebUser(UserRecord user);
+// The request's "token" (key in any letter case), or empty when it has none.
+std::string requestToken(const cJSON* request);
+// A name the account may take: 1 to 32 letters, digits, '_', '-' and '.', not starting with
+// '-'. It becomes a system account and a line of the SSH server's configuration.
+bool isAcceptableUserName(const std::string& name);

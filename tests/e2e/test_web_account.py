@@ -1,0 +1,200 @@
+"""The web account through a real websocket client: the login with its lock-outs, the tokens
+each login gets and what revokes them, and the password and user name changes that the
+board's account files follow."""
+import asyncio
+import json
+import time
+
+import pytest
+
+from conftest import wait_for
+from settingsstore import password_matches, query
+from systemfiles import PASSWD, SHADOW, SSHD_CONFIG, accounts, read, snapshot
+from webclient import (PASSWORD, USER, ask, heartbeat, login, page, start_logged_in_account,
+                       web_server_up)
+
+# The daemon's time runs this much faster, so that lock-outs end sooner.
+SPEED = 5
+NEW_PASSWORD = "n3w pass'word"
+
+
+def restart(board):
+    board.stop()
+    board.start()
+    wait_for(web_server_up, what="the web server")
+
+
+@pytest.fixture
+def fast_board(board, monkeypatch):
+    monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
+    board.start()
+    wait_for(web_server_up, what="the web server")
+    return board
+
+
+@pytest.fixture
+def daemon(board):
+    start_logged_in_account(board)
+    return board
+
+
+async def put(ws, token, type_, num=1, **keys):
+    return json.loads(await ask(ws, dict(type=type_, direction="put", token=token, num=num,
+                                         **keys)))
+
+
+async def read_settings(ws, token):
+    return json.loads(await ask(ws, {"type": "system_settings", "direction": "get",
+                                     "token": token, "num": 9}))
+
+
+def sleep_program_seconds(seconds):
+    time.sleep(seconds / SPEED + 0.5)
+
+
+def login_request(user, password):
+    return {"type": "login", "username": user, "password": password}
+
+
+WRONG_ONES = [("wrong user", "root", NEW_PASSWORD), ("wrong password", USER, PASSWORD),
+              ("user in other letters", USER.upper(), NEW_PASSWORD),
+              ("password in other letters", USER, NEW_PASSWORD.upper())]
+
+
+def test_login_with_factory_credentials_then_lock_outs_that_double_and_outlast_a_restart(
+        fast_board):
+    async def run():
+        ws = await page()
+        factory = json.loads(await ask(ws, login_request(USER, PASSWORD)))
+        assert factory["errcode"] == 403
+        token = factory["token"]
+        # The factory-credential token opens the account commands alone.
+        assert await read_settings(ws, token) == {"num": 9, "status": 402}
+        assert (await put(ws, token, "reboot"))["status"] == 402
+        assert (await put(ws, token, "heartbeat_request"))["status"] == 200
+        assert (await put(ws, token, "password", old_password=PASSWORD,
+                          password=NEW_PASSWORD))["errcode"] == 200
+        # Still the account commands alone: the page logs in with the new credentials.
+        assert await read_settings(ws, token) == {"num": 9, "status": 402}
+
+        right = json.loads(await ask(ws, login_request(USER, NEW_PASSWORD)))
+        assert right["errcode"] == 200 and right["token"] != token
+        assert (await read_settings(ws, right["token"]))["status"] == 200
+
+        async def lock_out(wait):
+            for what, user, password in WRONG_ONES:
+                assert json.loads(await ask(ws, login_request(user, password))) == {
+                    "type": "login", "status": 200, "errcode": 400}, what
+            assert json.loads(await ask(ws, login_request(USER, "fifth"))) == {
+                "type": "login", "status": 200, "wait_time": wait}
+
+        async def locked():
+            reply = json.loads(await ask(ws, login_request(USER, NEW_PASSWORD)))
+            assert set(reply) == {"type", "status", "wait_time"}, reply
+            return reply["wait_time"]
+
+        await lock_out(30)
+        assert 0 <= await locked() <= 30
+        sleep_program_seconds(31)
+        assert json.loads(await ask(ws, login_request(USER, NEW_PASSWORD)))["errcode"] == 200
+
+        # A success starts the count again; lock-outs without one in between double.
+        await lock_out(30)
+        sleep_program_seconds(31)
+        await lock_out(60)
+        sleep_program_seconds(40)
+        assert 0 < await locked() <= 20
+        await ws.close()
+
+    asyncio.run(run())
+    assert query("SELECT failnumber FROM usersetting") == [(10,)]
+    restart(fast_board)
+
+    async def after_restart():
+        ws = await page()
+        assert "wait_time" in json.loads(await ask(ws, login_request(USER, NEW_PASSWORD)))
+        await ws.close()
+
+    asyncio.run(after_restart())
+
+
+def test_each_login_has_its_own_token_until_logout_a_password_change_or_a_restart(daemon):
+    async def run():
+        first, second, third = await page(), await page(), await page()
+        tokens = [await login(ws) for ws in (first, second, third)]
+        assert len(set(tokens)) == 3
+
+        assert await put(first, tokens[0], "logout") == {
+            "num": 1, "type": "logout", "status": 200, "errcode": 200}
+        assert await put(first, tokens[0], "logout") == {"num": 1, "status": 402}
+        assert (await put(second, tokens[1], "heartbeat_request"))["status"] == 200
+        assert (await read_settings(second, tokens[1]))["status"] == 200
+
+        assert (await put(second, tokens[1], "password", old_password=PASSWORD,
+                          password=NEW_PASSWORD))["errcode"] == 200
+        # Asked on a page of its own: the logged-in third page also gets the second's answers.
+        probe = await page()
+        assert (await put(probe, tokens[2], "heartbeat_request"))["status"] == 402
+        await probe.close()
+        assert (await read_settings(second, tokens[1]))["status"] == 200
+        for ws in (first, second, third):
+            await ws.close()
+        return tokens[1]
+
+    kept = asyncio.run(run())
+    restart(daemon)
+
+    async def after_restart():
+        ws = await page()
+        assert json.loads(await ask(ws, heartbeat(kept, 2))) == {"num": 2, "status": 402}
+        await ws.close()
+
+    asyncio.run(after_restart())
+
+
+def test_password_and_user_name_changes_reach_the_account_files(daemon):
+    async def run():
+        ws = await page()
+        token = await login(ws)
+        assert (await put(ws, token, "password", old_password=PASSWORD + "x",
+                          password=NEW_PASSWORD))["errcode"] == 400
+        assert (await put(ws, token, "password", old_password=PASSWORD,
+                          password=PASSWORD))["errcode"] == 405
+        assert (await put(ws, token, "password", old_password=PASSWORD,
+                          password=NEW_PASSWORD))["errcode"] == 200
+        (stored,), = query("SELECT passwd FROM usersetting")
+        assert password_matches(NEW_PASSWORD, stored)
+        assert accounts(SHADOW)[USER][1] == stored
+
+        assert await put(ws, token, "user_name", username=USER) == {
+            "num": 1, "type": "user_name", "status": 200, "username": USER, "errcode": 407}
+        assert (await put(ws, token, "user_name", username="op.1"))["errcode"] == 200
+        assert USER not in accounts(PASSWD) and USER not in accounts(SHADOW)
+        assert "op.1" in accounts(PASSWD)
+        assert accounts(SHADOW)["op.1"][1] == stored
+        assert "\nMatch User op.1\n" in read(SSHD_CONFIG)
+        assert query("SELECT username, changetype FROM usersetting") == [("op.1", 1)]
+        await ws.close()
+
+    asyncio.run(run())
+
+
+HOSTILE_NAMES = ["root", "sshd", "a b", "x\nMatch User root", "a" * 33, "-x", "", "a'b"]
+
+
+def test_hostile_user_names_change_nothing(daemon):
+    files = snapshot(PASSWD, SHADOW, SSHD_CONFIG)
+    stored = query("SELECT username, passwd FROM usersetting")
+
+    async def run():
+        ws = await page()
+        token = await login(ws)
+        for name in HOSTILE_NAMES:
+            assert await put(ws, token, "user_name", username=name) == {
+                "num": 1, "type": "user_name", "status": 200, "username": name}, name
+        assert (await put(ws, token, "heartbeat_request"))["status"] == 200
+        await ws.close()
+
+    asyncio.run(run())
+    assert snapshot(PASSWD, SHADOW, SSHD_CONFIG) == files
+    assert query("SELECT username, passwd FROM usersetting") == stored
