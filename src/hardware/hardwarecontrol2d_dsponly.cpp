@@ -57,7 +57,7 @@ void HardwareControl2D::onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock
         runBoardPowerScript("powerondsp");
         OutputHandle_2D::SetI2CEnable(true);
         SystemControl& hub = SystemControl::getInstance();
-        if (auto* dsp = dynamic_cast<OutputHandle_2D*>(hub.outputHandle.get()))
+        if (OutputHandle_2D* dsp = boardDsp())
             dsp->Init(1);
         Clock::sleepMs(kDspStartMs);
         if (hub.inputHandle)
