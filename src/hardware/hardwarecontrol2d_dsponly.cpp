@@ -78,6 +78,8 @@ void HardwareControl2D::watchSignal() {
                                     : kLineDetections;
     });
     std::array<int, kWatchedInputs> runs{};
+    // Each watch starts a window of its own: signal seen by an earlier one does not count.
+    mSignalSeen = false;
     Clock::TimePoint windowStart = Clock::now();
     for (;;) {
         // A request asked for meanwhile (a person's power-on or standby) ends the watch at
