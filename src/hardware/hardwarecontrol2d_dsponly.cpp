@@ -59,6 +59,9 @@ void HardwareControl2D::onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock
         SystemControl& hub = SystemControl::getInstance();
         if (OutputHandle_2D* dsp = boardDsp())
             dsp->Init(1);
+        // The download lost the output mode's settings: the next power-on applies it again,
+        // even when the lock file has it skip its own download.
+        mAmpMode = 0;
         Clock::sleepMs(kDspStartMs);
         if (hub.inputHandle)
             hub.inputHandle->init_only_dsp();

@@ -19,6 +19,9 @@ THRESHOLD = 5008
 LOUD = 0x00100000
 # The watch's 900 s window passes in about two seconds.
 WINDOW_SPEED = 500
+# What the output mode sets in the DSP: the amplifier outputs' limiters, output group 1's
+# volume, the mode switch.
+MODE_WORDS = (560, 563, 3587, 3586, 3594)
 
 
 def level_readings(events, word):
@@ -119,3 +122,20 @@ def test_signal_seen_by_an_earlier_watch_does_not_extend_the_next(board):
         board.wait_log("no signal on power dsp, will power off", timeout=60)
         probe.wait_state("off")
         assert "have signal on power dsp" not in board.log()
+
+
+def test_the_power_on_after_the_watch_sets_the_output_mode_again(board):
+    # With the lock file kept, a power-on skips the DSP's download and keeps the output mode it
+    # applied; the watch downloaded the DSP again, so the mode must be applied again.
+    started(board)
+    store("UPDATE systemsetting SET autoonmethod='2'")
+    with AmpBoard() as chips, PowerProbe() as probe:
+        assert probe.ask("on") == "ok"
+        mode = [chips.dsp_param(word) for word in MODE_WORDS]
+        assert probe.ask("off") == "ok"
+        watching(chips, probe)
+        assert [chips.dsp_param(word) for word in MODE_WORDS] != mode
+        chips.set_dsp_param(LEVEL_WORDS[0], LOUD)
+        wait_for(lambda: board.log().count("device poweron end...") == 2, timeout=60,
+                 what="the power-on after the watch")
+        assert [chips.dsp_param(word) for word in MODE_WORDS] == mode
