@@ -14,6 +14,7 @@
 #include "hardware/powertransitions.h"
 
 class EventProcess;
+class OutputHandle_2D;
 
 // The power manager: the unit's power state and its transitions (power-on, network standby,
 // low-power standby with suspend to RAM, the factory test's deep sleep, the DSP alone with its
@@ -29,9 +30,6 @@ class EventProcess;
 // The main thread serves the key input device (illusoryRun): the front-panel keys and the
 // detector inputs arrive there as key events. Hold times of the keys are counted from a press
 // seen by this run only.
-//
-// Not yet here: the output mode switches the relay and the output paths, the hub's mode text
-// and the amplifier outputs' attenuators and limiters, nothing more of the DSP.
 class HardwareControl2D : public TinyThread, public PowerTransitions {
 public:
     // Built on first use: the pin table set up, the wake-up device opened, the power request
@@ -116,7 +114,8 @@ public:
     // A pin table entry's line takes the text ("1\n", "0\n").
     void SetPinText(int entry, const char* text);
     // The amplifier mode of the mode switches: the hub's mode text and, while the unit is on,
-    // the output relay and paths and the amplifier outputs' attenuators and limiters.
+    // the output relay and paths and the mode's settings in the signal processor (limiters,
+    // dynamics, group 1's volume, voltage-line mode, 80 Hz high-pass) for the unit's model.
     void AMPModeSelectionHandle();
 
     // Amplifier protection. One check of the DC-error line, the protect input (while the
@@ -228,6 +227,8 @@ private:
     void acDetect(int value);
     // The start-up power decision of illusoryRun.
     void startupPowerDecision();
+    // The board's output handle; none with a test's stand-in for the signal processor.
+    static OutputHandle_2D* boardDsp();
 
     PowerStateMachine power;
     // Serialises the power transitions.

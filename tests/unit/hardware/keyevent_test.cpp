@@ -1,43 +1,37 @@
-#include "hardware/keyevent.h"
-
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
+#include "hardware/keyevent.h"
+
+// The key input device hands over 16-byte records in the board's 32-bit layout (a 64-bit
+// host's own input_event is 24 bytes, its code and value 8 bytes further on). Every byte of the
+// time and type differs from the code and value, so a read at host offsets shows.
 namespace {
 
-// Records as the board's kernel writes them: seconds, microseconds, type, code, value, each
-// little-endian; the time stamp and type never reach the code and value.
-struct Case {
-    uint8_t record[KeyEvent::kSize];
-    unsigned code;
-    int value;
-};
-
-const Case kCases[] = {
-    // The reset key pressed.
-    {{0x10, 0x20, 0x30, 0x40, 0x01, 0x02, 0x03, 0x04, 0x01, 0x00, 0x64, 0x00, 0x00, 0x00, 0x00,
-      0x00},
-     100,
-     0},
-    // Mains detect back (value 1), a time stamp full of ones.
-    {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x71, 0x00, 0x01, 0x00, 0x00,
-      0x00},
-     113,
-     1},
-    // A code above one byte, a negative value.
-    {{0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF}, 0x1234, -2},
-    // The largest code, the smallest value.
-    {{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80}, 0xFFFF, INT32_MIN},
-    // A synchronisation record.
-    {{0}, 0, 0},
-};
-
-TEST(KeyEvent, ParsesTheBoards16ByteLayout) {
-    for (const Case& c : kCases) {
-        const KeyEvent event = KeyEvent::parse(c.record);
-        EXPECT_EQ(c.code, event.code);
-        EXPECT_EQ(c.value, event.value);
+TEST(KeyEventLayout, CodeAndValueAreReadAtTheirOffsetsLittleEndianAndSigned) {
+    struct Case {
+        uint8_t code[2];
+        uint8_t value[4];
+        unsigned expectedCode;
+        int expectedValue;
+    };
+    const Case cases[] = {
+        {{0x01, 0x02}, {0x01, 0x00, 0x00, 0x00}, 0x0201, 1},
+        {{0x42, 0x01}, {0x02, 0x00, 0x00, 0x00}, 0x0142, 2},
+        {{0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFF, -1},
+        {{0x10, 0x00}, {0x78, 0x56, 0x34, 0x12}, 0x10, 0x12345678},
+    };
+    for (const Case& c : cases) {
+        uint8_t record[KeyEvent::kSize] = {0xA1, 0xA2, 0xA3, 0xA4, 0xB1,
+                                           0xB2, 0xB3, 0xB4, 0xC1, 0xC2};
+        record[10] = c.code[0];
+        record[11] = c.code[1];
+        for (int i = 0; i < 4; ++i)
+            record[12 + i] = c.value[i];
+        const KeyEvent event = KeyEvent::parse(record);
+        EXPECT_EQ(c.expectedCode, event.code) << c.expectedCode;
+        EXPECT_EQ(c.expectedValue, event.value) << c.expectedValue;
     }
 }
 
