@@ -69,6 +69,7 @@ class DanteFixture:
         return self.answers.get(timeout=scaled(timeout))
 
     def printed(self):
+        """The printouts read so far: they come apart from the answers, so tests wait for them."""
         with self.lock:
             return list(self.lines)
 
