@@ -1,5 +1,7 @@
 #include "board.h"
 
+#include "boardinputs.h"
+
 namespace ampboard {
 
 namespace {
@@ -10,17 +12,19 @@ constexpr const char* kLedEnableLine = "/sys/class/gpio/gpio174/value";
 // What each verb of the board power script switches. The DSP has a supply of its own: the
 // DSP-only listening state powers it with the audio inputs; the power-off that keeps the DSP
 // keeps the codec set up too.
+// The amplifier's 75 V rail comes up with the whole unit only.
 struct PowerVerb {
     const char* verb;
     bool on;
     std::vector<const char*> chips;
+    bool rail;
 };
 const PowerVerb kPowerVerbs[] = {
-    {"poweron", true, {"dsp", "adc1", "adc2", "volume", "codec", "leds"}},
-    {"powerondsp", true, {"dsp", "adc1", "adc2", "volume", "codec"}},
-    {"poweroff", false, {"dsp", "adc1", "adc2", "volume", "codec", "leds"}},
-    {"poweroffBeforeUpgrade", false, {"dsp", "adc1", "adc2", "volume", "codec", "leds"}},
-    {"poweroffWithoutdsp", false, {"adc1", "adc2", "volume", "leds"}},
+    {"poweron", true, {"dsp", "adc1", "adc2", "volume", "codec", "leds"}, true},
+    {"powerondsp", true, {"dsp", "adc1", "adc2", "volume", "codec"}, false},
+    {"poweroff", false, {"dsp", "adc1", "adc2", "volume", "codec", "leds"}, false},
+    {"poweroffBeforeUpgrade", false, {"dsp", "adc1", "adc2", "volume", "codec", "leds"}, false},
+    {"poweroffWithoutdsp", false, {"adc1", "adc2", "volume", "leds"}, false},
 };
 
 }  // namespace
@@ -60,6 +64,8 @@ bool Board::runPowerScript(const std::string& verb) {
         log.record(std::move(event));
         for (const char* name : entry.chips)
             chip(name)->setPowered(entry.on);
+        inputs::setAdcRaw(inputs::kRailChannel,
+                          entry.rail ? inputs::kRailUpRaw : inputs::kRailDownRaw);
         return true;
     }
     return false;

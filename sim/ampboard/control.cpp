@@ -1,11 +1,13 @@
 #include "control.h"
 
 #include <limits>
+#include <map>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "board.h"
+#include "boardinputs.h"
 #include "panel.h"
 
 namespace ampboard {
@@ -212,6 +214,79 @@ void gpioHold(Board& board, const json& request, json&) {
                      static_cast<int>(required(request, "level", 1)));
 }
 
+bool flag(const json& request, const char* key) {
+    if (!request.contains(key) || !request[key].is_boolean())
+        throw VerbError(std::string("\"") + key + "\" must be true or false");
+    return request[key].get<bool>();
+}
+
+void check(bool done, const std::string& what) {
+    if (!done)
+        throw VerbError("could not " + what);
+}
+
+void adcRaw(Board&, const json& request, json&) {
+    const auto channel = static_cast<int>(required(request, "channel", inputs::kAdcChannels - 1));
+    check(inputs::setAdcRaw(channel, static_cast<long>(required(request, "raw", 0xFFFFFF))),
+          "write the ADC channel's raw file");
+}
+
+// The amplifier's DC-error line and its protect input; the VolC accessory's detect line.
+constexpr int kDcErrorGpio = 265;
+constexpr int kVolcDetectGpio = 1;
+constexpr int kProtectKeyCode = 104;
+
+void dcError(Board&, const json& request, json&) {
+    check(inputs::setLine(kDcErrorGpio, flag(request, "on") ? 1 : 0), "set GPIO 265");
+}
+
+void protect(Board&, const json& request, json&) {
+    // The status file reads 1 while protected; the key event's value 1 is the idle input.
+    const bool on = flag(request, "on");
+    const std::string only = request.contains("only") ? text(request, "only") : "";
+    if (!only.empty() && only != "value" && only != "event")
+        throw VerbError("\"only\" must be \"value\" or \"event\"");
+    if (only != "event")
+        check(inputs::setKeys({{"protect", on ? 1 : 0}}), "set the gpio-keys value \"protect\"");
+    if (only != "value")
+        check(inputs::sendKeyEvent(kProtectKeyCode, on ? 0 : 1), "write the key event");
+}
+
+// The output-mode switch's positions: the gpio-keys value of each (the active one reads 0)
+// and its key code.
+struct ModePosition {
+    const char* name;
+    const char* key;
+    int code;
+};
+constexpr ModePosition kModePositions[] = {{"100V", "sw_100v", 105},
+                                           {"70V", "sw_70v", 106},
+                                           {"8 Ohm", "sw_8o", 107},
+                                           {"4 Ohm", "sw_4o", 108}};
+
+void modeSwitch(Board&, const json& request, json&) {
+    const std::string position = text(request, "position");
+    const ModePosition* chosen = nullptr;
+    for (const ModePosition& candidate : kModePositions) {
+        if (position == candidate.name)
+            chosen = &candidate;
+    }
+    if (!chosen && position != "none")
+        throw VerbError("no switch position \"" + position + "\"");
+    std::map<std::string, int> keys;
+    for (const ModePosition& candidate : kModePositions)
+        keys[candidate.key] = &candidate == chosen ? 0 : 1;
+    check(inputs::setKeys(keys), "set the switches' gpio-keys values");
+    // Between positions: the last switch let go.
+    check(chosen ? inputs::sendKeyEvent(chosen->code, 1)
+                 : inputs::sendKeyEvent(kModePositions[0].code, 0),
+          "write the key event");
+}
+
+void volc(Board&, const json& request, json&) {
+    check(inputs::setLine(kVolcDetectGpio, flag(request, "plugged") ? 1 : 0), "set GPIO 1");
+}
+
 struct Verb {
     const char* name;
     const char* arguments;
@@ -259,6 +334,22 @@ const Verb kVerbs[] = {
      gpioGet},
     {"gpio.hold", "pin, level", "holds an input line's level (0 or 1) for getgpiovalue.sh",
      gpioHold},
+    {"adc", "channel, raw",
+     "the raw code (12 bits: 3300 mV over 4096) of a housekeeping ADC channel: 1 and 3 the "
+     "temperature sensors, 2 the 75 V rail behind a divider of 11 (the board power script sets "
+     "it), 5 the VolC knob",
+     adcRaw},
+    {"dcerror", "on", "the amplifier's DC-error line (GPIO 265) raised or dropped", dcError},
+    {"protect", "on, only",
+     "the amplifier's protect input: its gpio-keys value \"protect\" (1 protected) and key event "
+     "104 (value 0 protected, 1 released); with only \"value\" or \"event\", that one alone",
+     protect},
+    {"modeswitch", "position",
+     "the output-mode switch to \"100V\", \"70V\", \"8 Ohm\", \"4 Ohm\" or \"none\" (between "
+     "positions): the gpio-keys values sw_100v, sw_70v, sw_8o, sw_4o (the active one 0) and a "
+     "key event 105 to 108",
+     modeSwitch},
+    {"volc", "plugged", "the VolC accessory plugged in or out: its detect line, GPIO 1", volc},
     {"input.clip", "input, clip",
      "analogue input 1 to 4 clipping or not: its ADC's register 0x61 shows 0x10 while either of "
      "its inputs clips",

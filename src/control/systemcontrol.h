@@ -207,6 +207,10 @@ public:
     int SetOutputAttenuator(int output, float dB);
     // 1, or 0 for an output outside 0..5.
     int SetOutputAttenuatorMute(int output, int mute);
+    // The trigger's whole-device mute (1) or its release (0): every output muted in the DSP
+    // over its own mute, which stays stored as it is; releasing writes the stored mutes again.
+    // While it holds, the outputs' mute changes are stored but the DSP keeps them muted.
+    void SetDeviceMute(int status);
     // -80..0 dB to the DSP, not stored. 0.
     int SetOutputLimiter(int output, float dB);
     // Every stored output value to the DSP at power-on. 1.
@@ -324,6 +328,8 @@ public:
     std::atomic<bool> skipSystemReport{false};
     std::atomic<bool> inputChanging{false};
     std::atomic<bool> dspReady{false};
+    // The trigger's whole-device mute holds (SetDeviceMute).
+    std::atomic<bool> deviceMute{false};
     std::unique_ptr<DuckingProcess> ducking;
     std::atomic<int> modelType{0};  // 0 Z100, 1 Z200
 
@@ -386,6 +392,8 @@ private:
     int setOtherOutputMuteLocked(int output, int mute);
     int setOutputAttenuatorLocked(int output, float dB);
     int setOutputAttenuatorMuteLocked(int output, int mute);
+    // The output's stored level to the DSP with the mute, or muted while the device mute holds.
+    void writeAttenuatorLocked(int output, int mute);
     int updateOutputEqInfoLocked(int output, int band, const std::string& key,
                                  const std::string& value);
     void applyOutputEqBandLocked(int output, int band);

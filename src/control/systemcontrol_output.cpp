@@ -339,7 +339,7 @@ int SystemControl::setOutputAttenuatorLocked(int output, float dB) {
     });
     // Written even when the level is unchanged.
     if (OutputHandle* dsp = readyDsp())
-        dsp->SetAttenuator(output, dB, muted ? 1 : 0);
+        dsp->SetAttenuator(output, dB, muted || deviceMute ? 1 : 0);
     float present = 0;
     if (!parseDecimal(level, present))
         LOG_DEBUG("stored atte_level \"%s\" of output %d is not a number", level.c_str(),
@@ -359,6 +359,20 @@ int SystemControl::SetOutputAttenuatorMute(int output, int mute) {
 
 int SystemControl::setOutputAttenuatorMuteLocked(int output, int mute) {
     storeSetting(outputs, output, &OutputSetting::atte_mute, mute ? "mute" : "unmute");
+    writeAttenuatorLocked(output, mute);
+    return 1;
+}
+
+void SystemControl::SetDeviceMute(int status) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    deviceMute = status != 0;
+    for (int output = 0; output < kOutputCount; ++output) {
+        const bool stored = withRecords([&] { return outputs[output].atte_mute == "mute"; });
+        writeAttenuatorLocked(output, stored ? 1 : 0);
+    }
+}
+
+void SystemControl::writeAttenuatorLocked(int output, int mute) {
     if (OutputHandle* dsp = readyDsp()) {
         // The level as stored, decimals and all.
         StoredNumbers numbers;
@@ -366,9 +380,8 @@ int SystemControl::setOutputAttenuatorMuteLocked(int output, int mute) {
                                             0.0f, "atte_level");
         if (!numbers.ok())
             LOG_DEBUG("parse error: %s", numbers.errors().c_str());
-        dsp->SetAttenuator(output, level, mute);
+        dsp->SetAttenuator(output, level, mute || deviceMute ? 1 : 0);
     }
-    return 1;
 }
 
 int SystemControl::SetOutputLimiter(int output, float dB) {

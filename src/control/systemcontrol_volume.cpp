@@ -81,7 +81,7 @@ int SystemControl::setOtherOutputMuteLocked(int output, int mute) {
     storeSetting(outputs, output, &OutputSetting::atte_mute, text);
     storeSetting(otherOutputs, output, &OtherOutputSetting::output_mute, text);
     if (OutputHandle* dsp = readyDsp())
-        dsp->SetOutputMute(output, mute);
+        dsp->SetOutputMute(output, mute || deviceMute ? 1 : 0);
     return 1;
 }
 

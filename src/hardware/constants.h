@@ -7,8 +7,10 @@ inline constexpr const char* kKeyInputDevice = "/dev/input/event1";
 // Present while the DSP program and the codec stay initialised from an earlier power-on.
 inline constexpr const char* kPowerMethodLockFile = "/tmp/norvik_power_method_check_lock";
 
-// Front-panel LED slots (CurrentLed); the ones the hub sets are in control/ledslots.h.
+// Front-panel LED slots (CurrentLed); the ones the hub sets are in control/ledslots.h. Slot
+// 8, the level bar's override, shows amplifier protection.
 inline constexpr int kLedSlots = 12;
+inline constexpr int kProtectionLedSlot = 8;
 
 // Register bus nodes, and the 8-bit address of the SigmaDSP on the first.
 inline constexpr const char* kI2cBus0 = "/dev/i2c-0";
@@ -57,3 +59,8 @@ inline constexpr int kLedDriverAddress = 0x68;
 inline constexpr int kLedDriverEnableGpio = 174;
 inline constexpr int kPowerLedFirstGpio = 14;
 inline constexpr int kPowerLedSecondGpio = 12;
+
+// Amplifier protection's DC-error line (1 on an error).
+inline constexpr int kDcErrorGpio = 265;
+// The VolC accessory's detect line (1 while plugged in).
+inline constexpr int kVolcDetectGpio = 1;

@@ -16,6 +16,8 @@
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
 #include "hardware/constants.h"
+#include "hardware/eventprocess.h"
+#include "hardware/keyevent.h"
 #include "hardware/leds/currentled.h"
 #include "hardware/powerhandle.h"
 
@@ -26,6 +28,10 @@ constexpr std::array<int, 12> kPinTable = {96, 97, 98, 99, 266, 232, 263, 233, 1
 constexpr int kFirstOutputPin = 4;
 constexpr int kFirstPhantomPin = 7;
 
+// Key codes: the amplifier's protect input; the output-mode switches (100 V, 70 V, 8 and 4 ohms).
+constexpr unsigned kProtectKey = 104;
+constexpr unsigned kModeSwitchKeys[] = {105, 106, 107, 108};
+
 }  // namespace
 
 HardwareControl2D& HardwareControl2D::getInstance() {
@@ -34,7 +40,7 @@ HardwareControl2D& HardwareControl2D::getInstance() {
     return *instance;
 }
 
-HardwareControl2D::HardwareControl2D() : mPins(kPinTable) {
+HardwareControl2D::HardwareControl2D() : mEventProcess(new EventProcess(*this)), mPins(kPinTable) {
     mWakeupFd = open(kWakeupDevice, O_RDWR | O_CLOEXEC);
     if (mWakeupFd < 0)
         LOG_ERROR("failed to open %s", kWakeupDevice);
@@ -47,26 +53,69 @@ HardwareControl2D::HardwareControl2D() : mPins(kPinTable) {
         if (entry >= kFirstPhantomPin)
             SetPinText(entry, "0\n");
     }
+    ExportGpio(kDcErrorGpio);
+    SetDirectionIn(kDcErrorGpio);
+    openVolcDetectLine();
     // Last: the queue's thread may carry out a request at once.
     PowerOnOffEventHandler::getInstance().bind(this);
 }
 
 void HardwareControl2D::illusoryRun() {
+    mEventProcess->start();
     SystemControl::getInstance().StartDuckingProcess();
     const int fd = open(kKeyInputDevice, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         LOG_ERROR("failed to open device: %s", kKeyInputDevice);
         return;
     }
-    char event[16];
+    uint8_t record[KeyEvent::kSize];
     for (;;) {
         // Waits in poll, never in read: a signal that lands on this thread (the kernel's first
         // choice) then reaches its handler at once under ThreadSanitizer too.
         pollfd key{fd, POLLIN, 0};
         if (poll(&key, 1, -1) <= 0)
             continue;
-        if (read(fd, event, sizeof event) <= 0)
+        const ssize_t got = read(fd, record, sizeof record);
+        if (got <= 0) {
             Clock::sleepFor(std::chrono::seconds(1));
+            continue;
+        }
+        if (got != static_cast<ssize_t>(sizeof record))
+            continue;
+        const KeyEvent event = KeyEvent::parse(record);
+        if (event.code != 0)
+            handlekeyevent(event.code, event.value);
+    }
+}
+
+void HardwareControl2D::handlekeyevent(unsigned code, int value) {
+    switch (code) {
+        case kProtectKey:
+            LOG_INFO("protect key event value: %d", value);
+            if (value == 1)
+                return;
+            if (mProtectLatch) {
+                LOG_INFO("amp_protect value is 1");
+                return;
+            }
+            LOG_INFO("amp_protect value is 0");
+            if (!mEventProcess->mProtectCheckOn) {
+                LOG_INFO("getamp_sig_check value is false");
+                return;
+            }
+            LOG_INFO("getamp_sig_check value is true");
+            LOG_INFO("Critical: velmor_Protected detected");
+            tripProtectInput();
+            return;
+        case kModeSwitchKeys[0]:
+        case kModeSwitchKeys[1]:
+        case kModeSwitchKeys[2]:
+        case kModeSwitchKeys[3]:
+            LOG_INFO("select mode key event value: %d", value);
+            AMPModeSelectionHandle();
+            return;
+        default:
+            return;
     }
 }
 

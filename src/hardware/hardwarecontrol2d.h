@@ -11,6 +11,8 @@
 #include "hardware/powerstate.h"
 #include "hardware/powertransitions.h"
 
+class EventProcess;
+
 // The power manager: the unit's power state and its transitions (power-on, network standby,
 // low-power standby with suspend to RAM, the factory test's deep sleep, the DSP alone with its
 // signal watch), the wake-up sources, the amplifier's enable and mute lines; and the state the
@@ -22,18 +24,22 @@
 // then the power lock, then the LED lock, then the register buses' lock. No lock is held while
 // the board is suspended or the DSP-only watch waits between its passes.
 //
-// Not yet here: the main loop serves no key (it drops the key device's events and makes no
-// start-up decision), the auto-standby countdown is armed but never expires, and the output
-// mode switches the relay and the output paths, the hub's mode text and the amplifier
-// outputs' attenuators and limiters, nothing more of the DSP.
+// Not yet here: the main loop serves only the protect input and the output-mode switches (it
+// drops the key device's other events and makes no start-up decision), the monitoring loop
+// reads the ADC but checks no input clipping, the auto-standby countdown is armed but never
+// expires, and the output mode switches the relay and the output paths, the hub's mode text
+// and the amplifier outputs' attenuators and limiters, nothing more of the DSP.
 class HardwareControl2D : public TinyThread, public PowerTransitions {
 public:
     // Built on first use: the pin table set up, the wake-up device opened, the power request
     // queue bound to it. It powers nothing on.
     static HardwareControl2D& getInstance();
 
-    // Returns only when the key input device cannot be opened.
+    // The main thread's loop: starts the monitoring loop and the ducking process, then serves
+    // the key input device's events. Returns only when the device cannot be opened.
     void illusoryRun();
+    // One key event: the protect input (104) and the output-mode switches (105..108).
+    void handlekeyevent(unsigned code, int value);
 
     // Power-on: the audio chain up, every stored setting applied, the amplifier unmuted. 0.
     int device_poweron() override;
@@ -95,10 +101,26 @@ public:
     // the output relay and paths and the amplifier outputs' attenuators and limiters.
     void AMPModeSelectionHandle();
 
-    // Polls the VolC accessory's detect line.
-    void CheckVolcStatus() {}
-    // Whether the VolC accessory is plugged in; the placeholder watches no detect line.
-    bool GetVolcConnected() const { return false; }
+    // Amplifier protection. One check of the DC-error line, the protect input (while the
+    // checks are on and no trip is latched) and the temperature: while any error bit is set
+    // the amplifier is disabled and the protection indication (LED slot 8) locked on, and the
+    // web page told; when all clear, the amplifier enabled again. 1.
+    int AmpProtectHandler();
+    // The amplifier enable line while the unit is on (1 disables, else enables again what
+    // protection disabled); nothing while off.
+    void output1handle(int disable);
+    // The factory test's clear: the protect-input trip cleared, then the unit powered off and
+    // on again unless a power-off already recovered it.
+    void ClearAmpProtect();
+    // A power-off's clear of the protect-input trip.
+    void ClearAmpProtectFlag();
+    void SetAmpProtected(int flag) { mAmpProtected = flag != 0; }
+
+    // Polls the VolC accessory's detect line (the ducking process, while on and the DSP ready).
+    void CheckVolcStatus();
+    // Whether the VolC accessory is plugged in: its knob owns outputs 0 and 1's volume.
+    bool GetVolcConnected() const;
+    void SetVolcConnected(bool connected);
     // Whether any input carries signal, which holds the auto-standby countdown.
     void UpdateInputStat(int) {}
 
@@ -129,6 +151,17 @@ public:
     std::atomic<bool> mClipDetectEnable{true};
     // The end of the last power-off: milliseconds of the program's steady clock.
     std::atomic<int64_t> mPowerOffTime{0};
+    // Protection's error bits (kDcError, kProtectInput, kOverTemperature).
+    static constexpr unsigned kDcError = 1;
+    static constexpr unsigned kProtectInput = 2;
+    static constexpr unsigned kOverTemperature = 4;
+    std::atomic<unsigned> mErrorFlags{0};
+    // A protect-input trip is latched: later protect-input checks are skipped.
+    std::atomic<int> mProtectLatch{0};
+    // The VolC accessory was removed and its volume restore has not run yet.
+    std::atomic<bool> mVolcJustRemoved{false};
+    // The monitoring loop: ADC polling and protection checks are switched by the transitions.
+    EventProcess* const mEventProcess;
 
 protected:
     // The amplifier protection's release watcher: never started.
@@ -158,6 +191,11 @@ private:
     void stampPowerOff();
     // The stored gains and level bar of power-on step 14.
     void applyOutputVolumes();
+    // The protect input's trip: latched until a power-off or the factory test's clear.
+    void tripProtectInput();
+    // Protection disables the amplifier: slot 8 locked on, the web page told.
+    void protect();
+    void openVolcDetectLine();
 
     PowerStateMachine power;
     // Serialises the power transitions.
@@ -174,6 +212,13 @@ private:
     std::atomic<int> mPhantomMask{0};
     // The switch code of the mode applied last; 0 until one is.
     std::atomic<int> mAmpMode{0};
+    // The enable line was cut by protection; recovery from the last protection is done.
+    std::atomic<bool> mAmpDisabled{false};
+    std::atomic<bool> mRecovered{true};
+    // The VolC detect line's value file, read-only; -1 when it cannot be opened.
+    int mVolcDetFd = -1;
+    mutable std::mutex mVolcMutex;
+    bool mVolcConnected = false;
     // The auto-standby countdown: armed, and its length in seconds.
     std::atomic<bool> mStandbyArmed{false};
     std::atomic<int> mStandbySeconds{0};

@@ -1,11 +1,13 @@
 #include "hardware/hardwarecontrol2d.h"
 
+#include "control/constants.h"
+#include "control/frontends.h"
 #include "control/ledslots.h"
 #include "control/systemcontrol.h"
+#include "foundation/gpio.h"
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
-#include "hardware/audio/outputhandle_2d.h"
 #include "hardware/leds/currentled.h"
 
 // The amplifier's output paths, the device mute, phantom power and the amplifier mode.
@@ -58,9 +60,8 @@ void playThrough(HardwareControl2D& control, int path) {
 int HardwareControl2D::SetDeviceMuteStatus(int status) {
     LOG_INFO("set device mute status: %d", status);
     mDeviceMute = status;
-    SystemControl& hub = SystemControl::getInstance();
-    for (int output = 0; output < OutputHandle_2D::kChannels; ++output)
-        hub.SetOutputAttenuatorMute(output, status);
+    // The outputs' own mutes stay stored: the release brings them back.
+    SystemControl::getInstance().SetDeviceMute(status);
     setAmpOutputMute(status);
     CurrentLed::getInstance().SetLedState(kMuteLedSlot, status);
     return 0;
@@ -116,6 +117,8 @@ void HardwareControl2D::AMPModeSelectionHandle() {
         return;
     LOG_INFO("amp_sel_val: %d, mode: %d", mAmpMode.load(), code);
     mAmpMode = code;
+    if (hub.frontEnds)
+        hub.frontEnds->ReportSwitchMode(code);
     if (mode) {
         SetPinText(kRelayEntry, mode->relay);
         if (!mAmpOutMuted)
@@ -132,5 +135,9 @@ void HardwareControl2D::AMPModeSelectionHandle() {
         hub.withRecords([&] { hub.ampMode = mode->text; });
         LOG_INFO("AMP Mode Change :%s Mode", mode->logName);
     }
+    LOG_INFO("4o8o status: %c, 70V10V status: %c", ReadGpioValue(mPins[kPathEntry[0]]),
+             ReadGpioValue(mPins[kPathEntry[1]]));
+    LOG_INFO("protect_event_value: %d", Tools::ReadProtectKey());
+    LOG_INFO("amp module value: %c", ReadGpioValue(kAmpEnableGpio));
     hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
 }

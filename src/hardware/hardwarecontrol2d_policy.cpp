@@ -6,7 +6,6 @@
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
-#include "hardware/audio/outputhandle_2d.h"
 #include "hardware/leds/currentled.h"
 #include "hardware/powerhandle.h"
 
@@ -77,8 +76,8 @@ void HardwareControl2D::configChanged(int kind, const std::string& value) {
                 "poweron");
             postPowerRequest(PowerRequest::kPowerOn);
         } else if (operation == "mute") {
-            for (int output = 0; output < OutputHandle_2D::kChannels; ++output)
-                hub.SetOutputAttenuatorMute(output, 0);
+            mDeviceMute = 0;
+            hub.SetDeviceMute(0);
             setAmpOutputMute(0);
             LOG_INFO("trigger is set to disabled, and operation is mute, will unmute");
             CurrentLed::getInstance().SetLedState(kMuteLedSlot, 0);

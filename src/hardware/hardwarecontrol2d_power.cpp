@@ -14,6 +14,7 @@
 #include "hardware/audio/outputhandle_2d.h"
 #include "hardware/boardpowerscript.h"
 #include "hardware/constants.h"
+#include "hardware/eventprocess.h"
 #include "hardware/leds/currentled.h"
 #include "hardware/powermethodlock.h"
 
@@ -116,6 +117,7 @@ int HardwareControl2D::powerOnLocked() {
     control.dspReady = true;
     if (!loaded)
         PowerMethodLock::create();
+    mEventProcess->SetAdcOn(true);
     ConfigPageHandle::getInstance().initDevicePreset();
     control.NotifyPowerStatus(1);
 
@@ -139,8 +141,16 @@ int HardwareControl2D::powerOnLocked() {
     control.SetDantePlugged(Tools::DanDetActive());
 
     Clock::sleepMs(kSettleMs);
+    mEventProcess->mProtectCheckOn = true;
     muteoutput(0);
-    setAmpDisable(0);
+    // A protection that tripped during the power-on keeps the amplifier disabled until it
+    // clears (its recovery enables it).
+    if (mAmpProtected) {
+        mAmpDisabled = true;
+        setAmpDisable(1);
+    } else {
+        setAmpDisable(0);
+    }
     const bool ampMuted = control.withRecords([&] {
         return control.outputs[0].atte_mute == "mute" && control.outputs[1].atte_mute == "mute";
     });
@@ -207,6 +217,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     LOG_INFO("********************** devie poweroff start...");
 
     armWakeSources();
+    mEventProcess->mProtectCheckOn = false;
     if (autoOnMethodZero())
         PowerMethodLock::remove();
     control.dspReady = false;
@@ -225,7 +236,9 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
         control.inputHandle->MuteInputStage();
 
     Clock::sleepMs(kPowerOffSettleMs);
+    ClearAmpProtectFlag();
     control.NotifyPowerStatus(0);
+    mEventProcess->SetAdcOn(false);
     if (PowerMethodLock::present()) {
         runBoardPowerScript("poweroffWithoutdsp");
     } else {

@@ -15,7 +15,7 @@ CLOCK_SPEED = 50
 KEYS = "/sys/devices/platform/gpio-keys/keys_show_value"
 LOCK_FILE = "/tmp/norvik_power_method_check_lock"
 IDLE_KEYS = {"dan_det": 1, "trig_in": 1, "trig_det": 1, "input_detect3": 1, "input_detect4": 1,
-             "ipreset_key": 1, "acdet": 1, "protect": 1, "sw_100v": 1, "sw_70v": 1, "sw_8o": 0,
+             "ipreset_key": 1, "acdet": 1, "protect": 0, "sw_100v": 1, "sw_70v": 1, "sw_8o": 0,
              "sw_4o": 1}
 # Wake-up sources of the wake-up device.
 AUDIO1, AUDIO2, TRIGGER = 1, 2, 3
