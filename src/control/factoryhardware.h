@@ -17,8 +17,9 @@ public:
     virtual void forceDeepSleep() = 0;
     // Low-power standby: the power-off, then suspend to RAM while the trigger holds it.
     virtual void device_powersleep() = 0;
-    // Amplifier protection's flag.
+    // Amplifier protection: its flag, and the factory test's clear with its power cycle.
     virtual void SetAmpProtected(int flag) = 0;
+    virtual void ClearAmpProtect() = 0;
 
     // Front-panel test patterns, each on the caller's thread for a few seconds.
     virtual void TestStatusLeds() = 0;

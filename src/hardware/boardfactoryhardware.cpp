@@ -31,7 +31,11 @@ void BoardFactoryHardware::device_powersleep() {
 }
 
 void BoardFactoryHardware::SetAmpProtected(int flag) {
-    power().mAmpProtected = flag != 0;
+    power().SetAmpProtected(flag);
+}
+
+void BoardFactoryHardware::ClearAmpProtect() {
+    power().ClearAmpProtect();
 }
 
 void BoardFactoryHardware::TestStatusLeds() {

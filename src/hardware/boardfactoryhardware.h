@@ -10,6 +10,7 @@ public:
     void forceDeepSleep() override;
     void device_powersleep() override;
     void SetAmpProtected(int flag) override;
+    void ClearAmpProtect() override;
     void TestStatusLeds() override;
     void TestAllLeds() override;
     void TestLevelBar() override;

@@ -36,10 +36,18 @@ def reply(text):
     return body + bytes([-sum(body) & 0xFF])
 
 
+MODE_REPORT = reply(b"OK,velmor-swmode=8o")
+
+
 def flash(offset, size):
     with open(FLASH, "rb") as f:
         f.seek(offset)
         return f.read(size)
+
+
+def enable_line():
+    with open(f"/sys/class/gpio/gpio{AMP_ENABLE}/value", encoding="ascii") as f:
+        return f.read().strip()
 
 
 def system_row():
@@ -94,8 +102,8 @@ CASES = [
     (b"at+ftm+premute=1", b"OK,pre mute", lambda c: c.gpio(PRE_MUTE) == 0),
     (b"at+ftm+premute=0", b"OK,pre unmute", lambda c: c.gpio(PRE_MUTE) == 1),
     (b"at+ftm+premute=10", b"ERROR", None),
-    (b"at+ftm+ampmute=1", b"OK,amp mute", lambda c: c.gpio(AMP_ENABLE) == 0),
-    (b"at+ftm+ampmute=0", b"OK,amp unmute", lambda c: c.gpio(AMP_ENABLE) == 1),
+    (b"at+ftm+ampmute=1", b"OK,amp mute", lambda c: enable_line() == "0"),
+    (b"at+ftm+ampmute=0", b"OK,amp unmute", lambda c: enable_line() == "1"),
     (b"at+ftm+ampmute=?", b"ERROR", None),
     (b"at+ftm+rearled=1", b"OK", lambda c: [c.gpio(p) for p in REAR_LEDS] == [1, 1]),
     (b"at+ftm+rearled=0", b"OK", lambda c: [c.gpio(p) for p in REAR_LEDS] == [0, 0]),
@@ -163,6 +171,8 @@ def test_powered_unit(board, station):
     ask(station, b"at+ftm+pwron=1", b"OK")
     board.wait_log(POWER_ON_END, timeout=60)
     assert system_row()["trigger"] == "off"
+    # A power-on reports the output-mode switch to the test station.
+    assert peer.read(len(MODE_REPORT), timeout=30) == MODE_REPORT
 
     ask(station, b"at+ftm+agingmode=1", b"OK")
     for generator, switch in TONES:
@@ -193,6 +203,23 @@ def test_powered_unit(board, station):
     chips.set_dsp_param(INPUT1_LEVEL, 1 << 24)
     ask(station, b"at+ftm+multi_aux_in=1,?", b"OK")
     ask(station, b"at+ftm+multi_aux_in=2,?", b"ERROR")
+
+    # Both sensors at 1999 mV: 44 degrees, as the hub reports them.
+    for channel in (1, 3):
+        chips.call("adc", channel=channel, raw=2482)
+    ask(station, b"at+ftm+temperature=0,?", b"OK,temper_val=0,44")
+
+    # A protect-input trip holds until the factory clear, which power-cycles the unit.
+    chips.call("protect", on=True, only="event")
+    wait_for(lambda: enable_line() == "0", what="the amplifier disabled")
+    chips.call("protect", on=False, only="event")
+    ons = board.log().count(POWER_ON_END)
+    ask(station, b"at+ftm+clearampprotect=1", b"OK")
+    assert "AMP Protected Cleared" in board.log()
+    wait_for(lambda: board.log().count(POWER_ON_END) == ons + 1, timeout=60, what="the power-on")
+    wait_for(lambda: enable_line() == "1", what="the amplifier enabled")
+    assert peer.read(len(MODE_REPORT), timeout=30) == MODE_REPORT
+    ask(station, b"at+ftm+clearampprotect=0", b"ERROR")
 
     ask(station, b"at+ftm+pwron=0", b"OK")
     board.wait_log("devie poweroff end...", timeout=60)

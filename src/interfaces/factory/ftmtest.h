@@ -119,6 +119,7 @@ private:
     void FtmTemperature(const std::string& argument);
     void FtmAgingMode(const std::string& argument);
     void FtmRearLed(const std::string& argument);
+    void FtmClearAmpProtect(const std::string& argument);
     void FtmEthIp(const std::string& argument);
     void FtmMultiAuxIn(const std::string& argument);
     void FtmTriggerIn(const std::string& argument);

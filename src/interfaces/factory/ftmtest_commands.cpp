@@ -83,6 +83,7 @@ const FTMtest::Command FTMtest::kCommands[] = {
     {52, "temperature", &FTMtest::FtmTemperature},
     {53, "agingmode", &FTMtest::FtmAgingMode},
     {54, "rearled", &FTMtest::FtmRearLed},
+    {55, "clearampprotect", &FTMtest::FtmClearAmpProtect},
     {56, "ethip", &FTMtest::FtmEthIp},
     {57, "multi_aux_in", &FTMtest::FtmMultiAuxIn},
     {58, "triggerin", &FTMtest::FtmTriggerIn},
@@ -390,6 +391,15 @@ void FTMtest::FtmRearLed(const std::string& argument) {
     }
     for (const int pin : kRearLedGpios)
         SetGpioValue(pin, argument == "1");
+    reply(kOk);
+}
+
+void FTMtest::FtmClearAmpProtect(const std::string& argument) {
+    if (argument != "1") {
+        reply(kError);
+        return;
+    }
+    hub().factory->ClearAmpProtect();
     reply(kOk);
 }
 
