@@ -61,3 +61,13 @@ inline constexpr int kAudioSenseSamples = 20;
 inline constexpr int kAudioSensePauseMs = 10;
 // csn: the pause between the flash write and its read-back.
 inline constexpr int kSerialReadBackMs = 10;
+
+// The network factory test's server: its address (a build setting, the loopback address by
+// default), port, backlog, event set and the connections it holds at once.
+inline constexpr const char* kFtmListenAddress = AMP_FTM_LISTEN_ADDRESS;
+inline constexpr int kFtmPort = 52000;
+inline constexpr int kFtmBacklog = 5;
+inline constexpr int kFtmEvents = 10;
+inline constexpr int kFtmMaxClients = 16;
+// One request is one read of at most this many bytes.
+inline constexpr int kFtmRequestSize = 4096;
