@@ -24,16 +24,20 @@ PASSWORD_ONLY = ["-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentication
                  "-o", "NumberOfPasswordPrompts=5"]
 
 
+def host_keys():
+    for kind, path in HOST_KEYS.items():
+        if not os.path.exists(path):
+            subprocess.run(["ssh-keygen", "-q", "-t", kind, "-N", "", "-f", path], check=True)
+
+
 @pytest.fixture
 def server(board):
     with open(ASKPASS, "w", encoding="ascii") as f:
         f.write('#!/bin/sh\nprintf "%s\\n" "$TEST_PASSWORD"\n')
     os.chmod(ASKPASS, 0o755)
-    for kind, path in HOST_KEYS.items():
-        if not os.path.exists(path):
-            subprocess.run(["ssh-keygen", "-q", "-t", kind, "-N", "", "-f", path], check=True)
+    host_keys()
     with FactoryServer("ssh") as s:
-        wait_for(lambda: "Creating thread" in s.output() or _listens(), what="port 22")
+        wait_for(_listens, what="port 22")
         yield s
 
 
@@ -107,3 +111,32 @@ def test_commands_and_sftp_are_refused(board, server):
     sftp.communicate(b"ls /\n", timeout=scaled(60))
     assert sftp.returncode != 0
     board.wait_log("ssh subsystem sftp refused")
+
+
+def test_the_authorized_public_key_logs_in_and_no_other(board):
+    host_keys()
+    keys = {}
+    for name in ("allowed", "other"):
+        keys[name] = f"/tmp/{name}_key"
+        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", keys[name]],
+                       check=True)
+    with FactoryServer("ssh", keys["allowed"] + ".pub"):
+        wait_for(_listens, what="port 22")
+        for name, lands in (("allowed", True), ("other", False)):
+            client = subprocess.Popen(
+                ["ssh", *CLIENT_OPTIONS, "-o", "PasswordAuthentication=no",
+                 "-o", "KbdInteractiveAuthentication=no", "-o", "IdentitiesOnly=yes",
+                 "-i", keys[name], "-tt", f"{user()}@127.0.0.1"],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                start_new_session=True)
+            try:
+                if lands:
+                    read_until(client, SSH_BANNER.strip())
+                    client.stdin.write(b"exit\r")
+                    client.stdin.flush()
+                    assert client.wait(timeout=scaled(30)) == 0
+                else:
+                    output = client.communicate(timeout=scaled(60))[0]
+                    assert client.returncode != 0 and SSH_BANNER.strip() not in output
+            finally:
+                client.kill()
