@@ -6,25 +6,18 @@ import socket
 
 import pytest
 
+from ampboard import AmpBoard
 from conftest import wait_for
 from deadline import scaled
 from factoryserver import FactoryServer
 from powerboard import fast_clock
 from settingsstore import BOARD_MAC, FLASH_SERIAL, rows
+from systemfiles import FLASH_MAC, FLASH_SERIAL_OFFSET, flash
 from textclient import BOARD_IP
 
 PORT = 52000
-FLASH = "/dev/mtdblock0"
-FLASH_MAC = 1966112
-FLASH_SERIAL_AT = 1966118
 PRE_MUTE = 258
 POWER_ON_END = "device poweron end..."
-
-
-def flash(offset, size):
-    with open(FLASH, "rb") as f:
-        f.seek(offset)
-        return f.read(size)
 
 
 class Station:
@@ -84,10 +77,10 @@ CASES = [
     ({"vol": -3}, b"Cmd:Fail\n", None),
     ({"vol": 30}, b"Cmd:VolAdjusted", None),
     ({"csn": "SN-IP-7"}, b"Cmd:WriteSerialNumberSuccess\n",
-     lambda c: flash(FLASH_SERIAL_AT, 8) == b"SN-IP-7\0"),
+     lambda c: flash(FLASH_SERIAL_OFFSET, 8) == b"SN-IP-7\0"),
     (b"\xff\x55\x01\x22", b"csn:SN-IP-7", None),
     # Refused as the serial port's factory test refuses them: flash keeps what it held.
-    ({"csn": "x" * 65}, b"Cmd:Fail\n", lambda c: flash(FLASH_SERIAL_AT, 8) == b"SN-IP-7\0"),
+    ({"csn": "x" * 65}, b"Cmd:Fail\n", lambda c: flash(FLASH_SERIAL_OFFSET, 8) == b"SN-IP-7\0"),
     ({"mac": "00:11:22:33:44"}, b"Cmd:Fail\n",
      lambda c: flash(FLASH_MAC, 6) == bytes.fromhex(BOARD_MAC.replace(":", ""))),
     ({"mac": "00:11:22:33:44:gg"}, b"Cmd:Fail\n", None),
@@ -95,7 +88,6 @@ CASES = [
 
 
 def test_requests(board, server):
-    from ampboard import AmpBoard
     station = Station()
     with AmpBoard() as chips:
         for request, answer, effect in CASES:

@@ -12,10 +12,8 @@ from deadline import scaled
 from powerboard import TRIGGER, fast_clock, set_keys
 from serialpeer import SerialPeer
 from settingsstore import BOARD_MAC, FLASH_SERIAL, rows
+from systemfiles import FLASH_MAC, FLASH_SERIAL_OFFSET, flash
 
-FLASH = "/dev/mtdblock0"
-FLASH_MAC = 1966112
-FLASH_SERIAL_AT = 1966118
 PRE_MUTE, AMP_ENABLE, REAR_LEDS = 258, 267, (136, 137)
 # Each tone channel's generator word and its switch's two words (through, tone).
 TONES = ((28, 566), (38, 3510))
@@ -37,12 +35,6 @@ def reply(text):
 
 
 MODE_REPORT = reply(b"OK,velmor-swmode=8o")
-
-
-def flash(offset, size):
-    with open(FLASH, "rb") as f:
-        f.seek(offset)
-        return f.read(size)
 
 
 def enable_line():
@@ -81,11 +73,11 @@ CASES = [
     (b"at+ftm+csn=?", b"OK,csn=" + FLASH_SERIAL.encode(), None),
     (b"at+ftm+swver=?", b"OK,swver=V1_0.0.9", None),
     (b"at+ftm+csn=SN-42 b", b"OK",
-     lambda c: flash(FLASH_SERIAL_AT, 12) == b"SN-42 b" + bytes(5)),
+     lambda c: flash(FLASH_SERIAL_OFFSET, 12) == b"SN-42 b" + bytes(5)),
     (b"at+ftm+csn=?", b"OK,csn=SN-42 b", None),
     # Refused before anything reaches flash: too long for its field, not printable, empty.
-    (b"at+ftm+csn=" + b"7" * 65, b"ERROR", lambda c: flash(FLASH_SERIAL_AT, 8) == b"SN-42 b\0"),
-    (b"at+ftm+csn=a\x01b", b"ERROR", lambda c: flash(FLASH_SERIAL_AT, 8) == b"SN-42 b\0"),
+    (b"at+ftm+csn=" + b"7" * 65, b"ERROR", lambda c: flash(FLASH_SERIAL_OFFSET, 8) == b"SN-42 b\0"),
+    (b"at+ftm+csn=a\x01b", b"ERROR", lambda c: flash(FLASH_SERIAL_OFFSET, 8) == b"SN-42 b\0"),
     (b"at+ftm+csn=", b"ERROR", None),
     (b"at+ftm+ethmac=?", b"OK,ethmac=" + BOARD_MAC.replace(":", "").encode(), None),
     (b"at+ftm+ethmac=00:11:22:33:44:zz", b"OK,error ethmac",
