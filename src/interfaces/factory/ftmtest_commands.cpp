@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -427,7 +428,14 @@ void FTMtest::FtmMultiAuxIn(const std::string& argument) {
         return;
     }
     detect_thread_running = true;
-    std::thread([this, input] { SignalDetectTask(input); }).detach();
+    try {
+        std::thread([this, input] { SignalDetectTask(input); }).detach();
+    } catch (const std::system_error& error) {
+        LOG_ERROR("signal detection thread not started: %s", error.what());
+        detect_thread_running = false;
+        reply(kError);
+        return;
+    }
     LOG_DEBUG("start new thread to detect signal");
 }
 

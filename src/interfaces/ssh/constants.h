@@ -16,5 +16,7 @@ inline constexpr int kSshAuthPolls = 100;
 inline constexpr int kSshPasswordTries = 3;
 // After the child: 100 ms steps, at most this many, for the client to close.
 inline constexpr int kSshClosePolls = 50;
+// Clients served at once; a further one is disconnected once accepted.
+inline constexpr int kSshMaxClients = 8;
 // The child's output is read in pieces of this size.
 inline constexpr int kSshOutputChunk = 16384;

@@ -27,6 +27,7 @@
 namespace {
 
 std::atomic<bool> accepting{false};
+std::atomic<int> clients{0};
 std::mutex keysMutex;
 std::string authorizedkeys;
 
@@ -165,6 +166,8 @@ int startConsole(Client& client) {
         } else if (login_tty(client.ptySlave) != 0) {
             _exit(1);
         }
+        // Nothing of the server's (the client's socket, the poll set) reaches the console.
+        closefrom(STDERR_FILENO + 1);
         execlp(kSshConsoleProgram, kSshConsoleProgram, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -314,6 +317,12 @@ void serveChannel(Client& client) {
         ssh_event_dopoll(client.event, kSshAuthPollMs);
 }
 
+void endSession(ssh_session session) {
+    ssh_disconnect(session);
+    ssh_free(session);
+    --clients;
+}
+
 void sessionThread(ssh_session session) {
     Client client;
     client.session = session;
@@ -330,8 +339,7 @@ void sessionThread(ssh_session session) {
     client.event = ssh_event_new();
     if (!client.event) {
         fputs("Could not create polling context\n", stderr);
-        ssh_disconnect(session);
-        ssh_free(session);
+        endSession(session);
         return;
     }
 
@@ -367,8 +375,7 @@ void sessionThread(ssh_session session) {
     if (client.channel)
         ssh_channel_free(client.channel);
     ssh_event_free(client.event);
-    ssh_disconnect(session);
-    ssh_free(session);
+    endSession(session);
 }
 
 }  // namespace
@@ -429,13 +436,17 @@ int SSHServer::serve() {
             ssh_free(session);
             continue;
         }
+        if (++clients > kSshMaxClients) {
+            LOG_INFO("ssh server serves %d clients: one refused", kSshMaxClients);
+            endSession(session);
+            continue;
+        }
         puts("Creating thread");
         try {
             std::thread(sessionThread, session).detach();
         } catch (const std::system_error&) {
             fputs("Failed to pthread_create\n", stderr);
-            ssh_disconnect(session);
-            ssh_free(session);
+            endSession(session);
         }
     }
     ssh_bind_free(bind);

@@ -13,7 +13,7 @@
 // hash; three refused passwords end the connection) or, when an authorized-keys file is set,
 // with that public key. A login runs the console client (ampconsole) on a pseudo-terminal
 // when the client asked for one, else on pipes; commands ("exec") and subsystems (sftp) are
-// refused. One detached thread per client.
+// refused. One detached thread per client, at most kSshMaxClients at once.
 class SSHServer : public TinyThread {
 public:
     // The file holding the one public key that may log in; empty (the default) offers no
