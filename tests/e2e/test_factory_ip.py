@@ -112,3 +112,24 @@ def test_a_mac_is_written_then_the_device_reset(board, server):
     Station().ask({"mac": "02:aa:bb:cc:dd:0e"}, b"Cmd:WriteMacSuccess\n").close()
     assert flash(FLASH_MAC, 6) == bytes.fromhex("02aabbccdd0e")
     wait_for(lambda: ["reboot"] in board.calls(), what="the reboot")
+
+
+def test_at_most_16_connections(board, server):
+    stations = [Station() for _ in range(16)]
+    for station in stations:
+        station.silent()
+    extra = socket.create_connection(("127.0.0.1", PORT), timeout=scaled(30))
+    assert extra.recv(16) == b""
+    extra.close()
+    stations.pop().close()
+    wait_for(lambda: _answers(), what="a place for a new connection")
+    for station in stations:
+        station.silent().close()
+
+
+def _answers():
+    try:
+        Station().silent().close()
+        return True
+    except (AssertionError, OSError):
+        return False
