@@ -13,6 +13,8 @@
 #include <cjson/cJSON.h>
 
 #include "boardhub.h"
+#include "daemonhub.h"
+#include "foundation/clock.h"
 #include "interfaces/web/webtokens.h"
 #include "interfaces/web/wshandle.h"
 
@@ -20,6 +22,8 @@ namespace {
 
 // Stands for the page's token in an input (also in cmdhandler.dict).
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+// The settings puts' fades and settle times pass a thousand times faster.
+constexpr int kClockSpeed = 1000;
 
 void fail(const char* what, const std::string& reply) {
     fprintf(stderr, "%s: %s\n", what, reply.c_str());
@@ -39,7 +43,11 @@ void play(const std::string& request, WebSession session, const std::string& tok
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    SystemControl& hub = boardHub();
+    boardHub();
+    Clock::setSpeed(kClockSpeed);
+    // The hub as the daemon starts it, so the settings puts reach the board's power manager,
+    // LEDs and audio chain, and the text connections they announce to.
+    SystemControl& hub = startDaemonHub();
     hub.withRecords([&hub] {
         // Logged in, so the settings reads answer in full; a stored password that no text
         // matches, so no login spends time hashing.

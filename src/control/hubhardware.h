@@ -37,6 +37,8 @@ public:
     virtual void configChanged(int kind, const std::string& value) = 0;
     // The trigger's whole-device mute (1) or unmute (0).
     virtual void SetDeviceMuteStatus(int status) = 0;
+    // The monitoring loop's input clip detection on or off.
+    virtual void SetClipDetectEnable(bool on) = 0;
     // Disables (1) or enables (0) the amplifier; the mute LED follows.
     virtual void setAmpMute(int mute) = 0;
     // 1 closes both amplifier output paths, 0 opens the one of the present amplifier mode.

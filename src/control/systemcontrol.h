@@ -167,6 +167,12 @@ public:
     int UpdateInputAnalogType(int input, const std::string& type);
     // Inputs counted from 1: the type changes under a fade out and back in. 0.
     int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type);
+    // The same for a type and a phantom power ("on"/"off") at once; an empty text leaves that
+    // setting. A phantom change runs inside the input mute cycle: the amplifier, outputs 3 and 4
+    // and the input stage silent and input clip detection off (it stays off: the caller turns it
+    // on again once the inputs have settled), and waits for the supply to settle.
+    int SwitchInputStage(const std::vector<int>& inputs, const std::string& type,
+                         const std::string& phantom);
     // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type.
     int SaveInputSettings(int input);
     // Crosspoints by masks (bit i input i, bit o mixer output o); memory and DSP only. A gain
@@ -228,6 +234,8 @@ public:
     static int FindVolumeStep(float dB);
     // 1, or 0 for an output outside 0..5.
     int SetOtherOutputMute(int output, int mute);
+    // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, or 0 when refused.
+    int SetOtherOutputMode(int output, const std::string& mode);
 
     // Standby, trigger and power (systemcontrol_power.cpp).
     int TriggerInputActive();
@@ -386,6 +394,9 @@ private:
     int setInputGainLocked(int input, float dB);
     bool setAnalogInputModeLocked(int input, const std::string& mode, int force);
     int setInputAnalogTypeLocked(int input, const std::string& type, int force, bool update);
+    // The input mute cycle's start and end around a phantom power change.
+    void beginInputMuteCycle();
+    void endInputMuteCycle();
     int setMixerGainLocked(int inputMask, int outputMask, float dB);
     int setMixerMuteLocked(int inputMask, int outputMask, int mute);
     int setOutputVolumeLocked(int output, float dB);

@@ -35,6 +35,13 @@ constexpr int kFadeTopDb = 10;
 constexpr int kFadeBottomDb = -60;
 constexpr int kFadeStepMs = 20;
 constexpr int kFadePauseMs = 1000;
+constexpr int kPhantomSettleMs = 4000;
+// The input mute cycle: the amplifier's paths close before it is disabled, and the input stage
+// and the amplifier get their time to go quiet or come up.
+constexpr int kPathCloseMs = 20;
+constexpr int kStageSettleMs = 100;
+// Outputs 3 and 4 (the line outputs) are silenced in the DSP for the cycle.
+constexpr int kLineOutputs[] = {2, 3};
 
 // The signal-detect levels by audio_signal_detect_level; another text gives the first.
 struct DetectLevel {
@@ -223,6 +230,11 @@ int SystemControl::setInputAnalogTypeLocked(int input, const std::string& type, 
 }
 
 int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, const std::string& type) {
+    return SwitchInputStage(numbers, type, "");
+}
+
+int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::string& type,
+                                    const std::string& phantom) {
     // The inputs counted from 0; only those with an analogue stage.
     std::vector<int> targets;
     for (const int number : numbers) {
@@ -236,7 +248,11 @@ int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, const 
     };
 
     // The amplifier stays off and the mute LED lit for the whole change.
-    hardware->setAmpMute(1);
+    const bool cycle = !phantom.empty();
+    if (cycle)
+        beginInputMuteCycle();
+    else
+        hardware->setAmpMute(1);
     for (const int input : targets) {
         const int gain = storedGain(input);
         for (int step = kFadeTopDb; step > kFadeBottomDb; step -= kFadeStepDb) {
@@ -246,9 +262,13 @@ int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, const 
             }
         }
         outputHandle->SetInputMute(input, 1);
-        UpdateInputAnalogType(input, type);
+        if (!type.empty())
+            UpdateInputAnalogType(input, type);
+        if (!phantom.empty())
+            SetInputPhantomPower(input, phantom, 0);
     }
-    Clock::sleepMs(kFadePauseMs);
+    // A phantom supply takes its time to settle before the input is heard again.
+    Clock::sleepMs(phantom.empty() ? kFadePauseMs : kPhantomSettleMs);
     for (const int input : targets) {
         const int gain = storedGain(input);
         outputHandle->SetInputMute(input, 0);
@@ -261,8 +281,45 @@ int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, const 
             Clock::sleepMs(kFadeStepMs);
         }
     }
-    hardware->setAmpMute(0);
+    if (cycle)
+        endInputMuteCycle();
+    else
+        hardware->setAmpMute(0);
     return 0;
+}
+
+void SystemControl::beginInputMuteCycle() {
+    hardware->muteoutput(1);
+    if (OutputHandle* dsp = readyDsp()) {
+        for (const int output : kLineOutputs)
+            dsp->SetOutputMute(output, 1);
+    }
+    // A phantom supply switching makes the ADCs see clipping that is none.
+    hardware->SetClipDetectEnable(false);
+    hardware->setAmpOutputMute(1);
+    Clock::sleepMs(kPathCloseMs);
+    hardware->setAmpMute(1);
+    if (readyDsp() && inputHandle)
+        inputHandle->MuteInputStage();
+    Clock::sleepMs(kStageSettleMs);
+}
+
+void SystemControl::endInputMuteCycle() {
+    if (readyDsp() && inputHandle)
+        inputHandle->UnmuteInputStage();
+    hardware->setAmpMute(0);
+    Clock::sleepMs(kStageSettleMs);
+    // The trigger's whole-device mute keeps the amplifier's paths closed.
+    if (!deviceMute) {
+        hardware->setAmpOutputMute(0);
+        hardware->muteoutput(0);
+    }
+    if (readyDsp()) {
+        for (const int output : kLineOutputs) {
+            if (withRecords([&] { return outputs[output].atte_mute == "unmute"; }))
+                SetOtherOutputMute(output, 0);
+        }
+    }
 }
 
 int SystemControl::SaveInputSettings(int input) {

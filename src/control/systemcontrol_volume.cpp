@@ -85,6 +85,15 @@ int SystemControl::setOtherOutputMuteLocked(int output, int mute) {
     return 1;
 }
 
+int SystemControl::SetOtherOutputMode(int output, const std::string& mode) {
+    if (!validOutput(output) || (mode != "stereo" && mode != "mono"))
+        return 0;
+    const int even = output & ~1;
+    storeSetting(otherOutputs, even, &OtherOutputSetting::output_mode, mode);
+    storeSetting(otherOutputs, even + 1, &OtherOutputSetting::output_mode, mode);
+    return 1;
+}
+
 int SystemControl::SetSystemVolume(int step) {
     step = std::clamp(step, 0, kMaxVolumeStep);
     const std::string stepText = std::to_string(step);

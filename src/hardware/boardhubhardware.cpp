@@ -52,6 +52,10 @@ void BoardHubHardware::SetDeviceMuteStatus(int status) {
     power().SetDeviceMuteStatus(status);
 }
 
+void BoardHubHardware::SetClipDetectEnable(bool on) {
+    power().mClipDetectEnable = on;
+}
+
 void BoardHubHardware::setAmpMute(int mute) {
     power().setAmpMute(mute);
 }

@@ -1,16 +1,70 @@
 #include "interfaces/web/inputconfigure.h"
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
+#include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/audiochannels.h"
+#include "interfaces/web/putmembers.h"
 
 namespace {
 
-constexpr int kAnalogInputs = 4;
+// How long after the last put the input-change flag stays set, and how much longer input clip
+// detection stays off after a mute cycle.
+constexpr int kSettleMs = 2000;
+constexpr int kClipDetectOffMs = 10000;
+
+// One web input change at a time; the counters tell a settle step whether a later put, or a
+// later mute cycle, came.
+std::mutex inputSetMutex;
+std::atomic<int> inputSetCount{0};
+std::atomic<int> inputMuteCycleCount{0};
+
+bool isAnalogType(const std::string& type) {
+    return type == "microphone" || type == "balance" || type == "unbalance";
+}
+
+// Clears the input-change flag when a put ends before its settle step takes it over.
+class InputChange {
+public:
+    explicit InputChange(SystemControl& hub) : hub(hub) { hub.inputChanging = true; }
+    ~InputChange() {
+        if (!settling)
+            hub.inputChanging = false;
+    }
+    InputChange(const InputChange&) = delete;
+    InputChange& operator=(const InputChange&) = delete;
+
+    // The flag is cleared kSettleMs from now, unless another put has started by then; clip
+    // detection comes back kClipDetectOffMs later when this put's mute cycle (`cycleTicket`, 0
+    // for none) is still the latest.
+    void settle(int ticket, int cycleTicket) {
+        settling = true;
+        SystemControl* owner = &hub;
+        std::thread([owner, ticket, cycleTicket] {
+            Clock::sleepMs(kSettleMs);
+            if (inputSetCount == ticket)
+                owner->inputChanging = false;
+            if (cycleTicket == 0)
+                return;
+            Clock::sleepMs(kClipDetectOffMs);
+            if (inputMuteCycleCount == cycleTicket && owner->hardware)
+                owner->hardware->SetClipDetectEnable(true);
+        }).detach();
+    }
+
+private:
+    SystemControl& hub;
+    bool settling = false;
+};
 
 std::string key(const char* prefix, size_t index) {
     return prefix + std::to_string(index);
@@ -43,14 +97,105 @@ int InputConfigure::GetConfigure(cJSON* response) {
                                 beforeDot(inputs[i].input_gain).c_str());
         if (i % 2 == 0)
             cJSON_AddStringToObject(mode, key("g", i / 2).c_str(), inputs[i].input_mode.c_str());
-        if (i < kAnalogInputs)
+        if (i < kAnalogChannels)
             cJSON_AddStringToObject(analogType, key("ch", i).c_str(),
                                     inputs[i].analog_type.c_str());
         cJSON_AddStringToObject(mute, key("ch", i).c_str(), inputs[i].mute.c_str());
-        if (i < kAnalogInputs)
+        if (i < kAnalogChannels)
             cJSON_AddStringToObject(phantom, key("ch", i).c_str(), inputs[i].phantom_power.c_str());
         cJSON_AddNumberToObject(signal, key("ch", i).c_str(),
                                 hub.GetInputSignalState(static_cast<unsigned>(i)));
     }
+    return 0;
+}
+
+int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
+    SystemControl& hub = SystemControl::getInstance();
+    InputChange change(hub);
+    std::lock_guard<std::mutex> lock(inputSetMutex);
+    const int ticket = ++inputSetCount;
+    int cycleTicket = 0;
+    for (int c = 0; c < kAudioChannels; ++c) {
+        const cJSON* input = PutObject(request, "chin" + std::to_string(c + 1));
+        if (!input)
+            continue;
+        std::string mode, type, gain, mute, phantom;
+        const bool modeGiven = PutText(input, "mode", mode) && (mode == "stereo" || mode == "mono");
+        const InputSetting stored =
+            hub.withRecords([&] { return hub.inputs[static_cast<size_t>(c)]; });
+        std::vector<int> members = pairTargets(c, stored.input_mode == "stereo");
+        const auto announce = [&](const char* word, const std::string& value) {
+            for (const int member : members)
+                broadcaster->broadcast("%s %d %s\r\n", word, member + 1, value.c_str());
+        };
+
+        // A gain or a mute is the whole change, made on the pairing in force: a mode given with
+        // it is not applied.
+        if (PutText(input, "gain", gain)) {
+            if (hub.SetInputGain(c, PutDecimal(gain), 0))
+                announce("InputGain", gain);
+            return 0;
+        }
+        if (PutText(input, "mute", mute)) {
+            for (const int member : members)
+                hub.SetInputMute(member, mute == "on");
+            announce("InputMute", mute == "on" ? "1" : "0");
+            return 0;
+        }
+        members = pairTargets(c, (modeGiven ? mode : stored.input_mode) == "stereo");
+
+        if (modeGiven) {
+            hub.SetAnalogInputMode(c, mode, 0);
+            broadcaster->broadcast("InputMode %d %s\r\n", c + 1, mode.c_str());
+        }
+        if (c < kAnalogChannels) {
+            if (!(PutText(input, "analogtype", type) && isAnalogType(type) &&
+                  type != stored.analog_type))
+                type.clear();
+            if (!(PutText(input, "phantom_power", phantom) &&
+                  (phantom == "on" || phantom == "off") && phantom != stored.phantom_power))
+                phantom.clear();
+            // A microphone's phantom supply goes off when the input becomes a line input.
+            if (!type.empty() && stored.analog_type == "microphone") {
+                const bool powered = hub.withRecords([&] {
+                    for (const int member : members) {
+                        if (hub.inputs[static_cast<size_t>(member)].phantom_power == "on")
+                            return true;
+                    }
+                    return false;
+                });
+                if (powered)
+                    phantom = "off";
+            }
+            if (!type.empty() || !phantom.empty()) {
+                std::vector<int> numbers;
+                for (const int member : members)
+                    numbers.push_back(member + 1);
+                // A phantom change runs the mute cycle, which turns clip detection off.
+                if (!phantom.empty())
+                    cycleTicket = ++inputMuteCycleCount;
+                hub.SwitchInputStage(numbers, type, phantom);
+                if (!type.empty())
+                    announce("InputType", type);
+                if (!phantom.empty())
+                    announce("InputPhantom", phantom == "on" ? "1" : "0");
+                // A line input's signal state starts anew.
+                for (const int member : members) {
+                    if (!type.empty() && type != "microphone")
+                        hub.ClearInputSignalState(static_cast<unsigned>(member));
+                }
+            }
+        }
+        if (modeGiven && mode == "stereo") {
+            const int even = c & ~1;
+            hub.SetDuckingEnable(even, 1, 0);
+            hub.SetDuckingEnable(even + 1, 1, 0);
+        }
+    }
+    change.settle(ticket, cycleTicket);
     return 0;
 }

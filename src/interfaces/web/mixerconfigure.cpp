@@ -6,10 +6,30 @@
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "foundation/textnumber.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/web/putmembers.h"
 
 namespace {
 
 constexpr size_t kMixerOutputs = 6;
+constexpr int kMixerInputs = 6;
+
+// A put's gain in whole dB, truncated: false for a text that is no number.
+bool wholeGain(const std::string& text, int& gain) {
+    float value = 0;
+    // Far beyond the mixer's range, yet safe to truncate; the hub refuses what lies outside.
+    if (readDecimal(text, -1000.0f, 1000.0f, value) != NumberRead::Ok)
+        return false;
+    gain = static_cast<int>(value);
+    return true;
+}
+
+// The stored gain in whole dB; a text that is no number ends the put.
+int storedWholeGain(const std::string& stored) {
+    return static_cast<int>(PutDecimal(stored));
+}
 
 }  // namespace
 
@@ -41,6 +61,58 @@ int MixerConfigure::GetConfigure(cJSON* response) {
                 cJSON_AddObjectToObject(output, ("chin" + std::to_string(i + 1)).c_str());
             cJSON_AddStringToObject(input, "gain", beforeDot(mixer.gain_in[i]).c_str());
             cJSON_AddStringToObject(input, "mute", mixer.mute_in[i].c_str());
+        }
+    }
+    return 0;
+}
+
+int MixerConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
+    SystemControl& hub = SystemControl::getInstance();
+    for (int o = 1; o <= static_cast<int>(kMixerOutputs); ++o) {
+        const cJSON* output = PutObject(request, "chout" + std::to_string(o));
+        if (!output)
+            continue;
+        for (int n = 1; n <= kMixerInputs; ++n) {
+            const cJSON* input = PutObject(output, "chin" + std::to_string(n));
+            if (!input)
+                continue;
+            const int inputMask = 1 << (n - 1);
+            const int outputMask = 1 << (o - 1);
+            std::string text;
+            if (PutText(input, "gain", text)) {
+                const std::string stored = hub.GetMixerGain(n - 1, o - 1);
+                int gain = 0;
+                // Whole dB, as the page shows them: a change below 1 dB is none.
+                if (!wholeGain(text, gain)) {
+                    LOG_ERROR("mixer gain \"%s\" refused: not a number within reach", text.c_str());
+                } else if (gain != storedWholeGain(stored)) {
+                    LOG_DEBUG("currentGainStr: [%s], newGainStr: [%s]", stored.c_str(),
+                              text.c_str());
+                    if (hub.SetMixerGain(inputMask, outputMask, static_cast<float>(gain)) == 0) {
+                        hub.SaveMixerSettings(n - 1, o - 1);
+                        broadcaster->broadcast("MixerGain O%d I%d %s\r\n", o, n, text.c_str());
+                    }
+                }
+            }
+            if (PutText(input, "mute", text)) {
+                const std::string stored = hub.GetMixerMute(n - 1, o - 1);
+                if (text == stored)
+                    continue;
+                LOG_DEBUG("currentMute: [%s], newMuteStr: [%s]", stored.c_str(), text.c_str());
+                int mute = 0;
+                // 0 or 1, as the text command takes a crosspoint's mute.
+                if (!parseWholeInt(text, mute) || (mute != 0 && mute != 1)) {
+                    LOG_ERROR("mixer mute \"%s\" refused", text.c_str());
+                    continue;
+                }
+                hub.SetMixerMute(inputMask, outputMask, mute);
+                hub.SaveMixerSettings(n - 1, o - 1);
+                broadcaster->broadcast("MixerMute O%d I%d %s\r\n", o, n, text.c_str());
+            }
         }
     }
     return 0;

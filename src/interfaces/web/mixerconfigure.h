@@ -2,10 +2,11 @@
 
 #include "interfaces/web/configure.h"
 
-// The web settings group "mixer_settings". Placeholder until the web command classes land: only its
-// read exists; a put changes nothing and is answered with the group's state.
+// The web settings group "mixer_settings": the 6 x 6 matrix of the six inputs into the six mixer
+// outputs, each crosspoint a gain and a mute. A put changes the crosspoints whose values differ
+// from the stored ones, through the hub's mixer setters, persists and announces each.
 class MixerConfigure : public Configure {
 public:
     int GetConfigure(cJSON* response) override;
-    int SetConfigure(cJSON*, cJSON*) override { return 0; }
+    int SetConfigure(cJSON* request, cJSON* response) override;
 };

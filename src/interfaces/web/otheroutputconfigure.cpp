@@ -1,5 +1,6 @@
 #include "interfaces/web/otheroutputconfigure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -7,8 +8,12 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/ledslots.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/audiochannels.h"
+#include "interfaces/web/putmembers.h"
 
 namespace {
 
@@ -26,6 +31,36 @@ std::string shownGain(const std::string& stored) {
         return stored.substr(0, stored.find('.'));
     }
     return std::to_string(static_cast<int>(gain));
+}
+
+bool isAmpOutput(int channel) {
+    return channel == 0 || channel == 1;
+}
+
+// The mute LED and the level bar after a change of an amplifier output.
+void showAmpOutputs(SystemControl& hub, bool muteGiven, bool muted, bool stereo) {
+    HubHardware* hardware = hub.hardware.get();
+    if (!hardware)
+        return;
+    std::string ampMode;
+    bool bothMuted = false;
+    float gains[2] = {0, 0};
+    hub.withRecords([&] {
+        ampMode = hub.ampMode;
+        bothMuted = hub.outputs[0].atte_mute == "mute" && hub.outputs[1].atte_mute == "mute";
+        for (const int channel : {0, 1})
+            parseDecimal(hub.otherOutputs[static_cast<size_t>(channel)].output_gain,
+                         gains[channel]);
+    });
+    if (muteGiven) {
+        // A bridged amplifier (70 V, 100 V) or a stereo pair is one speaker line: its mute is
+        // the LED's; two single channels light it only when both are muted.
+        const bool bridged = ampMode == "70V" || ampMode == "100V";
+        hardware->SetLedState(kMuteLedSlot, (bridged || stereo ? muted : bothMuted) ? 1 : 0);
+    }
+    if (!hardware->IsAmpProtected())
+        hardware->SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
+                                                      SystemControl::FindVolumeStep(gains[1])));
 }
 
 }  // namespace
@@ -65,5 +100,55 @@ int OtherOutputConfigure::GetConfigure(cJSON* response) {
     }
     for (size_t k = 0; k < atteMutes.size(); ++k)
         cJSON_AddStringToObject(mute, key("ch", k).c_str(), atteMutes[k] == "mute" ? "on" : "off");
+    return 0;
+}
+
+int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
+    SystemControl& hub = SystemControl::getInstance();
+    for (int i = 0; i < kAudioChannels; ++i) {
+        const cJSON* channel = PutObject(request, "chout" + std::to_string(i + 1));
+        if (!channel)
+            continue;
+        std::string mode, mute, gain;
+        bool modeChanged = false;
+        if (PutText(channel, "mode", mode) && !mode.empty()) {
+            const std::string stored = hub.withRecords(
+                [&] { return hub.otherOutputs[static_cast<size_t>(i)].output_mode; });
+            modeChanged = hub.SetOtherOutputMode(i, mode) && mode != stored;
+        }
+        const bool stereo = outputPairStereo(i);
+        const std::vector<int> members = pairTargets(i, stereo);
+
+        const bool muteGiven = PutText(channel, "mute", mute);
+        const bool muted = mute != "off";
+        if (muteGiven) {
+            LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
+            for (const int member : members) {
+                hub.SetOtherOutputMute(member, muted);
+                // A new pairing shows on the page; the text clients keep the channel's mute.
+                if (!modeChanged)
+                    broadcaster->broadcast("OutputMute %d %d\r\n", member + 1, muted ? 1 : 0);
+            }
+        }
+        // The VolC accessory's knob owns the amplifier outputs' volume while it is plugged in.
+        const bool volcOwned = isAmpOutput(i) && hub.hardware && hub.hardware->GetVolcConnected();
+        bool gainApplied = false;
+        if (PutText(channel, "gain", gain) && !gain.empty() && !volcOwned) {
+            const float dB = PutDecimal(gain);
+            for (const int member : members) {
+                if (hub.SetOutputVolume(member, dB) != 0)
+                    continue;
+                gainApplied = true;
+                if (!muteGiven)
+                    broadcaster->broadcast("OutputGain %d %s\r\n", member + 1, gain.c_str());
+            }
+        }
+        if (isAmpOutput(i) && (muteGiven || gainApplied))
+            showAmpOutputs(hub, muteGiven, muted, stereo);
+    }
     return 0;
 }

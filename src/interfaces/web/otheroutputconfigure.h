@@ -2,10 +2,11 @@
 
 #include "interfaces/web/configure.h"
 
-// The web settings group "other_output_settings". Placeholder until the web command classes land:
-// only its read exists; a put changes nothing and is answered with the group's state.
+// The web settings group "other_output_settings": volume, mute and stereo or mono pairing of the
+// six output channels. A put applies only the members it carries; while the VolC accessory is
+// plugged in, its knob owns the volume of the two amplifier outputs.
 class OtherOutputConfigure : public Configure {
 public:
     int GetConfigure(cJSON* response) override;
-    int SetConfigure(cJSON*, cJSON*) override { return 0; }
+    int SetConfigure(cJSON* request, cJSON* response) override;
 };

@@ -5,8 +5,13 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/ledslots.h"
 #include "control/systemcontrol.h"
+#include "foundation/logging.h"
 #include "foundation/textnumber.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/audiochannels.h"
+#include "interfaces/web/putmembers.h"
 
 namespace {
 
@@ -23,6 +28,63 @@ void addFilter(cJSON* output, const char* name, const std::string& enabled, cons
     cJSON_AddStringToObject(filter, "enable", enabled.c_str());
     cJSON_AddStringToObject(filter, "freq", freq.c_str());
     cJSON_AddStringToObject(filter, "slope", slope.c_str());
+}
+
+constexpr int kBands = 5;
+
+// A member of a filter or an EQ band: its JSON key, the field name the hub's setter takes, the
+// stored text it is compared with, and the word of the text command's line. A switch's line
+// shows 1 or 0, the others the put's text.
+template <class Record>
+struct ValueMember {
+    const char* key;
+    const char* field;
+    std::string Record::*stored;
+    const char* word;
+    bool isSwitch;
+};
+
+struct Filter {
+    const char* key;
+    int (SystemControl::*set)(int output, const std::string& field, const std::string& value);
+    int (SystemControl::*reset)(int output);
+    const char* resetWord;
+    ValueMember<OutputSetting> members[3];
+};
+
+const Filter kFilters[] = {
+    {"hpbf",
+     &SystemControl::SetOutputHpbf,
+     &SystemControl::SaveOutputHpf,
+     "OutHPBFReset",
+     {{"enable", "enabled", &OutputSetting::h_enabled, "OutHPBFEnable", true},
+      {"freq", "freq", &OutputSetting::h_freq, "OutHPBFFreq", false},
+      {"slope", "slope", &OutputSetting::h_slope, "OutHPBFSlope", false}}},
+    {"lpbf",
+     &SystemControl::SetOutputLpbf,
+     &SystemControl::SaveOutputLpf,
+     "OutLPBFReset",
+     {{"enable", "enabled", &OutputSetting::l_enabled, "OutLPBFEnable", true},
+      {"freq", "freq", &OutputSetting::l_freq, "OutLPBFFreq", false},
+      {"slope", "slope", &OutputSetting::l_slope, "OutLPBFSlope", false}}},
+};
+
+const ValueMember<EqBandSetting> kBandMembers[] = {
+    {"enable", "enabled", &EqBandSetting::enabled, "OutEQEnable", true},
+    {"freq", "freq", &EqBandSetting::freq, "OutEQFreq", false},
+    {"qratio", "quratio", &EqBandSetting::quratio, "OutEQQRatio", false},
+    {"gain", "gain", &EqBandSetting::gain, "OutEQAmp", false},
+};
+
+// What a line shows of a value the hub took.
+template <class Record>
+std::string shownValue(const ValueMember<Record>& member, const std::string& text) {
+    return member.isSwitch ? (text == "enable" ? "1" : "0") : text;
+}
+
+bool resetAsked(const cJSON* object) {
+    std::string reset;
+    return PutText(object, "reset", reset) && reset == "true";
 }
 
 }  // namespace
@@ -62,6 +124,100 @@ int OutputConfigure::GetConfigure(cJSON* response) {
         cJSON* atte = cJSON_AddObjectToObject(output, "atte");
         cJSON_AddStringToObject(atte, "level", setting.atte_level.c_str());
         cJSON_AddStringToObject(atte, "mute", setting.atte_mute.c_str());
+    }
+    return 0;
+}
+
+int OutputConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
+    SystemControl& hub = SystemControl::getInstance();
+    for (int o = 0; o < kAudioChannels; ++o) {
+        const cJSON* output = PutObject(request, "output" + std::to_string(o));
+        if (!output)
+            continue;
+        LOG_DEBUG("Output: %d", o);
+        const int number = o + 1;
+        const auto stored = [&] {
+            return hub.withRecords([&] { return hub.outputs[static_cast<size_t>(o)]; });
+        };
+        std::string text;
+
+        if (PutText(output, "delay", text)) {
+            int delay = 0;
+            int present = 0;
+            if (!parseLeadingInt(text, delay))
+                LOG_ERROR("output %d delay \"%s\" refused: not a number", number, text.c_str());
+            else if ((!parseLeadingInt(stored().delay, present) || present != delay) &&
+                     hub.SetOutputDelay(o, static_cast<float>(delay)))
+                broadcaster->broadcast("OutDelay %d %d\r\n", number, delay);
+        }
+
+        for (const Filter& filter : kFilters) {
+            const cJSON* put = PutObject(output, filter.key);
+            if (!put)
+                continue;
+            if (resetAsked(put)) {
+                (hub.*filter.reset)(o);
+                broadcaster->broadcast("%s %d 1\r\n", filter.resetWord, number);
+                continue;
+            }
+            for (const ValueMember<OutputSetting>& member : filter.members) {
+                if (PutText(put, member.key, text) && text != stored().*member.stored &&
+                    (hub.*filter.set)(o, member.field, text))
+                    broadcaster->broadcast("%s %d %s\r\n", member.word, number,
+                                           shownValue(member, text).c_str());
+            }
+        }
+
+        if (const cJSON* eq = PutObject(output, "eq")) {
+            if (resetAsked(eq)) {
+                hub.ApplyOutputEq(o);
+                broadcaster->broadcast("OutEQReset %d 1\r\n", number);
+            } else {
+                for (int b = 0; b < kBands; ++b) {
+                    const cJSON* band = PutObject(eq, "band" + std::to_string(b));
+                    if (!band)
+                        continue;
+                    bool changed = false;
+                    for (const ValueMember<EqBandSetting>& member : kBandMembers) {
+                        const std::string present =
+                            stored().bands[static_cast<size_t>(b)].*member.stored;
+                        if (!PutText(band, member.key, text) || text == present ||
+                            !hub.UpdateOutputEqInfo(o, b, member.field, text))
+                            continue;
+                        changed = true;
+                        broadcaster->broadcast("%s %d %d %s\r\n", member.word, number, b + 1,
+                                               shownValue(member, text).c_str());
+                    }
+                    if (changed)
+                        hub.ApplyOutputEqBand(o, b);
+                }
+            }
+        }
+
+        if (const cJSON* atte = PutObject(output, "atte")) {
+            if (PutText(atte, "level", text) && text != stored().atte_level) {
+                const int level = PutWholeNumber(text);
+                if (hub.SetOutputAttenuator(o, static_cast<float>(level)))
+                    broadcaster->broadcast("OutAttenuator %d %d\r\n", number, level);
+            }
+            if (PutText(atte, "mute", text)) {
+                const int muted = text != "unmute";
+                LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
+                for (const int member : pairTargets(o, outputPairStereo(o)))
+                    hub.SetOtherOutputMute(member, muted);
+                if ((o == 0 || o == 1) && hub.hardware) {
+                    const bool bothMuted = hub.withRecords([&] {
+                        return hub.outputs[0].atte_mute == "mute" &&
+                               hub.outputs[1].atte_mute == "mute";
+                    });
+                    hub.hardware->SetLedState(kMuteLedSlot, bothMuted ? 1 : 0);
+                }
+            }
+        }
     }
     return 0;
 }

@@ -2,10 +2,13 @@
 
 #include "interfaces/web/configure.h"
 
-// The web settings group "output_settings". Placeholder until the web command classes land: only
-// its read exists; a put changes nothing and is answered with the group's state.
+// The web settings group "output_settings" (also pushed as "eq_settings"): per DSP output the
+// delay, the high-pass and low-pass filters, the five EQ bands and the attenuator with its mute.
+// A put hands each member that differs from the stored text to the hub's setter, and announces
+// what the hub took on the text connections; "reset" members bring back a filter's or the EQ's
+// factory values.
 class OutputConfigure : public Configure {
 public:
     int GetConfigure(cJSON* response) override;
-    int SetConfigure(cJSON*, cJSON*) override { return 0; }
+    int SetConfigure(cJSON* request, cJSON* response) override;
 };

@@ -3,16 +3,50 @@
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/web/putmembers.h"
 
 namespace {
 
+struct Parity {
+    const char* letter;
+    const char* word;
+};
+
+constexpr Parity kParities[] = {{"N", "None"}, {"O", "Odd"}, {"E", "Even"}};
+
 const char* parityWord(const std::string& letter) {
-    if (letter == "O")
-        return "Odd";
-    if (letter == "E")
-        return "Even";
+    for (const Parity& parity : kParities) {
+        if (letter == parity.letter)
+            return parity.word;
+    }
     return "None";
 }
+
+// Any word but "Odd" and "Even" asks for no parity.
+std::string parityLetter(const std::string& word) {
+    for (const Parity& parity : kParities) {
+        if (word == parity.word)
+            return parity.letter;
+    }
+    return "N";
+}
+
+// A member of the put: the hub's setter that checks and stores it, and the word of the text
+// command's line that announces it.
+struct SerialMember {
+    const char* key;
+    int (SystemControl::*setter)(const std::string&);
+    const char* word;
+};
+
+constexpr SerialMember kMembers[] = {
+    {"baudrate", &SystemControl::setSercBaudRate, "SerialBaud"},
+    {"databits", &SystemControl::setSercDataBits, "SerialData"},
+    {"parity", &SystemControl::setSercParity, "SerialParity"},
+    {"stopbits", &SystemControl::setSercStopBits, "SerialStop"},
+};
 
 }  // namespace
 
@@ -31,5 +65,30 @@ int SerialPortConfigure::GetConfigure(cJSON* response) {
     cJSON_AddStringToObject(response, "databits", serial.databits.c_str());
     cJSON_AddStringToObject(response, "parity", parityWord(serial.parity));
     cJSON_AddStringToObject(response, "stopbits", serial.stopbits.c_str());
+    return 0;
+}
+
+int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
+    SystemControl& hub = SystemControl::getInstance();
+    LOG_DEBUG("Serial Port Configuration");
+    for (const SerialMember& member : kMembers) {
+        std::string value;
+        if (!PutText(request, member.key, value))
+            continue;
+        LOG_DEBUG("%s: %s", member.key, value.c_str());
+        if (member.setter == &SystemControl::setSercParity)
+            value = parityLetter(value);
+        // A value the setter refuses is not announced; the reply shows what is stored.
+        if ((hub.*member.setter)(value) == 0)
+            broadcaster->broadcast("%s %s\r\n", member.word, value.c_str());
+    }
+    // The lines above reach a text connection on the port itself before it is reopened.
+    hub.ApplySerialPortSettings();
+    addType(response, "serial_port_settings");
+    cJSON_AddNumberToObject(response, "status", kStatusOk);
     return 0;
 }

@@ -2,10 +2,11 @@
 
 #include "interfaces/web/configure.h"
 
-// The web settings group "serial_port_settings". Placeholder until the web command classes land:
-// only its read exists; a put changes nothing and is answered with the group's state.
+// The web settings group "serial_port_settings": the RS-232 control port's baud rate, data
+// bits, parity and stop bits. A put stores what the hub's serial setters accept and then
+// reopens the port with the stored settings, so a change takes effect at once.
 class SerialPortConfigure : public Configure {
 public:
     int GetConfigure(cJSON* response) override;
-    int SetConfigure(cJSON*, cJSON*) override { return 0; }
+    int SetConfigure(cJSON* request, cJSON* response) override;
 };

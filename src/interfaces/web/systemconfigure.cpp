@@ -4,9 +4,19 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/configpagehandle.h"
+#include "control/policychange.h"
+#include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/configkeys.h"
+#include "foundation/ipv4address.h"
+#include "foundation/logging.h"
+#include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
+#include "foundation/tools.h"
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/apicontrol.h"
+#include "interfaces/web/putmembers.h"
 
 namespace {
 
@@ -15,6 +25,165 @@ std::string staticValue(const char* key) {
     std::string value;
     return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
 }
+
+// SetConfigure's result when a power request was made: the reply is complete.
+constexpr int kAnswered = 1;
+
+template <class Record>
+bool allowedBy(std::string Record::*field, const std::string& value) {
+    return recordTable<Record>().find(field)->rule.accepts(value);
+}
+
+// A key of the put: the hub's setter (which checks the value), the stored text it leaves, and
+// the text command's line for that stored text ("" for none, and for keys the text protocol
+// does not announce).
+struct SystemMember {
+    const char* key;
+    void (*apply)(SystemControl& hub, const std::string& value);
+    std::string (*stored)(const SystemControl& hub);
+    std::string (*line)(const std::string& stored);
+};
+
+std::string noLine(const std::string&) {
+    return "";
+}
+
+std::string switchNumber(const std::string& stored) {
+    return stored == "enabled" ? "1" : "0";
+}
+
+// The keys before a power request, which ends the put.
+const SystemMember kIdentityMembers[] = {
+    {"blink",
+     [](SystemControl& hub, const std::string& value) {
+         if (value == "enabled" || value == "disabled")
+             hub.SetBlink(value);
+     },
+     [](const SystemControl& hub) { return hub.blink; },
+     [](const std::string& stored) {
+         return std::string("Blink ") + (stored == "enabled" ? "on" : "off");
+     }},
+    {"hostname", [](SystemControl& hub, const std::string& value) { hub.setDeviceName(value); },
+     [](const SystemControl& hub) { return hub.system.devicename; }, noLine},
+};
+
+// The keys after it.
+const SystemMember kPolicyMembers[] = {
+    {"volume",
+     [](SystemControl& hub, const std::string& value) {
+         hub.SetSystemVolume(PutWholeNumber(value));
+     },
+     [](const SystemControl& hub) { return hub.system.volume; }, noLine},
+    {"autostandby", [](SystemControl& hub, const std::string& value) { hub.SetAutoStandby(value); },
+     [](const SystemControl& hub) { return hub.system.autostandby; }, noLine},
+    {"standby_time",
+     [](SystemControl& hub, const std::string& value) { hub.SetAutoStandbyTime(value); },
+     [](const SystemControl& hub) { return hub.system.autostandby_time; }, noLine},
+    {"network_standby",
+     [](SystemControl& hub, const std::string& value) { hub.SetNetworkStandby(value); },
+     [](const SystemControl& hub) { return hub.standby.network_standby; },
+     [](const std::string& stored) { return "NoSignalSet Network " + switchNumber(stored); }},
+    {"network_standby_time",
+     [](SystemControl& hub, const std::string& value) { hub.SetNetworkStandbyTime(value); },
+     [](const SystemControl& hub) { return hub.standby.network_standby_time; },
+     [](const std::string& stored) { return "NoSignalTime Network " + stored; }},
+    {"low_power_standby",
+     [](SystemControl& hub, const std::string& value) {
+         hub.SetLowPowerStandby(value);
+         if (value == "disabled")
+             hub.SetStandbyApiMode("Off");
+     },
+     [](const SystemControl& hub) { return hub.standby.low_power_standby; },
+     [](const std::string& stored) { return "NoSignalSet Lowpower " + switchNumber(stored); }},
+    {"low_power_standby_time",
+     [](SystemControl& hub, const std::string& value) { hub.SetLowPowerStandbyTime(value); },
+     [](const SystemControl& hub) { return hub.standby.low_power_standby_time; },
+     [](const std::string& stored) { return "NoSignalTime Lowpower " + stored; }},
+    {"audio_signal_detect",
+     [](SystemControl& hub, const std::string& value) { hub.SetAudioSignalDetect(value); },
+     [](const SystemControl& hub) { return hub.standby.audio_signal_detect; }, noLine},
+    {"audio_signal_detect_level",
+     [](SystemControl& hub, const std::string& value) { hub.SetAudioSignalDetectLevel(value); },
+     [](const SystemControl& hub) { return hub.system.audio_signal_detect_level; }, noLine},
+    {"trigger",
+     [](SystemControl& hub, const std::string& value) {
+         if (allowedBy(&SystemSetting::trigger, value))
+             hub.SetTrigger(value);
+     },
+     [](const SystemControl& hub) { return hub.system.trigger; },
+     [](const std::string& stored) { return "Trigger " + stored; }},
+    {"trigger_mode",
+     [](SystemControl& hub, const std::string& value) {
+         hub.SetTriggerMode(value);
+         if (hub.hardware)
+             hub.hardware->configChanged(PolicyChange::kTrigger, "");
+     },
+     [](const SystemControl& hub) { return hub.system.trigger_mode; },
+     [](const std::string& stored) { return "TriggerMode " + stored; }},
+    {"trigger_operation",
+     [](SystemControl& hub, const std::string& value) { hub.SetTriggerOperation(value); },
+     [](const SystemControl& hub) { return hub.system.trigger_operation; },
+     [](const std::string& stored) -> std::string {
+         if (stored == "low_power_standby")
+             return "TriggerOperation eco";
+         if (stored == "network_standby")
+             return "TriggerOperation net";
+         if (stored == "mute")
+             return "TriggerOperation mute";
+         return "";
+     }},
+    {"telnet",
+     [](SystemControl& hub, const std::string& value) {
+         if (!allowedBy(&TelnetSetting::enabled, value))
+             return;
+         hub.SetTelnetEnabled(value);
+         ApiControl& server = ApiControl::getInstance();
+         if (value == "disabled")
+             server.requestStop();
+         else if (!server.isRunning())
+             server.start();
+     },
+     [](const SystemControl& hub) { return hub.telnet.enabled; },
+     [](const std::string& stored) { return "Telnet " + switchNumber(stored); }},
+    {"ssh",
+     [](SystemControl& hub, const std::string& value) {
+         if (!allowedBy(&SshSetting::enabled, value))
+             return;
+         if (value == "enabled")
+             Tools::RestartSshd();
+         else
+             Tools::StopSshd();
+         hub.SetSshEnabled(value);
+     },
+     [](const SystemControl& hub) { return hub.ssh.enabled; },
+     [](const std::string& stored) { return "SSH " + switchNumber(stored); }},
+};
+
+// A static address member: the first of its two keys that is a string, the key it is stored
+// under, the hub's current value it replaces, and its line's word (null for none). A value that
+// would leave the unit unreachable is refused before anything is stored or applied.
+struct StaticAddress {
+    const char* key;
+    const char* fallbackKey;
+    const char* storedKey;
+    std::string NetworkInfo::*current;
+    const char* word;
+    bool (*valid)(const std::string& text);
+};
+
+const StaticAddress kStaticAddresses[] = {
+    {"static_ip", "ip", "static_ip", &NetworkInfo::ipAddress, "IPAddr", IsAssignableAddress},
+    {"static_netmask", "netmask", "static_netmask", &NetworkInfo::netmask, "Netmask",
+     [](const std::string& text) {
+         return IsContiguousNetmask(text) && IsAssignableAddress(text);
+     }},
+    {"static_gateway", "gateway", "static_gateway", &NetworkInfo::gateway, "Gateway",
+     IsAssignableAddress},
+    {"static_dnsserver", "dnsserver", "static_dns", &NetworkInfo::dns, nullptr,
+     [](const std::string&) { return true; }},
+};
+
+constexpr size_t kAddressCount = sizeof kStaticAddresses / sizeof kStaticAddresses[0];
 
 }  // namespace
 
@@ -91,4 +260,97 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         cJSON_AddNumberToObject(response, "clip_hold", hub.config.clip_hold_time);
     });
     return 0;
+}
+
+int SystemConfigure::SetConfigure(cJSON* request, cJSON*) {
+    // The token of a login with the factory credentials changes nothing: only a logged-in web
+    // user may.
+    if (!webUserLoggedIn())
+        return 0;
+    SystemControl& hub = SystemControl::getInstance();
+    LOG_DEBUG("System:");
+    const auto applyMembers = [&](const auto& members) {
+        for (const SystemMember& member : members) {
+            std::string value;
+            if (!PutText(request, member.key, value))
+                continue;
+            LOG_DEBUG("%s: %s", member.key, value.c_str());
+            const std::string before = hub.withRecords([&] { return member.stored(hub); });
+            member.apply(hub, value);
+            const std::string after = hub.withRecords([&] { return member.stored(hub); });
+            // What the hub refused is not announced.
+            if (after == before && value != before)
+                continue;
+            const std::string line = member.line(after);
+            if (!line.empty())
+                broadcaster->broadcast("%s\r\n", line.c_str());
+        }
+    };
+
+    applyMembers(kIdentityMembers);
+    std::string standby;
+    if (PutText(request, "system_standby", standby)) {
+        if (hub.TriggerStandbyActive()) {
+            LOG_INFO("In standby trigger state, unable to control power on/off");
+        } else if (hub.hardware) {
+            // The power change pushes the new state; the read before it would show the old.
+            hub.skipSystemReport = true;
+            const bool on = standby == "disabled";
+            hub.hardware->sendEvent(on ? PowerRequest::kPowerOn : PowerRequest::kNetworkStandby);
+            broadcaster->broadcast(on ? "Pwr on\r\n" : "Pwr off\r\n");
+            return kAnswered;
+        }
+    }
+    applyMembers(kPolicyMembers);
+
+    std::string ipMode;
+    if (PutText(request, "ipmode", ipMode))
+        applyIpMode(request, ipMode);
+
+    const cJSON* clipHold = cJSON_GetObjectItem(request, "clip_hold");
+    if (cJSON_IsNumber(clipHold)) {
+        const int seconds = clipHold->valueint;
+        hub.SetClipHoldTime(seconds);
+        if (hub.withRecords([&] { return hub.config.clip_hold_time; }) == seconds)
+            broadcaster->broadcast("ClipHold %d\r\n", seconds);
+    }
+    return 0;
+}
+
+void SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode) {
+    SystemControl& hub = SystemControl::getInstance();
+    LOG_INFO("------------------- ip mode: %s --------------", mode.c_str());
+    if (mode == "dhcp") {
+        hub.withRecords([&] { hub.network.ipAddress.clear(); });
+        broadcaster->broadcast("IPDHCP 1\r\n");
+    } else if (mode == "static") {
+        std::string texts[kAddressCount];
+        for (size_t k = 0; k < kAddressCount; ++k) {
+            const StaticAddress& address = kStaticAddresses[k];
+            if (!PutText(request, address.key, texts[k]))
+                PutText(request, address.fallbackKey, texts[k]);
+            if (!texts[k].empty() && !address.valid(texts[k])) {
+                LOG_ERROR("static %s \"%s\" refused: the network is left as it is",
+                          address.fallbackKey, texts[k].c_str());
+                return;
+            }
+        }
+        hub.withRecords([&] {
+            for (size_t k = 0; k < kAddressCount; ++k) {
+                if (!texts[k].empty())
+                    hub.network.*kStaticAddresses[k].current = texts[k];
+            }
+        });
+        broadcaster->broadcast("IPDHCP 0\r\n");
+        for (size_t k = 0; k < kAddressCount; ++k) {
+            const StaticAddress& address = kStaticAddresses[k];
+            if (texts[k].empty())
+                continue;
+            if (address.word)
+                broadcaster->broadcast("%s %s\r\n", address.word, texts[k].c_str());
+            Sqlite3Base::GetInstance().updateConfigValue(address.storedKey, texts[k]);
+        }
+    }
+    hub.SetIpMode(mode);
+    ConfigPageHandle::getInstance().UpdateNetStatus();
 }

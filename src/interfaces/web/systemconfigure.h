@@ -1,11 +1,20 @@
 #pragma once
 
+#include <string>
+
 #include "interfaces/web/configure.h"
 
-// The web settings group "system_settings". Placeholder until the web command classes land: only
-// its read exists; a put changes nothing and is answered with the group's state.
+// The web settings group "system_settings": identity, power and network state and the standby,
+// trigger and service policy as one flat object. A put hands each key it carries to the hub's
+// setter that owns it and announces what the hub took on the text connections; a power request
+// ends the put, and its answer is left to the power change's own push.
 class SystemConfigure : public Configure {
 public:
     int GetConfigure(cJSON* response) override;
-    int SetConfigure(cJSON*, cJSON*) override { return 0; }
+    int SetConfigure(cJSON* request, cJSON* response) override;
+
+private:
+    // DHCP, or the static addresses the request carries, and the network set up anew; nothing
+    // at all when an address is refused.
+    void applyIpMode(const cJSON* request, const std::string& mode);
 };

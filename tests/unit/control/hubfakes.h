@@ -161,6 +161,7 @@ public:
         record("configChanged", kind, value);
     }
     void SetDeviceMuteStatus(int status) override { record("SetDeviceMuteStatus", status); }
+    void SetClipDetectEnable(bool on) override { record("SetClipDetectEnable", on ? 1 : 0); }
     void setAmpMute(int mute) override { record("setAmpMute", mute); }
     void setAmpOutputMute(int mute) override { record("setAmpOutputMute", mute); }
     void muteoutput(int mute) override { record("muteoutput", mute); }

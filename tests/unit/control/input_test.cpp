@@ -170,6 +170,51 @@ TEST_F(HubTest, TheTypeSwitchFadesOutAndBackToTheStoredWholeGain) {
     }
 }
 
+TEST_F(HubTest, APhantomChangeRunsInsideTheInputMuteCycle) {
+    const Calls begin{"muteoutput 1",          "SetOutputMute 2 1",  "SetOutputMute 3 1",
+                      "SetClipDetectEnable 0", "setAmpOutputMute 1", "setAmpMute 1",
+                      "MuteInputStage"};
+    struct Case {
+        const char* name;
+        bool deviceMuted;
+        const char* output4Mute;
+        Calls end;
+    };
+    const Case cases[] = {
+        {"plain",
+         false,
+         "unmute",
+         {"UnmuteInputStage", "setAmpMute 0", "setAmpOutputMute 0", "muteoutput 0",
+          "SetOutputMute 2 0", "SetOutputMute 3 0"}},
+        // The trigger's device mute keeps the paths closed and the line outputs muted; a muted
+        // line output stays muted.
+        {"device muted, output 4 muted",
+         true,
+         "mute",
+         {"UnmuteInputStage", "setAmpMute 0", "SetOutputMute 2 1"}},
+    };
+    hub.SetAnalogInputMode(0, "stereo", 1);
+    for (const Case& c : cases) {
+        hub.SetOtherOutputMute(2, 0);
+        hub.SetOtherOutputMute(3, std::string(c.output4Mute) == "mute");
+        hub.SetDeviceMute(c.deviceMuted);
+        calls.clear();
+        EXPECT_EQ(0, hub.SwitchInputStage({1, 2}, "", "on"));
+
+        Calls expected = begin;
+        expected.insert(expected.end(), {"SetAmpPhantomPower 0 1", "SetAmpPhantomPower 1 1"});
+        expected.insert(expected.end(), c.end.begin(), c.end.end());
+        EXPECT_EQ(expected, only(calls, {"muteoutput", "SetOutputMute", "SetClipDetectEnable",
+                                         "setAmpOutputMute", "setAmpMute", "MuteInputStage",
+                                         "UnmuteInputStage", "SetAmpPhantomPower"}))
+            << c.name;
+        EXPECT_EQ("on", settingsdb::cell("SELECT phantom_power FROM inputsetting WHERE id=1"));
+        hub.SetInputPhantomPower(0, "off", 1);
+        hub.SetInputPhantomPower(1, "off", 1);
+        hub.SetDeviceMute(0);
+    }
+}
+
 TEST_F(HubTest, MixerDefaultRoutesAPairAndStoresItsTwelveCrosspoints) {
     hub.SetMixerMute(0x3F, 0x3F, 1);
     hub.SetMixerGain(0x3F, 0x3F, -6);
