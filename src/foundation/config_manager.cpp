@@ -129,8 +129,11 @@ void readPresent(const json& entry, Record& record) {
 // An entry's "index": any number (or a boolean), as long as an int holds it.
 int entryIndex(const json& entry) {
     const json& index = entry.at("index");
-    const double value =
-        index.is_number_float() ? index.get<double>() : static_cast<double>(index.get<long long>());
+    // A boolean is asked for as such: where long long is the library's own integer type (32-bit
+    // ARM) its conversion refuses one.
+    const double value = index.is_boolean()        ? index.get<bool>()
+                         : index.is_number_float() ? index.get<double>()
+                                                   : static_cast<double>(index.get<long long>());
     if (!inRange(value, INT_MIN, INT_MAX))
         throw std::out_of_range("index out of range");
     return static_cast<int>(value);

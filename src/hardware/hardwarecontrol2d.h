@@ -12,6 +12,7 @@
 #include "hardware/powertransitions.h"
 
 class EventProcess;
+class OutputHandle_2D;
 
 // The power manager: the unit's power state and its transitions (power-on, network standby,
 // low-power standby with suspend to RAM, the factory test's deep sleep, the DSP alone with its
@@ -26,9 +27,8 @@ class EventProcess;
 //
 // Not yet here: the main loop serves only the protect input and the output-mode switches (it
 // drops the key device's other events and makes no start-up decision), the monitoring loop
-// reads the ADC but checks no input clipping, the auto-standby countdown is armed but never
-// expires, and the output mode switches the relay and the output paths, the hub's mode text
-// and the amplifier outputs' attenuators and limiters, nothing more of the DSP.
+// reads the ADC but checks no input clipping, and the auto-standby countdown is armed but
+// never expires.
 class HardwareControl2D : public TinyThread, public PowerTransitions {
 public:
     // Built on first use: the pin table set up, the wake-up device opened, the power request
@@ -98,7 +98,8 @@ public:
     // A pin table entry's line takes the text ("1\n", "0\n").
     void SetPinText(int entry, const char* text);
     // The amplifier mode of the mode switches: the hub's mode text and, while the unit is on,
-    // the output relay and paths and the amplifier outputs' attenuators and limiters.
+    // the output relay and paths and the mode's settings in the signal processor (limiters,
+    // dynamics, group 1's volume, voltage-line mode, 80 Hz high-pass) for the unit's model.
     void AMPModeSelectionHandle();
 
     // Amplifier protection. One check of the DC-error line, the protect input (while the
@@ -196,6 +197,8 @@ private:
     // Protection disables the amplifier: slot 8 locked on, the web page told.
     void protect();
     void openVolcDetectLine();
+    // The board's output handle; none with a test's stand-in for the signal processor.
+    static OutputHandle_2D* boardDsp();
 
     PowerStateMachine power;
     // Serialises the power transitions.

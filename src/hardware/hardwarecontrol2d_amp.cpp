@@ -1,5 +1,7 @@
 #include "hardware/hardwarecontrol2d.h"
 
+#include <string>
+
 #include "control/constants.h"
 #include "control/frontends.h"
 #include "control/ledslots.h"
@@ -8,6 +10,7 @@
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
+#include "hardware/audio/outputhandle_2d.h"
 #include "hardware/leds/currentled.h"
 
 // The amplifier's output paths, the device mute, phantom power and the amplifier mode.
@@ -22,24 +25,39 @@ constexpr int kRelayEntry = 4;
 constexpr int kPhantomEnableEntry = 7;
 constexpr int kFirstPhantomEntry = 8;
 
-// The amplifier modes by the code of the mode switches (the active switch reads 0).
+// What a mode sets in the signal processor on one model: output group 1's volume (dB) and the
+// amplifier outputs' limiter (dB).
+struct ModelLevels {
+    int groupVolume;
+    float limiter;
+};
+
+// The amplifier modes by the code of the mode switches (the active switch reads 0). The 100 V
+// and 70 V modes are the voltage-line modes: the relay closed, output path 1, the signal
+// processor's voltage-line mode and 80 Hz high-pass on.
 struct AmpMode {
     int code;
     const char* text;
     const char* logName;
-    // The output relay's line, and the output path it plays through.
-    const char* relay;
-    int path;
-    // The amplifier outputs' limiter on a Z100 and on a Z200.
-    float limiterZ100;
-    float limiterZ200;
+    bool voltageLine;
+    ModelLevels z100;
+    ModelLevels z200;
 };
 constexpr AmpMode kAmpModes[] = {
-    {7, "100V", "100V", "1\n", 1, -5.15f, -5.15f},
-    {11, "70V", "70V", "1\n", 1, -7.4f, -7.4f},
-    {13, "8 Ohm", "8O", "0\n", 0, -11.3f, -8.3f},
-    {14, "4 Ohm", "4O", "0\n", 0, -14.3f, -11.3f},
+    {7, "100V", "100V", true, {17, -5.15f}, {17, -5.15f}},
+    {11, "70V", "70V", true, {14, -7.4f}, {14, -7.4f}},
+    {13, "8 Ohm", "8O", false, {10, -11.3f}, {13, -8.3f}},
+    {14, "4 Ohm", "4O", false, {7, -14.3f}, {10, -11.3f}},
 };
+
+// The amplifier outputs' dynamics in every mode: the step, and the value of each model; their
+// base level.
+constexpr int kDynamicsStep = 13;
+constexpr int kDynamicsZ100 = 16104;
+constexpr int kDynamicsZ200 = 24162;
+constexpr float kBaseLevelDb = 0.0f;
+constexpr int kAmpModeGroup = 1;
+constexpr int kAmplifierOutputs = 2;
 
 const AmpMode* ampModeOf(int code) {
     for (const AmpMode& mode : kAmpModes) {
@@ -49,10 +67,42 @@ const AmpMode* ampModeOf(int code) {
     return nullptr;
 }
 
-// The path opened, the other muted.
-void playThrough(HardwareControl2D& control, int path) {
+// The mode's path opened, the other muted.
+void playThrough(HardwareControl2D& control, const AmpMode& mode) {
+    const int path = mode.voltageLine ? 1 : 0;
     control.SetPinText(kPathEntry[path], "0\n");
     control.SetPinText(kPathEntry[1 - path], "1\n");
+}
+
+// The relay, the paths (unless muted), the signal processor's settings and the hub's text of
+// the mode. Without the board's output handle (a test's stand-in) only the hub's settings.
+void applyAmpMode(HardwareControl2D& control, const AmpMode& mode, bool pathsMuted,
+                  OutputHandle_2D* dsp) {
+    SystemControl& hub = SystemControl::getInstance();
+    control.SetPinText(kRelayEntry, mode.voltageLine ? "1\n" : "0\n");
+    if (!pathsMuted)
+        playThrough(control, mode);
+    const bool z200 = hub.GetModelType() == 1;
+    const ModelLevels& levels = z200 ? mode.z200 : mode.z100;
+    for (int output = 0; output < kAmplifierOutputs; ++output) {
+        if (dsp)
+            dsp->SetBaseLevel(output, kBaseLevelDb);
+        // The stored attenuation again, on the new base level.
+        const std::string level = hub.withRecords([&] { return hub.outputs[output].atte_level; });
+        float dB = 0;
+        if (parseDecimal(level, dB))
+            hub.SetOutputAttenuator(output, dB);
+        if (dsp)
+            dsp->SetOutputDynamics(output, kDynamicsStep, z200 ? kDynamicsZ200 : kDynamicsZ100);
+        hub.SetOutputLimiter(output, levels.limiter);
+    }
+    if (dsp) {
+        dsp->SetVoltageLineMode(mode.voltageLine ? 1 : 0);
+        dsp->SetOutPutVolume(kAmpModeGroup, std::to_string(levels.groupVolume), 0);
+        dsp->SetHighPass80(mode.voltageLine ? 1 : 0);
+    }
+    hub.withRecords([&] { hub.ampMode = mode.text; });
+    LOG_INFO("AMP Mode Change :%s Mode", mode.logName);
 }
 
 }  // namespace
@@ -74,7 +124,7 @@ void HardwareControl2D::setAmpOutputMute(int mute) {
         SetPinText(kPathEntry[1], "1\n");
     } else if (const AmpMode* mode = ampModeOf(mAmpMode)) {
         // Before any mode was applied the paths stay as they are.
-        playThrough(*this, mode->path);
+        playThrough(*this, *mode);
     }
     mAmpOutMuted = mute != 0;
     LOG_DEBUG("set mute: %d", mute);
@@ -119,22 +169,12 @@ void HardwareControl2D::AMPModeSelectionHandle() {
     mAmpMode = code;
     if (hub.frontEnds)
         hub.frontEnds->ReportSwitchMode(code);
-    if (mode) {
-        SetPinText(kRelayEntry, mode->relay);
-        if (!mAmpOutMuted)
-            playThrough(*this, mode->path);
-        const float limiter = hub.GetModelType() == 1 ? mode->limiterZ200 : mode->limiterZ100;
-        for (int output = 0; output < 2; ++output) {
-            const std::string level =
-                hub.withRecords([&] { return hub.outputs[output].atte_level; });
-            float dB = 0;
-            if (parseDecimal(level, dB))
-                hub.SetOutputAttenuator(output, dB);
-            hub.SetOutputLimiter(output, limiter);
-        }
-        hub.withRecords([&] { hub.ampMode = mode->text; });
-        LOG_INFO("AMP Mode Change :%s Mode", mode->logName);
-    }
+    OutputHandle_2D* dsp = boardDsp();
+    if (dsp)
+        dsp->SetAmpModeSwitch(1);
+    LOG_INFO("mAmpOutMuted: %d, mAmpProtected: %d", mAmpOutMuted.load(), mAmpProtected.load());
+    if (mode)
+        applyAmpMode(*this, *mode, mAmpOutMuted, dsp);
     LOG_INFO("4o8o status: %c, 70V10V status: %c", ReadGpioValue(mPins[kPathEntry[0]]),
              ReadGpioValue(mPins[kPathEntry[1]]));
     LOG_INFO("protect_event_value: %d", Tools::ReadProtectKey());

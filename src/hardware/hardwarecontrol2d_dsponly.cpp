@@ -57,8 +57,11 @@ void HardwareControl2D::onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock
         runBoardPowerScript("powerondsp");
         OutputHandle_2D::SetI2CEnable(true);
         SystemControl& hub = SystemControl::getInstance();
-        if (auto* dsp = dynamic_cast<OutputHandle_2D*>(hub.outputHandle.get()))
+        if (OutputHandle_2D* dsp = boardDsp())
             dsp->Init(1);
+        // The download lost the output mode's settings: the next power-on applies it again,
+        // even when the lock file has it skip its own download.
+        mAmpMode = 0;
         Clock::sleepMs(kDspStartMs);
         if (hub.inputHandle)
             hub.inputHandle->init_only_dsp();
@@ -78,6 +81,8 @@ void HardwareControl2D::watchSignal() {
                                     : kLineDetections;
     });
     std::array<int, kWatchedInputs> runs{};
+    // Each watch starts a window of its own: signal seen by an earlier one does not count.
+    mSignalSeen = false;
     Clock::TimePoint windowStart = Clock::now();
     for (;;) {
         // A request asked for meanwhile (a person's power-on or standby) ends the watch at

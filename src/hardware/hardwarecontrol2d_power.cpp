@@ -45,11 +45,6 @@ CurrentLed& leds() {
     return CurrentLed::getInstance();
 }
 
-// The board's output handle; a test's stand-in for the signal processor has no chain to start.
-OutputHandle_2D* boardDsp() {
-    return dynamic_cast<OutputHandle_2D*>(hub().outputHandle.get());
-}
-
 bool autoOnMethodZero() {
     return hub().withRecords([] { return hub().system.autoonmethod == "0"; });
 }
@@ -60,6 +55,10 @@ void muteAmpPaths(HardwareControl2D& control) {
 }
 
 }  // namespace
+
+OutputHandle_2D* HardwareControl2D::boardDsp() {
+    return dynamic_cast<OutputHandle_2D*>(hub().outputHandle.get());
+}
 
 int HardwareControl2D::device_poweron() {
     std::lock_guard<std::mutex> lock(mPowerMutex);
