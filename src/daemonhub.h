@@ -4,6 +4,7 @@
 
 #include "control/systemcontrol.h"
 #include "dante/dantehandle.h"
+#include "hardware/boardfactoryhardware.h"
 #include "hardware/boardhubhardware.h"
 #include "interfaces/daemonfrontends.h"
 #include "interfaces/text/apibroadcaster.h"
@@ -19,6 +20,8 @@ inline SystemControl& startDaemonHub() {
     hub.texts = &ApiBroadcaster::getInstance();
     hub.web = &WSHandle::getInstance();
     hub.frontEnds = &DaemonFrontEnds::getInstance();
+    static BoardFactoryHardware factory;
+    hub.factory = &factory;
     hub.init();
     hub.dante = &DanteHandle::getInstance();
     return hub;

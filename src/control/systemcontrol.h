@@ -11,6 +11,7 @@
 
 #include "control/adcreadings.h"
 #include "control/dantemodule.h"
+#include "control/factoryhardware.h"
 #include "control/frontends.h"
 #include "control/hardware_input_opt.h"
 #include "control/hubhardware.h"
@@ -347,6 +348,8 @@ public:
     TextAnnouncer* texts = nullptr;
     WebNotifier* web = nullptr;
     FrontEnds* frontEnds = nullptr;
+    // The factory tests' reach below the hub; the hub itself does not use it.
+    FactoryHardware* factory = nullptr;
 
 private:
     SystemControl();

@@ -26,6 +26,8 @@ public:
 
     // Text utilities.
     static bool IsValidMac(const std::string& text);
+    // 1 to 64 printable ASCII characters: what the flash field holds and every reply can show.
+    static bool IsValidSerialNumber(const std::string& text);
     static bool IsValidIp(const std::string& text);
     static std::string ToLower(const std::string& text);
     static std::vector<std::string> SplitString(const std::string& text, char delimiter);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "foundation/constants.h"
+
 namespace {
 
 bool isHexDigit(char c) {
@@ -20,6 +22,16 @@ bool Tools::IsValidMac(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const bool separator = i % 3 == 2;
         if (separator ? text[i] != ':' : !isHexDigit(text[i]))
+            return false;
+    }
+    return true;
+}
+
+bool Tools::IsValidSerialNumber(const std::string& text) {
+    if (text.empty() || text.size() > static_cast<size_t>(kSerialLength))
+        return false;
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7e)
             return false;
     }
     return true;

@@ -159,6 +159,10 @@ public:
     std::atomic<bool> mFtmPowerFlag{false};
     // 1 while the factory test's mode is on.
     std::atomic<int> mFtmMode{0};
+    // The input-detect debounce's thresholds: events in its window, samples of one detector.
+    // The factory test's mode lowers them.
+    std::atomic<int> mDetectCountThreshold{10};
+    std::atomic<int> mDetectSampleThreshold{10};
     // Input-detect events may arm their debounce (not during a power-on or the watch's end).
     std::atomic<bool> mInputDetectArmable{false};
     // An input showed signal during the DSP-only watch.

@@ -32,27 +32,36 @@ def line_value(pin):
 
 
 class DanteFixture:
-    """dantefixture: requests on its standard input, answers and the link's printouts on its
-    standard output, collected as they come so that the link never waits on a full pipe."""
+    """dantefixture: requests on its standard input, answers on a pipe of their own (the link
+    thread prints a line in pieces, and an answer sharing its stream could land inside one),
+    the link's printouts on its standard output; both collected as they come so that the
+    program never waits on a full pipe."""
 
     def __init__(self, speed=SPEED):
         env = {**os.environ, "AMP_CLOCK_SPEED": str(speed)}
-        self.process = subprocess.Popen(["dantefixture"], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True, env=env)
+        answers_in, answers_out = os.pipe()
+        self.process = subprocess.Popen(["dantefixture", str(answers_out)],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True, env=env, pass_fds=(answers_out,))
+        os.close(answers_out)
         self.answers = queue.Queue()
         self.lock = threading.Lock()
         self.lines = []
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        self.readers = [
+            threading.Thread(target=self._read_answers, args=(open(answers_in),), daemon=True),
+            threading.Thread(target=self._read_printouts, daemon=True)]
+        for reader in self.readers:
+            reader.start()
 
-    def _read(self):
+    def _read_answers(self, answers):
+        with answers:
+            for line in answers:
+                self.answers.put(line.rstrip("\n"))
+
+    def _read_printouts(self):
         for line in self.process.stdout:
-            line = line.rstrip("\n")
-            if line.startswith("= "):
-                self.answers.put(line[2:])
-            else:
-                with self.lock:
-                    self.lines.append(line)
+            with self.lock:
+                self.lines.append(line.rstrip("\n"))
 
     def request(self, line, timeout=20):
         self.process.stdin.write(line + "\n")
@@ -60,6 +69,7 @@ class DanteFixture:
         return self.answers.get(timeout=scaled(timeout))
 
     def printed(self):
+        """The printouts read so far: they come apart from the answers, so tests wait for them."""
         with self.lock:
             return list(self.lines)
 
@@ -91,7 +101,8 @@ class DanteFixture:
     def close(self):
         self.process.kill()
         self.process.wait()
-        self.reader.join()
+        for reader in self.readers:
+            reader.join()
 
 
 class LineWatch:

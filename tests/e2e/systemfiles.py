@@ -15,6 +15,10 @@ WEB_PAGE = "/usr/html/velmor_z100_web/index.html"
 DEVICE_NAME = "/media/userdata/devicename"
 MODEL_STRAP = "/sys/class/gpio/gpio134/value"
 SERIAL_PORT = "/dev/ttyS1"
+# The flash partition with the MAC address (6 bytes) and the serial number (64, NUL-padded).
+FLASH = "/dev/mtdblock0"
+FLASH_MAC = 1966112
+FLASH_SERIAL_OFFSET = 1966118
 
 # struct termios2 of the kernel (x86-64 and ARM alike): four flag words, c_line, 19 control
 # characters, input and output speed.
@@ -35,6 +39,12 @@ def accounts(path):
 def read(path):
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
         return f.read()
+
+
+def flash(offset, size):
+    with open(FLASH, "rb") as f:
+        f.seek(offset)
+        return f.read(size)
 
 
 def snapshot(*paths):

@@ -136,8 +136,9 @@ def survives(noise):
         card.command("event", kind="rxchan")
         wait_for(lambda: link.request("status 1") == '"Ch1@Desk"', LINK_TIMEOUT,
                  what="the event after the noise")
-        # The noise did reach the host, which dropped it.
-        assert any("discarding packet" in line for line in link.printed())
+        # The noise did reach the host, which dropped it (printouts come apart from answers).
+        wait_for(lambda: any("discarding packet" in line for line in link.printed()),
+                 LINK_TIMEOUT, what="the noise dropped")
     return check
 
 

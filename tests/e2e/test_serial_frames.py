@@ -1,6 +1,6 @@
 """Factory-test frames on the RS-232 control port, as the production line's test station sends
-them at the far end of the board's "/dev/ttyS1". Until the factory commands land every
-recognised command is answered as an unknown one is: by the handshake's "OK"."""
+them at the far end of the board's "/dev/ttyS1". A command name that no command has is
+answered as the handshake is: "OK" (the commands themselves: test_serial_factory.py)."""
 import pytest
 
 from serialpeer import SerialPeer
@@ -14,11 +14,12 @@ def frame(payload, length=None, checksum_offset=0, header=b"\xff\x55\x11\x00\x00
 
 
 OK_REPLY = bytes.fromhex("ff 55 11 00 00 00 00 02 00 4f 4b ff")
+VERSION_REPLY = bytes.fromhex("ff 55 11 00 00 00 00 0e 00") + b"OK,ftmver=V1.0" + b"\x11"
 
 CASES = [
     # The test station's example request, byte for byte.
     ("good frame", bytes.fromhex("ff 55 11 00 00 00 00 0f 00") + b"at+ftm ftmver=?" + b"\x15",
-     OK_REPLY),
+     VERSION_REPLY),
     ("handshake", frame(b"at+ftm"), OK_REPLY),
     ("unknown command", frame(b"at+ftm+nosuch=1"), OK_REPLY),
     # The read goes to the text connection up to its first zero byte: FF 55 11.

@@ -42,3 +42,32 @@ inline constexpr int kMaxReplyPayload = 246;
 // A request's payload: the prefix, one separator character, the command name, "=" and the
 // argument.
 inline constexpr const char* kCommandPrefix = "at+ftm";
+
+// The factory-test protocol's version, which ftmver reports.
+inline constexpr const char* FTM_VERSION = "V1.0";
+// The factory test's mode lowers the input-detect debounce's thresholds to these.
+inline constexpr int kTestModeDetectCount = 4;
+inline constexpr int kTestModeDetectSample = 1;
+// The rear panel's two LEDs (rearled).
+inline constexpr int kRearLedGpios[] = {136, 137};
+// The signal detection (multi_aux_in): the DSP's input level (8.24) that counts as signal, the
+// rounds that must show it in a row, the most rounds and the pause between two.
+inline constexpr int kSignalDetectLevel = 1896;
+inline constexpr int kSignalDetectRuns = 5;
+inline constexpr int kSignalDetectRounds = 500;
+inline constexpr int kSignalDetectPauseMs = 10;
+// audiosensedet: samples of the detectors and the pause between two.
+inline constexpr int kAudioSenseSamples = 20;
+inline constexpr int kAudioSensePauseMs = 10;
+// csn: the pause between the flash write and its read-back.
+inline constexpr int kSerialReadBackMs = 10;
+
+// The network factory test's server: its address (a build setting, the loopback address by
+// default), port, backlog, event set and the connections it holds at once.
+inline constexpr const char* kFtmListenAddress = AMP_FTM_LISTEN_ADDRESS;
+inline constexpr int kFtmPort = 52000;
+inline constexpr int kFtmBacklog = 5;
+inline constexpr int kFtmEvents = 10;
+inline constexpr int kFtmMaxClients = 16;
+// One request is one read of at most this many bytes.
+inline constexpr int kFtmRequestSize = 4096;

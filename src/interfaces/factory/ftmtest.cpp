@@ -12,6 +12,9 @@
 #include "interfaces/text/apibroadcaster.h"
 
 std::atomic<bool> FTM_MODEM_ENABLED{false};
+std::atomic<bool> FTM_TESTMODE{false};
+std::mutex detect_mutex;
+std::atomic<bool> detect_thread_running{false};
 
 namespace {
 

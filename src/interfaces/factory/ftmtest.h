@@ -15,6 +15,11 @@
 
 // Set by the handshake command.
 extern std::atomic<bool> FTM_MODEM_ENABLED;
+// The factory test's mode (testmode), in memory only.
+extern std::atomic<bool> FTM_TESTMODE;
+// Guards the start of the one signal-detection thread; set while it runs.
+extern std::mutex detect_mutex;
+extern std::atomic<bool> detect_thread_running;
 
 // Owner of the serial control port "/dev/ttyS1" (the global `tty`): its thread reads the port,
 // runs the factory-test frames in each read and hands every other read, as one line, to the
@@ -25,7 +30,10 @@ extern std::atomic<bool> FTM_MODEM_ENABLED;
 //
 // Factory-test commands: each row of kCommands gives a code its handler and, when a name
 // reaches it, its name (ftmtest_commands.cpp). A request's name that no row has runs code 0,
-// the handshake; a code without a handler gets no reply.
+// the handshake; a code without a handler gets no reply. A command answers with one reply
+// frame, after its action, or before it when the action may end the process or suspend the
+// unit; an argument it does not take is answered "ERROR" (a few commands stay silent). They
+// reach the hardware through the hub's HubHardware and FactoryHardware.
 class FTMtest : public TinyThread {
 public:
     // Built on first use, which opens the port at 115200 8N1 and makes the text connection.
@@ -52,6 +60,9 @@ public:
     void InitCommandMap();
     // Runs the command of the code with the request's argument.
     void AppVelmor_Msg_Handle(int code, const std::string& argument);
+    // The detection thread's body: signal on the input (0..5) within kSignalDetectRounds
+    // rounds answers "OK", none "ERROR"; then it clears detect_thread_running.
+    void SignalDetectTask(int input);
 
 protected:
     void run() override;
@@ -82,7 +93,38 @@ private:
     void applySettings();
     void runRequest(const FtmRequest& request);
 
+    // Sends the text as a reply frame.
+    void reply(const std::string& text);
+
     void FtmHandshake(const std::string& argument);
+    void FtmVersion(const std::string& argument);
+    void FtmTestMode(const std::string& argument);
+    void FtmUnreachable(const std::string& argument);
+    void FtmReboot(const std::string& argument);
+    void FtmSerialNumber(const std::string& argument);
+    void FtmSoftwareVersion(const std::string& argument);
+    void FtmEthMac(const std::string& argument);
+    void FtmEthVersion(const std::string& argument);
+    void FtmPowerOn(const std::string& argument);
+    void FtmLed(const std::string& argument);
+    void FtmVolume(const std::string& argument);
+    void FtmSource(const std::string& argument);
+    void FtmType(const std::string& argument);
+    void FtmTriggerMode(const std::string& argument);
+    void FtmPreMute(const std::string& argument);
+    void FtmAmpMute(const std::string& argument);
+    void FtmIpMode(const std::string& argument);
+    void FtmReset(const std::string& argument);
+    void FtmAudioSenseDetect(const std::string& argument);
+    void FtmTemperature(const std::string& argument);
+    void FtmAgingMode(const std::string& argument);
+    void FtmRearLed(const std::string& argument);
+    void FtmClearAmpProtect(const std::string& argument);
+    void FtmEthIp(const std::string& argument);
+    void FtmMultiAuxIn(const std::string& argument);
+    void FtmTriggerIn(const std::string& argument);
+    void FtmSwitchMode(const std::string& argument);
+    void FtmDefault(const std::string& argument);
 
     VLRCommand text;
     FtmReceiver receiver;

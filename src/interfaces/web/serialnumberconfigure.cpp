@@ -7,23 +7,13 @@
 #include "foundation/logging.h"
 #include "foundation/tools.h"
 
-bool isValidSerialNumber(const std::string& serialNumber) {
-    if (serialNumber.empty() || serialNumber.size() > static_cast<size_t>(kSerialLength))
-        return false;
-    for (const char c : serialNumber) {
-        if (c < 0x20 || c > 0x7e)
-            return false;
-    }
-    return true;
-}
-
 int SerialNumberConfigure::GetConfigure(cJSON*) {
     return 0;
 }
 
 int SerialNumberConfigure::SetConfigure(cJSON* request, cJSON*) {
     const std::string serialNumber = requiredText(request, "value");
-    if (!isValidSerialNumber(serialNumber)) {
+    if (!Tools::IsValidSerialNumber(serialNumber)) {
         LOG_ERROR("serial number refused: not 1 to %d printable characters", kSerialLength);
         return 0;
     }

@@ -4,15 +4,12 @@
 
 #include "interfaces/web/configure.h"
 
-// 1 to 64 printable ASCII characters: what the flash field holds and every reply can show.
-bool isValidSerialNumber(const std::string& serialNumber);
-
 // The web command "sn_info": writes the device's serial number into flash.
 class SerialNumberConfigure : public Configure {
 public:
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
     // "value" (required) is written when it is a serial number the flash field takes
-    // (isValidSerialNumber), and the hub takes what flash holds afterwards; adds nothing. 0.
+    // (Tools::IsValidSerialNumber), and the hub takes what flash holds afterwards; adds nothing. 0.
     int SetConfigure(cJSON* request, cJSON* response) override;
 };

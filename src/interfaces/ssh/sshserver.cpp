@@ -1,0 +1,455 @@
+#include "interfaces/ssh/sshserver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <libssh/callbacks.h>
+#include <libssh/libssh.h>
+#include <libssh/server.h>
+
+#include "control/systemcontrol.h"
+#include "foundation/logging.h"
+#include "foundation/passwordhash.h"
+#include "interfaces/ssh/constants.h"
+
+namespace {
+
+std::atomic<bool> accepting{false};
+std::atomic<int> clients{0};
+std::mutex keysMutex;
+std::string authorizedkeys;
+
+// One client's connection, on its own thread.
+struct Client {
+    ssh_session session = nullptr;
+    ssh_event event = nullptr;
+    ssh_channel channel = nullptr;
+    bool authenticated = false;
+    int failedAttempts = 0;
+    int ptyMaster = -1;
+    int ptySlave = -1;
+    int childStdin = -1;
+    int childStdout = -1;
+    int childStderr = -1;
+    pid_t child = 0;
+    winsize window = {};
+    bool eventsRegistered = false;
+    // The child's output has ended: it is leaving, its exit can be waited for.
+    bool outputEnded = false;
+    // The stored login, taken when the client connects.
+    std::string username;
+    std::string passwordHash;
+    std::string keysPath;
+};
+
+void closeFd(int& fd) {
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+int auth_password(ssh_session, const char* user, const char* password, void* userdata) {
+    puts("auth_password");
+    Client& client = *static_cast<Client*>(userdata);
+    // The password is checked whatever the name: the time taken tells nothing about it.
+    const bool matches = verifyPassword(password, client.passwordHash);
+    if (matches && client.username == user) {
+        client.authenticated = true;
+        return SSH_AUTH_SUCCESS;
+    }
+    ++client.failedAttempts;
+    LOG_INFO("ssh login of %s refused (%d)", user, client.failedAttempts);
+    return SSH_AUTH_DENIED;
+}
+
+int auth_publickey(ssh_session, const char* user, ssh_key pubkey, char signatureState,
+                   void* userdata) {
+    puts("auth_publickey");
+    Client& client = *static_cast<Client*>(userdata);
+    if (client.username != user)
+        return SSH_AUTH_DENIED;
+    if (signatureState == SSH_PUBLICKEY_STATE_NONE)
+        return SSH_AUTH_SUCCESS;
+    if (signatureState != SSH_PUBLICKEY_STATE_VALID)
+        return SSH_AUTH_DENIED;
+    ssh_key key = nullptr;
+    if (ssh_pki_import_pubkey_file(client.keysPath.c_str(), &key) != SSH_OK) {
+        fprintf(stderr, "Unable to import public key file %s\n", client.keysPath.c_str());
+        return SSH_AUTH_DENIED;
+    }
+    const bool same = ssh_key_cmp(key, pubkey, SSH_KEY_CMP_PUBLIC) == 0;
+    ssh_key_free(key);
+    if (!same)
+        return SSH_AUTH_DENIED;
+    client.authenticated = true;
+    return SSH_AUTH_SUCCESS;
+}
+
+ssh_channel channel_open(ssh_session session, void* userdata) {
+    puts("channel_open");
+    Client& client = *static_cast<Client*>(userdata);
+    if (client.channel)
+        return nullptr;
+    client.channel = ssh_channel_new(session);
+    return client.channel;
+}
+
+int pty_request(ssh_session, ssh_channel, const char*, int width, int height, int pxwidth,
+                int pxheight, void* userdata) {
+    puts("pty_request");
+    Client& client = *static_cast<Client*>(userdata);
+    if (client.ptyMaster >= 0)
+        return SSH_ERROR;
+    client.window.ws_col = static_cast<unsigned short>(width);
+    client.window.ws_row = static_cast<unsigned short>(height);
+    client.window.ws_xpixel = static_cast<unsigned short>(pxwidth);
+    client.window.ws_ypixel = static_cast<unsigned short>(pxheight);
+    if (openpty(&client.ptyMaster, &client.ptySlave, nullptr, nullptr, &client.window) != 0) {
+        fputs("Failed to open pty\n", stderr);
+        return SSH_ERROR;
+    }
+    fcntl(client.ptyMaster, F_SETFD, FD_CLOEXEC);
+    return SSH_OK;
+}
+
+int pty_resize(ssh_session, ssh_channel, int width, int height, int pxwidth, int pxheight,
+               void* userdata) {
+    puts("pty_resize");
+    Client& client = *static_cast<Client*>(userdata);
+    client.window.ws_col = static_cast<unsigned short>(width);
+    client.window.ws_row = static_cast<unsigned short>(height);
+    client.window.ws_xpixel = static_cast<unsigned short>(pxwidth);
+    client.window.ws_ypixel = static_cast<unsigned short>(pxheight);
+    if (client.ptyMaster < 0)
+        return SSH_ERROR;
+    return ioctl(client.ptyMaster, TIOCSWINSZ, &client.window) == 0 ? SSH_OK : SSH_ERROR;
+}
+
+// The console client on the pty, or on three pipes without one.
+int startConsole(Client& client) {
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    const bool pipes = client.ptyMaster < 0;
+    if (pipes &&
+        (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)) {
+        for (int* p : {in, out, err}) {
+            closeFd(p[0]);
+            closeFd(p[1]);
+        }
+        return SSH_ERROR;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        fputs("Failed to fork\n", stderr);
+        for (int* p : {in, out, err}) {
+            closeFd(p[0]);
+            closeFd(p[1]);
+        }
+        return SSH_ERROR;
+    }
+    if (pid == 0) {
+        if (pipes) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            dup2(err[1], STDERR_FILENO);
+        } else if (login_tty(client.ptySlave) != 0) {
+            _exit(1);
+        }
+        // Nothing of the server's (the client's socket, the poll set) reaches the console.
+        closefrom(STDERR_FILENO + 1);
+        execlp(kSshConsoleProgram, kSshConsoleProgram, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    client.child = pid;
+    if (pipes) {
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        client.childStdin = in[1];
+        client.childStdout = out[0];
+        client.childStderr = err[0];
+    } else {
+        closeFd(client.ptySlave);
+        client.childStdin = client.childStdout = client.ptyMaster;
+    }
+    return SSH_OK;
+}
+
+int shell_request(ssh_session, ssh_channel, void* userdata) {
+    puts("shell_request");
+    Client& client = *static_cast<Client*>(userdata);
+    if (client.child > 0)
+        return SSH_ERROR;
+    LOG_INFO("ssh login of %s: %s", client.username.c_str(), kSshConsoleProgram);
+    return startConsole(client);
+}
+
+// A login reaches the console only: no command of the client's runs on the device.
+int exec_request(ssh_session, ssh_channel, const char*, void*) {
+    puts("exec_request");
+    LOG_INFO("ssh exec request refused");
+    return SSH_ERROR;
+}
+
+int subsystem_request(ssh_session, ssh_channel, const char* subsystem, void*) {
+    puts("subsystem_request");
+    LOG_INFO("ssh subsystem %s refused", subsystem);
+    return SSH_ERROR;
+}
+
+int data_function(ssh_session, ssh_channel, void* data, uint32_t length, int, void* userdata) {
+    puts("data_function");
+    Client& client = *static_cast<Client*>(userdata);
+    if (client.child > 0 && client.childStdin >= 0 && length > 0) {
+        const ssize_t written = write(client.childStdin, data, length);
+        (void)written;
+    }
+    return static_cast<int>(length);
+}
+
+int relayOutput(int fd, Client& client, bool error) {
+    char buffer[kSshOutputChunk];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+        client.outputEnded = true;
+        ssh_event_remove_fd(client.event, fd);
+        return -1;
+    }
+    if (error)
+        ssh_channel_write_stderr(client.channel, buffer, static_cast<uint32_t>(got));
+    else
+        ssh_channel_write(client.channel, buffer, static_cast<uint32_t>(got));
+    return static_cast<int>(got);
+}
+
+int process_stdout(socket_t fd, int revents, void* userdata) {
+    puts("process_stdout");
+    Client& client = *static_cast<Client*>(userdata);
+    if (!(revents & (POLLIN | POLLHUP | POLLERR)))
+        return 0;
+    return relayOutput(fd, client, false);
+}
+
+int process_stderr(socket_t fd, int revents, void* userdata) {
+    puts("process_stderr");
+    Client& client = *static_cast<Client*>(userdata);
+    if (!(revents & (POLLIN | POLLHUP | POLLERR)))
+        return 0;
+    return relayOutput(fd, client, true);
+}
+
+// Whether the child has ended; once its output ended it is waited for.
+bool childEnded(Client& client, int& status) {
+    if (client.child <= 0)
+        return false;
+    const pid_t done = waitpid(client.child, &status, client.outputEnded ? 0 : WNOHANG);
+    if (done != client.child)
+        return false;
+    client.child = -client.child;
+    return true;
+}
+
+void serveChannel(Client& client) {
+    ssh_channel_callbacks_struct callbacks = {};
+    callbacks.userdata = &client;
+    callbacks.channel_pty_request_function = pty_request;
+    callbacks.channel_pty_window_change_function = pty_resize;
+    callbacks.channel_shell_request_function = shell_request;
+    callbacks.channel_exec_request_function = exec_request;
+    callbacks.channel_subsystem_request_function = subsystem_request;
+    callbacks.channel_data_function = data_function;
+    ssh_callbacks_init(&callbacks);
+    ssh_set_channel_callbacks(client.channel, &callbacks);
+
+    int status = 0;
+    bool ended = false;
+    do {
+        if (ssh_event_dopoll(client.event, -1) == SSH_ERROR)
+            ssh_channel_close(client.channel);
+        if (!client.eventsRegistered && client.childStdout >= 0) {
+            client.eventsRegistered = true;
+            if (ssh_event_add_fd(client.event, client.childStdout, POLLIN, process_stdout,
+                                 &client) != SSH_OK) {
+                fputs("Failed to register stdout to poll context\n", stderr);
+                ssh_channel_close(client.channel);
+            }
+            if (client.childStderr >= 0 &&
+                ssh_event_add_fd(client.event, client.childStderr, POLLIN, process_stderr,
+                                 &client) != SSH_OK) {
+                fputs("Failed to register stderr to poll context\n", stderr);
+                ssh_channel_close(client.channel);
+            }
+        }
+        ended = childEnded(client, status);
+    } while (ssh_channel_is_open(client.channel) && !ended);
+
+    for (const int fd : {client.childStdout, client.childStderr}) {
+        if (fd >= 0)
+            ssh_event_remove_fd(client.event, fd);
+    }
+    if (client.childStdin != client.ptyMaster)
+        closeFd(client.childStdin);
+    if (client.childStdout != client.ptyMaster)
+        closeFd(client.childStdout);
+    closeFd(client.childStderr);
+    closeFd(client.ptyMaster);
+    closeFd(client.ptySlave);
+    if (client.child > 0) {
+        kill(client.child, SIGKILL);
+        waitpid(client.child, &status, 0);
+    } else if (ended && WIFEXITED(status)) {
+        ssh_channel_request_send_exit_status(client.channel, WEXITSTATUS(status));
+    }
+    ssh_channel_send_eof(client.channel);
+    ssh_channel_close(client.channel);
+    for (int i = 0; i < kSshClosePolls && (ssh_get_status(client.session) & SSH_CLOSED) == 0; ++i)
+        ssh_event_dopoll(client.event, kSshAuthPollMs);
+}
+
+void endSession(ssh_session session) {
+    ssh_disconnect(session);
+    ssh_free(session);
+    --clients;
+}
+
+void sessionThread(ssh_session session) {
+    Client client;
+    client.session = session;
+    SystemControl& hub = SystemControl::getInstance();
+    hub.withRecords([&] {
+        client.username = hub.ssh.username;
+        client.passwordHash = hub.ssh.password;
+    });
+    {
+        std::lock_guard<std::mutex> lock(keysMutex);
+        client.keysPath = authorizedkeys;
+    }
+    ssh_set_log_level(kSshSessionLogLevel);
+    client.event = ssh_event_new();
+    if (!client.event) {
+        fputs("Could not create polling context\n", stderr);
+        endSession(session);
+        return;
+    }
+
+    ssh_server_callbacks_struct callbacks = {};
+    callbacks.userdata = &client;
+    callbacks.auth_password_function = auth_password;
+    callbacks.channel_open_request_session_function = channel_open;
+    int methods = SSH_AUTH_METHOD_PASSWORD;
+    if (!client.keysPath.empty()) {
+        methods |= SSH_AUTH_METHOD_PUBLICKEY;
+        callbacks.auth_pubkey_function = auth_publickey;
+    }
+    ssh_set_auth_methods(session, methods);
+    ssh_callbacks_init(&callbacks);
+    ssh_set_server_callbacks(session, &callbacks);
+
+    if (ssh_handle_key_exchange(session) != SSH_OK) {
+        fprintf(stderr, "%s\n", ssh_get_error(session));
+    } else {
+        ssh_event_add_session(client.event, session);
+        for (int i = 0; i < kSshAuthPolls && !(client.authenticated && client.channel) &&
+                        client.failedAttempts < kSshPasswordTries;
+             ++i) {
+            if (ssh_event_dopoll(client.event, kSshAuthPollMs) == SSH_ERROR)
+                break;
+        }
+        if (client.authenticated && client.channel)
+            serveChannel(client);
+        else if (client.failedAttempts >= kSshPasswordTries)
+            LOG_INFO("ssh login failed %d times, closed", client.failedAttempts);
+        ssh_event_remove_session(client.event, session);
+    }
+    if (client.channel)
+        ssh_channel_free(client.channel);
+    ssh_event_free(client.event);
+    endSession(session);
+}
+
+}  // namespace
+
+void SSHServer::SetAuthorizedKeys(const std::string& path) {
+    std::lock_guard<std::mutex> lock(keysMutex);
+    authorizedkeys = path;
+}
+
+void SSHServer::Stop() {
+    accepting = false;
+}
+
+void SSHServer::run() {
+    if (running.exchange(true)) {
+        fputs("SSH server is already running.\n", stderr);
+        return;
+    }
+    serve();
+    running = false;
+}
+
+int SSHServer::serve() {
+    accepting = true;
+    if (ssh_init() != SSH_OK) {
+        fputs("ssh_init failed\n", stderr);
+        return 1;
+    }
+    ssh_bind bind = ssh_bind_new();
+    if (!bind) {
+        fputs("ssh_bind_new failed\n", stderr);
+        ssh_finalize();
+        return 1;
+    }
+    ssh_bind_options_set(bind, SSH_BIND_OPTIONS_BINDPORT_STR, kSshServerPort);
+    LOG_INFO("ssh host key %s skipped: this libssh loads no DSA key", kSshDsaHostKey);
+    for (const char* key : kSshHostKeys) {
+        if (access(key, R_OK) != 0 ||
+            ssh_bind_options_set(bind, SSH_BIND_OPTIONS_HOSTKEY, key) != SSH_OK)
+            LOG_ERROR("ssh host key %s not loaded", key);
+    }
+    ssh_bind_options_set(bind, SSH_BIND_OPTIONS_LOG_VERBOSITY_STR, kSshBindLogLevel);
+    if (ssh_bind_listen(bind) != SSH_OK) {
+        fprintf(stderr, "%s\n", ssh_get_error(bind));
+        ssh_bind_free(bind);
+        ssh_finalize();
+        return 1;
+    }
+    while (accepting) {
+        ssh_session session = ssh_new();
+        if (!session) {
+            fputs("Failed to allocate session\n", stderr);
+            continue;
+        }
+        if (ssh_bind_accept(bind, session) != SSH_OK) {
+            fprintf(stderr, "%s\n", ssh_get_error(bind));
+            ssh_disconnect(session);
+            ssh_free(session);
+            continue;
+        }
+        if (++clients > kSshMaxClients) {
+            LOG_INFO("ssh server serves %d clients: one refused", kSshMaxClients);
+            endSession(session);
+            continue;
+        }
+        puts("Creating thread");
+        try {
+            std::thread(sessionThread, session).detach();
+        } catch (const std::system_error&) {
+            fputs("Failed to pthread_create\n", stderr);
+            endSession(session);
+        }
+    }
+    ssh_bind_free(bind);
+    ssh_finalize();
+    return 0;
+}

@@ -1,0 +1,261 @@
+"""The factory-test commands, as the production line's test station sends them on the far end
+of the board's "/dev/ttyS1": each request frame with the reply frame it gets and what it did to
+the board (GPIO levels, the front panel, the DSP's words, the call log, flash, the settings)."""
+import os
+import time
+
+import pytest
+
+from ampboard import AmpBoard
+from conftest import wait_for
+from deadline import scaled
+from powerboard import TRIGGER, fast_clock, set_keys
+from serialpeer import SerialPeer
+from settingsstore import BOARD_MAC, FLASH_SERIAL, rows
+from systemfiles import FLASH_MAC, FLASH_SERIAL_OFFSET, flash
+
+PRE_MUTE, AMP_ENABLE, REAR_LEDS = 258, 267, (136, 137)
+# Each tone channel's generator word and its switch's two words (through, tone).
+TONES = ((28, 566), (38, 3510))
+ONE = 1 << 24
+Z100_TONE = 0x001ACE76
+INPUT1_LEVEL = 86
+POWER_ON_END = "device poweron end..."
+
+
+def frame(payload):
+    body = b"\xff\x55\x11\x00\x00\x00\x00" + bytes([len(payload) & 0xFF, len(payload) >> 8])
+    body += payload
+    return body + bytes([-sum(body) & 0xFF])
+
+
+def reply(text):
+    body = b"\xff\x55\x11\x00\x00\x00\x00" + bytes([len(text), 0]) + text
+    return body + bytes([-sum(body) & 0xFF])
+
+
+MODE_REPORT = reply(b"OK,velmor-swmode=8o")
+
+
+def enable_line():
+    with open(f"/sys/class/gpio/gpio{AMP_ENABLE}/value", encoding="ascii") as f:
+        return f.read().strip()
+
+
+def system_row():
+    return rows("systemsetting")[0]
+
+
+@pytest.fixture
+def station(board, monkeypatch):
+    fast_clock(monkeypatch)
+    board.start()
+    with SerialPeer() as peer, AmpBoard() as chips:
+        yield peer, chips
+
+
+def ask(station, request, answer):
+    peer, _ = station
+    peer.send(frame(request))
+    if callable(answer):
+        answer = answer()
+    if answer is not None:
+        assert peer.read(len(reply(answer)), timeout=30) == reply(answer)
+    assert peer.silent()
+
+
+# (request payload, reply payload or None for none, the effect on the board or None).
+CASES = [
+    (b"at+ftm+ftmver=?", b"OK,ftmver=V1.0", None),
+    (b"at+ftm+ftmver=1", None, None),
+    (b"at+ftm+nosuch=1", b"OK", None),
+    (b"at+ftm+ethver=1", None, None),
+    (b"at+ftm+csn=?", b"OK,csn=" + FLASH_SERIAL.encode(), None),
+    (b"at+ftm+swver=?", b"OK,swver=V1_0.0.9", None),
+    (b"at+ftm+csn=SN-42 b", b"OK",
+     lambda c: flash(FLASH_SERIAL_OFFSET, 12) == b"SN-42 b" + bytes(5)),
+    (b"at+ftm+csn=?", b"OK,csn=SN-42 b", None),
+    # Refused before anything reaches flash: too long for its field, not printable, empty.
+    (b"at+ftm+csn=" + b"7" * 65, b"ERROR", lambda c: flash(FLASH_SERIAL_OFFSET, 8) == b"SN-42 b\0"),
+    (b"at+ftm+csn=a\x01b", b"ERROR", lambda c: flash(FLASH_SERIAL_OFFSET, 8) == b"SN-42 b\0"),
+    (b"at+ftm+csn=", b"ERROR", None),
+    (b"at+ftm+ethmac=?", b"OK,ethmac=" + BOARD_MAC.replace(":", "").encode(), None),
+    (b"at+ftm+ethmac=00:11:22:33:44:zz", b"OK,error ethmac",
+     lambda c: flash(FLASH_MAC, 6) == bytes.fromhex(BOARD_MAC.replace(":", ""))),
+    (b"at+ftm+ethmac=", b"ERROR", None),
+    (b"at+ftm+swver=1", b"ERROR", None),
+    (b"at+ftm+type=?", lambda: b"OK,model type=" + system_row()["devicemodel"].encode(), None),
+    (b"at+ftm+type=1", b"ERROR", None),
+    (b"at+ftm+triggermode=?", b"OK,triggermode:network_standby", None),
+    (b"at+ftm+triggermode=3", b"OK",
+     lambda c: (system_row()["trigger"], system_row()["trigger_mode"],
+                system_row()["trigger_operation"]) == ("on", "no", "mute")),
+    (b"at+ftm+triggermode=4", b"ERROR", None),
+    (b"at+ftm+premute=1", b"OK,pre mute", lambda c: c.gpio(PRE_MUTE) == 0),
+    (b"at+ftm+premute=0", b"OK,pre unmute", lambda c: c.gpio(PRE_MUTE) == 1),
+    (b"at+ftm+premute=10", b"ERROR", None),
+    (b"at+ftm+ampmute=1", b"OK,amp mute", lambda c: enable_line() == "0"),
+    (b"at+ftm+ampmute=0", b"OK,amp unmute", lambda c: enable_line() == "1"),
+    (b"at+ftm+ampmute=?", b"ERROR", None),
+    (b"at+ftm+rearled=1", b"OK", lambda c: [c.gpio(p) for p in REAR_LEDS] == [1, 1]),
+    (b"at+ftm+rearled=0", b"OK", lambda c: [c.gpio(p) for p in REAR_LEDS] == [0, 0]),
+    (b"at+ftm+rearled=2", b"ERROR", None),
+    (b"at+ftm+volume=0", b"OK", None),
+    (b"at+ftm+volume=101", b"ERROR", None),
+    (b"at+ftm+volume=-1", b"ERROR", None),
+    (b"at+ftm+volume=abc", b"ERROR", None),
+    (b"at+ftm+volume=4x", b"ERROR", None),
+    (b"at+ftm+led=5", b"ERROR", None),
+    (b"at+ftm+led=", b"ERROR", None),
+    (b"at+ftm+source=12,2", b"OK",
+     lambda c: [r["analog_type"] for r in rows("inputsetting")[:4]]
+     == ["microphone", "microphone", "balance", "balance"]),
+    (b"at+ftm+source=5,0", b"ERROR", None),
+    (b"at+ftm+source=1,3", b"ERROR", None),
+    (b"at+ftm+source=1", b"ERROR", None),
+    (b"at+ftm+source=1,0,1", b"ERROR", None),
+    (b"at+ftm+ipmode=0", b"ERROR", None),
+    (b"at+ftm+reboot=0", b"ERROR", None),
+    (b"at+ftm+reset=0", b"ERROR", None),
+    (b"at+ftm+default=0", b"ERROR", None),
+    (b"at+ftm+pwron=x", b"ERROR", None),
+    (b"at+ftm+audiosensedet=1", b"ERROR", None),
+    (b"at+ftm+temperature=0,?", b"ERROR", None),  # the unit is off: no DSP
+    (b"at+ftm+temperature=?", b"ERROR", None),
+    (b"at+ftm+agingmode=2", b"ERROR", None),
+    (b"at+ftm+ethip=?", b"OK,ethip=192.168.1.100", None),
+    (b"at+ftm+ethip=1", b"ERROR", None),
+    (b"at+ftm+multi_aux_in=1", None, None),
+    (b"at+ftm+multi_aux_in=9", b"ERROR", None),
+    (b"at+ftm+multi_aux_in=", b"ERROR", None),
+    (b"at+ftm+triggerin=?", b"OK,triggerin=0", None),
+    (b"at+ftm+triggerin=1", b"ERROR", None),
+    # The idle board's switches read 100 V and 70 V off, 8 ohm on.
+    (b"at+ftm+velmor_swmode=?", b"OK,velmor-swmode=8o", None),
+    (b"at+ftm+velmor_swmode=1", b"ERROR", None),
+]
+
+
+def test_commands(board, station):
+    """The whole table on one running daemon, in order: a later row may rely on an earlier."""
+    for request, answer, effect in CASES:
+        ask(station, request, answer)
+        if effect:
+            assert wait_for(lambda: effect(station[1]), what=f"the effect of {request!r}")
+
+
+def test_test_mode(board, station):
+    ask(station, b"at+ftm+testmode=10", b"OK")
+    ask(station, b"at+ftm+testmode=?", b"OK,testmode=1")
+    ask(station, b"at+ftm+testmode=0", b"OK")
+    ask(station, b"at+ftm+testmode=?", b"OK,testmode=0")
+
+
+def test_audio_sense_samples_both_detectors(board, station):
+    set_keys(input_detect4=1, input_detect3=0)
+    ask(station, b"at+ftm+audiosensedet=?", b"OK,input1: true, input2: false")
+    set_keys(input_detect4=0, input_detect3=0)
+    ask(station, b"at+ftm+audiosensedet=?", b"OK,input1: false, input2: false")
+
+
+def test_powered_unit(board, station):
+    peer, chips = station
+    ask(station, b"at+ftm+pwron=1", b"OK")
+    board.wait_log(POWER_ON_END, timeout=60)
+    assert system_row()["trigger"] == "off"
+    # A power-on reports the output-mode switch to the test station.
+    assert peer.read(len(MODE_REPORT), timeout=30) == MODE_REPORT
+
+    ask(station, b"at+ftm+agingmode=1", b"OK")
+    for generator, switch in TONES:
+        assert [chips.dsp_param(a) for a in (generator, switch, switch + 1)] == [Z100_TONE, 0, ONE]
+    standby = rows("standby_settings")[0]
+    assert (standby["network_standby"], standby["low_power_standby"]) == ("disabled", "disabled")
+    assert chips.panel()["bar"] == [255] * 10
+    ask(station, b"at+ftm+agingmode=0", b"OK")
+    for generator, switch in TONES:
+        assert [chips.dsp_param(a) for a in (generator, switch, switch + 1)] == [0, ONE, 0]
+
+    # The level bar shows the volume step: a segment for each 10.
+    ask(station, b"at+ftm+volume=42", b"OK")
+    wait_for(lambda: chips.panel()["bar"][:4] == [255] * 4 and not any(chips.panel()["bar"][5:]),
+             what="the level bar at 42")
+
+    # The front panel's tests draw their whole pattern before they answer.
+    for request in (b"1", b"2", b"3"):
+        mark = chips.mark()
+        ask(station, b"at+ftm+led=" + request, b"OK")
+        assert len(chips.panel_updates(mark)) > 3
+    ask(station, b"at+ftm+led=0", b"OK")
+    panel = chips.panel()
+    assert not any(led["brightness"] for led in panel["inputs"])
+    assert not any(panel["bar"])
+
+    # Signal on input 1: five rounds in a row find it.
+    chips.set_dsp_param(INPUT1_LEVEL, 1 << 24)
+    ask(station, b"at+ftm+multi_aux_in=1,?", b"OK")
+    ask(station, b"at+ftm+multi_aux_in=2,?", b"ERROR")
+
+    # Both sensors at 1999 mV: 44 degrees, as the hub reports them.
+    for channel in (1, 3):
+        chips.call("adc", channel=channel, raw=2482)
+    ask(station, b"at+ftm+temperature=0,?", b"OK,temper_val=0,44")
+
+    # A protect-input trip holds until the factory clear, which power-cycles the unit.
+    chips.call("protect", on=True, only="event")
+    wait_for(lambda: enable_line() == "0", what="the amplifier disabled")
+    chips.call("protect", on=False, only="event")
+    ons = board.log().count(POWER_ON_END)
+    ask(station, b"at+ftm+clearampprotect=1", b"OK")
+    assert "AMP Protected Cleared" in board.log()
+    wait_for(lambda: board.log().count(POWER_ON_END) == ons + 1, timeout=60, what="the power-on")
+    wait_for(lambda: enable_line() == "1", what="the amplifier enabled")
+    assert peer.read(len(MODE_REPORT), timeout=30) == MODE_REPORT
+    ask(station, b"at+ftm+clearampprotect=0", b"ERROR")
+
+    ask(station, b"at+ftm+pwron=0", b"OK")
+    board.wait_log("devie poweroff end...", timeout=60)
+
+
+def test_deep_sleep_answers_first(board, station):
+    peer, chips = station
+    # The serial port's reader sleeps with the unit: nothing more is asked until it wakes.
+    peer.send(frame(b"at+ftm+pwron=2"))
+    assert peer.read(len(reply(b"OK")), timeout=30) == reply(b"OK")
+    wait_for(lambda: chips.wakeup()["suspended"], timeout=60, what="the suspend")
+    assert chips.wakeup()["armed"][TRIGGER - 1]
+    assert chips.wake(TRIGGER)
+
+
+@pytest.mark.parametrize("request_bytes, answer, command", [
+    (b"at+ftm+reboot=1", b"OK", ["reboot"]),
+    (b"at+ftm+reset=1", b"OK", ["reboot"]),
+    (b"at+ftm+default=1", b"OK", ["reboot"]),
+    (b"at+ftm+ethmac=00:11:22:AA:bb:cc", b"OK,write ethmac success00:11:22:AA:bb:cc", ["reboot"]),
+])
+def test_commands_that_end_with_a_restart_answer_first(board, station, request_bytes, answer,
+                                                       command):
+    ask(station, request_bytes, answer)
+    wait_for(lambda: command in board.calls(), what="the reboot")
+    if b"ethmac" in request_bytes:
+        assert flash(FLASH_MAC, 6) == bytes.fromhex("001122aabbcc")
+    if b"reboot" not in request_bytes:
+        # A factory reset wipes the user data.
+        assert not os.path.exists("/media/userdata/device.db")
+
+
+def test_one_signal_detection_at_a_time(board):
+    """Without signal a detection answers "ERROR" after its 500 rounds (5 s); a second request
+    while it runs gets no answer of its own."""
+    board.start()
+    with SerialPeer() as peer:
+        peer.send(frame(b"at+ftm+multi_aux_in=1,?"))
+        time.sleep(0.2)
+        peer.send(frame(b"at+ftm+multi_aux_in=2,?"))
+        assert peer.read(len(reply(b"ERROR")), timeout=30) == reply(b"ERROR")
+        assert peer.silent(1.0)
+        board.wait_log("detect thread is running, please wait for a while")
+    # The next one runs again.
+    with SerialPeer() as peer:
+        peer.send(frame(b"at+ftm+multi_aux_in=3,?"))
+        assert peer.read(len(reply(b"ERROR")), timeout=scaled(30)) == reply(b"ERROR")
