@@ -159,8 +159,8 @@ public:
     std::atomic<bool> mFtmPowerFlag{false};
     // 1 while the factory test's mode is on.
     std::atomic<int> mFtmMode{0};
-    // The input-detect debounce's thresholds: events in its window, samples of one detector.
-    // The factory test's mode lowers them.
+    // The input detectors' debounce: events, or samples of the 20, that count as signal (the
+    // factory test's mode lowers them).
     std::atomic<int> mDetectCountThreshold{10};
     std::atomic<int> mDetectSampleThreshold{10};
     // Input-detect events may arm their debounce (not during a power-on or the watch's end).
@@ -171,10 +171,6 @@ public:
     std::atomic<bool> mClipCheckOn{false};
     // Clip detection on (the web input settings switch it).
     std::atomic<bool> mClipDetectEnable{true};
-    // The input detectors' debounce: events, or samples of the 20, that count as signal (the
-    // factory test lowers them).
-    std::atomic<int> mDetectCountThreshold{10};
-    std::atomic<int> mDetectSampleThreshold{10};
     // The end of the last power-off: milliseconds of the program's steady clock.
     std::atomic<int64_t> mPowerOffTime{0};
     // Protection's error bits (kDcError, kProtectInput, kOverTemperature).
