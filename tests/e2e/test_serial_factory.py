@@ -9,7 +9,7 @@ import pytest
 from ampboard import AmpBoard
 from conftest import wait_for
 from deadline import scaled
-from powerboard import TRIGGER, fast_clock, set_keys
+from powerboard import TRIGGER, fast_clock, set_keys, start_held_off
 from serialpeer import SerialPeer
 from settingsstore import BOARD_MAC, FLASH_SERIAL, rows
 from systemfiles import FLASH_MAC, FLASH_SERIAL_OFFSET, flash
@@ -21,6 +21,7 @@ ONE = 1 << 24
 Z100_TONE = 0x001ACE76
 INPUT1_LEVEL = 86
 POWER_ON_END = "device poweron end..."
+POWER_OFF_END = "devie poweroff end..."
 
 
 def frame(payload):
@@ -46,12 +47,25 @@ def system_row():
     return rows("systemsetting")[0]
 
 
-@pytest.fixture
-def station(board, monkeypatch):
+def open_station(board, monkeypatch, start):
+    """The station's end of the port and the chips, once start has started the daemon. A
+    fresh unit's start-up powers it on before the start returns: what that power-on reported on
+    the port is gone before the station asks."""
     fast_clock(monkeypatch)
-    board.start()
+    start(board)
     with SerialPeer() as peer, AmpBoard() as chips:
         yield peer, chips
+
+
+@pytest.fixture
+def station(board, monkeypatch):
+    yield from open_station(board, monkeypatch, lambda b: b.start())
+
+
+@pytest.fixture
+def station_held_off(board, monkeypatch):
+    """The station on a unit that stays off at start (powerboard.start_held_off)."""
+    yield from open_station(board, monkeypatch, start_held_off)
 
 
 def ask(station, request, answer):
@@ -120,7 +134,7 @@ CASES = [
     (b"at+ftm+default=0", b"ERROR", None),
     (b"at+ftm+pwron=x", b"ERROR", None),
     (b"at+ftm+audiosensedet=1", b"ERROR", None),
-    (b"at+ftm+temperature=0,?", b"ERROR", None),  # the unit is off: no DSP
+    (b"at+ftm+temperature=0,?", b"ERROR", None),  # the unit is in standby: no DSP
     (b"at+ftm+temperature=?", b"ERROR", None),
     (b"at+ftm+agingmode=2", b"ERROR", None),
     (b"at+ftm+ethip=?", b"OK,ethip=192.168.1.100", None),
@@ -137,7 +151,11 @@ CASES = [
 
 
 def test_commands(board, station):
-    """The whole table on one running daemon, in order: a later row may rely on an earlier."""
+    """The whole table on one running daemon with the factory settings, in order: a later row
+    may rely on an earlier. The station first puts the unit its start-up powered on to
+    standby."""
+    ask(station, b"at+ftm+pwron=0", b"OK")
+    board.wait_log(POWER_OFF_END, timeout=60)
     for request, answer, effect in CASES:
         ask(station, request, answer)
         if effect:
@@ -158,7 +176,8 @@ def test_audio_sense_samples_both_detectors(board, station):
     ask(station, b"at+ftm+audiosensedet=?", b"OK,input1: false, input2: false")
 
 
-def test_powered_unit(board, station):
+def test_powered_unit(board, station_held_off):
+    station = station_held_off
     peer, chips = station
     ask(station, b"at+ftm+pwron=1", b"OK")
     board.wait_log(POWER_ON_END, timeout=60)
@@ -214,7 +233,7 @@ def test_powered_unit(board, station):
     ask(station, b"at+ftm+clearampprotect=0", b"ERROR")
 
     ask(station, b"at+ftm+pwron=0", b"OK")
-    board.wait_log("devie poweroff end...", timeout=60)
+    board.wait_log(POWER_OFF_END, timeout=60)
 
 
 def test_deep_sleep_answers_first(board, station):
