@@ -62,12 +62,13 @@ def test_no_signal_for_the_auto_standby_time_puts_the_unit_to_standby(board, mon
 
 
 def test_signal_keeps_the_unit_on_and_its_end_starts_the_countdown_again(board, monkeypatch):
-    # A minute: the signal arrives well before it ends.
-    started(board, monkeypatch, "1")
+    # The start's time outlasts any wait for the signal; a minute once the signal is there.
+    started(board, monkeypatch, "100")
     with AmpBoard() as chips, local_client() as client:
         chips.set_dsp_param(INPUT1_LEVEL, LOUD)
         wait_for(lambda: client.ask(b"InputSignal 1\r\n") == b"InputSignal 1 1\r\n",
                  what="signal on input 1")
+        assert client.ask(b"NoSignalTime Network 1\r\n") == b"NoSignalTime Network 1\r\n"
         time.sleep(90 / SPEED)
         assert powered(client)
         assert "sleepcout" not in board.log()
