@@ -84,10 +84,12 @@ void HardwareControl2D::tripProtectInput() {
 }
 
 void HardwareControl2D::protect() {
+    // Not recovered before protected is seen: a factory clear that sees the protection then
+    // always finds a recovery to make.
+    mRecovered = false;
     mAmpProtected = true;
     CurrentLed::getInstance().SetLedStateLocked(kProtectionLedSlot, 1);
     tellWeb("AMP Protected!!!");
-    mRecovered = false;
     output1handle(1);
 }
 

@@ -106,14 +106,13 @@ def test_a_reader_that_stops_reading_is_closed_and_others_get_every_line(fixture
     assert bytes(received) == expected
     assert reader.silent()
     board.wait_log(r"reader too slow: over 262144 bytes waiting, closed")
-    # The stalled reader finds whole lines in order up to where it was cut off, then the end.
+    # The stalled reader finds the lines in order up to where it was cut off, then the end; the
+    # cut may fall inside a line, wherever the kernel stopped taking bytes.
     stalled.settimeout(scaled(10))
     got = bytearray()
     while chunk := stalled.recv(65536):
         got.extend(chunk)
-    lines = bytes(got).split(b"\r\n")
-    assert lines[-1] == b""
-    assert 0 < len(lines) - 1 < 10000
+    assert 0 < len(got) < len(expected)
     assert bytes(got) == expected[:len(got)]
     stalled.close()
     reader.close()
