@@ -32,7 +32,6 @@ constexpr int kClipDb = -18;
 constexpr int kRampStepMs = 100;
 constexpr int kLineTopDb = -5;
 constexpr int kClipLedColour = 2;
-constexpr int kAutoStandbyKind = 2;
 
 void announce(const char* line) {
     SystemControl& hub = SystemControl::getInstance();
@@ -52,12 +51,11 @@ EventProcess::EventProcess(HardwareControl2D& control)
 }
 
 void EventProcess::SetEvent(int kind, int value) {
-    if (kind == kAutoStandbyKind)
+    if (kind == kAutoStandbyEvent)
         mStandbyEnabled = value != 0;
 }
 
 void EventProcess::SetAutoStandbySeconds(int seconds) {
-    mStandbySeconds = seconds;
     mSleep->Set(mStandbyEnabled, seconds);
 }
 

@@ -40,6 +40,8 @@ public:
     // power-off start).
     std::atomic<bool> mProtectCheckOn{false};
 
+    // The event kind of the auto-standby countdown.
+    static constexpr int kAutoStandbyEvent = 2;
     // Kind 2 arms (value nonzero) or disarms the auto-standby countdown with the seconds set
     // last; the other kinds are not used.
     void SetEvent(int kind, int value);
@@ -94,7 +96,6 @@ private:
 
     std::shared_ptr<SleepEventProcess> mSleep;
     std::atomic<bool> mStandbyEnabled{false};
-    std::atomic<int> mStandbySeconds{0};
 
     // The clip state: written by the loop, cleared by the power-off.
     std::mutex mClipMutex;

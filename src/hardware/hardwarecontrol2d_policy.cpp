@@ -15,8 +15,6 @@
 namespace {
 
 constexpr int kSecondsPerMinute = 60;
-// The monitoring loop's event kind of the auto-standby countdown.
-constexpr int kAutoStandbyEvent = 2;
 
 void postPowerRequest(int state) {
     PowerOnOffEventHandler::getInstance().sendEvent(state);
@@ -50,7 +48,7 @@ void HardwareControl2D::SetAutoStandbyArmed(bool armed) {
     // A time that is not a number never expires, as a time of 0 does.
     float minutes = 0;
     parseDecimal(minutesText, minutes);
-    mEventProcess->SetEvent(kAutoStandbyEvent, armed ? 1 : 0);
+    mEventProcess->SetEvent(EventProcess::kAutoStandbyEvent, armed ? 1 : 0);
     mEventProcess->SetAutoStandbySeconds(static_cast<int>(minutes * kSecondsPerMinute));
 }
 
@@ -91,9 +89,11 @@ void HardwareControl2D::UpdateInputStat(int signal) {
     if (hub.TriggerStandbyActive())
         return;
     if (signal == 1) {
-        const bool signalSense =
-            hub.withRecords([&hub] { return hub.standby.audio_signal_detect == "enabled"; });
-        if (signalSense && !IsPowerOn()) {
+        // Called on every pass of the ducking process: the setting is read only when it counts.
+        const auto signalSense = [&hub] {
+            return hub.withRecords([&hub] { return hub.standby.audio_signal_detect == "enabled"; });
+        };
+        if (!IsPowerOn() && signalSense()) {
             LOG_INFO("audio signal detect is enabled, will poweron");
             postPowerRequest(PowerRequest::kPowerOn);
         }
