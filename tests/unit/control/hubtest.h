@@ -24,8 +24,9 @@ inline void connectBoard(SystemControl& hub) {
     hub.frontEnds = &DaemonFrontEnds::getInstance();
 }
 
-// The hub as the start-up leaves it on a new device (settings loaded, services untouched),
-// connected to the board unless a test has connected it to its fakes.
+// The hub as the start-up leaves it on a new device (settings loaded, services untouched, no
+// firmware update seen), connected to the board unless a test has connected it to its fakes.
+// The tests of one program share the hub: each starts from this.
 inline SystemControl& freshHub() {
     const LogCapture logging;  // sets up logging on first use
     settingsdb::fresh();
@@ -33,6 +34,8 @@ inline SystemControl& freshHub() {
     if (!hub.hardware)
         connectBoard(hub);
     hub.LoadSettings();
+    hub.withRecords([&hub] { hub.usbUpdate = UsbUpdateState{}; });
+    hub.fsCheckProgress = 0;
     return hub;
 }
 

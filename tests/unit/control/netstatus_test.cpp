@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../deadline.h"
 #include "control/configpagehandle.h"
 #include "hubtest.h"
 #include "interfaces/web/wshandle.h"
@@ -19,8 +20,6 @@
 extern char** environ;
 
 namespace {
-
-using Calls = std::vector<std::vector<std::string>>;
 
 constexpr const char* kIpFile = "/tmp/ipfile";
 constexpr int kDhcpClients = 40;
@@ -45,7 +44,7 @@ public:
 
     // True when the process ended by SIGTERM (within a few seconds); false while it runs.
     bool terminated(pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = deadlineIn(std::chrono::seconds(5));
         int status = 0;
         while (std::chrono::steady_clock::now() < deadline) {
             if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -98,9 +97,9 @@ TEST_F(NetStatusTest, StaticAddressRunsTheQuotedCommandAndEndsEveryDhcpClient) {
 
     page.UpdateNetStatus();
 
-    EXPECT_EQ((Calls{{"device_network_config.sh", "static", "192.168.1.254", "192.168.1.1",
-                      "255.255.255.0", "192.168.1.1"},
-                     {"/etc/init.d/S50nginx", "restart"}}),
+    EXPECT_EQ((CallLog::Calls{{"device_network_config.sh", "static", "192.168.1.254", "192.168.1.1",
+                               "255.255.255.0", "192.168.1.1"},
+                              {"/etc/init.d/S50nginx", "restart"}}),
               log.calls());
     EXPECT_TRUE(lines.has("info",
                           "modify network info[device_network_config.sh static '192.168.1.254' "
@@ -141,8 +140,9 @@ TEST_F(NetStatusTest, DhcpRunsItsScriptAndLeavesTheDhcpClientsAlone) {
 
     page.UpdateNetStatus();
 
-    EXPECT_EQ((Calls{{"device_network_config.sh", "dhcp"}, {"/etc/init.d/S50nginx", "restart"}}),
-              log.calls());
+    EXPECT_EQ(
+        (CallLog::Calls{{"device_network_config.sh", "dhcp"}, {"/etc/init.d/S50nginx", "restart"}}),
+        log.calls());
     EXPECT_TRUE(lines.has("info", "modify network info[device_network_config.sh dhcp]"));
     EXPECT_TRUE(processes.running(client));
 
@@ -150,7 +150,7 @@ TEST_F(NetStatusTest, DhcpRunsItsScriptAndLeavesTheDhcpClientsAlone) {
     setDhcp("");
     const CallLog none;
     page.UpdateNetStatus();
-    EXPECT_EQ((Calls{{"/etc/init.d/S50nginx", "restart"}}), none.calls());
+    EXPECT_EQ((CallLog::Calls{{"/etc/init.d/S50nginx", "restart"}}), none.calls());
     EXPECT_TRUE(processes.running(client));
 }
 

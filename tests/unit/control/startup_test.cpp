@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../deadline.h"
 #include "control/shadowfile.h"
 #include "control/signalrelay.h"
 #include "control/textfile.h"
@@ -23,7 +24,7 @@ constexpr const char* kPage = "/usr/html/velmor_z100_web/index.html";
 const std::string kTag = R"(<div id="device_sku" style="display: none;">)";
 
 bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = deadlineIn(std::chrono::seconds(10));
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition())
             return true;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../deadline.h"
 #include "foundation/shellcommand.h"
 #include "foundation/ttybase.h"
 #include "foundation/uniquefd.h"
@@ -96,7 +97,7 @@ public:
 
     std::string receive(size_t count) {
         std::string bytes;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = deadlineIn(std::chrono::seconds(5));
         while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
             char chunk[64];
             const ssize_t got = read(fd.get(), chunk, sizeof chunk);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "../deadline.h"
 #include "foundation/uniquefd.h"
 
 // The far end of the board's RS-232 control port: what the program writes to "/dev/ttyS1"
@@ -28,7 +29,7 @@ public:
     // `count` bytes, or what came within a few seconds.
     std::string read(size_t count) {
         std::string data;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = deadlineIn(std::chrono::seconds(5));
         while (data.size() < count && std::chrono::steady_clock::now() < deadline) {
             pollfd readable{port.get(), POLLIN, 0};
             if (poll(&readable, 1, 100) <= 0)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../deadline.h"
 #include "boardfiles.h"
 #include "farend.h"
 #include "foundation/ttyframing.h"
@@ -52,8 +53,8 @@ auto finishesInTime(Call call, const char* what) {
     auto promise = std::make_shared<std::promise<Result>>();
     auto future = promise->get_future();
     std::thread([promise, call] { promise->set_value(call()); }).detach();
-    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-        fprintf(stderr, "%s did not return within 5 s\n", what);
+    if (future.wait_for(scaled(std::chrono::seconds(5))) != std::future_status::ready) {
+        fprintf(stderr, "%s did not return in time\n", what);
         std::_Exit(1);
     }
     return future.get();
@@ -65,7 +66,7 @@ bool waitsForInput(const std::atomic<pid_t>& tid) {
 #ifdef SYS_poll
     prefixes.push_back(std::to_string(SYS_poll) + " ");
 #endif
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = deadlineIn(std::chrono::seconds(5));
     while (std::chrono::steady_clock::now() < deadline) {
         if (tid != 0) {
             const auto call = readFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
@@ -299,7 +300,7 @@ TEST_F(Serial, AStalledPortNeverHoldsAWriter) {
     ASSERT_EQ(1, write(farEnd.fd(), "\x13", 1));
     // Until the XOFF has crossed the pty pair, writes still go out.
     std::pair<int, int> result{2, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = deadlineIn(std::chrono::seconds(5));
     while (result.first == 2 && std::chrono::steady_clock::now() < deadline)
         result = finishesInTime(writeOk, "Write to a port that XOFF holds");
     EXPECT_EQ(std::make_pair(-1, ETIMEDOUT), result);
@@ -316,7 +317,7 @@ TEST_F(Serial, AStalledPortNeverHoldsAWriter) {
 
     farEnd.drain();
     ASSERT_EQ(1, write(farEnd.fd(), "\x11", 1));
-    const auto resumed = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto resumed = deadlineIn(std::chrono::seconds(5));
     while (result.first != 2 && std::chrono::steady_clock::now() < resumed)
         result = finishesInTime(writeOk, "Write after XON");
     EXPECT_EQ(2, result.first);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../deadline.h"
 #include "../foundation/logcapture.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
@@ -71,7 +72,7 @@ protected:
     json updates(uint64_t since) { return chips.call("panel", {{"since", since}})["updates"]; }
 
     void waitFor(const std::function<bool()>& done, const std::string& what) {
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+        const auto deadline = deadlineIn(kDeadline);
         while (!done()) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline)
                 << "waiting for " << what << "; the panel: " << panel().dump();
@@ -114,7 +115,8 @@ protected:
     }
 
     // The changes come in turns, starting as given, never closer than the period, and at least
-    // two of them about a period apart.
+    // two of them about a period apart (a late wake-up of a busy machine's scheduler stretches
+    // a gap, so that bound scales with the deadlines).
     void expectToggling(const std::vector<int64_t>& times, const std::vector<bool>& lit,
                         bool firstLit, int64_t periodUs) {
         int64_t shortest = INT64_MAX;
@@ -125,7 +127,7 @@ protected:
             EXPECT_LE(periodUs, times[i] - times[i - 1]) << i;
             shortest = std::min(shortest, times[i] - times[i - 1]);
         }
-        EXPECT_GT(2 * periodUs, shortest);
+        EXPECT_GT(2 * deadlineFactor() * periodUs, shortest);
     }
 
     CurrentLed& led = CurrentLed::getInstance();

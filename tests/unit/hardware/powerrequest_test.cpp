@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../deadline.h"
 #include "../foundation/logcapture.h"
 #include "hardware/powerhandle.h"
 
@@ -35,7 +36,7 @@ public:
     // Waits until a held transition runs.
     bool waitHeld() {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, kDeadline, [this] { return holding; });
+        return changed.wait_for(lock, scaled(kDeadline), [this] { return holding; });
     }
     void release() {
         {
@@ -47,7 +48,7 @@ public:
     // The calls once there are `count` of them (fewer after the deadline).
     Calls waitCalls(size_t count) {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait_for(lock, kDeadline, [&] { return calls.size() >= count; });
+        changed.wait_for(lock, scaled(kDeadline), [&] { return calls.size() >= count; });
         return calls;
     }
 
@@ -75,7 +76,7 @@ struct Queue {
 };
 
 bool waitTaken(PowerOnOffEventHandler& handler) {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    const auto deadline = deadlineIn(kDeadline);
     while (handler.HasPending()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
