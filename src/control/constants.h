@@ -34,11 +34,10 @@ inline constexpr const char* kPasswordChangeDay = "10933";
 inline constexpr const char* kUptimePath = "/proc/uptime";
 inline constexpr const char* kDhcpCommand = "device_network_config.sh dhcp";
 
-// Six inputs (stereo pairs 0-1, 2-3, 4-5; 0..3 analogue), six outputs of five EQ bands each.
+// Six inputs (stereo pairs 0-1, 2-3, 4-5; 0..3 analogue), six outputs.
 inline constexpr int kInputCount = 6;
 inline constexpr int kAnalogInputCount = 4;
 inline constexpr int kOutputCount = 6;
-inline constexpr int kEqBandCount = 5;
 inline constexpr float kMinInputGainDb = -60.0f;
 inline constexpr float kMaxInputGainDb = 10.0f;
 

@@ -461,3 +461,8 @@ void SystemControl::saveSettings(const std::vector<Record>& records, int row,
 
 // Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).
 void UpgradeDatabaseSchema();
+
+// The hub, as the layers above it reach it.
+inline SystemControl& hub() {
+    return SystemControl::getInstance();
+}

@@ -13,7 +13,7 @@ constexpr int kInputs = DuckingProcess::kInputs;
 // A microphone input's level sits 14 dB above a line input's for the same sound.
 constexpr int kMicrophoneOffsetDb = 14;
 
-bool validInput(int input) {
+bool validDuckingInput(int input) {
     return input >= 0 && input < kInputs;
 }
 
@@ -44,7 +44,7 @@ void SystemControl::SetInputDuckingGain(int input, float attenuation) {
 }
 
 void SystemControl::SetDuckingEnable(int input, int enable, int force) {
-    if (!validInput(input) || !ducking)
+    if (!validDuckingInput(input) || !ducking)
         return;
     std::lock_guard<std::mutex> lock(ducking->mutex);
     setDuckingEnableLocked(input, enable, force);
@@ -90,7 +90,7 @@ int SystemControl::SetDuckingReleaseTime(int input, int value, int force) {
 }
 
 int SystemControl::SetDuckingParameter(int input, const std::string& name, int value, int force) {
-    if (!validInput(input) || !duckingField(name) || !ducking)
+    if (!validDuckingInput(input) || !duckingField(name) || !ducking)
         return 0;
     std::lock_guard<std::mutex> lock(ducking->mutex);
     return setDuckingParameterLocked(input, name, value, force);
@@ -135,7 +135,7 @@ int SystemControl::setDuckingParameterLocked(int input, const std::string& name,
 }
 
 void SystemControl::SaveDuckingSettings(int input) {
-    if (!validInput(input))
+    if (!validDuckingInput(input))
         return;
     std::lock_guard<std::mutex> lock(settingsMutex);
     std::vector<const SettingField<DuckingSetting>*> fields;

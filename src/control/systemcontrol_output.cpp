@@ -51,7 +51,7 @@ std::string outputDefault(std::string OutputSetting::*member) {
 
 // A new device's band of an output.
 EqBandSetting defaultBand(int output, int band) {
-    return recordTable<EqBandSetting>().defaultRecord(output * kEqBandCount + band);
+    return recordTable<EqBandSetting>().defaultRecord(output * kEqBandsPerOutput + band);
 }
 
 // A stored whole number of a band, or its default when the text is none.
@@ -76,7 +76,7 @@ bool validOutput(int output) {
 }
 
 bool validBand(int band) {
-    return band >= 0 && band < kEqBandCount;
+    return band >= 0 && band < kEqBandsPerOutput;
 }
 
 // A filter's stored values as the DSP takes them.
@@ -204,7 +204,7 @@ int SystemControl::ApplyOutputEq(int output) {
     if (!validOutput(output))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    for (int band = 0; band < kEqBandCount; ++band) {
+    for (int band = 0; band < kEqBandsPerOutput; ++band) {
         const EqBandSetting defaults = defaultBand(output, band);
         for (const auto member : {&EqBandSetting::enabled, &EqBandSetting::freq,
                                   &EqBandSetting::quratio, &EqBandSetting::gain}) {
@@ -418,7 +418,7 @@ int SystemControl::OutputAdjustmentsInit() {
         const float level = numbers.decimal(setting.atte_level, 0.0f, "atte_level");
         if (inRange(level, kMinLevelDb, 0.0f))
             setOutputAttenuatorLocked(output, level);
-        for (int band = 0; band < kEqBandCount; ++band)
+        for (int band = 0; band < kEqBandsPerOutput; ++band)
             applyBand(*dsp, output, band, setting.bands[band], numbers);
         if (!numbers.ok())
             LOG_INFO(

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int kStartTemperature = 25;
-constexpr int kEqBandsPerOutput = 5;
 
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }

@@ -38,15 +38,11 @@ enum DeviceState { kAbsent = 0, kPresent = 1, kMounted = 2, kMountFailedDevice =
 
 constexpr size_t kProbeBytes = 1024;
 constexpr int kRebootDelayMs = 3000;
-constexpr int kPassMs = 1000;
+constexpr int kStickPassMs = 1000;
 constexpr int kFsCheckDone = 100;
 
 using Dir = std::unique_ptr<DIR, int (*)(DIR*)>;
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-SystemControl& hub() {
-    return SystemControl::getInstance();
-}
 
 // Reads or changes the hub's update state under its records lock.
 template <class F>
@@ -214,7 +210,7 @@ void UsbCheck::run() {
         if (USBCheck() == 1 && USBMount(1) == 1)
             USBUpdateCheck();
         FileSystemCheck();
-        Clock::sleepMs(kPassMs);
+        Clock::sleepMs(kStickPassMs);
     }
 }
 

@@ -104,6 +104,10 @@ struct OtherOutputSetting {
     std::string output_mode;
 };
 
+// A mixer row holds a gain and a mute for each input; an output has five EQ bands.
+inline constexpr int kMixerInputs = 6;
+inline constexpr int kEqBandsPerOutput = 5;
+
 struct MixerSetting {
     std::vector<std::string> gain_in;  // dB, one per input
     std::vector<std::string> mute_in;  // "0", "1", one per input

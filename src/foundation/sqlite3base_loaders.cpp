@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kEqBandsPerOutput = 5;
-
 // Fills records from stored rows, row k into record k. Returns the rows that found no record.
 template <class T>
 size_t fillRecords(const Sqlite3Base::StoredRows& rows, std::vector<T>& records) {

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr size_t kEqBandsPerOutput = 5;
-constexpr size_t kMixerInputs = 6;
-
 template <class T>
 size_t tableRows() {
     return static_cast<size_t>(recordTable<T>().rows);
@@ -109,7 +106,7 @@ int Sqlite3Base::restoreMixerTable(const std::vector<MixerSetting>& mixerInfo) {
     for (size_t k = 0; k < mixerInfo.size(); ++k) {
         const MixerSetting& mixer = mixerInfo[k];
         if (mixer.gain_in.size() != kMixerInputs || mixer.mute_in.size() != kMixerInputs) {
-            LOG_DEBUG("mixer[%zu] has %zu gains and %zu mutes, not %zu of each", k,
+            LOG_DEBUG("mixer[%zu] has %zu gains and %zu mutes, not %d of each", k,
                       mixer.gain_in.size(), mixer.mute_in.size(), kMixerInputs);
             return -1;
         }
@@ -128,7 +125,7 @@ int Sqlite3Base::restoreDspOadjTable(const std::vector<OutputSetting>& outputInf
     // Every output is read and applied as five EQ bands, stored in rows 5 * output + band.
     for (size_t k = 0; k < count; ++k) {
         if (outputInfo[k].bands.size() != kEqBandsPerOutput) {
-            LOG_DEBUG("output[%zu] has %zu EQ bands, not %zu", k, outputInfo[k].bands.size(),
+            LOG_DEBUG("output[%zu] has %zu EQ bands, not %d", k, outputInfo[k].bands.size(),
                       kEqBandsPerOutput);
             return -1;
         }

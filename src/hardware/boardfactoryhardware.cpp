@@ -5,37 +5,29 @@
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/leds/currentled.h"
 
-namespace {
-
-HardwareControl2D& power() {
-    return HardwareControl2D::getInstance();
-}
-
-}  // namespace
-
 void BoardFactoryHardware::SetInputDetectThresholds(int count, int sample) {
-    power().mDetectCountThreshold = count;
-    power().mDetectSampleThreshold = sample;
+    HardwareControl2D::getInstance().mDetectCountThreshold = count;
+    HardwareControl2D::getInstance().mDetectSampleThreshold = sample;
 }
 
 void BoardFactoryHardware::SetFtmMode(int mode) {
-    power().mFtmMode = mode;
+    HardwareControl2D::getInstance().mFtmMode = mode;
 }
 
 void BoardFactoryHardware::forceDeepSleep() {
-    power().forceDeepSleep();
+    HardwareControl2D::getInstance().forceDeepSleep();
 }
 
 void BoardFactoryHardware::device_powersleep() {
-    power().device_powersleep();
+    HardwareControl2D::getInstance().device_powersleep();
 }
 
 void BoardFactoryHardware::SetAmpProtected(int flag) {
-    power().SetAmpProtected(flag);
+    HardwareControl2D::getInstance().SetAmpProtected(flag);
 }
 
 void BoardFactoryHardware::ClearAmpProtect() {
-    power().ClearAmpProtect();
+    HardwareControl2D::getInstance().ClearAmpProtect();
 }
 
 void BoardFactoryHardware::TestStatusLeds() {

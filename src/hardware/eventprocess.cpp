@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kPassMs = 100;
+constexpr int kMonitorPassMs = 100;
 // The protection and temperature work runs on every 11th pass.
 constexpr int kPassesPerCheck = 10;
 // A new temperature is reported after this many checks in a row that differ from the last.
@@ -69,7 +69,7 @@ void EventProcess::SetAdcOn(bool on) {
 
 void EventProcess::run() {
     LOG_INFO("EventProcess::run start loop...");
-    Clock::sleepMs(kPassMs);
+    Clock::sleepMs(kMonitorPassMs);
     TemperatureReport report;
     Knob knob;
     int clipPasses = 1;
@@ -79,7 +79,7 @@ void EventProcess::run() {
             mWake.wait(lock, [this] { return mAdcOn.load(); });
         }
         adcPass(report, knob);
-        Clock::sleepMs(kPassMs);
+        Clock::sleepMs(kMonitorPassMs);
         if (++clipPasses < kPassesPerClipCheck)
             continue;
         clipPasses = 0;

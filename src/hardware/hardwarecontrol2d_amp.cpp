@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kPhantomInputs = 4;
 // Pin table entries: the two amplifier output paths (0: 8 and 4 ohm modes, 1: 100 V and
 // 70 V), the common phantom enable, input 0's phantom power.
 constexpr int kPathEntry[2] = {5, 6};
@@ -131,7 +130,7 @@ void HardwareControl2D::setAmpOutputMute(int mute) {
 }
 
 void HardwareControl2D::SetAmpPhantomPower(int input, int on) {
-    if (input < 0 || input >= kPhantomInputs)
+    if (input < 0 || input >= kAnalogInputCount)
         return;
     if (on) {
         SetPinText(kPhantomEnableEntry, "1\n");

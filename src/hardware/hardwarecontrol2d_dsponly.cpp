@@ -20,7 +20,7 @@ constexpr int kDspStartMs = 6000;
 constexpr int kInputStartMs = 1000;
 // Without signal for a whole window the watch ends; signal during one starts another.
 constexpr auto kWatchWindow = std::chrono::seconds(900);
-constexpr int kPassMs = 5;
+constexpr int kWatchPassMs = 5;
 constexpr int kDetectedPauseMs = 1000;
 // Passes in a row above the threshold before the unit powers on, by the input's type; a level
 // above this one counts as signal seen in the window.
@@ -132,6 +132,6 @@ void HardwareControl2D::watchSignal() {
                 powerOnLocked();
             return;
         }
-        Clock::sleepMs(kPassMs);
+        Clock::sleepMs(kWatchPassMs);
     }
 }

@@ -47,10 +47,6 @@ constexpr int kAcRestoreMs = 3000;
 // The unit's only pool worker runs the mains task.
 constexpr int kPoolWorkers = 1;
 
-void postPowerRequest(int state) {
-    PowerOnOffEventHandler::getInstance().sendEvent(state);
-}
-
 // A key indicator off, then lit and off again the count of times.
 void blinkKeyLed(int gpio, int count) {
     SetGpioValue(gpio, 0);

@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kSecondsPerMinute = 60;
 
-void postPowerRequest(int state) {
-    PowerOnOffEventHandler::getInstance().sendEvent(state);
-}
-
 bool noInputSignal() {
     return Tools::ReadInputDetectKeys() < 1;
 }

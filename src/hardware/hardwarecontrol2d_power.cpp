@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kPhantomInputs = 4;
 // Pin table entries of the two amplifier output paths.
 constexpr int kPathEntries[] = {5, 6};
 // The amplifier's readiness: checks, and the pause after each that fails but the last.
@@ -36,10 +35,6 @@ constexpr int kDspMutePauseMs = 100;
 constexpr int kMuteStepMs = 200;
 constexpr int kPowerOffSettleMs = 500;
 constexpr int kFactoryTestPauseMs = 5000;
-
-SystemControl& hub() {
-    return SystemControl::getInstance();
-}
 
 CurrentLed& leds() {
     return CurrentLed::getInstance();
@@ -92,7 +87,7 @@ int HardwareControl2D::powerOnLocked() {
     muteoutput(1);
     runBoardPowerScript("poweron");
     SystemControl& control = hub();
-    for (int input = 0; input < kPhantomInputs; ++input) {
+    for (int input = 0; input < kAnalogInputCount; ++input) {
         const bool on = control.withRecords(
             [&] { return control.inputs[static_cast<size_t>(input)].phantom_power == "on"; });
         SetAmpPhantomPower(input, on ? 1 : 0);

@@ -52,3 +52,8 @@ private:
     int mState = 0;
     int mPending = 0;
 };
+
+// A power request posted to the handler.
+inline void postPowerRequest(int state) {
+    PowerOnOffEventHandler::getInstance().sendEvent(state);
+}

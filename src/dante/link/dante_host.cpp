@@ -76,7 +76,7 @@ struct LinkState {
 // Guards shared, the subscription queue and lastRxChannel. Never held across the UART.
 std::mutex hostMutex;
 SharedState shared;
-LinkState link;
+LinkState linkState;
 std::array<Subscription, kDanteSubscriptionQueue> queue;
 size_t queueHead = 0;
 size_t queueCount = 0;
@@ -254,7 +254,7 @@ void sendAck() {
         !sendPacket(packet))
         return;
     std::lock_guard<std::mutex> lock(hostMutex);
-    ++link.counters.acksSent;
+    ++linkState.counters.acksSent;
     shared.pending &= ~danteBit(kDanteAckBit);
 }
 
@@ -366,8 +366,8 @@ void finishRequest(int bit) {
 void giveUp(int bit, const char* why) {
     printf("ERROR request %d %s - giving it up\n", bit, why);
     std::lock_guard<std::mutex> lock(hostMutex);
-    ++link.counters.requestsGivenUp;
-    link.failures = 0;
+    ++linkState.counters.requestsGivenUp;
+    linkState.failures = 0;
     finishRequest(bit);
 }
 
@@ -394,7 +394,7 @@ void handleProtocolControl(const UhipPacketReader& packet) {
     printf("Received UHIP Protocol Control type=%s\n\n",
            uhip_protocol_control_type_to_string(type));
     std::lock_guard<std::mutex> lock(hostMutex);
-    ++link.counters.protocolControlPackets;
+    ++linkState.counters.protocolControlPackets;
     // A success and every error alike end the wait: the request is not sent again.
     if (type >= kUhipAckSuccess && type <= kUhipErrorTimeout) {
         uhip_hostcpu_tx_timer_stop();
@@ -408,7 +408,7 @@ void handleConmon(const UhipPacketReader& packet) {
     size_t n = 0;
     if (uhip_packet_read_conmon_packet_bridge(&packet, &channel, &payload, &n) != DDP_OK)
         return;
-    ++link.counters.conmonPackets;
+    ++linkState.counters.conmonPackets;
     printf("Received ConMon Packet Bridge Packet chan=%s payload_length=%u payload=\n\n",
            uhip_conmon_channel_to_string(channel), static_cast<unsigned>(n));
     printPayload(payload, n);
@@ -428,7 +428,7 @@ void walkDdp(const uint8_t* bytes, size_t n) {
         printf("Unexpected opcode: 0x%04X in the block header, expected 0x0001\n", blockOpcode);
         return;
     }
-    ++link.counters.ddpPackets;
+    ++linkState.counters.ddpPackets;
     DanteHostPort* port = uhip_hostcpu_port();
     DdpMessageReader message;
     for (size_t offset = blockLength; ddp_packet_read_message(&packet, &message, offset) == DDP_OK;
@@ -443,13 +443,13 @@ void walkDdp(const uint8_t* bytes, size_t n) {
         const uint16_t requestId = ddp_message_request_id(&message);
         if (requestId != 0) {
             printf("Received %s for %s\n\n", "response", opcodeName);
-            if (requestId != link.expectedId) {
+            if (requestId != linkState.expectedId) {
                 printf(
                     "ERROR DDP request ID in response does not match with request message - "
                     "discarding packet\n");
                 return;
             }
-            link.expectedId = 0;
+            linkState.expectedId = 0;
         } else {
             printf("Received %s for %s\n\n", "event", opcodeName);
         }
@@ -465,13 +465,13 @@ void walkDdp(const uint8_t* bytes, size_t n) {
 void handleDecoded(const uint8_t* packet, size_t n) {
     UhipPacketReader reader;
     if (uhip_packet_init_read(&reader, packet, n) != DDP_OK) {
-        ++link.counters.malformedPackets;
+        ++linkState.counters.malformedPackets;
         printf("ERROR UHIP malformed [uhip_packet_init_read()] - discarding packet!\n");
         return;
     }
     uint8_t type = 0;
     if (uhip_packet_read_get_type(&reader, &type) != DDP_OK) {
-        ++link.counters.malformedPackets;
+        ++linkState.counters.malformedPackets;
         printf("ERROR UHIP malformed [uhip_packet_read_get_type()] - discarding packet!\n");
         return;
     }
@@ -494,7 +494,7 @@ void handleDecoded(const uint8_t* packet, size_t n) {
 void dante_host_tx_reset() {
     std::lock_guard<std::mutex> lock(hostMutex);
     shared = SharedState{};
-    link = LinkState{};
+    linkState = LinkState{};
 }
 
 void dante_host_start() {
@@ -517,7 +517,7 @@ void dante_host_rx_buffer_clear() {
 void dante_host_process_timers() {
     if (uhip_hostcpu_rx_timer_expired()) {
         // A packet that stopped arriving half-way is dropped whole.
-        ++link.counters.rxTimeouts;
+        ++linkState.counters.rxTimeouts;
         dante_host_rx_buffer_clear();
         uhip_rx_discard(&rxMachine);
         uhip_hostcpu_rx_timer_stop();
@@ -528,7 +528,7 @@ void dante_host_process_timers() {
     switch (shared.txState) {
         case kDanteTxAwaitingAck:
             uhip_hostcpu_tx_timer_stop();
-            ++link.counters.ackTimeouts;
+            ++linkState.counters.ackTimeouts;
             shared.txState = kDanteTxSecondWait;
             uhip_hostcpu_tx_timer_start(kAckTimeoutMs);
             break;
@@ -568,24 +568,24 @@ void dante_host_process_tx() {
             giveUp(bit, "cannot be built");
             return;
         case Attempt::kNotWritten:
-            if (link.failedBit != bit) {
-                link.failedBit = bit;
-                link.failures = 0;
+            if (linkState.failedBit != bit) {
+                linkState.failedBit = bit;
+                linkState.failures = 0;
             }
-            if (++link.failures >= kDanteSendTries)
+            if (++linkState.failures >= kDanteSendTries)
                 giveUp(bit, "cannot be written");
             return;
         case Attempt::kSent:
             break;
     }
     if (answered)
-        link.expectedId = requestId;
+        linkState.expectedId = requestId;
     else if (bit == 1)
-        ++link.counters.conmonTestsSent;
+        ++linkState.counters.conmonTestsSent;
     else
-        ++link.counters.udpTestsSent;
+        ++linkState.counters.udpTestsSent;
     std::lock_guard<std::mutex> lock(hostMutex);
-    link.failures = 0;
+    linkState.failures = 0;
     finishRequest(bit);
     shared.txState = kDanteTxAwaitingAck;
     uhip_hostcpu_tx_timer_start(kAckTimeoutMs);
@@ -603,7 +603,7 @@ void dante_host_process_rx() {
                 uhip_rx_byte(&rxMachine, bytes[i], rxBuffer, sizeof rxBuffer, &length,
                              uhip_hostcpu_rx_timer_start, uhip_hostcpu_rx_timer_stop, kRxTimeoutMs);
             if (result == DDP_ERR_NO_SPACE) {
-                ++link.counters.rxOverflows;
+                ++linkState.counters.rxOverflows;
                 dante_host_rx_buffer_clear();
             } else if (result == DDP_OK) {
                 dante_host_handle_packet(rxBuffer, length);
@@ -616,7 +616,7 @@ void dante_host_handle_packet(uint8_t* packet, int n) {
     const size_t decoded =
         n > 0 ? cobs_decode(packet, static_cast<size_t>(n), packet, kUhipMaxPacket) : 0;
     if (decoded == 0) {
-        ++link.counters.cobsErrors;
+        ++linkState.counters.cobsErrors;
         printf("ERROR COBS decode error - discarding packet!\n");
     } else {
         handleDecoded(packet, decoded);
@@ -663,9 +663,9 @@ uint32_t dante_host_get_tx_state() {
 }
 
 uint16_t dante_host_get_expected_id() {
-    return link.expectedId;
+    return linkState.expectedId;
 }
 
 DanteHostCounters dante_host_counters() {
-    return link.counters;
+    return linkState.counters;
 }

@@ -12,11 +12,11 @@ namespace {
 
 // Added to the opcodes of CLOCK_BASIC_LEGACY, CLOCK_CONFIG and CLOCK_BASIC2 in requests.
 constexpr uint16_t kRequestOpcodeOffset = 0x0800;
-constexpr size_t kConfigMinimum = 32;
+constexpr size_t kClockConfigMinimum = 32;
 constexpr size_t kConfigEntry = 4;
 constexpr size_t kBasic2Entry = 8;
 constexpr uint8_t kPullupMax = 4;
-constexpr const char* kPullupNames[] = {"_DFLT", "_ALT1", "_ALT2", "_ALT3", "_ALT4"};
+constexpr const char* kPullupSuffixes[] = {"_DFLT", "_ALT1", "_ALT2", "_ALT3", "_ALT4"};
 
 uint16_t expectedOpcode(const DdpPacketReader* packet, uint16_t opcode) {
     const bool requests =
@@ -26,8 +26,8 @@ uint16_t expectedOpcode(const DdpPacketReader* packet, uint16_t opcode) {
 
 int checkConfig(const DdpMessageReader* message) {
     if (message && message->opcode == DDP_OP_CLOCK_CONFIG + kRequestOpcodeOffset)
-        return ddpCheckMessage(message, message->opcode, kConfigMinimum);
-    return ddpCheckMessage(message, DDP_OP_CLOCK_CONFIG, kConfigMinimum);
+        return ddpCheckMessage(message, message->opcode, kClockConfigMinimum);
+    return ddpCheckMessage(message, DDP_OP_CLOCK_CONFIG, kClockConfigMinimum);
 }
 
 DdpByteString byteString(const DdpMessageReader* message, size_t offset, size_t length) {
@@ -101,7 +101,7 @@ int ddp_clock_config_read(const DdpPacketReader* packet, size_t offset, DdpMessa
     if (!message)
         return DDP_ERR_ARGUMENT;
     const int result = ddp_read_message_of(
-        packet, offset, expectedOpcode(packet, DDP_OP_CLOCK_CONFIG), kConfigMinimum, message);
+        packet, offset, expectedOpcode(packet, DDP_OP_CLOCK_CONFIG), kClockConfigMinimum, message);
     if (result != DDP_OK)
         return result;
     if (requestId)
@@ -151,7 +151,7 @@ int ddp_clock_pullup_request(DdpPacketWriter* writer, uint16_t requestId,
     if (result != DDP_OK || !withPullup)
         return result;
     uint8_t* body = message.body;
-    const char* name = kPullupNames[setting->pullup];
+    const char* name = kPullupSuffixes[setting->pullup];
     body[2] = setting->pullup;
     if (!ddp_heap_string(&message, body + 4, name))
         return DDP_ERR_NO_SPACE;

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr size_t kBasicMinimum = 32;
-constexpr size_t kConfigMinimum = 40;
+constexpr size_t kNetworkConfigMinimum = 40;
 constexpr size_t kInterfaceRecord = 20;
 constexpr size_t kAddressRecord = 16;
 constexpr size_t kDnsRecord = 8;
@@ -227,7 +227,7 @@ int ddp_network_config_request_host(DdpPacketWriter* writer, uint16_t requestId,
 int ddp_network_config_read(const DdpPacketReader* packet, size_t offset, DdpNetworkConfig* out) {
     DdpMessageReader message;
     const int result =
-        ddp_read_message_of(packet, offset, DDP_OP_NETWORK_CONFIG, kConfigMinimum, &message);
+        ddp_read_message_of(packet, offset, DDP_OP_NETWORK_CONFIG, kNetworkConfigMinimum, &message);
     if (result != DDP_OK || !out)
         return result;
     ddpTakeIds(message, *out);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t kMaxPacket = 0xFFFF;
+constexpr size_t kMaxDdpPacket = 0xFFFF;
 constexpr uint8_t kTypeBits = 0x03;
 constexpr uint8_t kFlagBit = 0x80;
 // The one opcode whose common and body sizes need not be multiples of 4.
@@ -40,7 +40,7 @@ int ddp_packet_init_write(DdpPacketWriter* writer, uint8_t* buffer, size_t capac
     if (capacity < kDdpPacketHeaderSize)
         return DDP_ERR_NO_SPACE;
     writer->buffer = buffer;
-    writer->capacity = static_cast<uint16_t>(std::min(capacity, kMaxPacket));
+    writer->capacity = static_cast<uint16_t>(std::min(capacity, kMaxDdpPacket));
     writer->used = kDdpPacketHeaderSize;
     storeBe16(buffer, kDdpPacketHeaderSize);
     storeBe16(buffer + 2, kDdpPacketHeaderOpcode);
@@ -101,7 +101,7 @@ int ddp_message_begin(DdpPacketWriter* writer, DdpMessageWriter* message, uint16
                       size_t commonSize) {
     if (!writer || !message)
         return DDP_ERR_ARGUMENT;
-    if (commonSize > kMaxPacket - kDdpMessageHeaderSize)
+    if (commonSize > kMaxDdpPacket - kDdpMessageHeaderSize)
         return DDP_ERR_NO_SPACE;
     uint8_t* start = ddp_packet_reserve(writer, kDdpMessageHeaderSize + commonSize);
     if (!start)
@@ -187,7 +187,7 @@ uint8_t* ddp_message_extend(DdpMessageWriter* message, size_t n) {
     // Growing any other message would overwrite the one after it.
     if (message->message + length != writer->buffer + writer->used)
         return nullptr;
-    if (n > kMaxPacket || length + ddpPadded(n) > kMaxPacket)
+    if (n > kMaxDdpPacket || length + ddpPadded(n) > kMaxDdpPacket)
         return nullptr;
     uint8_t* added = ddp_packet_reserve(message->packet, n);
     if (added)
@@ -252,7 +252,7 @@ int ddp_packet_append_message(DdpPacketWriter* writer, const DdpMessageReader* m
 }
 
 int ddp_packet_init_read(DdpPacketReader* reader, const uint8_t* buffer, size_t length) {
-    if (!reader || !buffer || length == 0 || length > kMaxPacket)
+    if (!reader || !buffer || length == 0 || length > kMaxDdpPacket)
         return DDP_ERR_ARGUMENT;
     if (length < kDdpPacketHeaderSize || loadBe16(buffer) < kDdpPacketHeaderSize)
         return DDP_ERR_MALFORMED;
@@ -410,7 +410,7 @@ int ddp_array_view(const DdpMessageReader* message, DdpArrayView* view, size_t o
                    size_t stride) {
     if (!message || !message->message || !view || count == 0 || stride == 0 || offset % 4 != 0)
         return DDP_ERR_ARGUMENT;
-    if (count > kMaxPacket || stride > kMaxPacket || offset > message->length ||
+    if (count > kMaxDdpPacket || stride > kMaxDdpPacket || offset > message->length ||
         count * stride > message->length - offset)
         return DDP_ERR_MALFORMED;
     view->message = message;

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint8_t kVersion = 1;
-constexpr size_t kMaxPacket = 0xFFFF;
+constexpr size_t kMaxUhipPacket = 0xFFFF;
 // Where the type fields of the bridge packets end and their payload begins.
 constexpr size_t kConmonPayload = 12;
 constexpr size_t kUdpPayload = 16;
@@ -22,7 +22,7 @@ int writeHeader(UhipPacketWriter* writer, uint8_t type, size_t payloadOffset, si
         return DDP_ERR_ARGUMENT;
     if (writer->written != 0 || writer->buffer[4] != 0)
         return kUhipAlreadyWritten;
-    if (n > kMaxPacket - payloadOffset || payloadOffset + n > writer->size)
+    if (n > kMaxUhipPacket - payloadOffset || payloadOffset + n > writer->size)
         return DDP_ERR_NO_SPACE;
     const size_t length = payloadOffset + n;
     uint8_t* packet = writer->buffer;
@@ -66,7 +66,7 @@ int uhip_packet_init_write(UhipPacketWriter* writer, uint8_t* buffer, size_t siz
     if (size < kUhipHeaderSize)
         return DDP_ERR_NO_SPACE;
     writer->buffer = buffer;
-    writer->size = static_cast<uint16_t>(std::min(size, kMaxPacket));
+    writer->size = static_cast<uint16_t>(std::min(size, kMaxUhipPacket));
     writer->written = 0;
     memset(buffer, 0, kUhipHeaderSize);
     buffer[0] = kVersion;
@@ -108,7 +108,7 @@ int uhip_packet_write_ddp(UhipPacketWriter* writer, const uint8_t* payload, size
 int uhip_packet_init_read(UhipPacketReader* reader, const uint8_t* packet, size_t length) {
     if (!reader || !packet || length == 0)
         return DDP_ERR_ARGUMENT;
-    if (length < kUhipHeaderSize || length > kMaxPacket)
+    if (length < kUhipHeaderSize || length > kMaxUhipPacket)
         return DDP_ERR_MALFORMED;
     const uint16_t declared = loadBe16(packet + 2);
     // A packet cut short by the link reads as malformed, never as a shorter packet.

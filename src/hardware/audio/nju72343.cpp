@@ -10,7 +10,7 @@ namespace {
 constexpr float kLowestDb = -95.0f;
 constexpr float kHighestDb = 31.5f;
 constexpr int kLowestCode = 254;
-constexpr int kRegisterWidth = 1;
+constexpr int kVolumeRegisterWidth = 1;
 
 }  // namespace
 
@@ -53,13 +53,13 @@ int NJU72343::transfer(bool block, Write&& write) {
 int NJU72343::WriteGainPair(int registers, int code) {
     const uint8_t byte = static_cast<uint8_t>(code);
     return transfer(false, [&] {
-        iic_write_reg(registers & 0xFF, kRegisterWidth, &byte, 1);
-        iic_write_reg((registers >> 8) & 0xFF, kRegisterWidth, &byte, 1);
+        iic_write_reg(registers & 0xFF, kVolumeRegisterWidth, &byte, 1);
+        iic_write_reg((registers >> 8) & 0xFF, kVolumeRegisterWidth, &byte, 1);
     });
 }
 
 int NJU72343::WriteBlock(const uint8_t* bytes, int len) {
-    return transfer(true, [&] { iic_write_reg(0, kRegisterWidth, bytes, len); });
+    return transfer(true, [&] { iic_write_reg(0, kVolumeRegisterWidth, bytes, len); });
 }
 
 int NJU72343::DbToCode(const std::string& db) {

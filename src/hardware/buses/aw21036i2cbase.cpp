@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kRegisterWidth = 1;
+constexpr int kLedRegisterWidth = 1;
 constexpr int kRefused = 255;
 
 }  // namespace
@@ -14,12 +14,12 @@ Aw21036I2cBase aw21036_i2c(kI2cBus1);
 
 int Aw21036I2cBase::ReadReg(int address, int reg, uint8_t* out, int count) {
     return gatedI2cTransfer(kRefused, [&] {
-        return transfer(address, [&] { return iic_read_reg(reg, kRegisterWidth, out, count); });
+        return transfer(address, [&] { return iic_read_reg(reg, kLedRegisterWidth, out, count); });
     });
 }
 
 int Aw21036I2cBase::WriteReg(int address, int reg, const uint8_t* bytes, int len) {
     return gatedI2cTransfer(kRefused, [&] {
-        return transfer(address, [&] { return iic_write_reg(reg, kRegisterWidth, bytes, len); });
+        return transfer(address, [&] { return iic_write_reg(reg, kLedRegisterWidth, bytes, len); });
     });
 }

@@ -19,10 +19,6 @@ constexpr int32_t kToneValues[2] = {0x001ACE76, 0x00264DBB};
 constexpr int32_t kToneOn[2] = {0, kFixedOne};
 constexpr int32_t kToneOff[2] = {kFixedOne, 0};
 
-bool validChannel(int channel) {
-    return channel >= 0 && channel < dspmap::kChannels;
-}
-
 int32_t passWord(int mute) {
     return mute ? 0 : kFixedOne;
 }
@@ -59,7 +55,7 @@ bool DSPBase2D::readNumber(const char* what, const std::string& text, float& val
 }
 
 int DSPBase2D::SetChannelVolume(int output, float dB) {
-    if (!validChannel(output))
+    if (!dspmap::validChannel(output))
         return -1;
     return ADSP_WriteReg32(dspmap::kChannelVolume[output], DbToFixed(dB));
 }
@@ -101,40 +97,40 @@ int DSPBase2D::SetLimiter(int output, const std::string& dB) {
 
 int DSPBase2D::SetAttenuator(int output, const std::string& dB, int mute) {
     float level = 0;
-    if (!validChannel(output) || !readNumber("attenuator", dB, level))
+    if (!dspmap::validChannel(output) || !readNumber("attenuator", dB, level))
         return -1;
     ADSP_WriteReg32(dspmap::kAttenuatorMute[output], passWord(mute));
     return ADSP_WriteReg32(dspmap::kAttenuatorGain[output], DbToFixed(level));
 }
 
 int DSPBase2D::SetOutputMute(int output, int mute) {
-    if (!validChannel(output))
+    if (!dspmap::validChannel(output))
         return -1;
     return ADSP_WriteReg32(dspmap::kAttenuatorMute[output], passWord(mute));
 }
 
 int DSPBase2D::SetStereoMode(int input, int stereo) {
-    if (!validChannel(input))
+    if (!dspmap::validChannel(input))
         return -1;
     ADSP_WriteReg32(dspmap::kStereoGain[input], stereo ? kFixedOne : kMonoGain);
     return ADSP_WriteReg32(dspmap::kMonoSumSwitch[input], stereo ? kStereoSum : kMonoSum);
 }
 
 int DSPBase2D::dsp_AudioInputMuteSet(int input, int mute) {
-    if (!validChannel(input))
+    if (!dspmap::validChannel(input))
         return -1;
     LOG_DEBUG("--- channel: %d,  mute: %s ---", input, mute ? "true" : "false");
     return ADSP_WriteReg32(dspmap::kInputMute[input], passWord(mute));
 }
 
 int DSPBase2D::SetInputGain(int input, float dB) {
-    if (!validChannel(input))
+    if (!dspmap::validChannel(input))
         return -1;
     return safeloadWord(dspmap::kInputGain[input], DbToFixed(dB));
 }
 
 int DSPBase2D::SetDuckingGain(int input, float dB) {
-    if (!validChannel(input))
+    if (!dspmap::validChannel(input))
         return -1;
     return safeloadWord(dspmap::kDuckingGain[input], DbToFixed(dB));
 }
@@ -187,13 +183,13 @@ int32_t DSPBase2D::readLevel(int input) {
 }
 
 int DSPBase2D::IsSignalAbove(int input, int threshold) {
-    if (!validChannel(input))
+    if (!dspmap::validChannel(input))
         return 0;
     return threshold < readLevel(input) ? 1 : 0;
 }
 
 int DSPBase2D::GetSignalLevel(int input, int threshold, int* level) {
-    if (!validChannel(input))
+    if (!dspmap::validChannel(input))
         return 0;
     *level = readLevel(input);
     return threshold < *level ? 1 : 0;

@@ -11,10 +11,6 @@ namespace {
 constexpr int kDbPerStage = 6;
 constexpr float kHighPass80Hz = 80.0f;
 
-bool validChannel(int channel) {
-    return channel >= 0 && channel < dspmap::kChannels;
-}
-
 template <size_t N>
 int safeload(unsigned address, const std::array<int32_t, N>& words) {
     return ADSP_SafeLoad(static_cast<int>(address), words.data(), static_cast<int>(N));
@@ -24,7 +20,7 @@ int safeload(unsigned address, const std::array<int32_t, N>& words) {
 
 int DSPBase2D::SetEqBand(int output, int band, const std::string& freq, const std::string& q,
                          const std::string& gainDb, int enable) {
-    if (!validChannel(output) || band < 0 || band >= dspmap::kEqBands)
+    if (!dspmap::validChannel(output) || band < 0 || band >= dspmap::kEqBands)
         return 0;
     EqBandWords words = kFlatBand;
     float gain = 0;
@@ -47,7 +43,7 @@ int DSPBase2D::SetEqBand(int output, int band, const std::string& freq, const st
 }
 
 int DSPBase2D::writeFilter(int output, bool lowPass, const std::string& freq, int slope) {
-    if (!validChannel(output))
+    if (!dspmap::validChannel(output))
         return 0;
     const int active = slope / kDbPerStage;
     if (active > dspmap::kFilterStages)
@@ -100,7 +96,7 @@ int DSPBase2D::SetHighPass80(int on) {
 }
 
 int DSPBase2D::SetDelay(int output, const std::string& ms) {
-    if (!validChannel(output))
+    if (!dspmap::validChannel(output))
         return 0;
     float delay = 0;
     int32_t samples = 0;

@@ -17,6 +17,10 @@ inline constexpr int kAmplifierChannels = 2;
 inline constexpr int kGroups = 3;
 inline constexpr int kToneChannels = 2;
 
+inline constexpr bool validChannel(int channel) {
+    return channel >= 0 && channel < kChannels;
+}
+
 using PerChannel = std::array<uint16_t, kChannels>;
 using PerStage = std::array<std::array<uint16_t, kFilterStages>, kChannels>;
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kPassMs = 10;
+constexpr int kDrawPassMs = 10;
 constexpr int kBlinkMs = 100;
 // A USB update's blink toggles the panel on every 26th pass.
 constexpr int kSlot10PassesPerToggle = 26;
@@ -166,7 +166,7 @@ void CurrentLed::run() {
         drawPending(slot10Passes, slot10Drawn);
         normal = true;
         lock.unlock();
-        Clock::sleepMs(kPassMs);
+        Clock::sleepMs(kDrawPassMs);
         lock.lock();
         // Nothing to draw: sleep until something changes (also whatever changed since `seen`,
         // which this pass may not have seen).

@@ -22,10 +22,6 @@ namespace {
 constexpr char kOk[] = "OK";
 constexpr char kError[] = "ERROR";
 
-SystemControl& hub() {
-    return SystemControl::getInstance();
-}
-
 bool contains(const std::string& argument, const char* text) {
     return argument.find(text) != std::string::npos;
 }

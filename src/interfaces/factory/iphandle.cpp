@@ -22,10 +22,6 @@ namespace {
 
 constexpr char kFail[] = "Cmd:Fail\n";
 
-SystemControl& hub() {
-    return SystemControl::getInstance();
-}
-
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
 void setTrigger(const char* operation) {

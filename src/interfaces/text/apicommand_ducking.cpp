@@ -7,20 +7,17 @@
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 #include "interfaces/text/printabletext.h"
+#include "interfaces/text/webgroup.h"
 
 namespace {
 
 using Number = CommandArgs::Number;
 
-constexpr const char* kGroup = "ducking_settings";
+constexpr const char* kDuckingGroup = "ducking_settings";
 constexpr int kMinLevelDb = -60;
 constexpr int kMaxLevelDb = 0;
 constexpr int kMinTimeMs = 1;
 constexpr int kMaxTimeMs = 5000;
-
-void push() {
-    SystemControl::getInstance().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, kGroup);
-}
 
 void statusLines(ApiCommand& command, int number) {
     SystemControl& hub = SystemControl::getInstance();
@@ -88,7 +85,7 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
     if (args.is("def")) {
         hub.SetDuckingDefault();
         reply("Ducking def\r\n");
-        push();
+        pushWebGroup(kDuckingGroup);
         return;
     }
     if (args.is("sta")) {
@@ -141,5 +138,5 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
         "DuckingRelease %d %s\r\n", "Release Time Out Of Range:%s (1~5000ms)\r\n");
     hub.SaveDuckingSettings(index);
     if (change.changed)
-        push();
+        pushWebGroup(kDuckingGroup);
 }

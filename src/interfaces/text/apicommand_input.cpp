@@ -1,5 +1,6 @@
 #include "interfaces/text/apicommand.h"
 
+#include "control/constants.h"
 #include "control/hubhardware.h"
 #include "control/outputhandle.h"
 #include "control/systemcontrol.h"
@@ -7,14 +8,13 @@
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 #include "interfaces/text/printabletext.h"
+#include "interfaces/text/webgroup.h"
 
 namespace {
 
 using Number = CommandArgs::Number;
 
-constexpr int kMinGainDb = -60;
-constexpr int kMaxGainDb = 10;
-constexpr const char* kGroup = "input_settings";
+constexpr const char* kInputGroup = "input_settings";
 constexpr const char* kTypes[] = {"microphone", "balance", "unbalance"};
 
 InputSetting input(int index) {
@@ -28,10 +28,6 @@ bool knownType(const std::string& type) {
             return true;
     }
     return false;
-}
-
-void push() {
-    SystemControl::getInstance().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, kGroup);
 }
 
 // One reply line of an input, by its number 1..6.
@@ -131,7 +127,8 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     }
 
     int gain = 0;
-    if (args.whole("gain", gain) == Number::Valid && gain >= kMinGainDb && gain <= kMaxGainDb) {
+    if (args.whole("gain", gain) == Number::Valid && gain >= kMinInputGainDb &&
+        gain <= kMaxInputGainDb) {
         LOG_DEBUG("set ch%d gain: %d", index, gain);
         if (hub.SetInputGain(index, static_cast<float>(gain), 0)) {
             for (const int target : pairTargets(index, inputPairStereo(index)))
@@ -183,9 +180,9 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     }
 
     hub.SaveInputSettings(index);
-    push();
+    pushWebGroup(kInputGroup);
     if (changed)
-        push();
+        pushWebGroup(kInputGroup);
 }
 
 void ApiCommand::ApiInputModeGet(const std::string& argText) {
@@ -233,7 +230,7 @@ void ApiCommand::ApiInputMuteSet(const std::string& argText) {
         return;
     }
     setMute(*this, number - 1, mute);
-    push();
+    pushWebGroup(kInputGroup);
 }
 
 void ApiCommand::ApiMicGainSet(const std::string& argText) {

@@ -5,14 +5,15 @@
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 #include "interfaces/text/printabletext.h"
+#include "interfaces/text/webgroup.h"
 
 namespace {
 
 using Number = CommandArgs::Number;
 
-constexpr float kMinGainDb = -60.0f;
-constexpr float kMaxGainDb = 10.0f;
-constexpr const char* kGroup = "mixer_settings";
+constexpr float kMinMixerGainDb = -60.0f;
+constexpr float kMaxMixerGainDb = 10.0f;
+constexpr const char* kMixerGroup = "mixer_settings";
 // The default matrix is loaded per output pair: outputs 1+2, 3+4, 5+6.
 constexpr int kOutputPairs = kAudioChannels / 2;
 
@@ -33,10 +34,6 @@ struct Crosspoint {
 bool readCrosspoint(const CommandArgs& args, Crosspoint& point) {
     return args.whole("O", point.output) == Number::Valid &&
            args.whole("I", point.input) == Number::Valid;
-}
-
-void push() {
-    SystemControl::getInstance().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, kGroup);
 }
 
 void gainLine(ApiCommand& command, const Crosspoint& point) {
@@ -75,7 +72,7 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
         replyAndBroadcast("MIXER def\r\n");
         for (int pair = 0; pair < kOutputPairs; ++pair)
             hub.SetMixerDefault(pair);
-        push();
+        pushWebGroup(kMixerGroup);
         return;
     }
     if (args.is("sta")) {
@@ -94,7 +91,7 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
     bool changed = false;
     float gain = 0;
     if (args.decimal("gain", gain) == Number::Valid) {
-        if (gain >= kMinGainDb && gain <= kMaxGainDb) {
+        if (gain >= kMinMixerGainDb && gain <= kMaxMixerGainDb) {
             hub.SetMixerGain(point.inputMask(), point.outputMask(), gain);
             replyAndBroadcast("MixerGain O%d I%d %s\r\n", point.output, point.input,
                               args.value("gain").c_str());
@@ -112,7 +109,7 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
     }
     hub.SaveMixerSettings(point.input - 1, point.output - 1);
     if (changed)
-        push();
+        pushWebGroup(kMixerGroup);
 }
 
 void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
@@ -143,5 +140,5 @@ void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
     hub.SetMixerMute(point.inputMask(), point.outputMask(), mute);
     hub.SaveMixerSettings(point.input - 1, point.output - 1);
     replyAndBroadcast("MixerMute O%d I%d %d\r\n", point.output, point.input, mute);
-    push();
+    pushWebGroup(kMixerGroup);
 }

@@ -22,10 +22,6 @@ constexpr int kMaxPort = 65535;
 // Ports the device's other services hold: the telnet-port server could not listen there.
 constexpr int kReservedPorts[] = {22, 80, 443, 3000, 9000, kSshBridgePort};
 
-SystemControl& hub() {
-    return SystemControl::getInstance();
-}
-
 // The words of the text between blanks.
 std::vector<std::string> blankSeparatedWords(const std::string& text) {
     std::vector<std::string> words;

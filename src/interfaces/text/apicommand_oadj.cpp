@@ -5,12 +5,13 @@
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 #include "interfaces/text/printabletext.h"
+#include "interfaces/text/webgroup.h"
 
 namespace {
 
 using Number = CommandArgs::Number;
 
-constexpr const char* kGroup = "output_settings";
+constexpr const char* kOadjGroup = "output_settings";
 constexpr int kEqBands = 5;
 constexpr int kMinFreq = 20;
 constexpr int kMaxFreq = 20000;
@@ -231,5 +232,5 @@ void ApiCommand::ApiOadjSet(const std::string& argText) {
             break;
     }
     // Pushed whatever the line changed: also after a refusal, or with no sub-command.
-    SystemControl::getInstance().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, kGroup);
+    pushWebGroup(kOadjGroup);
 }

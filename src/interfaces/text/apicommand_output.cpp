@@ -12,6 +12,7 @@
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 #include "interfaces/text/printabletext.h"
+#include "interfaces/text/webgroup.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using Number = CommandArgs::Number;
 
 constexpr float kMinVolumeDb = -108.0f;
 constexpr float kMaxVolumeDb = 0.0f;
-constexpr const char* kGroup = "other_output_settings";
+constexpr const char* kOutputGroup = "other_output_settings";
 // Outputs 0 and 1 drive the amplifier: the knob of the VolC accessory may own their volume,
 // and the front panel's mute LED shows their mute.
 constexpr int kAmplifierOutputs = 2;
@@ -30,10 +31,6 @@ std::atomic<bool> voutMuted{true};
 OtherOutputSetting output(int index) {
     SystemControl& hub = SystemControl::getInstance();
     return hub.withRecords([&] { return hub.otherOutputs[index]; });
-}
-
-void push() {
-    SystemControl::getInstance().NotifyWebPageOnChange(SystemControl::UpdateWebPageType, kGroup);
 }
 
 void statusLines(ApiCommand& command, int number) {
@@ -69,7 +66,7 @@ void HandleOutputVolumeSet(ApiCommand& command, int index, const std::string& te
         return;
     }
     setVolume(command, index, std::clamp(dB, kMinVolumeDb, kMaxVolumeDb));
-    push();
+    pushWebGroup(kOutputGroup);
 }
 
 // One dB up or down from the named output's own gain, even when its pair is stereo.
@@ -97,7 +94,7 @@ void HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
     }
     if (index < kAmplifierOutputs)
         hub.hardware->SetLedState(kMuteLedSlot, mute);
-    push();
+    pushWebGroup(kOutputGroup);
 }
 
 }  // namespace
@@ -167,7 +164,7 @@ void ApiCommand::ApiVolumeSet(const std::string& argText) {
         hub.hardware->SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
                                                           SystemControl::FindVolumeStep(gains[1])));
     }
-    push();
+    pushWebGroup(kOutputGroup);
     reply("VOL%d %d\r\n", number, dB);
 }
 

@@ -12,10 +12,6 @@
 
 namespace {
 
-SystemControl& hub() {
-    return SystemControl::getInstance();
-}
-
 // The trace line of Broadcast and ClipHold on standard output.
 void traceArgument(const std::string& args) {
     printf("ApiBroadcastSet: %s\n", PrintableText(args).c_str());

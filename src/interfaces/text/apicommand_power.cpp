@@ -39,10 +39,6 @@ const StandbyKind* standbyKindIn(const std::string& args) {
     return nullptr;
 }
 
-SystemControl& hub() {
-    return SystemControl::getInstance();
-}
-
 // What follows the keyword when the argument begins with it and a blank follows, trimmed;
 // false otherwise ("Mode nc" gives "nc" for Mode, "Modenc" nothing).
 bool keywordValue(const std::string& args, const std::string& keyword, std::string& value) {

@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kMaxLoginTimeoutSeconds = 60000;
 
-SystemControl& hub() {
-    return SystemControl::getInstance();
-}
-
 // One telnet_setting column, in the hub and the database.
 void storeTelnetSetting(std::string TelnetSetting::*field, const char* column,
                         const std::string& value) {

@@ -17,8 +17,8 @@ public:
     // Adds the command's current state to the response: 0, or -1 when a settings group
     // answered only "status" 402 (no web user logged in).
     virtual int GetConfigure(cJSON* response) = 0;
-    // Applies the request, and may add to the response. 1 when the response is complete;
-    // anything else has the dispatcher add GetConfigure's state after it. A required key
+    // Applies the request, and may add to the response. kAnswered when the response is
+    // complete; anything else has the dispatcher add GetConfigure's state after it. A required key
     // that is missing or of the wrong kind throws (requiredText): the dispatcher logs it and
     // answers what the response holds by then.
     virtual int SetConfigure(cJSON* request, cJSON* response) = 0;
@@ -26,6 +26,8 @@ public:
     // The type word of the request that made the object, as it was sent (an alias keeps its
     // own form); empty for the objects the hub builds directly.
     std::string type;
+
+    static constexpr int kAnswered = 1;
 
 protected:
     static constexpr int kStatusOk = 200;

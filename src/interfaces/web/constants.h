@@ -33,6 +33,12 @@ inline constexpr int kWebStopWaitMs = 1000;
 // Login tokens held at once: one for each page the server can hold, the oldest revoked first.
 inline constexpr size_t kWebTokensMax = kWebConnectionsMax;
 
+// "status" of a firmware update as the pages are told it.
+inline constexpr int kUpdateSucceeded = 800;
+inline constexpr int kUpdateFailed = 801;
+inline constexpr int kUpdateRunning = 802;
+inline constexpr int kUpdateIdle = 803;
+
 // The web page's uploads of firmware that an update request clears away first.
 inline constexpr const char* kFirmwareUploadsRemove = "rm -rf /tmp/*.dat /tmp/*.zip";
 // Made outside the program: while it exists "power_status" echoes the state it is asked about.

@@ -11,12 +11,11 @@
 #include "control/plainfilename.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "interfaces/web/constants.h"
 #include "interfaces/web/wshandle.h"
 
 namespace {
 
-constexpr int kUpdated = 800;
-constexpr int kUpdateFailed = 801;
 constexpr int kUpdateRefused = 1000;
 // The web page's "error" of a failed upgrade script.
 constexpr int kScriptError = 602;
@@ -60,7 +59,7 @@ int FirmwareUpdateConfigure::SetConfigure(cJSON* request, cJSON* response) {
     hub.SetUpgrading(1);
     hub.powerControlInterface(0);
     const int result = hub.firmwareUpdate(name);
-    answer(response, result == 0 ? kUpdated : kUpdateFailed);
+    answer(response, result == 0 ? kUpdateSucceeded : kUpdateFailed);
     const std::unique_ptr<char, TextDeleter> text(cJSON_PrintUnformatted(response));
     if (text)
         WSHandle::getInstance().BroadcastMessage(text.get());

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr size_t kMixerOutputs = 6;
-constexpr int kMixerInputs = 6;
 
 // A put's gain in whole dB, truncated: false for a text that is no number.
 bool wholeGain(const std::string& text, int& gain) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kChanged = 200;
 constexpr int kWrongOldPassword = 400;
 constexpr int kSamePassword = 405;
 
@@ -46,7 +45,7 @@ int ModifyPasswdConfigure::SetConfigure(cJSON* request, cJSON* response) {
     user.changetype = 1;
     user.passwd = hash;
     WebTokens::getInstance().revokeAllBut(requestToken(request));
-    cJSON_AddNumberToObject(response, "errcode", kChanged);
+    cJSON_AddNumberToObject(response, "errcode", kStatusOk);
     saveWebUser(user);
     SystemControl::getInstance().ModifySystemUserPassword(user.username, hash);
     return 0;

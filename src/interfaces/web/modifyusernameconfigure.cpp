@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kChanged = 200;
 constexpr int kSameName = 407;
 
 }  // namespace
@@ -42,7 +41,7 @@ int ModifyUsernameConfigure::SetConfigure(cJSON* request, cJSON* response) {
     user.changetype = 1;
     user.username = name;
     WebTokens::getInstance().revokeAllBut(requestToken(request));
-    cJSON_AddNumberToObject(response, "errcode", kChanged);
+    cJSON_AddNumberToObject(response, "errcode", kStatusOk);
     saveWebUser(user);
     hub.CheckUserAndPassword(user.username, user.passwd);
     return 0;

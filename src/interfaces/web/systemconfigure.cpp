@@ -26,9 +26,6 @@ std::string staticValue(const char* key) {
     return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
 }
 
-// SetConfigure's result when a power request was made: the reply is complete.
-constexpr int kAnswered = 1;
-
 template <class Record>
 bool allowedBy(std::string Record::*field, const std::string& value) {
     return recordTable<Record>().find(field)->rule.accepts(value);

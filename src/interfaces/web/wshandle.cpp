@@ -25,14 +25,7 @@ constexpr int kStatusBadToken = 402;
 constexpr int kDirectionNone = 0;
 constexpr int kDirectionGet = 1;
 constexpr int kDirectionPut = 2;
-// SetConfigure's result for an answer that is complete without the read step.
-constexpr int kAnswered = 1;
-
-// "status" of the update states, "error" of the failure reasons.
-constexpr int kUpdateRunning = 802;
-constexpr int kUpdateFailed = 801;
-constexpr int kUpdateSucceeded = 800;
-constexpr int kUpdateIdle = 803;
+// "error" of the update's failure reasons.
 constexpr int kUpdateErrors[] = {604, 603, 602, 605};
 constexpr int kFsCheckDone = 100;
 
@@ -170,7 +163,7 @@ int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply
             break;
         case kDirectionPut:
             // A change is answered with the group's new state.
-            if (command.SetConfigure(request, reply) != kAnswered)
+            if (command.SetConfigure(request, reply) != Configure::kAnswered)
                 command.GetConfigure(reply);
             break;
         default:

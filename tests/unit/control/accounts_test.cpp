@@ -16,8 +16,6 @@ constexpr const char* kShadow = "/etc/shadow";
 constexpr const char* kSshdConfig = "/etc/ssh/sshd_config";
 constexpr const char* kDeviceName = "/media/userdata/devicename";
 
-using Calls = std::vector<std::vector<std::string>>;
-
 ino_t inodeOf(const char* path) {
     struct stat info {};
     stat(path, &info);
@@ -40,10 +38,10 @@ TEST_F(AccountsTest, CreatesTheAccountWithItsMatchLineAndPasswordThenOnlySetsThe
 
     hub.CheckUserAndPassword("installer", sampleHash());
 
-    EXPECT_EQ((Calls{{"adduser", "-D", "-s", "/bin/sh", "installer"},
-                     {"mount", "-o", "remount,rw", "/"},
-                     {"mount", "-o", "remount,ro", "/"},
-                     {"/etc/init.d/S50sshd", "restart"}}),
+    EXPECT_EQ((CallLog::Calls{{"adduser", "-D", "-s", "/bin/sh", "installer"},
+                              {"mount", "-o", "remount,rw", "/"},
+                              {"mount", "-o", "remount,ro", "/"},
+                              {"/etc/init.d/S50sshd", "restart"}}),
               log.calls());
     EXPECT_NE(
         std::string::npos,
@@ -59,7 +57,7 @@ TEST_F(AccountsTest, CreatesTheAccountWithItsMatchLineAndPasswordThenOnlySetsThe
     const ino_t configInode = inodeOf(kSshdConfig);
     CallLog again;
     hub.CheckUserAndPassword("installer", sampleHash());
-    EXPECT_EQ(Calls{}, again.calls());
+    EXPECT_EQ(CallLog::Calls{}, again.calls());
     EXPECT_EQ(shadowInode, inodeOf(kShadow));
     EXPECT_EQ(configInode, inodeOf(kSshdConfig));
 
@@ -81,7 +79,7 @@ TEST_F(AccountsTest, HostileNamesReachTheToolsAsOneWordAndChangeNothing) {
         CallLog log;
         const LogCapture lines;
         hub.CheckUserAndPassword(name, sampleHash());
-        EXPECT_EQ((Calls{{"adduser", "-D", "-s", "/bin/sh", name}}), log.calls());
+        EXPECT_EQ((CallLog::Calls{{"adduser", "-D", "-s", "/bin/sh", name}}), log.calls());
         // (A line end in the name spreads the log line over two.)
         EXPECT_NE(std::string::npos, lines.text().find("Failed to create user " + name + "."));
         EXPECT_EQ(passwdBefore, *readFile(kPasswd));
@@ -105,7 +103,7 @@ TEST_F(AccountsTest, AnAccountWithAnOddNameHasOnlyItsOwnLinesChangedAndRemoved) 
     CallLog log;
     const LogCapture lines;
     hub.DeleteSystemUser(name);
-    EXPECT_EQ((Calls{{"deluser", name}}), log.calls());
+    EXPECT_EQ((CallLog::Calls{{"deluser", name}}), log.calls());
     EXPECT_TRUE(lines.has("debug", "User " + name + " deleted successfully."));
     EXPECT_EQ(std::string::npos, readFile(kPasswd)->find(name));
     EXPECT_EQ(shadowBefore + name + "x:!:1:0:99999:7:::\n", *readFile(kShadow));
@@ -132,7 +130,7 @@ TEST_F(AccountsTest, WhatIsLeftAloneAndWhatFails) {
     hub.DeleteSystemUser("nobody-here");
     EXPECT_TRUE(lines.has("debug", "User nobody-here does not exist."));
 
-    EXPECT_EQ(Calls{}, log.calls());
+    EXPECT_EQ(CallLog::Calls{}, log.calls());
     EXPECT_EQ(shadowBefore, *readFile(kShadow));
     EXPECT_EQ(configBefore, *readFile(kSshdConfig));
 }

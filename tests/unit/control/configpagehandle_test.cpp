@@ -14,6 +14,7 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include "cjsontext.h"
 #include "foundation/config_manager.h"
 #include "foundation/shellcommand.h"
 #include "foundation/ttybase.h"
@@ -30,24 +31,6 @@ using Rows = settingsdb::Rows;
 
 constexpr const char* kBackup = "/tmp/velmor_z100_z200.bak";
 constexpr const char* kUpload = "/tmp/upload.bak";
-
-struct JsonDeleter {
-    void operator()(cJSON* json) const { cJSON_Delete(json); }
-};
-using Json = std::unique_ptr<cJSON, JsonDeleter>;
-
-Json parse(const std::string& text) {
-    Json json(cJSON_Parse(text.c_str()));
-    EXPECT_TRUE(json) << text;
-    return json;
-}
-
-std::string printed(const Json& json) {
-    char* text = cJSON_PrintUnformatted(json.get());
-    const std::string result = text;
-    cJSON_free(text);
-    return result;
-}
 
 std::string golden(const char* name) {
     return readFile(std::string(getenv("AMP_REPO")) + "/tests/unit/control/fixtures/" + name)

@@ -15,6 +15,7 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include "cjsontext.h"
 #include "control/firmwareinstall.h"
 #include "foundation/shellcommand.h"
 #include "hardware/hardwarecontrol2d.h"
@@ -27,7 +28,6 @@ namespace {
 using hubfakes::Calls;
 using hubfakes::HubTest;
 using hubfakes::only;
-using CommandCalls = std::vector<std::vector<std::string>>;
 
 constexpr const char* kStaging = "/media/userdata/fw_upgrade/norvik-firmware/";
 constexpr const char* kScriptLock = "/tmp/fw_upgrade.lock";
@@ -41,18 +41,6 @@ bool exists(const std::string& path) {
 
 int run(const std::string& command) {
     return std::system(command.c_str());
-}
-
-struct JsonDeleter {
-    void operator()(cJSON* json) const { cJSON_Delete(json); }
-};
-using Json = std::unique_ptr<cJSON, JsonDeleter>;
-
-std::string printed(const Json& json) {
-    char* text = cJSON_PrintUnformatted(json.get());
-    const std::string result = text;
-    cJSON_free(text);
-    return result;
 }
 
 // The unpacked firmware's files, each changed at the given local time.
@@ -137,7 +125,7 @@ TEST_F(WebUpdateTest, AnUpdateInstallsTheUploadTidiesUpAndRestarts) {
     const std::string answer = R"({"status":800,"type":"firmware_update"})";
     EXPECT_EQ(answer, update(R"({"firmware-name":"fw.dat"})"));
     EXPECT_EQ(std::vector<std::string>{answer}, WSHandle::getInstance().TakeBroadcastMessages());
-    EXPECT_EQ((CommandCalls{{"device_fw_upgrade.sh", "/tmp/fw.dat"}, {"reboot"}, {"reboot"}}),
+    EXPECT_EQ((CallLog::Calls{{"device_fw_upgrade.sh", "/tmp/fw.dat"}, {"reboot"}, {"reboot"}}),
               log.calls());
     EXPECT_FALSE(exists("/media/userdata/fw_upgrade"));
     EXPECT_FALSE(exists(kScriptLock));
@@ -192,11 +180,11 @@ TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndLeavesTheUnitFreeToPowerOn) {
     EXPECT_EQ(answer, WSHandle::getInstance().TakeBroadcastMessages().back());
     // The power-on checks the amplifier's ready lines; the board power script powers the chips
     // off as for an upgrade.
-    EXPECT_EQ((CommandCalls{{"/etc/init.d/S90gpiopreset", "poweron"},
-                            {"getgpiovalue.sh", "200"},
-                            {"getgpiovalue.sh", "199"},
-                            {"/etc/init.d/S90gpiopreset", "poweroffBeforeUpgrade"},
-                            {"device_fw_upgrade.sh", "/tmp/fw.dat"}}),
+    EXPECT_EQ((CallLog::Calls{{"/etc/init.d/S90gpiopreset", "poweron"},
+                              {"getgpiovalue.sh", "200"},
+                              {"getgpiovalue.sh", "199"},
+                              {"/etc/init.d/S90gpiopreset", "poweroffBeforeUpgrade"},
+                              {"device_fw_upgrade.sh", "/tmp/fw.dat"}}),
               log.calls());
     // The staging and the script's lock go, the presets stay, nothing restarts.
     EXPECT_FALSE(exists("/media/userdata/fw_upgrade"));
@@ -222,7 +210,7 @@ TEST_F(WebUpdateTest, TheUploadNameIsAFileNameQuotedAsOneWord) {
     const Json reply(cJSON_CreateObject());
     FirmwareUpdateConfigure command;
     EXPECT_EQ(0, command.SetConfigure(req.get(), reply.get()));
-    EXPECT_EQ((CommandCalls{{"device_fw_upgrade.sh", "/tmp/" + name}}), log.calls());
+    EXPECT_EQ((CallLog::Calls{{"device_fw_upgrade.sh", "/tmp/" + name}}), log.calls());
 
     for (const char* refused : {"../tmp/fw.dat", "/tmp/fw.dat", "a/b", ".", ".."}) {
         SCOPED_TRACE(refused);
@@ -230,7 +218,7 @@ TEST_F(WebUpdateTest, TheUploadNameIsAFileNameQuotedAsOneWord) {
         const CallLog none;
         EXPECT_EQ(R"({"status":801,"type":"firmware_update"})",
                   update(std::string(R"({"firmware-name":")") + refused + "\"}"));
-        EXPECT_EQ(CommandCalls{}, none.calls());
+        EXPECT_EQ(CallLog::Calls{}, none.calls());
         EXPECT_EQ(Calls{}, calls);
         EXPECT_EQ(0, upgrading());
     }
@@ -246,7 +234,7 @@ TEST_F(WebUpdateTest, WhileTheBootFlagExistsTheUploadIsRemovedAndNothingElseHapp
               update(R"({"firmware-name":"fw'x.dat"})"));
     EXPECT_FALSE(exists("/tmp/fw'x.dat"));
     EXPECT_TRUE(exists("/tmp/fw.dat"));
-    EXPECT_EQ(CommandCalls{}, log.calls());
+    EXPECT_EQ(CallLog::Calls{}, log.calls());
     EXPECT_EQ(Calls{}, calls);
     EXPECT_EQ(0, upgrading());
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-using Calls = std::vector<std::vector<std::string>>;
 using Setter = int (SystemControl::*)(const std::string&);
 
 std::string storedSerial(const char* column) {
@@ -144,7 +143,7 @@ TEST(NetworkTest, SwitchingToDhcpRunsTheScriptOnlyFromStatic) {
         CallLog log;
         hub.withRecords([&] { hub.network.dhcp = "on"; });
         hub.setNetWorkDhcpEnable();
-        EXPECT_EQ(Calls{}, log.calls());
+        EXPECT_EQ(CallLog::Calls{}, log.calls());
     }
     CallLog log;
     hub.withRecords([&] {
@@ -152,7 +151,7 @@ TEST(NetworkTest, SwitchingToDhcpRunsTheScriptOnlyFromStatic) {
         hub.network.ipAddress = "10.0.0.9";
     });
     hub.setNetWorkDhcpEnable();
-    EXPECT_EQ((Calls{{"device_network_config.sh", "dhcp"}}), log.calls());
+    EXPECT_EQ((CallLog::Calls{{"device_network_config.sh", "dhcp"}}), log.calls());
     hub.withRecords([&] {
         EXPECT_EQ("on", hub.network.dhcp);
         // Read back from the interface.

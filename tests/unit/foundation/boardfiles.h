@@ -49,11 +49,12 @@ private:
 class CallLog {
 public:
     static constexpr const char* kPath = "/board/calls.log";
+    using Calls = std::vector<std::vector<std::string>>;
 
     CallLog() : start(readFile(kPath).value_or("").size()) {}
 
-    std::vector<std::vector<std::string>> calls() const {
-        std::vector<std::vector<std::string>> result;
+    Calls calls() const {
+        Calls result;
         std::istringstream lines(readFile(kPath).value_or("").substr(start));
         std::string line;
         while (std::getline(lines, line)) {

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr const char* kPath = "/media/userdata/debuglog.log";
+constexpr const char* kLogFile = "/media/userdata/debuglog.log";
 
 std::string readFile() {
-    std::ifstream in(kPath, std::ios::binary);
+    std::ifstream in(kLogFile, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
@@ -23,12 +23,12 @@ std::string readFile() {
 
 off_t fileSize() {
     struct stat info {};
-    return stat(kPath, &info) == 0 ? info.st_size : -1;
+    return stat(kLogFile, &info) == 0 ? info.st_size : -1;
 }
 
 TEST(DebugLog, WritesOneTimeStampedLine) {
     Log::writeLog("start");
-    ASSERT_EQ(0, truncate(kPath, 0));
+    ASSERT_EQ(0, truncate(kLogFile, 0));
     Log::writeLog("pss is null %d", 7);
     EXPECT_TRUE(std::regex_match(
         readFile(), std::regex(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] pss is null 7\n)")));
@@ -36,7 +36,7 @@ TEST(DebugLog, WritesOneTimeStampedLine) {
 
 TEST(DebugLog, CutsLongLinesAt8191CharactersWithoutLineEnd) {
     Log::writeLog("start");
-    ASSERT_EQ(0, truncate(kPath, 0));
+    ASSERT_EQ(0, truncate(kLogFile, 0));
     Log::writeLog("%s", std::string(9000, 'x').c_str());
     const std::string content = readFile();
     ASSERT_EQ(8191u, content.size());
@@ -46,7 +46,7 @@ TEST(DebugLog, CutsLongLinesAt8191CharactersWithoutLineEnd) {
 
 TEST(DebugLog, StartsANewFileOnceAbove10MiB) {
     Log::writeLog("start");
-    ASSERT_EQ(0, truncate(kPath, 10485760));
+    ASSERT_EQ(0, truncate(kLogFile, 10485760));
     Log::writeLog("still appended");
     EXPECT_GT(fileSize(), 10485760);
     EXPECT_NE(std::string::npos, readFile().find("] still appended\n", 10485760));

@@ -13,13 +13,6 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines first, const Lines& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 constexpr const char* kSpi = "cs49xxx_spi";
 const Lines kSelectCodec = {"request 40016b01 0", "request 40016b03 1"};
 

@@ -15,13 +15,6 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines first, const Lines& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 class Dsp : public SimulatedBoard {};
 
 TEST_F(Dsp, AParameterWriteSelectsItsPageFirstEveryTime) {

@@ -10,15 +10,8 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 constexpr const char* kVolumeBus = "i2c-gpio-no-adap";
 constexpr const char* kMuteLine = "/sys/class/gpio/gpio259/value";
-
-Lines operator+(Lines first, const Lines& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
 
 // The writes of one register each to the ADC at the 8-bit address, as transactions() shows
 // them.

@@ -11,6 +11,13 @@
 #include "ampboardclient.h"
 #include "hardware/buses/i2cgate.h"
 
+// Bus lines as SimulatedBoard::transactions gives them, and the joining of expected ones.
+using Lines = std::vector<std::string>;
+inline Lines operator+(Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 // Each test starts on the chip simulator's board as at start, then powered through the board
 // power script's "poweron", the DSP out of reset, the LED driver enabled and the I2C transfers
 // open; what the test's code puts on the buses is what came after `start`.

@@ -9,13 +9,13 @@
 namespace {
 
 // A connection that keeps what it is sent, tagged with its name so the order shows.
-class Recorder : public ApiCommand {
+class Listener : public ApiCommand {
 public:
-    Recorder(ApiBroadcaster* broadcaster, std::string& log, char tag)
+    Listener(ApiBroadcaster* broadcaster, std::string& log, char tag)
         : ApiCommand(broadcaster), log(log), tag(tag) {
         joinBroadcaster();
     }
-    ~Recorder() override { leaveBroadcaster(); }
+    ~Listener() override { leaveBroadcaster(); }
 
     int write(const char* data, int length) override {
         log += tag;
@@ -31,10 +31,10 @@ private:
 TEST(ApiBroadcaster, FansOutInJoinOrderAndForgetsConnectionsThatLeave) {
     ApiBroadcaster broadcaster;
     std::string log;
-    Recorder a(&broadcaster, log, 'a');
+    Listener a(&broadcaster, log, 'a');
     {
-        Recorder b(&broadcaster, log, 'b');
-        Recorder c(&broadcaster, log, 'c');
+        Listener b(&broadcaster, log, 'b');
+        Listener c(&broadcaster, log, 'c');
         b.replyAndBroadcast("Telnet %d\r\n", 1);
         EXPECT_EQ("bTelnet 1\r\naTelnet 1\r\ncTelnet 1\r\n", log);
         log.clear();
@@ -47,8 +47,8 @@ TEST(ApiBroadcaster, DisabledWritesOnlyTheReply) {
     ApiBroadcaster broadcaster;
     broadcaster.enabled = false;
     std::string log;
-    Recorder a(&broadcaster, log, 'a');
-    Recorder b(&broadcaster, log, 'b');
+    Listener a(&broadcaster, log, 'a');
+    Listener b(&broadcaster, log, 'b');
     a.replyAndBroadcast("InputMute %d %s\r\n", 1, "on");
     broadcaster.broadcast("InputClip true\r\n");
     broadcaster.sendToAll("x", 1);
@@ -58,13 +58,13 @@ TEST(ApiBroadcaster, DisabledWritesOnlyTheReply) {
 TEST(ApiBroadcaster, RemoveTakesEveryOccurrenceAndLongLinesArriveWhole) {
     ApiBroadcaster broadcaster;
     std::string log;
-    Recorder a(&broadcaster, log, 'a');
+    Listener a(&broadcaster, log, 'a');
     broadcaster.addCommand(&a);
     broadcaster.removeCommand(&a);
     broadcaster.broadcast("lost");
     EXPECT_EQ("", log);
 
-    Recorder b(&broadcaster, log, 'b');
+    Listener b(&broadcaster, log, 'b');
     const std::string line(1000, 'y');
     broadcaster.broadcast("%s%%n\r\n", line.c_str());
     EXPECT_EQ("b" + line + "%n\r\n", log);

@@ -35,14 +35,14 @@ std::vector<std::string> pushedGroups() {
 using AudioCommands = commandtest::CommandTest;
 using commandtest::Connection;
 
-struct Case {
+struct AudioCase {
     const char* line;
     Calls hardware;
     std::vector<std::string> pushed;
 };
 
-void expectCases(Connection& asker, Calls& calls, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void expectCases(Connection& asker, Calls& calls, const std::vector<AudioCase>& cases) {
+    for (const AudioCase& c : cases) {
         calls.clear();
         asker.type(c.line);
         asker.take();

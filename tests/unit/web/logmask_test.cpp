@@ -6,12 +6,11 @@
 
 namespace {
 
-struct Case {
-    const char* text;
-    const char* masked;
-};
-
 TEST(MaskSecrets, MasksEveryPasswordAndTokenValueWhateverTheText) {
+    struct Case {
+        const char* text;
+        const char* masked;
+    };
     const Case cases[] = {
         {R"({"type":"login","username":"admin","password":"vorpa"})",
          R"({"type":"login","username":"admin","password":"***"})"},

@@ -7,12 +7,11 @@
 
 namespace {
 
-struct Case {
-    const char* origin;
-    bool own;
-};
-
 TEST(IsOwnOrigin, AcceptsOnlyTheDeviceAddressesAndNames) {
+    struct Case {
+        const char* origin;
+        bool own;
+    };
     const std::vector<std::string> hosts = {"127.0.0.1", "192.168.1.100", "fe80::1", "amp-board",
                                             "Z100-AABBCC"};
     const Case cases[] = {
