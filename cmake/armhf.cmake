@@ -14,3 +14,6 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm-static -L /)
 # whose -dev part cannot be installed for armhf beside the host's).
 set(ENV{PKG_CONFIG_LIBDIR}
     ${CMAKE_CURRENT_LIST_DIR}/armhf-pkgconfig:/usr/lib/arm-linux-gnueabihf/pkgconfig:/usr/share/pkgconfig)
+# GCC notes every function passing a std::pair or similar by value that its parameter passing
+# changed in GCC 7.1; nothing here links with code built before that.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
