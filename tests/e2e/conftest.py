@@ -68,17 +68,19 @@ class Board:
             self._key_inode = inode
         self._test_output_start = _size(DAEMON_OUTPUT)
 
-    def start(self, wait_ready=True):
-        """Starts ampcontrold; with wait_ready, returns once 127.0.0.1:1883 accepts and the
-        start-up power decision (a power-on, unless the trigger holds the unit in standby) has
-        been carried out: the main loop waits for key events."""
+    def start(self, wait_ready=True, powered=False):
+        """Starts ampcontrold; with wait_ready, returns once 127.0.0.1:1883 accepts. With
+        powered, also once the start-up power decision (a power-on, unless the trigger holds the
+        unit in standby) has been carried out: the main loop waits for key events. A test that
+        needs neither the unit on nor the power-on's end does not wait for it."""
         self._output_start = _size(DAEMON_OUTPUT)
         decided = self.log().count(KEY_LOOP_READY)
         # Standard output and error go to a file: a pipe nobody reads would block the daemon.
         with open(DAEMON_OUTPUT, "ab") as out:
             self.daemon = subprocess.Popen(["ampcontrold"], stdout=out, stderr=subprocess.STDOUT)
-        if wait_ready:
+        if wait_ready or powered:
             wait_for(self._answers, what="ampcontrold on 127.0.0.1:1883")
+        if powered:
             wait_for(lambda: self.log().count(KEY_LOOP_READY) > decided, timeout=60,
                      what="the start-up power decision")
         return self.daemon

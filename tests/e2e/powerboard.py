@@ -38,7 +38,7 @@ def start_held_off(board):
         probe_load()
     store("UPDATE systemsetting SET trigger='on', trigger_operation='network_standby'")
     set_keys(trig_in=0)
-    board.start()
+    board.start(powered=True)
     set_keys(trig_in=1)
 
 

@@ -11,6 +11,7 @@ from textclient import (TELNET_BANNER, TELNET_PORT, UNKNOWN, TextClient, local_c
                         telnet_client)
 
 NGINX_RESTART = ["/etc/init.d/S50nginx", "restart"]
+POWER_SCRIPT = "/etc/init.d/S90gpiopreset"
 
 
 def listening_telnet():
@@ -22,7 +23,9 @@ def listening_telnet():
 
 
 def new_calls(board, before):
-    return board.calls()[before:]
+    """The calls since `before` but the board power script's, which the start-up's power-on may
+    make meanwhile."""
+    return [call for call in board.calls()[before:] if call[0] != POWER_SCRIPT]
 
 
 def test_ipstatic_reaches_the_script_and_closes_the_telnet_connections(board):

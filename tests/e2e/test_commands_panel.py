@@ -5,7 +5,7 @@ from textclient import local_client, telnet_client
 
 
 def test_every_state_query_answers_on_the_telnet_port(board):
-    board.start()
+    board.start(powered=True)
     queries = [
         # Powered on at start.
         (b"PWSTA", b"Pwr on\r\n"),

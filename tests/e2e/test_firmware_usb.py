@@ -18,7 +18,7 @@ def unit(board):
     remove_all()
     with open(OS_RELEASE, "w", encoding="utf-8") as f:
         f.write('NAME="Velmor Linux"\nVERSION=1.1.5\n')
-    board.start()
+    board.start(powered=True)
     yield board
     board.stop()
     remove_all()

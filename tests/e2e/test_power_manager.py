@@ -53,7 +53,7 @@ def settings(board, *statements, held_off=True):
     if held_off:
         start_held_off(board)
     else:
-        board.start()
+        board.start(powered=True)
 
 
 def power_on(client):

@@ -59,7 +59,7 @@ def open_station(board, monkeypatch, start):
 
 @pytest.fixture
 def station(board, monkeypatch):
-    yield from open_station(board, monkeypatch, lambda b: b.start())
+    yield from open_station(board, monkeypatch, lambda b: b.start(powered=True))
 
 
 @pytest.fixture
@@ -266,7 +266,7 @@ def test_commands_that_end_with_a_restart_answer_first(board, station, request_b
 def test_one_signal_detection_at_a_time(board):
     """Without signal a detection answers "ERROR" after its 500 rounds (5 s); a second request
     while it runs gets no answer of its own."""
-    board.start()
+    board.start(powered=True)
     with SerialPeer() as peer:
         peer.send(frame(b"at+ftm+multi_aux_in=1,?"))
         time.sleep(0.2)

@@ -26,6 +26,13 @@ def daemon(board):
     return board
 
 
+@pytest.fixture
+def daemon_held_off(board):
+    """For what does not depend on the unit being on: no power-on to wait for."""
+    start_logged_in_account(board, held_off=True)
+    return board
+
+
 def shown(text):
     """The reply with what changes from run to run (the seconds since boot) masked."""
     return re.sub(r'"uptime":"\d+"', '"uptime":"<uptime>"', text)
@@ -240,7 +247,7 @@ PUTS = {
 
 
 @pytest.mark.parametrize("group", GROUPS)
-def test_puts_change_store_announce_and_reach_the_other_pages(daemon, group):
+def test_puts_change_store_announce_and_reach_the_other_pages(daemon_held_off, group):
     async def run():
         asker, other = await page(), await page()
         token = await login(asker)
@@ -336,7 +343,8 @@ NETWORK_SCRIPT = "device_network_config.sh"
     ({"ip": "255.255.255.255"}, False),
     ({"static_ip": "10.0.0.6; reboot"}, False),
 ])
-def test_static_addresses_reach_the_network_script_only_when_valid(daemon, members, applied):
+def test_static_addresses_reach_the_network_script_only_when_valid(daemon_held_off, members,
+                                                                  applied):
     async def run():
         ws = await page()
         token = await login(ws)
@@ -344,7 +352,7 @@ def test_static_addresses_reach_the_network_script_only_when_valid(daemon, membe
         await ws.close()
 
     asyncio.run(run())
-    scripts = [call for call in daemon.calls() if NETWORK_SCRIPT in " ".join(call)]
+    scripts = [call for call in daemon_held_off.calls() if NETWORK_SCRIPT in " ".join(call)]
     if applied:
         assert any("10.0.0.6" in call and "255.255.0.0" in call for call in scripts), scripts
     else:

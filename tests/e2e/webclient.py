@@ -37,7 +37,7 @@ def start_logged_in_account(board, held_off=False):
     if held_off:
         start_held_off(board)
     else:
-        board.start()
+        board.start(powered=True)
     wait_for(web_server_up, what="the web server")
 
 
