@@ -8,7 +8,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
-#include "interfaces/text/printabletext.h"
+#include "foundation/printabletext.h"
 
 namespace {
 

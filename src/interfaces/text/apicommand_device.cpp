@@ -3,7 +3,7 @@
 #include "interfaces/text/apicommand.h"
 
 #include "control/systemcontrol.h"
-#include "interfaces/text/printabletext.h"
+#include "foundation/printabletext.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "control/outputhandle.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
-#include "interfaces/text/printabletext.h"
 #include "interfaces/text/webgroup.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include "control/configpagehandle.h"
 #include "control/systemcontrol.h"
 #include "foundation/ipv4address.h"
+#include "foundation/printabletext.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/tools.h"
 #include "interfaces/text/apicontrol.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/constants.h"
 #include "interfaces/text/portprobe.h"
-#include "interfaces/text/printabletext.h"
 #include "interfaces/text/systemsettingspush.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "control/systemcontrol.h"
+#include "foundation/printabletext.h"
 #include "foundation/sqlite3base.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/argumentwords.h"
-#include "interfaces/text/printabletext.h"
 #include "interfaces/text/systemsettingspush.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
+#include "foundation/printabletext.h"
 #include "foundation/tools.h"
 #include "interfaces/text/argumentwords.h"
-#include "interfaces/text/printabletext.h"
 #include "interfaces/text/systemsettingspush.h"
 
 namespace {

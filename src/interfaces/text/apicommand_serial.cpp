@@ -7,7 +7,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
-#include "interfaces/text/printabletext.h"
+#include "foundation/printabletext.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "control/hubhardware.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
+#include "foundation/printabletext.h"
 #include "foundation/sqlite3base.h"
 #include "interfaces/text/argumentwords.h"
-#include "interfaces/text/printabletext.h"
 #include "interfaces/text/systemsettingspush.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "interfaces/text/printabletext.h"
+#include "foundation/printabletext.h"
 
 #include <cstdio>
 
@@ -16,4 +16,11 @@ std::string PrintableText(const std::string& text) {
         printable += escaped;
     }
     return printable;
+}
+
+std::string LogExcerpt(const std::string& text) {
+    if (text.size() <= kLogExcerptBytes)
+        return PrintableText(text);
+    return PrintableText(text.substr(0, kLogExcerptBytes)) + "... (" + std::to_string(text.size()) +
+           " bytes)";
 }
