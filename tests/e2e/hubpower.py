@@ -3,8 +3,8 @@ daemon's start-up, for the tests of what a power-on does to the simulated chips.
 import os
 import subprocess
 
-from conftest import wait_for
 from deadline import scaled
+from settingsstore import probe_load
 
 
 def hubprobe(command):
@@ -16,7 +16,6 @@ def hubprobe(command):
 
 
 def started(board):
-    """Starts the daemon, waits until its start-up has run and stops it: a settings database."""
-    board.start()
-    wait_for(lambda: "init ok..." in board.log(), what="init ok")
-    board.stop()
+    """The settings database of a first start, made without the daemon (no power-on of its own
+    begins before the test's)."""
+    probe_load()

@@ -79,7 +79,7 @@ def test_the_daemon_leaves_the_chips_alone_until_it_powers_on(board):
     set_keys(trig_in=0)
     with AmpBoard() as chips:
         mark = chips.mark()
-        board.start()
+        board.start(powered=True)
         audio_chain = [e for e in chips.events(mark) if e["bus"] in AUDIO_CHAIN_BUSES
                        or (e["bus"] == "gpio" and e["pin"] in AUDIO_CHAIN_LINES)]
         assert audio_chain == []

@@ -39,15 +39,10 @@ INPUT_TYPES = [("microphone", 64, 52), ("balance", 76, 0), ("unbalance", 76, 0),
 def settings(board, *statements, held_off=True):
     """The statements change the settings database while the daemon is stopped; then the daemon
     starts. With held_off, unless the statements set the trigger themselves, the unit stays off
-    at start (powerboard.start_held_off) and its audio chain untouched: the database is made
-    without the daemon. Otherwise a first start makes it."""
+    at start (powerboard.start_held_off) and its audio chain untouched. The database is made
+    without the daemon, so that no power-on has begun before the test's own."""
     held_off = held_off and not any("trigger" in statement for statement in statements)
-    if held_off:
-        probe_load()
-    else:
-        board.start()
-        wait_for(lambda: "init ok..." in board.log(), what="init ok")
-        board.stop()
+    probe_load()
     for statement in statements:
         store(statement)
     if held_off:

@@ -6,16 +6,15 @@ import pytest
 from ampboard import AmpBoard
 from conftest import wait_for
 from powerboard import fast_clock, set_keys
+from settingsstore import probe_load
 from systemfiles import store
 from textclient import local_client
 
 
 def stored_start(board, trigger, operation):
-    """A first start makes the settings database; the trigger settings are stored while the
-    daemon is stopped."""
-    board.start()
-    wait_for(lambda: "init ok..." in board.log(), what="init ok")
-    board.stop()
+    """The settings database with the trigger settings, made without the daemon: no power-on
+    has begun before the test's start."""
+    probe_load()
     store(f"UPDATE systemsetting SET trigger='{trigger}', trigger_operation='{operation}'")
 
 
@@ -35,7 +34,7 @@ def test_the_start_up_powers_on_unless_the_trigger_asks_for_standby(board, monke
     stored_start(board, trigger, operation)
     set_keys(trig_in=trig_in)
     mark = board.log()
-    board.start()
+    board.start(powered=True)
     with AmpBoard() as chips, local_client() as client:
         if outcome == "low-power standby":
             wait_for(lambda: chips.wakeup()["suspended"], timeout=60, what="the board suspended")

@@ -34,8 +34,10 @@ def daemon_held_off(board):
 
 
 def shown(text):
-    """The reply with what changes from run to run (the seconds since boot) masked."""
-    return re.sub(r'"uptime":"\d+"', '"uptime":"<uptime>"', text)
+    """The reply with what changes from run to run masked: the seconds since boot, and the
+    temperature, which the monitoring loop's first reading replaces at a moment of its own."""
+    text = re.sub(r'"uptime":"\d+"', '"uptime":"<uptime>"', text)
+    return re.sub(r'"temperature":"-?\d+"', '"temperature":"<temperature>"', text)
 
 
 async def answer(ws, num):

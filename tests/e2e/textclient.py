@@ -6,8 +6,8 @@ import socket
 import sqlite3
 import time
 
-from conftest import wait_for
 from deadline import scaled
+from settingsstore import probe_load
 
 LOCAL_PORT = 1883
 TELNET_PORT = 23
@@ -192,11 +192,7 @@ def store_settings(board, table, **columns):
     without a database gets one from a first start."""
     board.stop()
     if not os.path.exists(DATABASE):
-        made = board.log().count("init_db end")
-        board.start()
-        wait_for(lambda: board.log().count("init_db end") > made, timeout=30,
-                 what="the settings database")
-        board.stop()
+        probe_load()
     with sqlite3.connect(DATABASE) as db:
         for column, value in columns.items():
             db.execute(f"UPDATE {table} SET {column} = ? WHERE id = 0", (value,))

@@ -13,6 +13,7 @@ import websockets
 from conftest import wait_for
 from deadline import scaled
 from powerboard import start_held_off
+from settingsstore import probe_load
 from systemfiles import store
 
 WEB_PORT = 3000
@@ -30,9 +31,7 @@ def start_logged_in_account(board, held_off=False):
     factory ones, so that a login logs in (the factory ones only hand out a token). With
     held_off the unit stays off (powerboard.start_held_off): the pages get no pushes of a
     running audio chain."""
-    board.start()
-    wait_for(lambda: "init ok..." in board.log(), what="init ok")
-    board.stop()
+    probe_load()
     store("UPDATE usersetting SET changetype=1")
     if held_off:
         start_held_off(board)
