@@ -242,7 +242,14 @@ bool BoardWatch::wake(int source) {
 
 int BoardWatch::level(int pin) const {
     const auto found = held.find(pin);
-    return found != held.end() ? found->second : fileLevel(valueFile(pin));
+    if (found != held.end())
+        return found->second;
+    const int level = fileLevel(valueFile(pin));
+    if (level >= 0)
+        return level;
+    // A write empties the file before it fills it: in between, the line keeps its level.
+    const auto known = levels.find(pin);
+    return known != levels.end() ? known->second : -1;
 }
 
 void BoardWatch::record(const char* bus, const char* op) {

@@ -9,6 +9,7 @@ import time
 import pytest
 
 from ampboard import CONTROL_SOCKET, AmpBoard, AmpBoardError
+from conftest import wait_for
 from deadline import scaled
 
 FRAME = struct.Struct("=IHHIi")  # size, op, reserved, request, value (busframe.h)
@@ -166,3 +167,22 @@ def test_panel_and_input_clip_refuse_bad_arguments(board, arguments):
     with AmpBoard() as chips:
         with pytest.raises(AmpBoardError):
             chips.call(**arguments)
+
+
+def test_a_line_whose_value_file_is_being_written_keeps_its_level(board):
+    """The program writes a value file by emptying it and then filling it: a reading in between
+    sees the level the line had, never none."""
+    with AmpBoard() as chips, bus_connection("/dev/i2c-1") as s:
+        chips.gpiopreset("poweron")
+        mark = chips.mark()
+        for pin in (258, 174):
+            with open(f"/sys/class/gpio/gpio{pin}/value", "w", encoding="ascii") as line:
+                line.write("1\n")
+        # Once the simulator has seen both lines go high.
+        wait_for(lambda: len([e for e in chips.events(mark) if e["bus"] == "gpio"]) == 2,
+                 what="both lines high")
+        for pin in (258, 174):
+            with open(f"/sys/class/gpio/gpio{pin}/value", "w", encoding="ascii"):
+                assert chips.gpio(pin) == 1, pin
+                # The LED driver, enabled by line 174, still answers.
+                assert exchange(s, WRITE, 0x68 >> 1, 0, bytes([0x49, 0]))[0] >= 0, pin

@@ -114,7 +114,9 @@ def test_the_serial_connection_changes_its_own_port(tcp):
         # The lines leave at the old settings, before the port is reopened.
         assert peer.read(len(announced)) == announced
         assert tcp.read(len(announced)) == announced
+        # The rate and the framing reach the port one after the other: wait for the last.
         wait_for(lambda: port_settings()[3] == 9600, what="the port at 9600 baud")
+        wait_for(lambda: port_settings()[1] & termios.CSTOPB, what="the port at 2 stop bits")
         expect_port(9600, "E", "2")
         # The reader reads on at the new settings.
         assert peer.ask(b"SERC [sta]\r\n") == b"SERC[9600,8,E,2]\r\n"
