@@ -2,7 +2,6 @@
 compressed, messages that are too long, connections that go away, the Origin check and the
 end of the daemon on SIGINT."""
 import asyncio
-import datetime
 import json
 import random
 import re
@@ -10,7 +9,6 @@ import signal
 import string
 import subprocess
 import struct
-import time
 
 import pytest
 import websockets
@@ -216,9 +214,10 @@ def test_sigint_ends_the_daemon_cleanly(daemon):
     assert "websocket server exited cleanly" in log
 
 
-def test_a_push_from_another_thread_reaches_the_logged_in_pages_at_once(daemon):
+def test_a_push_from_another_thread_reaches_the_logged_in_pages(daemon):
     """The USB check's thread reports a stick without firmware: the text wakes the web
-    server's thread, which otherwise has nothing to do."""
+    server's thread, which otherwise has nothing to do (how soon is bench/webrequest's to
+    measure)."""
     remove_all()
 
     async def run():
@@ -227,23 +226,17 @@ def test_a_push_from_another_thread_reaches_the_logged_in_pages_at_once(daemon):
         await login(second)
         Stick("sda1", {"notes.txt": "no firmware here"}).insert()
         pushed = [await receive(ws, timeout=scaled(30)) for ws in (first, second)]
-        arrived = datetime.datetime.now()
         assert await silent(stranger)
         for ws in (first, second, stranger):
             await ws.close()
-        return pushed, arrived
+        return pushed
 
     try:
-        pushed, arrived = asyncio.run(run())
+        pushed = asyncio.run(run())
     finally:
         remove_all()
     assert pushed == ['{"type":"usb_update","status":801,"error":603}'] * 2
-    logged = re.search(r"^(\S+ \S+) \S+ \[.*sendboardcast type: update_status",
-                       daemon.log(), re.M)
-    sent = datetime.datetime.strptime(logged.group(1), "%Y-%m-%d %H:%M:%S.%f")
-    # From the hub's log line on the USB thread to both pages within 100 ms (the line has
-    # whole ms), scaled as every deadline of the suite.
-    assert (arrived - sent).total_seconds() < scaled(0.1) + 0.001
+    assert re.search(r"sendboardcast type: update_status", daemon.log())
 
 
 def test_a_page_whose_machine_vanishes_is_found_out_by_keepalive(daemon):
@@ -257,7 +250,7 @@ def test_a_page_whose_machine_vanishes_is_found_out_by_keepalive(daemon):
     assert "timer:(keepalive," in asyncio.run(run())
 
 
-def test_a_text_command_reaches_the_logged_in_pages_at_once(daemon):
+def test_a_text_command_reaches_the_logged_in_pages(daemon):
     """A change made on 127.0.0.1:1883 is handled on that server's thread; its push wakes the
     web server's thread."""
     async def run():
@@ -266,17 +259,12 @@ def test_a_text_command_reaches_the_logged_in_pages_at_once(daemon):
         await login(second)
         with local_client() as text:
             assert text.ask(b"Blink on\r\n") == b"Blink on\r\n"
-            answered = time.monotonic()
             pushed = [json.loads(await receive(ws)) for ws in (first, second)]
-            arrived = time.monotonic()
         assert await silent(stranger)
         for ws in (first, second, stranger):
             await ws.close()
-        return pushed, arrived - answered
+        return pushed
 
-    pushed, latency = asyncio.run(run())
-    for group in pushed:
+    for group in asyncio.run(run()):
         assert (group["type"], group["status"], group["blink"]) == ("system_settings", 200,
                                                                     "enabled")
-    # The text reply goes out just before the push is made.
-    assert latency < scaled(0.1)
