@@ -362,17 +362,18 @@ private:
     OutputHandle* readyDsp();
     // The text to every web client.
     void pushToWeb(const std::string& text);
-    // The record's field takes the value (under the records lock) and its column stores it:
-    // a single-row table's record, or record `row` of a list.
+    // The field's column stores the value, then the record's field takes it (under the
+    // records lock): a single-row table's record, or record `row` of a list. False, the
+    // record unchanged, when it could not be stored.
     template <class Record>
-    void storeSetting(Record& record, std::string Record::*field, const std::string& value);
+    bool storeSetting(Record& record, std::string Record::*field, const std::string& value);
     template <class Record>
-    void storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
+    bool storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
                       const std::string& value);
     // The columns store the fields' values as record `row` of the list holds them, in one
-    // statement.
+    // statement: false when they could not be stored.
     template <class Record>
-    void saveSettings(const std::vector<Record>& records, int row,
+    bool saveSettings(const std::vector<Record>& records, int row,
                       const std::vector<const SettingField<Record>*>& fields);
     // Fills records with a database loader outside the records lock: copies taken under it are
     // loaded and given back under it.
@@ -432,17 +433,21 @@ private:
 };
 
 template <class Record>
-void SystemControl::storeSetting(Record& record, std::string Record::*field,
+bool SystemControl::storeSetting(Record& record, std::string Record::*field,
                                  const std::string& value) {
+    if (!Sqlite3Base::GetInstance().updateField(field, 0, value))
+        return false;
     withRecords([&] { record.*field = value; });
-    Sqlite3Base::GetInstance().updateField(field, 0, value);
+    return true;
 }
 
 template <class Record>
-void SystemControl::storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
+bool SystemControl::storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
                                  const std::string& value) {
+    if (!Sqlite3Base::GetInstance().updateField(field, row, value))
+        return false;
     withRecords([&] { records[static_cast<size_t>(row)].*field = value; });
-    Sqlite3Base::GetInstance().updateField(field, row, value);
+    return true;
 }
 
 template <class Load, class... Records>
@@ -453,10 +458,10 @@ void SystemControl::loadRecords(Load load, Records&... records) {
 }
 
 template <class Record>
-void SystemControl::saveSettings(const std::vector<Record>& records, int row,
+bool SystemControl::saveSettings(const std::vector<Record>& records, int row,
                                  const std::vector<const SettingField<Record>*>& fields) {
     const Record record = withRecords([&] { return records[static_cast<size_t>(row)]; });
-    Sqlite3Base::GetInstance().updateFields(record, fields, row);
+    return Sqlite3Base::GetInstance().updateFields(record, fields, row);
 }
 
 // Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).

@@ -29,6 +29,7 @@ Sqlite3Base::Sqlite3Base(const std::string& path) {
 
 Sqlite3Base::~Sqlite3Base() {
     std::lock_guard<std::mutex> lock(mutex_);
+    kept_.clear();
     if (db_)
         sqlite3_close(db_);
 }
@@ -39,6 +40,7 @@ int Sqlite3Base::openDatabase(const std::string& path) {
 }
 
 int Sqlite3Base::openLocked(const std::string& path, int failureLevel) {
+    kept_.clear();
     if (db_) {
         sqlite3_close(db_);
         db_ = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,42 +46,56 @@ public:
     int lastResultCode() const;
     std::string lastErrorText() const;
 
-    // Single values, the user row, EQ and output adjustments (sqlite3base_values.cpp).
+    // Stored changes (sqlite3base_values.cpp). Each store is one transaction: one commit (and
+    // one sync), every change or none. A store that fails (a full disk, an I/O error) returns
+    // false and logs one line; the caller then leaves its records and the device as they were.
+    struct ColumnValue {
+        const char* column;
+        std::string value;
+    };
+    // Some columns of one row.
+    struct RowChange {
+        const char* table;
+        int id;
+        std::vector<ColumnValue> values;
+        const char* note = nullptr;  // a debug line logged before the row is written
+        bool logSql = false;         // logs the statement with its values
+    };
+    // `what` names the store in its failure's log line ("store", "restore").
+    bool storeRows(const std::vector<RowChange>& rows, const char* what = "store");
+    // The change of some fields of one row, as the record holds them.
+    template <class Record>
+    static RowChange fieldsChange(const Record& record,
+                                  const std::vector<const SettingField<Record>*>& fields, int row);
+
     int updateTableValue(const std::string& table, const std::string& column, int value);
     // One column of one row of a settings table (row id as decimal text); a table or column
-    // that the settings tables do not have is refused with a log line.
-    void updateTableRowValue(const std::string& table, const std::string& column,
+    // that the settings tables do not have is refused with a log line. False when not stored.
+    bool updateTableRowValue(const std::string& table, const std::string& column,
                              const std::string& value, const std::string& rowId);
     // One field of one row, its table and column those of the record's field.
     template <class Record>
-    void updateField(std::string Record::*member, int row, const std::string& value) {
-        storeField(recordTable<Record>(), recordTable<Record>().find(member), row, value);
+    bool updateField(std::string Record::*member, int row, const std::string& value) {
+        return storeField(recordTable<Record>(), recordTable<Record>().find(member), row, value);
     }
     template <class Record>
-    void updateField(std::vector<std::string> Record::*list, size_t entry, int row,
+    bool updateField(std::vector<std::string> Record::*list, size_t entry, int row,
                      const std::string& value) {
-        storeField(recordTable<Record>(), recordTable<Record>().find(list, entry), row, value);
+        return storeField(recordTable<Record>(), recordTable<Record>().find(list, entry), row,
+                          value);
     }
-    // Several fields of one row, as the record holds them, in one statement: one commit (and
-    // one sync) for a record's save, every field or none.
+    // Several fields of one row, as the record holds them, in one statement.
     template <class Record>
-    void updateFields(const Record& record, const std::vector<const SettingField<Record>*>& fields,
+    bool updateFields(const Record& record, const std::vector<const SettingField<Record>*>& fields,
                       int row) {
-        std::vector<ColumnValue> values;
-        for (const SettingField<Record>* field : fields) {
-            if (!field) {
-                LOG_ERROR("%s: no such setting", recordTable<Record>().name);
-                return;
-            }
-            values.push_back({field->column, field->access.get(record)});
-        }
-        updateRow(recordTable<Record>().name, values, row);
+        const RowChange change = fieldsChange(record, fields, row);
+        return !change.values.empty() && storeRows({change});
     }
     bool getConfigValue(const std::string& key, std::string& value);
     bool updateConfigValue(const std::string& key, const std::string& value);
     bool insertConfigValue(const std::string& key, const std::string& value);
     int readUserSetting(UserRecord& user);
-    void updateUserSetting(const UserRecord& user);
+    bool updateUserSetting(const UserRecord& user);
     // A band's column (one of the EQ band table's): 0, or -1 when refused or not stored.
     int updateEqInfoDbTable(int output, int band, const std::string& column,
                             const std::string& value);
@@ -164,34 +180,24 @@ public:
     };
 
 private:
-    struct ColumnValue {
-        const char* column;
-        std::string value;
-    };
-    // One row of a restored section.
-    struct RowUpdate {
-        const char* table;
-        int id;
-        std::vector<ColumnValue> values;
-        const char* note = nullptr;  // a debug line logged before the row is written
-        bool logSql = false;         // logs the statement with its values
-    };
-    // Writes the rows in one transaction: all of them, or none when a statement fails.
-    bool writeRows(const std::vector<RowUpdate>& rows);
     // The update of the columns a restore stores, for row `id`.
     template <class Record>
-    static RowUpdate restoredRow(const Record& record, int id);
+    static RowChange restoredRow(const Record& record, int id);
 
     template <class Record>
-    void storeField(const RecordTable<Record>& table, const SettingField<Record>* field, int row,
+    bool storeField(const RecordTable<Record>& table, const SettingField<Record>* field, int row,
                     const std::string& value) {
         if (!field) {
             LOG_ERROR("%s: no such setting", table.name);
-            return;
+            return false;
         }
-        updateRow(table.name, {{field->column, value}}, row);
+        return storeRows({{table.name, row, {{field->column, value}}}});
     }
-    void updateRow(const char* table, const std::vector<ColumnValue>& values, int row);
+    // Writes one row's change with a kept statement: false (with the reason in lastError_)
+    // when it was not written.
+    bool writeRowLocked(const RowChange& row);
+    // The statement of that SQL text, prepared once and kept while the connection is open.
+    Sqlite3Statement* keptStatement(const std::string& sql);
     // The statement that sets the columns of one row, and its values bound to it: false when a
     // value cannot be bound.
     static std::string updateSql(const char* table, const std::vector<ColumnValue>& values);
@@ -209,6 +215,22 @@ private:
 
     mutable std::mutex mutex_;  // the database lock
     sqlite3* db_ = nullptr;
+    // The update statements prepared so far on db_ (a few dozen: one per set of columns).
+    std::map<std::string, std::unique_ptr<Sqlite3Statement>> kept_;
     std::string lastError_;
     int lastResult_ = SQLITE_OK;
 };
+
+template <class Record>
+Sqlite3Base::RowChange Sqlite3Base::fieldsChange(
+    const Record& record, const std::vector<const SettingField<Record>*>& fields, int row) {
+    RowChange change{recordTable<Record>().name, row, {}};
+    for (const SettingField<Record>* field : fields) {
+        if (!field) {
+            LOG_ERROR("%s: no such setting", recordTable<Record>().name);
+            return {recordTable<Record>().name, row, {}};
+        }
+        change.values.push_back({field->column, field->access.get(record)});
+    }
+    return change;
+}

@@ -29,9 +29,9 @@ bool allRestorable(const std::vector<T>& records, size_t count) {
 }  // namespace
 
 template <class Record>
-Sqlite3Base::RowUpdate Sqlite3Base::restoredRow(const Record& record, int id) {
+Sqlite3Base::RowChange Sqlite3Base::restoredRow(const Record& record, int id) {
     const RecordTable<Record>& table = recordTable<Record>();
-    RowUpdate row{table.name, id, {}};
+    RowChange row{table.name, id, {}};
     for (const auto& field : table.fields) {
         if (field.restore == Restore::Stored)
             row.values.push_back({field.column, field.access.get(record)});
@@ -39,47 +39,16 @@ Sqlite3Base::RowUpdate Sqlite3Base::restoredRow(const Record& record, int id) {
     return row;
 }
 
-bool Sqlite3Base::writeRows(const std::vector<RowUpdate>& rows) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_) {
-        LOG_ERROR("restore: no database is open");
-        return false;
-    }
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        LOG_ERROR("restore: cannot begin a transaction: %s", sqlite3_errmsg(db_));
-        return false;
-    }
-    const auto writeRow = [this](const RowUpdate& row) {
-        if (row.note)
-            LOG_DEBUG("%s", row.note);
-        Sqlite3Statement update(db_, updateSql(row.table, row.values));
-        const bool bound = update.ok() && bindUpdate(update, row.values, row.id);
-        if (bound && row.logSql)
-            LOG_DEBUG("sql: %s", update.expandedSql().c_str());
-        if (bound && update.step() == SQLITE_DONE)
-            return true;
-        LOG_ERROR("restore of %s row %d failed: %s", row.table, row.id, sqlite3_errmsg(db_));
-        return false;
-    };
-    const bool written = std::all_of(rows.begin(), rows.end(), writeRow);
-    if (written && sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK)
-        return true;
-    if (written)
-        LOG_ERROR("restore: cannot commit: %s", sqlite3_errmsg(db_));
-    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-    return false;
-}
-
 int Sqlite3Base::restoreSystemTable(const SystemSetting& devInfo) {
     if (!recordTable<SystemSetting>().restorable(devInfo))
         return -1;
     LOG_DEBUG("start update system setting...");
-    return writeRows({restoredRow(devInfo, 0)}) ? 0 : -1;
+    return storeRows({restoredRow(devInfo, 0)}, "restore") ? 0 : -1;
 }
 
 int Sqlite3Base::restoreStandbyTable(const StandbySetting& standbyInfo) {
     LOG_DEBUG("start update system setting...");
-    return writeRows({restoredRow(standbyInfo, 0)}) ? 0 : -1;
+    return storeRows({restoredRow(standbyInfo, 0)}, "restore") ? 0 : -1;
 }
 
 int Sqlite3Base::restoreInputTable(const std::vector<InputSetting>& inputInfo) {
@@ -87,10 +56,10 @@ int Sqlite3Base::restoreInputTable(const std::vector<InputSetting>& inputInfo) {
     const size_t count = std::min(inputInfo.size(), tableRows<InputSetting>());
     if (!allRestorable(inputInfo, count))
         return -1;
-    std::vector<RowUpdate> rows;
+    std::vector<RowChange> rows;
     for (size_t k = 0; k < count; ++k)
         rows.push_back(restoredRow(inputInfo[k], static_cast<int>(k)));
-    return writeRows(rows) ? 0 : -1;
+    return storeRows(rows, "restore") ? 0 : -1;
 }
 
 int Sqlite3Base::restoreOtherOutputTable(const std::vector<OtherOutputSetting>& otherOutputInfo) {
@@ -114,10 +83,10 @@ int Sqlite3Base::restoreMixerTable(const std::vector<MixerSetting>& mixerInfo) {
     if (!allRestorable(mixerInfo, mixerInfo.size()))
         return -1;
     LOG_DEBUG("start update mixer setting...");
-    std::vector<RowUpdate> rows;
+    std::vector<RowChange> rows;
     for (size_t k = 0; k < mixerInfo.size(); ++k)
         rows.push_back(restoredRow(mixerInfo[k], static_cast<int>(k)));
-    return writeRows(rows) ? 0 : -1;
+    return storeRows(rows, "restore") ? 0 : -1;
 }
 
 int Sqlite3Base::restoreDspOadjTable(const std::vector<OutputSetting>& outputInfo) {
@@ -134,20 +103,20 @@ int Sqlite3Base::restoreDspOadjTable(const std::vector<OutputSetting>& outputInf
     }
     if (!allRestorable(outputInfo, count))
         return -1;
-    std::vector<RowUpdate> rows;
+    std::vector<RowChange> rows;
     for (size_t k = 0; k < count; ++k) {
-        RowUpdate output = restoredRow(outputInfo[k], static_cast<int>(k));
+        RowChange output = restoredRow(outputInfo[k], static_cast<int>(k));
         output.note = "start update dsp oadj setting...";
         output.logSql = true;
         rows.push_back(std::move(output));
         for (size_t b = 0; b < kEqBandsPerOutput; ++b) {
-            RowUpdate band =
+            RowChange band =
                 restoredRow(outputInfo[k].bands[b], static_cast<int>(b + kEqBandsPerOutput * k));
             band.note = b == 0 ? "start update eqinfo setting..." : nullptr;
             rows.push_back(std::move(band));
         }
     }
-    return writeRows(rows) ? 0 : -1;
+    return storeRows(rows, "restore") ? 0 : -1;
 }
 
 int Sqlite3Base::restoreDuckingTable(const std::vector<DuckingSetting>& duckingInfo) {
@@ -164,10 +133,10 @@ int Sqlite3Base::restoreDuckingTable(const std::vector<DuckingSetting>& duckingI
     }
     if (!allRestorable(duckingInfo, duckingInfo.size()))
         return -1;
-    std::vector<RowUpdate> rows;
+    std::vector<RowChange> rows;
     for (size_t k = 0; k < duckingInfo.size(); ++k)
         rows.push_back(restoredRow(duckingInfo[k], static_cast<int>(k)));
-    return writeRows(rows) ? 0 : -1;
+    return storeRows(rows, "restore") ? 0 : -1;
 }
 
 // The configuration file carries neither the SSH user nor its password: the stored ones stay.
@@ -177,7 +146,7 @@ int Sqlite3Base::restoreSshTable(const SshSetting& sshInfo) {
               sshInfo.username.c_str(), "");
     if (!recordTable<SshSetting>().restorable(sshInfo))
         return -1;
-    return writeRows({restoredRow(sshInfo, 0)}) ? 0 : -1;
+    return storeRows({restoredRow(sshInfo, 0)}, "restore") ? 0 : -1;
 }
 
 // Nor does it carry the telnet user, password or time-out: the stored ones stay too.
@@ -187,7 +156,7 @@ int Sqlite3Base::restoreTelnetTable(const TelnetSetting& telnetInfo) {
               telnetInfo.username.c_str(), "");
     if (!recordTable<TelnetSetting>().restorable(telnetInfo))
         return -1;
-    return writeRows({restoredRow(telnetInfo, 0)}) ? 0 : -1;
+    return storeRows({restoredRow(telnetInfo, 0)}, "restore") ? 0 : -1;
 }
 
 int Sqlite3Base::restoreSerialPortTable(const SerialPortSetting& serialPortInfo) {
@@ -197,5 +166,5 @@ int Sqlite3Base::restoreSerialPortTable(const SerialPortSetting& serialPortInfo)
               serialPortInfo.stopbits.c_str());
     if (!recordTable<SerialPortSetting>().restorable(serialPortInfo))
         return -1;
-    return writeRows({restoredRow(serialPortInfo, 0)}) ? 0 : -1;
+    return storeRows({restoredRow(serialPortInfo, 0)}, "restore") ? 0 : -1;
 }

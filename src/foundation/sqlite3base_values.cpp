@@ -77,25 +77,74 @@ int Sqlite3Base::updateTableValue(const std::string& table, const std::string& c
     return 0;
 }
 
-void Sqlite3Base::updateTableRowValue(const std::string& table, const std::string& column,
+bool Sqlite3Base::updateTableRowValue(const std::string& table, const std::string& column,
                                       const std::string& value, const std::string& rowId) {
     if (!hasSettingsColumn(table, column)) {
         LOG_ERROR("%s.%s is no setting", table.c_str(), column.c_str());
-        return;
+        return false;
     }
     int id = 0;
     if (!parseLeadingInt(rowId, id)) {
         LOG_ERROR("%s.%s: no row id in \"%s\"", table.c_str(), column.c_str(), rowId.c_str());
-        return;
+        return false;
     }
-    updateRow(table.c_str(), {{column.c_str(), value}}, id);
+    return storeRows({{table.c_str(), id, {{column.c_str(), value}}}});
 }
 
-void Sqlite3Base::updateRow(const char* table, const std::vector<ColumnValue>& values, int row) {
+bool Sqlite3Base::storeRows(const std::vector<RowChange>& rows, const char* what) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Sqlite3Statement update(db_, updateSql(table, values));
-    if (update.ok() && bindUpdate(update, values, row))
-        update.step();
+    if (!db_) {
+        LOG_ERROR("%s: no database is open", what);
+        return false;
+    }
+    // One row is one statement, committed on its own; several share a transaction.
+    const bool several = rows.size() > 1;
+    if (several && execLocked("BEGIN IMMEDIATE;") != SQLITE_OK) {
+        LOG_ERROR("%s: cannot begin a transaction: %s", what, lastError_.c_str());
+        return false;
+    }
+    for (const RowChange& row : rows) {
+        if (!writeRowLocked(row)) {
+            LOG_ERROR("%s of %s row %d failed: %s", what, row.table, row.id, lastError_.c_str());
+            if (several)
+                execLocked("ROLLBACK;");
+            return false;
+        }
+    }
+    if (several && execLocked("COMMIT;") != SQLITE_OK) {
+        LOG_ERROR("%s: cannot commit: %s", what, lastError_.c_str());
+        execLocked("ROLLBACK;");
+        return false;
+    }
+    return true;
+}
+
+bool Sqlite3Base::writeRowLocked(const RowChange& row) {
+    if (row.note)
+        LOG_DEBUG("%s", row.note);
+    Sqlite3Statement* update = keptStatement(updateSql(row.table, row.values));
+    if (!update) {
+        lastError_ = sqlite3_errmsg(db_);
+        return false;
+    }
+    const bool bound = bindUpdate(*update, row.values, row.id);
+    if (bound && row.logSql)
+        LOG_DEBUG("sql: %s", update->expandedSql().c_str());
+    lastResult_ = bound ? update->step() : SQLITE_RANGE;
+    lastError_ = lastResult_ == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+    update->reset();
+    return lastResult_ == SQLITE_DONE;
+}
+
+Sqlite3Statement* Sqlite3Base::keptStatement(const std::string& sql) {
+    auto found = kept_.find(sql);
+    if (found == kept_.end()) {
+        auto statement = std::make_unique<Sqlite3Statement>(db_, sql);
+        if (!statement->ok())
+            return nullptr;
+        found = kept_.emplace(sql, std::move(statement)).first;
+    }
+    return found->second.get();
 }
 
 std::string Sqlite3Base::updateSql(const char* table, const std::vector<ColumnValue>& values) {
@@ -197,18 +246,14 @@ int Sqlite3Base::readUserSetting(UserRecord& user) {
     return result;
 }
 
-void Sqlite3Base::updateUserSetting(const UserRecord& user) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Sqlite3Statement update(db_,
-                            "UPDATE usersetting SET username = ?, passwd = ?, changetype = ?, "
-                            "status = ?, failnumber = ?, locktime = ? WHERE id = 0;");
-    if (update.ok() && update.bindText(1, user.username) == SQLITE_OK &&
-        update.bindText(2, user.passwd) == SQLITE_OK &&
-        update.bindInt(3, user.changetype) == SQLITE_OK &&
-        update.bindInt(4, user.status) == SQLITE_OK &&
-        update.bindInt(5, user.failnumber) == SQLITE_OK &&
-        update.bindText(6, user.locktime) == SQLITE_OK)
-        update.step();
+bool Sqlite3Base::updateUserSetting(const UserRecord& user) {
+    // Every column the record holds; the time stamps are the database's own.
+    std::vector<const SettingField<UserRecord>*> fields;
+    for (const SettingField<UserRecord>& field : recordTable<UserRecord>().fields) {
+        if (field.access.holds())
+            fields.push_back(&field);
+    }
+    return updateFields(user, fields, 0);
 }
 
 int Sqlite3Base::updateEqInfoDbTable(int output, int band, const std::string& column,
@@ -252,6 +297,7 @@ int Sqlite3Base::updateOadjInfoDbTable(const std::string& output, const std::str
 
 int Sqlite3Base::clearUserData() {
     std::lock_guard<std::mutex> lock(mutex_);
+    kept_.clear();
     if (db_) {
         sqlite3_close(db_);
         db_ = nullptr;

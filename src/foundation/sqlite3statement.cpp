@@ -29,6 +29,11 @@ int Sqlite3Statement::step() {
     return sqlite3_step(stmt_.get());
 }
 
+void Sqlite3Statement::reset() {
+    sqlite3_reset(stmt_.get());
+    sqlite3_clear_bindings(stmt_.get());
+}
+
 int Sqlite3Statement::columnCount() const {
     return sqlite3_column_count(stmt_.get());
 }

@@ -22,6 +22,8 @@ public:
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
+    // Ready to run again, its parameters unbound.
+    void reset();
 
     int columnCount() const;
     std::string columnName(int column) const;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/passwordhash.h"
+#include "foundation/settingrecords.h"
 #include "foundation/settingtables.h"
+#include "logcapture.h"
 #include "settingsdb.h"
 
 namespace {
@@ -214,6 +216,38 @@ TEST_F(SettingsValues, StatementRunnerKeepsTheLastResult) {
     EXPECT_EQ("kept", value);
     EXPECT_TRUE(db.isTableEmpty("inputsetting"));
     EXPECT_EQ(-2, db.create_tables());
+}
+
+// A store that the database refuses (a full disk, here a trigger) says so, once in the log, and
+// leaves every row of it as it was; the rows of one store are one transaction.
+TEST_F(SettingsValues, ARefusedStoreIsReportedOnceAndWritesNothing) {
+    ASSERT_EQ("", settingsdb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON inputsetting "
+                                   "WHEN NEW.id = 3 BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+    const std::string before = cell("SELECT group_concat(input_gain) FROM inputsetting;");
+    const LogCapture log;
+
+    EXPECT_FALSE(db.updateField(&InputSetting::input_gain, 3, "-5"));
+    EXPECT_TRUE(log.has("error", "store of inputsetting row 3 failed: disk full"));
+    InputSetting input;
+    input.input_gain = "-7";
+    input.mute = "on";
+    const auto& table = recordTable<InputSetting>();
+    EXPECT_FALSE(db.storeRows(
+        {Sqlite3Base::fieldsChange(input, {table.find(&InputSetting::input_gain)}, 2),
+         Sqlite3Base::fieldsChange(
+             input, {table.find(&InputSetting::input_gain), table.find(&InputSetting::mute)}, 3)}));
+    EXPECT_EQ(before, cell("SELECT group_concat(input_gain) FROM inputsetting;"));
+    const std::string text = log.text();
+    size_t lines = 0;
+    for (size_t at = text.find("failed: disk full"); at != std::string::npos;
+         at = text.find("failed: disk full", at + 1))
+        ++lines;
+    EXPECT_EQ(2u, lines);
+
+    // Stores go on once the database takes them again.
+    ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
+    EXPECT_TRUE(db.updateField(&InputSetting::input_gain, 3, "-5"));
+    EXPECT_EQ("-5", cell("SELECT input_gain FROM inputsetting WHERE id = 3;"));
 }
 
 }  // namespace
