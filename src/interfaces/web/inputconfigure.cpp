@@ -183,10 +183,14 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
                     announce("InputType", type);
                 if (!phantom.empty())
                     announce("InputPhantom", phantom == "on" ? "1" : "0");
-                // A line input's signal state starts anew.
+                // A line input's stage was set anew for its type: it is no longer held down for
+                // clipping (an input of the pair left out keeps its hold and its ramp back), and
+                // its signal state starts anew.
                 for (const int member : members) {
-                    if (!type.empty() && type != "microphone")
+                    if (!type.empty() && type != "microphone") {
+                        hub.hardware->clearClipChannel(static_cast<unsigned>(member));
                         hub.ClearInputSignalState(static_cast<unsigned>(member));
+                    }
                 }
             }
         }
