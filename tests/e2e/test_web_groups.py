@@ -221,10 +221,20 @@ PUTS = {
     ],
     "input_settings": [
         # Inputs 3 and 4 are a stereo pair: a gain reaches both.
-        ({"chin3": {"gain": "-20", "mode": "mono"}}, ["InputGain 3 -20", "InputGain 4 -20"],
-         {("gain", "ch2"): "-20", ("gain", "ch3"): "-20", ("mode", "g1"): "stereo"},
+        ({"chin3": {"gain": "-20"}}, ["InputGain 3 -20", "InputGain 4 -20"],
+         {("gain", "ch2"): "-20", ("gain", "ch3"): "-20"},
          {"SELECT input_gain FROM inputsetting WHERE id IN (2, 3)":
           [("-20.000000",), ("-20.000000",)]}),
+        # A gain or a mute is for the pairing its member asks for.
+        ({"chin3": {"gain": "-30", "mode": "mono"}}, ["InputMode 3 mono", "InputGain 3 -30"],
+         {("gain", "ch2"): "-30", ("gain", "ch3"): "-20", ("mode", "g1"): "mono"},
+         {"SELECT input_mode, input_gain FROM inputsetting WHERE id IN (2, 3)":
+          [("mono", "-30.000000"), ("mono", "-20.000000")]}),
+        ({"chin3": {"mute": "on", "mode": "stereo"}},
+         ["InputMode 3 stereo", "InputMute 3 1", "InputMute 4 1"],
+         {("mute", "ch2"): "on", ("mute", "ch3"): "on", ("mode", "g1"): "stereo"},
+         {"SELECT input_mode, mute FROM inputsetting WHERE id IN (2, 3)":
+          [("stereo", "on"), ("stereo", "on")]}),
         ({"chin1": {"mode": "mono"}}, ["InputMode 1 mono"], {("mode", "g0"): "mono"},
          {"SELECT input_mode FROM inputsetting WHERE id IN (0, 1)": [("mono",), ("mono",)]}),
         ({"chin2": {"mute": "on"}}, ["InputMute 2 1"],

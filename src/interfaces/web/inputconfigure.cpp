@@ -124,17 +124,25 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
         if (!input)
             continue;
         std::string mode, type, gain, mute, phantom;
-        const bool modeGiven = PutText(input, "mode", mode) && (mode == "stereo" || mode == "mono");
+        // The pairing comes first: the rest of the member is for the pairing it asks for.
+        if (PutText(input, "mode", mode) && (mode == "stereo" || mode == "mono")) {
+            hub.SetAnalogInputMode(c, mode, 0);
+            broadcaster->broadcast("InputMode %d %s\r\n", c + 1, mode.c_str());
+            if (mode == "stereo") {
+                const int even = c & ~1;
+                hub.SetDuckingEnable(even, 1, 0);
+                hub.SetDuckingEnable(even + 1, 1, 0);
+            }
+        }
         const InputSetting stored =
             hub.withRecords([&] { return hub.inputs[static_cast<size_t>(c)]; });
-        std::vector<int> members = pairTargets(c, stored.input_mode == "stereo");
+        const std::vector<int> members = pairTargets(c, stored.input_mode == "stereo");
         const auto announce = [&](const char* word, const std::string& value) {
             for (const int member : members)
                 broadcaster->broadcast("%s %d %s\r\n", word, member + 1, value.c_str());
         };
 
-        // A gain or a mute is the whole change, made on the pairing in force: a mode given with
-        // it is not applied.
+        // A gain or a mute is the whole change.
         if (PutText(input, "gain", gain)) {
             if (hub.SetInputGain(c, PutDecimal(gain), 0))
                 announce("InputGain", gain);
@@ -145,12 +153,6 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
                 hub.SetInputMute(member, mute == "on");
             announce("InputMute", mute == "on" ? "1" : "0");
             return 0;
-        }
-        members = pairTargets(c, (modeGiven ? mode : stored.input_mode) == "stereo");
-
-        if (modeGiven) {
-            hub.SetAnalogInputMode(c, mode, 0);
-            broadcaster->broadcast("InputMode %d %s\r\n", c + 1, mode.c_str());
         }
         if (c < kAnalogChannels) {
             if (!(PutText(input, "analogtype", type) && isAnalogType(type) &&
@@ -193,11 +195,6 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
                     }
                 }
             }
-        }
-        if (modeGiven && mode == "stereo") {
-            const int even = c & ~1;
-            hub.SetDuckingEnable(even, 1, 0);
-            hub.SetDuckingEnable(even + 1, 1, 0);
         }
     }
     change.settle(ticket, cycleTicket);
