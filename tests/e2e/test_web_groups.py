@@ -325,6 +325,33 @@ def test_a_phantom_change_runs_inside_the_mute_cycle(daemon):
     client.close()
 
 
+SETTLE_PUTS = 300
+PIPELINED = 50
+
+
+def threads(board):
+    with open(f"/proc/{board.daemon.pid}/status", encoding="utf-8") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("Threads:"))
+
+
+def test_input_puts_in_a_burst_start_no_thread_each(daemon_held_off):
+    """Each input put ends with a settle step 2 s later: a burst of puts well inside that time
+    leaves the daemon with its threads, not one more per put."""
+    async def run():
+        ws = await page()
+        token = await login(ws)
+        before = threads(daemon_held_off)
+        for first in range(0, SETTLE_PUTS, PIPELINED):
+            for num in range(first, first + PIPELINED):
+                await ws.send(json.dumps({"type": "input_settings", "direction": "put",
+                                          "token": token, "num": num}))
+            await answer(ws, first + PIPELINED - 1)
+        assert threads(daemon_held_off) <= before + 1
+        await ws.close()
+
+    asyncio.run(run())
+
+
 def test_a_text_command_change_is_pushed_to_a_logged_in_page(daemon):
     async def run():
         ws = await page()
