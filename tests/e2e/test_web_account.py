@@ -10,7 +10,7 @@ import pytest
 from conftest import wait_for
 from powerboard import start_held_off
 from settingsstore import password_matches, query
-from systemfiles import PASSWD, SHADOW, SSHD_CONFIG, accounts, read, snapshot
+from systemfiles import PASSWD, SHADOW, SSHD_CONFIG, accounts, read, snapshot, store
 from webclient import (PASSWORD, USER, ask, heartbeat, login, page, start_logged_in_account,
                        web_server_up)
 
@@ -118,6 +118,28 @@ def test_login_with_factory_credentials_then_lock_outs_that_double_and_outlast_a
         await ws.close()
 
     asyncio.run(after_restart())
+
+
+def test_a_lock_time_ahead_of_the_clock_counts_from_the_login_that_finds_it(board,
+                                                                           monkeypatch):
+    """A clock set back since the lock (an early boot before the time is set) must not lock the
+    account out for good."""
+    speed = 20
+    monkeypatch.setenv("AMP_CLOCK_SPEED", str(speed))
+    start_logged_in_account(board, held_off=True)
+    board.stop()
+    store("UPDATE usersetting SET failnumber=5, locktime=?", str(int(time.time()) + 3600))
+    restart(board)
+
+    async def run():
+        ws = await page()
+        assert json.loads(await ask(ws, login_request(USER, PASSWORD))) == {
+            "type": "login", "status": 200, "wait_time": 30}
+        time.sleep(32 / speed + 0.5)
+        assert json.loads(await ask(ws, login_request(USER, PASSWORD)))["errcode"] == 200
+        await ws.close()
+
+    asyncio.run(run())
 
 
 def test_each_login_has_its_own_token_until_logout_a_password_change_or_a_restart(daemon):

@@ -57,11 +57,17 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
     UserRecord user = webUser();
     const int64_t now = Clock::wallSeconds();
     if (user.failnumber >= kFailuresPerLock && user.failnumber % kFailuresPerLock == 0) {
-        // A lock time that is not a number ends the request (the dispatcher logs it). One
-        // ahead of now (the clock was set back) counts from now.
-        const int64_t lockTime = std::stoll(user.locktime);
+        // A lock time that is not a number ends the request (the dispatcher logs it).
+        int64_t lockTime = std::stoll(user.locktime);
+        if (lockTime > now) {
+            // The clock was set back since (an early boot before the time was set): the lock
+            // counts from now, or it would never end.
+            lockTime = now;
+            user.locktime = std::to_string(now);
+            saveWebUser(user);
+        }
         const int64_t wait = lockWait(user.failnumber);
-        const int64_t elapsed = std::max<int64_t>(0, now - lockTime);
+        const int64_t elapsed = now - lockTime;
         if (elapsed <= wait) {
             addWaitTime(response, wait - elapsed);
             return 0;
