@@ -12,6 +12,7 @@ class LoginConfigure : public Configure {
 public:
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
-    // Always 0; "username" and "password" are required.
+    // Always 0. A request without a text "username" or "password" is answered as a wrong one
+    // is, but changes nothing.
     int SetConfigure(cJSON* request, cJSON* response) override;
 };
