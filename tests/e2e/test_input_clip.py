@@ -107,3 +107,32 @@ def test_a_clipping_pair_made_line_inputs_from_the_web_page_is_released_at_once(
         assert volume_writes(chips, mark) == []
         listener.send(b"\n")
         assert b"InputClip false" not in listener.read_until(UNKNOWN)
+
+
+def test_clip_detection_comes_back_12_s_after_the_latest_mute_cycle(board, monkeypatch):
+    """A phantom change runs the mute cycle, which turns input clip detection off: it comes back
+    12 s after the last put that ran one, whatever earlier puts ran."""
+    monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
+    settings(board, "UPDATE usersetting SET changetype=1", held_off=False)
+    board.wait_log("device poweron end...", timeout=60)
+
+    async def phantom_changes():
+        ws = await page()
+        token = await login(ws)
+        for num, phantom in enumerate(["on", "off"], start=1):
+            await ws.send(json.dumps({"type": "input_settings", "direction": "put",
+                                      "token": token, "num": num,
+                                      "chin3": {"phantom_power": phantom}}))
+            while json.loads(await receive(ws)).get("num") != num:
+                pass
+        await ws.close()
+
+    with AmpBoard() as chips, local_client() as listener:
+        asyncio.run(phantom_changes())
+        ended = time.monotonic()
+        chips.set_input_clip(3, True)
+        while listener.line(timeout=30) != b"InputClip true\r\n":
+            pass
+        # A clip check comes at most 0.9 s after detection is back.
+        assert time.monotonic() - ended >= (12 - 1) / SPEED
+        assert "Channel 3 and 4 clipping detected" in board.log()
