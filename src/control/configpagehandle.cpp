@@ -104,7 +104,7 @@ bool sameDigest(const std::string& computed, const char* given) {
 }
 
 const char* stringItem(const cJSON* object, const char* key) {
-    const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
+    const cJSON* item = cJSON_GetObjectItem(object, key);
     return cJSON_IsString(item) ? item->valuestring : nullptr;
 }
 
@@ -208,8 +208,8 @@ int ConfigPageHandle::LoadConfig(const std::string& path, const std::string&) {
 }
 
 void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
-    const cJSON* items = cJSON_GetObjectItemCaseSensitive(request, "items");
-    const cJSON* restore = cJSON_GetObjectItemCaseSensitive(items, "restore");
+    const cJSON* items = cJSON_GetObjectItem(request, "items");
+    const cJSON* restore = cJSON_GetObjectItem(items, "restore");
     const char* value = stringItem(restore, "value");
     const char* md5 = stringItem(restore, "md5");
     // Only a file directly inside the upload folder is restored.
@@ -245,7 +245,7 @@ void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
 }
 
 int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {
-    const cJSON* changed = cJSON_GetObjectItemCaseSensitive(request, "changed_item");
+    const cJSON* changed = cJSON_GetObjectItem(request, "changed_item");
     if (!changed)
         return -1;
     if (!cJSON_IsArray(changed))

@@ -39,6 +39,8 @@ public:
     virtual void SetDeviceMuteStatus(int status) = 0;
     // The monitoring loop's input clip detection on or off.
     virtual void SetClipDetectEnable(bool on) = 0;
+    // Input 0..3 is no longer held down for clipping; its pair's clip LEDs are released.
+    virtual void clearClipChannel(unsigned input) = 0;
     // Disables (1) or enables (0) the amplifier; the mute LED follows.
     virtual void setAmpMute(int mute) = 0;
     // 1 closes both amplifier output paths, 0 opens the one of the present amplifier mode.

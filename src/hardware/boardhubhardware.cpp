@@ -4,6 +4,7 @@
 #include "hardware/audio/inputhandle_2d.h"
 #include "hardware/audio/outputhandle_2d.h"
 #include "hardware/boardduckingenvironment.h"
+#include "hardware/eventprocess.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/leds/currentled.h"
 #include "hardware/powerhandle.h"
@@ -54,6 +55,10 @@ void BoardHubHardware::SetDeviceMuteStatus(int status) {
 
 void BoardHubHardware::SetClipDetectEnable(bool on) {
     power().mClipDetectEnable = on;
+}
+
+void BoardHubHardware::clearClipChannel(unsigned input) {
+    power().mEventProcess->clearClipChannel(input);
 }
 
 void BoardHubHardware::setAmpMute(int mute) {

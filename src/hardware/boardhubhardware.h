@@ -16,6 +16,7 @@ public:
     void configChanged(int kind, const std::string& value) override;
     void SetDeviceMuteStatus(int status) override;
     void SetClipDetectEnable(bool on) override;
+    void clearClipChannel(unsigned input) override;
     void setAmpMute(int mute) override;
     void setAmpOutputMute(int mute) override;
     void muteoutput(int mute) override;

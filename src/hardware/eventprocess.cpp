@@ -1,5 +1,6 @@
 #include "hardware/eventprocess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -194,6 +195,22 @@ void EventProcess::clearClipFlag() {
     mClipActive = 0;
     mControl.mClipBits &= ~((1 << kClipInputs) - 1);
     clearRecordsLocked();
+}
+
+void EventProcess::clearClipChannel(unsigned input) {
+    if (input >= kClipInputs)
+        return;
+    std::lock_guard<std::mutex> lock(mClipMutex);
+    mClipRecords[input] = false;
+    CurrentLed& leds = CurrentLed::getInstance();
+    const int first = static_cast<int>(input) & ~1;
+    for (int member = first; member <= first + 1; ++member) {
+        mControl.mClipBits &= ~(1 << member);
+        leds.UnlockLedSlot(kFirstInputLedSlot + member);
+        leds.SetLedState(kFirstInputLedSlot + member, 0);
+    }
+    if (std::none_of(mClipRecords.begin(), mClipRecords.end(), [](bool held) { return held; }))
+        mClipActive = 0;
 }
 
 void EventProcess::clearRecordsLocked() {

@@ -52,6 +52,10 @@ public:
     int CheckInputClip();
     // Clears all clip state (power-off): the input stage is set up anew at the next power-on.
     void clearClipFlag();
+    // Input 0..3 no longer pulled down for clipping, its pair's LEDs released (the input became
+    // a line input, whose stage is set anew); the ramp back ends when no input is left pulled
+    // down. Other inputs: nothing.
+    void clearClipChannel(unsigned input);
 
 protected:
     void run() override;

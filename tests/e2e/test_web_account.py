@@ -3,14 +3,16 @@ each login gets and what revokes them, and the password and user name changes th
 board's account files follow."""
 import asyncio
 import json
+import os
 import time
+import warnings
 
 import pytest
 
 from conftest import wait_for
 from powerboard import start_held_off
 from settingsstore import password_matches, query
-from systemfiles import PASSWD, SHADOW, SSHD_CONFIG, accounts, read, snapshot
+from systemfiles import PASSWD, SHADOW, SSHD_CONFIG, accounts, read, snapshot, store
 from webclient import (PASSWORD, USER, ask, heartbeat, login, page, start_logged_in_account,
                        web_server_up)
 
@@ -118,6 +120,75 @@ def test_login_with_factory_credentials_then_lock_outs_that_double_and_outlast_a
         await ws.close()
 
     asyncio.run(after_restart())
+
+
+def test_a_lock_time_ahead_of_the_clock_counts_from_the_login_that_finds_it(board,
+                                                                           monkeypatch):
+    """A clock set back since the lock (an early boot before the time is set) must not lock the
+    account out for good."""
+    speed = 20
+    monkeypatch.setenv("AMP_CLOCK_SPEED", str(speed))
+    start_logged_in_account(board, held_off=True)
+    board.stop()
+    store("UPDATE usersetting SET failnumber=5, locktime=?", str(int(time.time()) + 3600))
+    restart(board)
+
+    async def run():
+        ws = await page()
+        assert json.loads(await ask(ws, login_request(USER, PASSWORD))) == {
+            "type": "login", "status": 200, "wait_time": 30}
+        time.sleep(32 / speed + 0.5)
+        assert json.loads(await ask(ws, login_request(USER, PASSWORD)))["errcode"] == 200
+        await ws.close()
+
+    asyncio.run(run())
+
+
+def test_a_login_without_a_user_name_or_password_is_answered_as_a_wrong_one(daemon):
+    async def run():
+        ws = await page()
+        for request in [{"type": "login", "username": USER},
+                        {"type": "login", "password": PASSWORD},
+                        {"type": "login", "username": 7, "password": PASSWORD}]:
+            assert json.loads(await ask(ws, request)) == {
+                "type": "login", "status": 200, "errcode": 400}, request
+        await ws.close()
+
+    asyncio.run(run())
+    # Being no login at all, they count for no failure.
+    assert query("SELECT failnumber FROM usersetting") == [(0,)]
+
+
+def cpu_seconds(board):
+    with open(f"/proc/{board.daemon.pid}/stat", encoding="ascii") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def test_a_wrong_user_name_costs_the_password_check_a_wrong_password_does(daemon):
+    """What a login costs must not tell whether the name was right: with a password whose check
+    takes long, a wrong name takes as much of the daemon's processor time as a wrong password."""
+    daemon.stop()
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        import crypt
+    store("UPDATE usersetting SET passwd=?", crypt.crypt(PASSWORD, "$6$rounds=1000000$slowslow"))
+    restart(daemon)
+
+    async def run():
+        ws = await page()
+        spent = {"wrong name": 0.0, "wrong password": 0.0}
+        for _ in range(2):
+            for what, user, password in [("wrong name", "root", PASSWORD),
+                                         ("wrong password", USER, "guess")]:
+                before = cpu_seconds(daemon)
+                assert json.loads(await ask(ws, login_request(user, password)))["errcode"] == 400
+                spent[what] += cpu_seconds(daemon) - before
+        await ws.close()
+        return spent
+
+    spent = asyncio.run(run())
+    assert spent["wrong name"] > spent["wrong password"] / 2, spent
 
 
 def test_each_login_has_its_own_token_until_logout_a_password_change_or_a_restart(daemon):

@@ -223,10 +223,20 @@ PUTS = {
     ],
     "input_settings": [
         # Inputs 3 and 4 are a stereo pair: a gain reaches both.
-        ({"chin3": {"gain": "-20", "mode": "mono"}}, ["InputGain 3 -20", "InputGain 4 -20"],
-         {("gain", "ch2"): "-20", ("gain", "ch3"): "-20", ("mode", "g1"): "stereo"},
+        ({"chin3": {"gain": "-20"}}, ["InputGain 3 -20", "InputGain 4 -20"],
+         {("gain", "ch2"): "-20", ("gain", "ch3"): "-20"},
          {"SELECT input_gain FROM inputsetting WHERE id IN (2, 3)":
           [("-20.000000",), ("-20.000000",)]}),
+        # A gain or a mute is for the pairing its member asks for.
+        ({"chin3": {"gain": "-30", "mode": "mono"}}, ["InputMode 3 mono", "InputGain 3 -30"],
+         {("gain", "ch2"): "-30", ("gain", "ch3"): "-20", ("mode", "g1"): "mono"},
+         {"SELECT input_mode, input_gain FROM inputsetting WHERE id IN (2, 3)":
+          [("mono", "-30.000000"), ("mono", "-20.000000")]}),
+        ({"chin3": {"mute": "on", "mode": "stereo"}},
+         ["InputMode 3 stereo", "InputMute 3 1", "InputMute 4 1"],
+         {("mute", "ch2"): "on", ("mute", "ch3"): "on", ("mode", "g1"): "stereo"},
+         {"SELECT input_mode, mute FROM inputsetting WHERE id IN (2, 3)":
+          [("stereo", "on"), ("stereo", "on")]}),
         ({"chin1": {"mode": "mono"}}, ["InputMode 1 mono"], {("mode", "g0"): "mono"},
          {"SELECT input_mode FROM inputsetting WHERE id IN (0, 1)": [("mono",), ("mono",)]}),
         ({"chin2": {"mute": "on"}}, ["InputMute 2 1"],
@@ -315,6 +325,33 @@ def test_a_phantom_change_runs_inside_the_mute_cycle(daemon):
     assert in_order(events, *MUTE_CYCLE), events
     chips.close()
     client.close()
+
+
+SETTLE_PUTS = 300
+PIPELINED = 50
+
+
+def threads(board):
+    with open(f"/proc/{board.daemon.pid}/status", encoding="utf-8") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("Threads:"))
+
+
+def test_input_puts_in_a_burst_start_no_thread_each(daemon_held_off):
+    """Each input put ends with a settle step 2 s later: a burst of puts well inside that time
+    leaves the daemon with its threads, not one more per put."""
+    async def run():
+        ws = await page()
+        token = await login(ws)
+        before = threads(daemon_held_off)
+        for first in range(0, SETTLE_PUTS, PIPELINED):
+            for num in range(first, first + PIPELINED):
+                await ws.send(json.dumps({"type": "input_settings", "direction": "put",
+                                          "token": token, "num": num}))
+            await answer(ws, first + PIPELINED - 1)
+        assert threads(daemon_held_off) <= before + 1
+        await ws.close()
+
+    asyncio.run(run())
 
 
 def test_a_text_command_change_is_pushed_to_a_logged_in_page(daemon):

@@ -107,9 +107,19 @@ def test_restore_applies_only_a_whole_configuration(daemon):
             assert daemon.log().count(POWER_CYCLE) == before, what
         assert answers == {"missing": 600, "invalid": None, "cut short": None,
                            "another digest": None}
+        # Without the upload's name or digest the request is refused whole: the backup asked
+        # before it is not made either.
+        os.remove(BACKUP)
+        for items in [{"restore": {"value": "good.bak"}}, {"restore": {"md5": digest}}, {}]:
+            assert await put("configure", changed_item=["backup", "restore"], items=items) == {
+                "num": 1, "type": "configure"}, items
+        assert not os.path.exists(BACKUP)
         assert query("SELECT CAST(port AS TEXT) FROM ssh_setting") == [("22",)]
 
-        assert (await put("configure", **restore("good.bak", digest.upper())))["status"] == 200
+        # Keys in any letter case, as every request key.
+        assert (await put("configure", Changed_Item=["restore"],
+                          Items={"Restore": {"Value": "good.bak", "MD5": digest.upper()}})
+                )["status"] == 200
         wait_for(lambda: daemon.log().count(POWER_CYCLE + "0") and
                  daemon.log().count(POWER_CYCLE + "1"), what="the power cycle")
         assert query("SELECT CAST(port AS TEXT) FROM ssh_setting") == [("2222",)]

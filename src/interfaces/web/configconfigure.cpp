@@ -1,6 +1,7 @@
 #include "interfaces/web/configconfigure.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include <cjson/cJSON.h>
@@ -13,6 +14,18 @@ namespace {
 
 // The MAC address's last characters that name the unit in its product identifier.
 constexpr size_t kSkuMacDigits = 6;
+
+bool asksForRestore(const cJSON* request) {
+    const cJSON* changed = cJSON_GetObjectItem(request, "changed_item");
+    if (!cJSON_IsArray(changed))
+        return false;
+    const cJSON* item = nullptr;
+    cJSON_ArrayForEach(item, changed) {
+        if (cJSON_IsString(item) && strcmp(item->valuestring, "restore") == 0)
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -37,6 +50,14 @@ int ConfigConfigure::GetConfigure(cJSON* response) {
 
 int ConfigConfigure::SetConfigure(cJSON* request, cJSON* response) {
     cJSON_AddStringToObject(response, "type", "configure");
+    // A restore must name its upload and its digest: without them nothing of the request is
+    // done (requiredText throws).
+    if (asksForRestore(request)) {
+        const cJSON* restore =
+            cJSON_GetObjectItem(cJSON_GetObjectItem(request, "items"), "restore");
+        requiredText(restore, "value");
+        requiredText(restore, "md5");
+    }
     ConfigPageHandle::getInstance().HandleConfigRequest(request, response);
     return 0;
 }

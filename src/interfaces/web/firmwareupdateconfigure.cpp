@@ -17,19 +17,10 @@
 namespace {
 
 constexpr int kUpdateRefused = 1000;
-// The web page's "error" of a failed upgrade script.
-constexpr int kScriptError = 602;
 
 struct TextDeleter {
     void operator()(char* text) const { cJSON_free(text); }
 };
-
-void answer(cJSON* response, int status) {
-    cJSON_AddNumberToObject(response, "status", status);
-    if (status == kUpdateFailed)
-        cJSON_AddNumberToObject(response, "error", kScriptError);
-    cJSON_AddStringToObject(response, "type", "firmware_update");
-}
 
 }  // namespace
 
@@ -38,10 +29,7 @@ int FirmwareUpdateConfigure::GetConfigure(cJSON*) {
 }
 
 int FirmwareUpdateConfigure::SetConfigure(cJSON* request, cJSON* response) {
-    const cJSON* item = cJSON_GetObjectItemCaseSensitive(request, "firmware-name");
-    if (!cJSON_IsString(item))
-        return -1;
-    const std::string name = item->valuestring;
+    const std::string name = requiredText(request, "firmware-name");
     if (!isPlainFileName(name)) {
         LOG_ERROR("firmware name refused: %s", name.c_str());
         cJSON_AddNumberToObject(response, "status", kUpdateFailed);
@@ -59,14 +47,16 @@ int FirmwareUpdateConfigure::SetConfigure(cJSON* request, cJSON* response) {
     hub.SetUpgrading(1);
     hub.powerControlInterface(0);
     const int result = hub.firmwareUpdate(name);
-    answer(response, result == 0 ? kUpdateSucceeded : kUpdateFailed);
+    cJSON_AddNumberToObject(response, "status", result == 0 ? kUpdateSucceeded : kUpdateFailed);
+    cJSON_AddStringToObject(response, "type", "firmware_update");
     const std::unique_ptr<char, TextDeleter> text(cJSON_PrintUnformatted(response));
     if (text)
         WSHandle::getInstance().BroadcastMessage(text.get());
-    if (result != 0) {
+    // A failed update restarts the device too: it starts again on the firmware it has, from
+    // the power-off the update began with.
+    if (result != 0)
         hub.SetUpgrading(0);
-        return 0;
-    }
-    hub.rebootDevice();
+    if (hub.rebootDevice() != 0)
+        LOG_ERROR("restart after the firmware update failed");
     return 0;
 }

@@ -1,68 +1,47 @@
 #include "interfaces/web/inputconfigure.h"
 
-#include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
-#include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
+#include "interfaces/web/inputsettle.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
 
-// How long after the last put the input-change flag stays set, and how much longer input clip
-// detection stays off after a mute cycle.
-constexpr int kSettleMs = 2000;
-constexpr int kClipDetectOffMs = 10000;
-
-// One web input change at a time; the counters tell a settle step whether a later put, or a
-// later mute cycle, came.
+// One web input change at a time.
 std::mutex inputSetMutex;
-std::atomic<int> inputSetCount{0};
-std::atomic<int> inputMuteCycleCount{0};
 
 bool isAnalogType(const std::string& type) {
     return type == "microphone" || type == "balance" || type == "unbalance";
 }
 
-// Clears the input-change flag when a put ends before its settle step takes it over.
+// The input-change flag of one put: cleared when the put ends before its settle step takes it
+// over.
 class InputChange {
 public:
-    explicit InputChange(SystemControl& hub) : hub(hub) { hub.inputChanging = true; }
+    InputChange() : ticket(InputSettle::getInstance().beginPut()) {}
     ~InputChange() {
         if (!settling)
-            hub.inputChanging = false;
+            SystemControl::getInstance().inputChanging = false;
     }
     InputChange(const InputChange&) = delete;
     InputChange& operator=(const InputChange&) = delete;
 
-    // The flag is cleared kSettleMs from now, unless another put has started by then; clip
-    // detection comes back kClipDetectOffMs later when this put's mute cycle (`cycleTicket`, 0
-    // for none) is still the latest.
-    void settle(int ticket, int cycleTicket) {
+    // The put reached its end; cycleTicket is that of its last mute cycle, 0 for none.
+    void settle(int cycleTicket) {
         settling = true;
-        SystemControl* owner = &hub;
-        std::thread([owner, ticket, cycleTicket] {
-            Clock::sleepMs(kSettleMs);
-            if (inputSetCount == ticket)
-                owner->inputChanging = false;
-            if (cycleTicket == 0)
-                return;
-            Clock::sleepMs(kClipDetectOffMs);
-            if (inputMuteCycleCount == cycleTicket && owner->hardware)
-                owner->hardware->SetClipDetectEnable(true);
-        }).detach();
+        InputSettle::getInstance().settle(ticket, cycleTicket);
     }
 
 private:
-    SystemControl& hub;
+    const int ticket;
     bool settling = false;
 };
 
@@ -115,26 +94,33 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
     if (!webUserLoggedIn())
         return 0;
     SystemControl& hub = SystemControl::getInstance();
-    InputChange change(hub);
     std::lock_guard<std::mutex> lock(inputSetMutex);
-    const int ticket = ++inputSetCount;
+    InputChange change;
     int cycleTicket = 0;
     for (int c = 0; c < kAudioChannels; ++c) {
         const cJSON* input = PutObject(request, "chin" + std::to_string(c + 1));
         if (!input)
             continue;
         std::string mode, type, gain, mute, phantom;
-        const bool modeGiven = PutText(input, "mode", mode) && (mode == "stereo" || mode == "mono");
+        // The pairing comes first: the rest of the member is for the pairing it asks for.
+        if (PutText(input, "mode", mode) && (mode == "stereo" || mode == "mono")) {
+            hub.SetAnalogInputMode(c, mode, 0);
+            broadcaster->broadcast("InputMode %d %s\r\n", c + 1, mode.c_str());
+            if (mode == "stereo") {
+                const int even = c & ~1;
+                hub.SetDuckingEnable(even, 1, 0);
+                hub.SetDuckingEnable(even + 1, 1, 0);
+            }
+        }
         const InputSetting stored =
             hub.withRecords([&] { return hub.inputs[static_cast<size_t>(c)]; });
-        std::vector<int> members = pairTargets(c, stored.input_mode == "stereo");
+        const std::vector<int> members = pairTargets(c, stored.input_mode == "stereo");
         const auto announce = [&](const char* word, const std::string& value) {
             for (const int member : members)
                 broadcaster->broadcast("%s %d %s\r\n", word, member + 1, value.c_str());
         };
 
-        // A gain or a mute is the whole change, made on the pairing in force: a mode given with
-        // it is not applied.
+        // A gain or a mute is the whole change.
         if (PutText(input, "gain", gain)) {
             if (hub.SetInputGain(c, PutDecimal(gain), 0))
                 announce("InputGain", gain);
@@ -145,12 +131,6 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
                 hub.SetInputMute(member, mute == "on");
             announce("InputMute", mute == "on" ? "1" : "0");
             return 0;
-        }
-        members = pairTargets(c, (modeGiven ? mode : stored.input_mode) == "stereo");
-
-        if (modeGiven) {
-            hub.SetAnalogInputMode(c, mode, 0);
-            broadcaster->broadcast("InputMode %d %s\r\n", c + 1, mode.c_str());
         }
         if (c < kAnalogChannels) {
             if (!(PutText(input, "analogtype", type) && isAnalogType(type) &&
@@ -177,25 +157,24 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
                     numbers.push_back(member + 1);
                 // A phantom change runs the mute cycle, which turns clip detection off.
                 if (!phantom.empty())
-                    cycleTicket = ++inputMuteCycleCount;
+                    cycleTicket = InputSettle::getInstance().beginMuteCycle();
                 hub.SwitchInputStage(numbers, type, phantom);
                 if (!type.empty())
                     announce("InputType", type);
                 if (!phantom.empty())
                     announce("InputPhantom", phantom == "on" ? "1" : "0");
-                // A line input's signal state starts anew.
+                // A line input's stage was set anew for its type: it is no longer held down for
+                // clipping (an input of the pair left out keeps its hold and its ramp back), and
+                // its signal state starts anew.
                 for (const int member : members) {
-                    if (!type.empty() && type != "microphone")
+                    if (!type.empty() && type != "microphone") {
+                        hub.hardware->clearClipChannel(static_cast<unsigned>(member));
                         hub.ClearInputSignalState(static_cast<unsigned>(member));
+                    }
                 }
             }
         }
-        if (modeGiven && mode == "stereo") {
-            const int even = c & ~1;
-            hub.SetDuckingEnable(even, 1, 0);
-            hub.SetDuckingEnable(even + 1, 1, 0);
-        }
     }
-    change.settle(ticket, cycleTicket);
+    change.settle(cycleTicket);
     return 0;
 }

@@ -41,6 +41,15 @@ void addWaitTime(cJSON* response, int64_t wait) {
     cJSON_AddNumberToObject(response, "wait_time", static_cast<double>(wait));
 }
 
+// The request's text of the key (letter case of the key ignored): false when it has none.
+bool textOf(const cJSON* request, const char* key, std::string& text) {
+    const cJSON* item = cJSON_GetObjectItem(request, key);
+    if (!cJSON_IsString(item))
+        return false;
+    text = item->valuestring;
+    return true;
+}
+
 }  // namespace
 
 int LoginConfigure::GetConfigure(cJSON*) {
@@ -48,8 +57,11 @@ int LoginConfigure::GetConfigure(cJSON*) {
 }
 
 int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
-    const std::string name = requiredText(request, "username");
-    const std::string password = requiredText(request, "password");
+    // A request without a user name or password is answered as a failed login, and changes
+    // nothing.
+    std::string name;
+    std::string password;
+    const bool given = textOf(request, "username", name) && textOf(request, "password", password);
     cJSON_AddStringToObject(response, "type", "login");
     LOG_INFO("web login of user: %s", name.c_str());
     cJSON_AddNumberToObject(response, "status", kStatusOk);
@@ -57,18 +69,26 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
     UserRecord user = webUser();
     const int64_t now = Clock::wallSeconds();
     if (user.failnumber >= kFailuresPerLock && user.failnumber % kFailuresPerLock == 0) {
-        // A lock time that is not a number ends the request (the dispatcher logs it). One
-        // ahead of now (the clock was set back) counts from now.
-        const int64_t lockTime = std::stoll(user.locktime);
+        // A lock time that is not a number ends the request (the dispatcher logs it).
+        int64_t lockTime = std::stoll(user.locktime);
+        if (lockTime > now) {
+            // The clock was set back since (an early boot before the time was set): the lock
+            // counts from now, or it would never end.
+            lockTime = now;
+            user.locktime = std::to_string(now);
+            saveWebUser(user);
+        }
         const int64_t wait = lockWait(user.failnumber);
-        const int64_t elapsed = std::max<int64_t>(0, now - lockTime);
+        const int64_t elapsed = now - lockTime;
         if (elapsed <= wait) {
             addWaitTime(response, wait - elapsed);
             return 0;
         }
     }
 
-    if (name == user.username && verifyPassword(password, user.passwd)) {
+    // The password is checked whatever the name: the time taken tells nothing about the name.
+    const bool passwordRight = verifyPassword(password, user.passwd);
+    if (given && passwordRight && name == user.username) {
         if (user.changetype == 0) {
             // The failure count stays: the factory credentials are no success yet.
             const std::string token = WebTokens::getInstance().issue(WebTokens::Access::Account);
@@ -81,6 +101,10 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
         cJSON_AddNumberToObject(response, "errcode", kLoggedIn);
         cJSON_AddStringToObject(response, "token", token.c_str());
         saveWebUser(user);
+        return 0;
+    }
+    if (!given) {
+        cJSON_AddNumberToObject(response, "errcode", kWrongCredentials);
         return 0;
     }
 

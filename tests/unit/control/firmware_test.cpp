@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -162,7 +163,7 @@ TEST_F(WebUpdateTest, OlderFirmwareDatesDeleteThePresetsItLacks) {
     }
 }
 
-TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndLeavesTheUnitFreeToPowerOn) {
+TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndStillRestarts) {
     // The real power manager: the update's flags must not keep it from powering on.
     connectBoard(hub);
     HardwareControl2D& power = HardwareControl2D::getInstance();
@@ -174,19 +175,21 @@ TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndLeavesTheUnitFreeToPowerOn) {
     fillPresets();
     unpack(std::vector<tm>(5, day(2020, 6, 1)));
 
-    const std::string answer = R"({"status":801,"error":602,"type":"firmware_update"})";
+    const std::string answer = R"({"status":801,"type":"firmware_update"})";
     EXPECT_EQ(answer, update(R"({"firmware-name":"fw.dat"})"));
     // The power-off's report, then the answer.
     EXPECT_EQ(answer, WSHandle::getInstance().TakeBroadcastMessages().back());
     // The power-on checks the amplifier's ready lines; the board power script powers the chips
-    // off as for an upgrade.
+    // off as for an upgrade; the device restarts on the firmware it has.
     EXPECT_EQ((CallLog::Calls{{"/etc/init.d/S90gpiopreset", "poweron"},
                               {"getgpiovalue.sh", "200"},
                               {"getgpiovalue.sh", "199"},
                               {"/etc/init.d/S90gpiopreset", "poweroffBeforeUpgrade"},
-                              {"device_fw_upgrade.sh", "/tmp/fw.dat"}}),
+                              {"device_fw_upgrade.sh", "/tmp/fw.dat"},
+                              {"reboot"}}),
               log.calls());
-    // The staging and the script's lock go, the presets stay, nothing restarts.
+    // The staging and the script's lock go, the presets stay; should the restart not come, the
+    // unit is free to power on.
     EXPECT_FALSE(exists("/media/userdata/fw_upgrade"));
     EXPECT_FALSE(exists(kScriptLock));
     EXPECT_FALSE(exists("/media/userdata/upgrade_error.log"));
@@ -210,7 +213,7 @@ TEST_F(WebUpdateTest, TheUploadNameIsAFileNameQuotedAsOneWord) {
     const Json reply(cJSON_CreateObject());
     FirmwareUpdateConfigure command;
     EXPECT_EQ(0, command.SetConfigure(req.get(), reply.get()));
-    EXPECT_EQ((CallLog::Calls{{"device_fw_upgrade.sh", "/tmp/" + name}}), log.calls());
+    EXPECT_EQ((CallLog::Calls{{"device_fw_upgrade.sh", "/tmp/" + name}, {"reboot"}}), log.calls());
 
     for (const char* refused : {"../tmp/fw.dat", "/tmp/fw.dat", "a/b", ".", ".."}) {
         SCOPED_TRACE(refused);
@@ -222,16 +225,23 @@ TEST_F(WebUpdateTest, TheUploadNameIsAFileNameQuotedAsOneWord) {
         EXPECT_EQ(Calls{}, calls);
         EXPECT_EQ(0, upgrading());
     }
-    EXPECT_EQ("{}", update(R"({"firmware":"fw.dat"})", -1));
-    EXPECT_EQ("{}", update(R"({"firmware-name":7})", -1));
+    // Without a name the request ends (the dispatcher answers what the reply holds: nothing).
+    for (const char* request : {R"({"firmware":"fw.dat"})", R"({"firmware-name":7})"}) {
+        SCOPED_TRACE(request);
+        const Json req(cJSON_Parse(request));
+        const Json reply(cJSON_CreateObject());
+        EXPECT_THROW(command.SetConfigure(req.get(), reply.get()), std::invalid_argument);
+        EXPECT_EQ("{}", printed(reply));
+    }
     EXPECT_TRUE(exists("/tmp/fw.dat"));
 }
 
 TEST_F(WebUpdateTest, WhileTheBootFlagExistsTheUploadIsRemovedAndNothingElseHappens) {
     writeFile(kBootFlag, "");
     writeFile("/tmp/fw'x.dat", "firmware");
+    // The key in any letter case, as every request key.
     EXPECT_EQ(R"({"type":"firmware_update","status":1000})",
-              update(R"({"firmware-name":"fw'x.dat"})"));
+              update(R"({"Firmware-Name":"fw'x.dat"})"));
     EXPECT_FALSE(exists("/tmp/fw'x.dat"));
     EXPECT_TRUE(exists("/tmp/fw.dat"));
     EXPECT_EQ(CallLog::Calls{}, log.calls());

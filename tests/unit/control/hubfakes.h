@@ -162,6 +162,9 @@ public:
     }
     void SetDeviceMuteStatus(int status) override { record("SetDeviceMuteStatus", status); }
     void SetClipDetectEnable(bool on) override { record("SetClipDetectEnable", on ? 1 : 0); }
+    void clearClipChannel(unsigned input) override {
+        record("clearClipChannel", static_cast<int>(input));
+    }
     void setAmpMute(int mute) override { record("setAmpMute", mute); }
     void setAmpOutputMute(int mute) override { record("setAmpOutputMute", mute); }
     void muteoutput(int mute) override { record("muteoutput", mute); }
