@@ -124,7 +124,7 @@ public:
     // web page told; when all clear, the amplifier enabled again. 1.
     int AmpProtectHandler();
     // The amplifier enable line while the unit is on (1 disables, else enables again what
-    // protection disabled); nothing while off.
+    // protection disabled); nothing in any other state, a power-off's included.
     void output1handle(int disable);
     // The factory test's clear: the protect-input trip cleared, then the unit powered off and
     // on again unless a power-off already recovered it.
@@ -248,6 +248,9 @@ private:
     // The enable line was cut by protection; recovery from the last protection is done.
     std::atomic<bool> mAmpDisabled{false};
     std::atomic<bool> mRecovered{true};
+    // Orders protection's writes of the enable line against the start of a power-off, so that
+    // none comes after it. Taken inside the power lock; nothing is taken inside it.
+    std::mutex mEnableLineMutex;
     // The VolC detect line's value file, read-only; -1 when it cannot be opened.
     int mVolcDetFd = -1;
     mutable std::mutex mVolcMutex;

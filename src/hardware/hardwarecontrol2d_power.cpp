@@ -199,7 +199,12 @@ int HardwareControl2D::device_poweroff() {
 }
 
 void HardwareControl2D::powerOffLocked(PowerState after) {
-    power.transition(PowerState::PoweringOff);
+    {
+        // Protection's writes of the enable line come before this or find the unit powering
+        // off: the line stays as the steps below leave it.
+        std::lock_guard<std::mutex> lock(mEnableLineMutex);
+        power.transition(PowerState::PoweringOff);
+    }
     SystemControl& control = hub();
     mClipCheckOn = false;
     if (control.outputHandle) {

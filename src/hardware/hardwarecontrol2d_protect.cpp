@@ -93,7 +93,9 @@ void HardwareControl2D::protect() {
 }
 
 void HardwareControl2D::output1handle(int disable) {
-    if (!IsPowerOn())
+    // Only while on: once a power-off has begun, the enable line stays as it leaves it (low).
+    std::lock_guard<std::mutex> lock(mEnableLineMutex);
+    if (power.state() != PowerState::On)
         return;
     if (disable == 1) {
         LOG_INFO("output1handle  1 disable AMP");
