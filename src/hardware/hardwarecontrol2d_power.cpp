@@ -207,6 +207,9 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     }
     SystemControl& control = hub();
     mClipCheckOn = false;
+    // First: the hub's readers of the DSP (the ducking process) stop before its register access
+    // closes below, where each of their transfers would be refused and reported.
+    control.dspReady = false;
     if (control.outputHandle) {
         for (int output = 0; output < OutputHandle_2D::kChannels; ++output)
             control.outputHandle->SetOutputMute(output, 1);
@@ -220,7 +223,6 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     mEventProcess->clearClipFlag();
     if (autoOnMethodZero())
         PowerMethodLock::remove();
-    control.dspReady = false;
 
     LOG_INFO("set hardware rw disable");
     muteAmpPaths(*this);

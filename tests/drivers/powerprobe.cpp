@@ -84,9 +84,10 @@ std::string run(SystemControl& hub, const std::string& line) {
 
 int main() {
     // The answers keep standard output to themselves: what the program prints there (the DSP
-    // layer's transfer errors, from any thread) goes to standard error.
+    // layer's transfer errors, from any thread) goes to standard error, each line as it comes.
     FILE* answers = fdopen(dup(STDOUT_FILENO), "w");
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = startDaemonHub();
     hub.withRecords([&hub] { hub.user.status = 1; });
