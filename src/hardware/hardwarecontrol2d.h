@@ -200,6 +200,9 @@ private:
     void powerOffLocked(PowerState after);
     // The DSP-only state's supply off: to `after` (off, or low-power standby).
     void powerDownDspOnly(PowerState after);
+    // The board power script's verb that cuts the DSP's supply with the rest ("poweroff",
+    // "poweroffBeforeUpgrade"); the lock file goes with the DSP's program.
+    void powerOffBoard(const char* verb);
     // From whatever state a sleep starts in, to low-power standby: whether it got there.
     bool enterLowPowerStandby();
     // Arms the wake-up sources that the settings ask for: whether any is armed.

@@ -248,7 +248,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
             dsp->CodecShutdown();
         const bool upgrading =
             control.withRecords([&] { return control.usbUpdate.upgrading != 0; });
-        runBoardPowerScript(upgrading ? "poweroffBeforeUpgrade" : "poweroff");
+        powerOffBoard(upgrading ? "poweroffBeforeUpgrade" : "poweroff");
     }
     leds().SetLedState(kPowerLedSlot, 0);
     leds().ClearReady();
@@ -269,7 +269,13 @@ void HardwareControl2D::powerDownDspOnly(PowerState after) {
     OutputHandle_2D::SetI2CEnable(false);
     if (OutputHandle_2D* dsp = boardDsp())
         dsp->CodecShutdown();
-    runBoardPowerScript("poweroff");
+    powerOffBoard("poweroff");
     stampPowerOff();
     power.transition(after);
+}
+
+void HardwareControl2D::powerOffBoard(const char* verb) {
+    runBoardPowerScript(verb);
+    // The DSP has lost its program: the next power-on downloads it again.
+    PowerMethodLock::remove();
 }
