@@ -99,10 +99,11 @@ int HardwareControl2D::powerOnLocked() {
     if (!loaded) {
         if (OutputHandle_2D* dsp = boardDsp())
             dsp->Init(1);
-        leds().InitChip();
-        Clock::sleepMs(kLedStartPauseMs);
         mAmpMode = 0;
     }
+    // Every power-off cut the LED driver's supply, whether it kept the DSP's or not.
+    leds().InitChip();
+    Clock::sleepMs(kLedStartPauseMs);
     // The text is the board's own, whatever the pause.
     LOG_DEBUG("-------------------delay 10s to init nju");
     Clock::sleepMs(kInputStageSettleMs);
