@@ -25,7 +25,8 @@ class OutputHandle_2D;
 // Transitions run on the calling thread (the power request queue's, a text or web command's,
 // the main thread's) one at a time under the power lock. Lock order: the power request lock,
 // then the power lock, then the LED lock, then the register buses' lock. No lock is held while
-// the board is suspended or the DSP-only watch waits between its passes.
+// the board is suspended or the DSP-only watch waits between its passes, and the power lock not
+// during the pauses of the DSP-only start-up.
 //
 // The main thread serves the key input device (illusoryRun): the front-panel keys and the
 // detector inputs arrive there as key events. Hold times of the keys are counted from a press

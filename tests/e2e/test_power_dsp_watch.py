@@ -14,6 +14,8 @@ from systemfiles import store
 
 # The watch's 900 s without signal pass in about two seconds.
 WATCH_SPEED = 500
+# The DSP-only start-up's pauses last seconds: long enough for a power-on to come in them.
+START_UP_SPEED = 10
 
 
 def program_downloaded(chips, since):
@@ -105,3 +107,21 @@ def test_the_dsp_losing_its_supply_takes_the_lock_file_with_it(board, request_po
         assert program_downloaded(chips, mark)
         assert os.path.exists(LOCK_FILE)
 
+
+def test_a_power_on_during_the_dsp_start_up_takes_over_after_its_download(board):
+    with AmpBoard() as chips, PowerProbe(speed=START_UP_SPEED) as probe:
+        mark = chips.mark()
+        probe.post(3)
+        probe.wait_state("dsp only")
+        assert probe.ask("on") == "ok"
+        assert probe.state() == "on"
+        # The power-on waited for the DSP-only download, not for the pauses and the input
+        # stage's start that follow it: the input stage started once, by the power-on.
+        log = board.log()
+        started_at = log.index("onlyPowerOnDSP start...")
+        assert log.index("device poweron start...", started_at) < log.index("start init nju",
+                                                                            started_at)
+        assert in_order(compact(chips.events(mark)), "script powerondsp", "i2c-0 72",
+                        "script poweron"), compact(chips.events(mark))
+        board.wait_log("the DSP-only start-up gives way: the unit is on")
+        assert board.log().count("start init nju") == 1
