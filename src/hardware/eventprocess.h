@@ -65,8 +65,8 @@ private:
     struct TemperatureReport {
         int passes = 0;
         int changes = 0;
-        // Nothing reported yet: even a sensor that reads nothing usable (-1) from the start
-        // gets reported, and so reaches the protection.
+        // Nothing reported yet: even sensors that give no reading (-1) from the start get
+        // reported, and so reach the web page.
         int last = std::numeric_limits<int>::min();
     };
     // The VolC knob: the running average of its steps and the volume last applied.

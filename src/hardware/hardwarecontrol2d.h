@@ -25,7 +25,8 @@ class OutputHandle_2D;
 // Transitions run on the calling thread (the power request queue's, a text or web command's,
 // the main thread's) one at a time under the power lock. Lock order: the power request lock,
 // then the power lock, then the LED lock, then the register buses' lock. No lock is held while
-// the board is suspended or the DSP-only watch waits between its passes.
+// the board is suspended or the DSP-only watch waits between its passes, and the power lock not
+// during the pauses of the DSP-only start-up.
 //
 // The main thread serves the key input device (illusoryRun): the front-panel keys and the
 // detector inputs arrive there as key events. Hold times of the keys are counted from a press
@@ -124,7 +125,7 @@ public:
     // web page told; when all clear, the amplifier enabled again. 1.
     int AmpProtectHandler();
     // The amplifier enable line while the unit is on (1 disables, else enables again what
-    // protection disabled); nothing while off.
+    // protection disabled); nothing in any other state, a power-off's included.
     void output1handle(int disable);
     // The factory test's clear: the protect-input trip cleared, then the unit powered off and
     // on again unless a power-off already recovered it.
@@ -200,6 +201,9 @@ private:
     void powerOffLocked(PowerState after);
     // The DSP-only state's supply off: to `after` (off, or low-power standby).
     void powerDownDspOnly(PowerState after);
+    // The board power script's verb that cuts the DSP's supply with the rest ("poweroff",
+    // "poweroffBeforeUpgrade"); the lock file goes with the DSP's program.
+    void powerOffBoard(const char* verb);
     // From whatever state a sleep starts in, to low-power standby: whether it got there.
     bool enterLowPowerStandby();
     // Arms the wake-up sources that the settings ask for: whether any is armed.
@@ -248,6 +252,9 @@ private:
     // The enable line was cut by protection; recovery from the last protection is done.
     std::atomic<bool> mAmpDisabled{false};
     std::atomic<bool> mRecovered{true};
+    // Orders protection's writes of the enable line against the start of a power-off, so that
+    // none comes after it. Taken inside the power lock; nothing is taken inside it.
+    std::mutex mEnableLineMutex;
     // The VolC detect line's value file, read-only; -1 when it cannot be opened.
     int mVolcDetFd = -1;
     mutable std::mutex mVolcMutex;

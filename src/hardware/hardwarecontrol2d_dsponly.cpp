@@ -56,18 +56,30 @@ void HardwareControl2D::onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock
         power.transition(PowerState::DspOnly);
         runBoardPowerScript("powerondsp");
         OutputHandle_2D::SetI2CEnable(true);
-        SystemControl& hub = SystemControl::getInstance();
         if (OutputHandle_2D* dsp = boardDsp())
             dsp->Init(1);
         // The download lost the output mode's settings: the next power-on applies it again,
         // even when the lock file has it skip its own download.
         mAmpMode = 0;
-        Clock::sleepMs(kDspStartMs);
+    }
+    // The pauses go without the power lock: a power-on or standby asked for meanwhile takes
+    // over at once, and the start-up gives way to it.
+    Clock::sleepMs(kDspStartMs);
+    {
+        std::lock_guard<std::mutex> lock(mPowerMutex);
+        const PowerState state = power.state();
+        if (state != PowerState::DspOnly) {
+            LOG_INFO("the DSP-only start-up gives way: the unit is %s", powerStateName(state));
+            requestLock.unlock();
+            return;
+        }
+        SystemControl& hub = SystemControl::getInstance();
         if (hub.inputHandle)
             hub.inputHandle->init_only_dsp();
-        Clock::sleepMs(kInputStartMs);
     }
+    Clock::sleepMs(kInputStartMs);
     requestLock.unlock();
+    // The watch's first pass finds a state taken over meanwhile.
     watchSignal();
 }
 

@@ -99,10 +99,11 @@ int HardwareControl2D::powerOnLocked() {
     if (!loaded) {
         if (OutputHandle_2D* dsp = boardDsp())
             dsp->Init(1);
-        leds().InitChip();
-        Clock::sleepMs(kLedStartPauseMs);
         mAmpMode = 0;
     }
+    // Every power-off cut the LED driver's supply, whether it kept the DSP's or not.
+    leds().InitChip();
+    Clock::sleepMs(kLedStartPauseMs);
     // The text is the board's own, whatever the pause.
     LOG_DEBUG("-------------------delay 10s to init nju");
     Clock::sleepMs(kInputStageSettleMs);
@@ -199,9 +200,17 @@ int HardwareControl2D::device_poweroff() {
 }
 
 void HardwareControl2D::powerOffLocked(PowerState after) {
-    power.transition(PowerState::PoweringOff);
+    {
+        // Protection's writes of the enable line come before this or find the unit powering
+        // off: the line stays as the steps below leave it.
+        std::lock_guard<std::mutex> lock(mEnableLineMutex);
+        power.transition(PowerState::PoweringOff);
+    }
     SystemControl& control = hub();
     mClipCheckOn = false;
+    // First: the hub's readers of the DSP (the ducking process) stop before its register access
+    // closes below, where each of their transfers would be refused and reported.
+    control.dspReady = false;
     if (control.outputHandle) {
         for (int output = 0; output < OutputHandle_2D::kChannels; ++output)
             control.outputHandle->SetOutputMute(output, 1);
@@ -215,7 +224,6 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     mEventProcess->clearClipFlag();
     if (autoOnMethodZero())
         PowerMethodLock::remove();
-    control.dspReady = false;
 
     LOG_INFO("set hardware rw disable");
     muteAmpPaths(*this);
@@ -241,7 +249,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
             dsp->CodecShutdown();
         const bool upgrading =
             control.withRecords([&] { return control.usbUpdate.upgrading != 0; });
-        runBoardPowerScript(upgrading ? "poweroffBeforeUpgrade" : "poweroff");
+        powerOffBoard(upgrading ? "poweroffBeforeUpgrade" : "poweroff");
     }
     leds().SetLedState(kPowerLedSlot, 0);
     leds().ClearReady();
@@ -262,7 +270,13 @@ void HardwareControl2D::powerDownDspOnly(PowerState after) {
     OutputHandle_2D::SetI2CEnable(false);
     if (OutputHandle_2D* dsp = boardDsp())
         dsp->CodecShutdown();
-    runBoardPowerScript("poweroff");
+    powerOffBoard("poweroff");
     stampPowerOff();
     power.transition(after);
+}
+
+void HardwareControl2D::powerOffBoard(const char* verb) {
+    runBoardPowerScript(verb);
+    // The DSP has lost its program: the next power-on downloads it again.
+    PowerMethodLock::remove();
 }

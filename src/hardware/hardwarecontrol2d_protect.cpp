@@ -48,10 +48,9 @@ int HardwareControl2D::AmpProtectHandler() {
     if (mEventProcess->mProtectCheckOn && mProtectLatch == 0 && Tools::ReadProtectKey() == 1)
         tripProtectInput();
 
-    // A sensor that reads nothing usable (shorted or open) gives no temperature: it may be as
-    // hot as it likes, so it counts as over-temperature.
+    // Without a sensor that reads the temperature is -1, which trips nothing.
     const int t = SystemControl::getInstance().temperature;
-    if (t >= kHotDegrees || t < 0) {
+    if (t >= kHotDegrees) {
         mErrorFlags |= kOverTemperature;
         LOG_INFO("AMP Temp Error!!!");
         tellWeb("Current temperature is " + std::to_string(t) + "℃, amp is disable!");
@@ -94,7 +93,9 @@ void HardwareControl2D::protect() {
 }
 
 void HardwareControl2D::output1handle(int disable) {
-    if (!IsPowerOn())
+    // Only while on: once a power-off has begun, the enable line stays as it leaves it (low).
+    std::lock_guard<std::mutex> lock(mEnableLineMutex);
+    if (power.state() != PowerState::On)
         return;
     if (disable == 1) {
         LOG_INFO("output1handle  1 disable AMP");

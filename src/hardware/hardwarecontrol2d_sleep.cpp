@@ -7,7 +7,6 @@
 #include "foundation/logging.h"
 #include "foundation/shellcommand.h"
 #include "foundation/tools.h"
-#include "hardware/boardpowerscript.h"
 #include "hardware/constants.h"
 #include "hardware/leds/currentled.h"
 #include "hardware/powermethodlock.h"
@@ -89,7 +88,7 @@ void HardwareControl2D::device_powersleep() {
         mSleepEntered = false;
         return;
     }
-    runBoardPowerScript("poweroff");
+    powerOffBoard("poweroff");
     SetGpioValue(kUnitSupplyGpio, 0);
     LOG_INFO("sleep for complete discharge of the machine");
     Clock::sleepMs(kDischargeMs);
@@ -114,7 +113,7 @@ void HardwareControl2D::forceDeepSleep() {
     if (!enterLowPowerStandby())
         return;
     trigger_wakeup_ctrl(1);
-    runBoardPowerScript("poweroff");
+    powerOffBoard("poweroff");
     SetGpioValue(kUnitSupplyGpio, 0);
     Clock::sleepMs(kDischargeMs);
     suspendToRam();

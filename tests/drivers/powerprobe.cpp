@@ -10,6 +10,7 @@
 //                    its own (the monitoring loop, the ducking process and the key input
 //                    device's events); "ok"
 //   protection       amplifier protection: "flags=N protected=0|1 latch=0|1"
+//   temperature      the temperature the hub holds, in degrees
 //   web              what reached the web page since the last "web" (a web user counts as
 //                    logged in), one line: the messages' "value" texts joined by " | "
 //   clearprotect     the factory test's clear of amplifier protection; "ok"
@@ -67,6 +68,8 @@ std::string run(SystemControl& hub, const std::string& line) {
         return "flags=" + std::to_string(power.mErrorFlags.load()) +
                " protected=" + std::to_string(power.mAmpProtected.load()) +
                " latch=" + std::to_string(power.mProtectLatch.load());
+    } else if (command == "temperature") {
+        return std::to_string(hub.temperature.load());
     } else if (command == "web") {
         return webMessages();
     } else if (command == "clearprotect") {
@@ -81,9 +84,10 @@ std::string run(SystemControl& hub, const std::string& line) {
 
 int main() {
     // The answers keep standard output to themselves: what the program prints there (the DSP
-    // layer's transfer errors, from any thread) goes to standard error.
+    // layer's transfer errors, from any thread) goes to standard error, each line as it comes.
     FILE* answers = fdopen(dup(STDOUT_FILENO), "w");
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = startDaemonHub();
     hub.withRecords([&hub] { hub.user.status = 1; });

@@ -83,10 +83,13 @@ def in_order(texts, *wanted):
 class PowerProbe:
     """The power manager in a process of its own (tests/drivers/powerprobe.cpp)."""
 
-    def __init__(self, speed=CLOCK_SPEED):
+    def __init__(self, speed=CLOCK_SPEED, output=None):
+        """With output (a file), what the program prints of its own (the DSP layer's transfer
+        errors) goes there, a line at a time."""
         environment = dict(os.environ, AMP_CLOCK_SPEED=str(speed))
         self.process = subprocess.Popen(["powerprobe"], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True, env=environment)
+                                        stdout=subprocess.PIPE, stderr=output, text=True,
+                                        env=environment)
 
     def send(self, line):
         """Sends a command without waiting for its answer."""

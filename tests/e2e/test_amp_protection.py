@@ -1,9 +1,9 @@
 """Amplifier protection on the power manager with the daemon's threads running (powerprobe,
 clock sped up): a DC error, the protect input (its key event or its gpio-keys value) and
-over-temperature, a shorted sensor included, disable the amplifier, show the protection on the
-front panel (the level bar's last two segments alone) and tell the web page; the amplifier comes
-back when the cause clears, except after a protect-input trip, which holds until the next
-power-off."""
+over-temperature disable the amplifier, show the protection on the front panel (the level bar's
+last two segments alone) and tell the web page; the amplifier comes back when the cause clears,
+except after a protect-input trip, which holds until the next power-off. A temperature sensor
+that gives no reading (shorted, open or not fitted) leaves the temperature to the other one."""
 import pytest
 
 from ampboard import AmpBoard
@@ -11,8 +11,9 @@ from conftest import wait_for
 from powerboard import PowerProbe, fast_clock, set_keys
 
 ENABLE_LINE = "/sys/class/gpio/gpio267/value"
-# Raw codes of the temperature sensors (channels 1 and 3): 900 mV is 90 degrees, 1999 mV 45.
-HOT, COOL, SHORTED = 1117, 2482, 0
+# Raw codes of the temperature sensors (channels 1 and 3): 900 mV is 90 degrees, 1047 mV 83,
+# 1999 mV 44; a shorted sensor reads 0, an open one the top code.
+HOT, WARM, COOL, SHORTED, OPEN = 1117, 1300, 2482, 0, 4095
 DC_ERROR, PROTECT_INPUT, OVER_TEMPERATURE = 1, 2, 4
 
 
@@ -26,9 +27,9 @@ def wait_enable_line(level):
     wait_for(lambda: enable_line() == level, what=f"the amplifier enable line at {level}")
 
 
-def sensors(chips, raw):
-    for channel in (1, 3):
-        chips.call("adc", channel=channel, raw=raw)
+def sensors(chips, raw, second=None):
+    for channel, code in ((1, raw), (3, raw if second is None else second)):
+        chips.call("adc", channel=channel, raw=code)
 
 
 @pytest.fixture
@@ -71,9 +72,6 @@ CAUSES = {
                  DC_ERROR, "AMP DC Error!!!"),
     "over-temperature": (lambda c: sensors(c, HOT), lambda c: sensors(c, COOL), OVER_TEMPERATURE,
                          "Current temperature is 90℃, amp is disable!"),
-    # Mended: a shorted sensor gives no temperature, which counts as too hot, not as cool.
-    "shorted sensor": (lambda c: sensors(c, SHORTED), lambda c: sensors(c, COOL),
-                       OVER_TEMPERATURE, "Current temperature is -1℃, amp is disable!"),
 }
 
 
@@ -93,6 +91,32 @@ def test_a_cause_disables_the_amplifier_until_it_clears(board, unit, cause):
     wait_enable_line("1")
     protection_shown(chips, False)
     assert "recover amp" in board.log()
+
+
+# From over-temperature at 90 degrees, the sensors (channel 1, channel 3) change: the temperature
+# reported, and whether the over-temperature holds.
+@pytest.mark.parametrize("first, second, temperature, hot", [
+    (COOL, SHORTED, 44, False),
+    (OPEN, COOL, 44, False),
+    (WARM, OPEN, 83, True),
+    # No sensor reads: no temperature, which trips nothing.
+    (SHORTED, OPEN, -1, False),
+])
+def test_a_sensor_without_reading_leaves_the_temperature_to_the_other(board, unit, first,
+                                                                       second, temperature, hot):
+    probe, chips = unit
+    sensors(chips, HOT)
+    protection(probe, OVER_TEMPERATURE, 1)
+    sensors(chips, first, second)
+    wait_for(lambda: probe.ask("temperature") == str(temperature),
+             what=f"the temperature {temperature}")
+    if hot:
+        protection(probe, OVER_TEMPERATURE, 1)
+        wait_enable_line("0")
+    else:
+        protection(probe, 0, 0)
+        wait_enable_line("1")
+    assert "gives no reading" in board.log()
 
 
 @pytest.mark.parametrize("only", ["event", "value"])

@@ -226,3 +226,25 @@ def test_the_lock_file_skips_the_download_unless_autoonmethod_is_0(board, fast, 
             assert os.path.exists(LOCK_FILE) == (method != "0")
         # Powered off without the DSP, it keeps its program.
         assert chips.chips()["dsp"]["powered"] == (method != "0")
+
+
+def level_bar(chips):
+    """The segments of the level bar lit, in order."""
+    return [brightness > 0 for brightness in chips.panel()["bar"]]
+
+
+def test_a_power_on_that_finds_the_dsp_kept_starts_the_led_driver_again(board, fast):
+    settings(board, "UPDATE systemsetting SET autoonmethod='2'")
+    # The stored volume, step 50: five segments.
+    volume = [True] * 5 + [False] * 5
+    with AmpBoard() as chips, local_client() as client:
+        power_on(client)
+        wait_for(lambda: level_bar(chips) == volume, what="the level bar")
+        assert client.ask(b"PWOFF\r\n") == b"Pwr off\r\n"
+        wait_for(lambda: not powered(client), what="the unit off")
+        assert os.path.exists(LOCK_FILE)
+        mark = chips.mark()
+        power_on(client)
+        assert "i2c-1 68" in compact(chips.events(mark))
+        wait_for(lambda: level_bar(chips) == volume, what="the level bar again")
+        assert chips.panel()["power"] == "power-on"

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "foundation/logging.h"
+
 namespace {
 
 constexpr int kRailDivider = 11;
@@ -57,9 +59,26 @@ void ADCHandle2d::ReadAll(std::array<int, kChannelCount>& values) {
 int ADCHandle2d::GetTemperature() {
     const int first = ReadChannel(kFirstSensor);
     const int second = ReadChannel(kSecondSensor);
-    if (!usable(first) || !usable(second))
-        return kNoTemperature;
-    return LadderTemperature(std::max(first, second));
+    const bool firstReads = followSensor(0, kFirstSensor, first);
+    const bool secondReads = followSensor(1, kSecondSensor, second);
+    if (firstReads && secondReads)
+        return LadderTemperature(std::max(first, second));
+    if (firstReads)
+        return LadderTemperature(first);
+    if (secondReads)
+        return LadderTemperature(second);
+    return kNoTemperature;
+}
+
+bool ADCHandle2d::followSensor(size_t sensor, int channel, int mv) {
+    const bool reads = usable(mv);
+    if (mSensorSilent[sensor].exchange(!reads) == reads) {
+        if (reads)
+            LOG_INFO("the temperature sensor on channel %d reads again (%d mV)", channel, mv);
+        else
+            LOG_WARN("the temperature sensor on channel %d gives no reading (%d mV)", channel, mv);
+    }
+    return reads;
 }
 
 int ADCHandle2d::NtcTemperature(int mv) {

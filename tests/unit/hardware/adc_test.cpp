@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../foundation/logcapture.h"
 #include "ampboardclient.h"
 #include "hardware/adc/adchandle2d.h"
 
@@ -38,7 +39,7 @@ TEST_F(Adc, SensorReadingsGiveTheLadderAndNtcTemperatures) {
     struct Case {
         long first;   // channel 1: raw, then mV
         long second;  // channel 3
-        int ladder;   // GetTemperature: the warmer (lower) reading's degrees
+        int ladder;   // GetTemperature: the larger reading's degrees, of those that read
         int ntc;      // ReadAll's entry 1: channel 1 through the NTC table
     };
     const Case cases[] = {
@@ -52,10 +53,13 @@ TEST_F(Adc, SensorReadingsGiveTheLadderAndNtcTemperatures) {
         {3080, 3080, 25, 25},      // 2481 mV: the NTC at 9996 ohms
         {3081, 3081, 24, 20},      // 2482 mV: 10013 ohms
         {373, 373, 90, 25},        // 300 mV: 330 ohms, below the NTC table's end
-        {0, 2482, -1, -1},         // a shorted sensor
-        {2482, 0, -1, 40},         // the other one shorted
-        {kTopCode, 2482, -1, -1},  // an open sensor: full scale
-        {99999, 2482, -1, -1},     // beyond the ADC's codes: full scale
+        {0, 2482, 44, -1},         // a shorted sensor: the other one (1999 mV) counts
+        {2482, 0, 44, 40},         // the other one shorted
+        {kTopCode, 1510, 74, -1},  // an open sensor: full scale (1216 mV the other)
+        {99999, 2482, 44, -1},     // beyond the ADC's codes: full scale
+        {1510, kTopCode, 74, 70},  // the other one open
+        {0, kTopCode, -1, -1},     // neither reads
+        {0, 0, -1, -1},
     };
     for (const Case& c : cases) {
         setRaw(1, c.first);
@@ -66,6 +70,28 @@ TEST_F(Adc, SensorReadingsGiveTheLadderAndNtcTemperatures) {
         adc.ReadAll(all);
         EXPECT_EQ(c.ntc, all[1]) << c.first;
     }
+}
+
+TEST_F(Adc, ASensorWithoutReadingIsLoggedOncePerChange) {
+    const LogCapture log;
+    setRaw(1, 2482);
+    ADCHandle2d adc;
+    // Not fitted, fitted, then lost again: each change one line, however often it is read.
+    const long raws[] = {0, 0, 0, 2482, 2482, kTopCode, kTopCode};
+    for (const long raw : raws) {
+        setRaw(3, raw);
+        EXPECT_EQ(44, adc.GetTemperature()) << raw;
+    }
+    const std::string text = log.text();
+    const auto count = [&text](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(2u, count("the temperature sensor on channel 3 gives no reading")) << text;
+    EXPECT_EQ(1u, count("the temperature sensor on channel 3 reads again")) << text;
+    EXPECT_EQ(0u, count("the temperature sensor on channel 1")) << text;
 }
 
 TEST(AdcConversions, KnobStepsAndRawTexts) {
