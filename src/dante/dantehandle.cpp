@@ -92,10 +92,8 @@ void DanteHandle::Dante_Plugged(int on) {
         std::lock_guard<std::mutex> lock(linkMutex);
         stopLink();
     }
-    // A module that is gone reports nothing: neither its address nor its subscriptions stay.
-    reply.setMacAddress({});
-    reply.setConnectStatus(1, "");
-    reply.setConnectStatus(2, "");
+    // What the module last reported (its MAC address, the subscriptions) stays: ConnectStatus
+    // still tells the last subscription after the card is gone, and a new link overwrites it.
     LOG_DEBUG("power off dante");
 }
 

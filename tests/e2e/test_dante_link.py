@@ -77,7 +77,8 @@ def test_insert_powers_and_names_the_module_and_removal_ends_the_link(link, card
     assert watch.writes() == [RESET_GPIO, POWER_GPIO]
     assert (line_value(POWER_GPIO), line_value(RESET_GPIO)) == ("0", "0")
     assert link.link_threads() == 0
-    assert link.request("status 1") == '""'
+    # What the module reported outlives the link.
+    assert link.request("status 1") == '"Ch1@Desk"'
     watch.close()
 
 
