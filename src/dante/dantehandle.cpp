@@ -12,6 +12,7 @@
 #include "control/systemcontrol.h"
 #include "dante/constants.h"
 #include "dante/link/dante_host.h"
+#include "dante/link/link_print.h"
 #include "dante/link/uhip_hostcpu.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
@@ -166,7 +167,7 @@ void DanteHandle::run() {
     }
     OpenUart();
     if (uhip_hostcpu_transport_init(this) != 1)
-        printf("FATAL ERROR - unable to initialise hostcpu transport\n");
+        link_printf("FATAL ERROR - unable to initialise hostcpu transport\n");
     dante_host_start();
     while (powered && !stopRequested) {
         dante_host_process_timers();
