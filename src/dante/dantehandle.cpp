@@ -12,6 +12,7 @@
 #include "control/systemcontrol.h"
 #include "dante/constants.h"
 #include "dante/link/dante_host.h"
+#include "dante/link/link_print.h"
 #include "dante/link/uhip_hostcpu.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
@@ -92,10 +93,8 @@ void DanteHandle::Dante_Plugged(int on) {
         std::lock_guard<std::mutex> lock(linkMutex);
         stopLink();
     }
-    // A module that is gone reports nothing: neither its address nor its subscriptions stay.
-    reply.setMacAddress({});
-    reply.setConnectStatus(1, "");
-    reply.setConnectStatus(2, "");
+    // What the module last reported (its MAC address, the subscriptions) stays: ConnectStatus
+    // still tells the last subscription after the card is gone, and a new link overwrites it.
     LOG_DEBUG("power off dante");
 }
 
@@ -168,7 +167,7 @@ void DanteHandle::run() {
     }
     OpenUart();
     if (uhip_hostcpu_transport_init(this) != 1)
-        printf("FATAL ERROR - unable to initialise hostcpu transport\n");
+        link_printf("FATAL ERROR - unable to initialise hostcpu transport\n");
     dante_host_start();
     while (powered && !stopRequested) {
         dante_host_process_timers();

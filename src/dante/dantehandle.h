@@ -27,7 +27,7 @@ public:
     static DanteHandle& getInstance();
 
     // Powers the module on (non-zero; a module already on gets a 100 ms reset pulse) or off.
-    // Powering off ends the link thread, waits for it, and forgets what the module reported.
+    // Powering off ends the link thread and waits for it; what the module reported stays.
     void Dante_Plugged(int on) override;
     // True while the card-detect input reads 0.
     bool IsCardInserted() override;

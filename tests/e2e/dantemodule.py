@@ -7,8 +7,8 @@ between two 0x00 bytes, filled with 0xFF to a multiple of 32; each carries one U
 UHIP type 5 carries DDP packets. The module acknowledges every host packet but the host's own
 acknowledgements, answers NETWORK_BASIC, DEVICE_IDENTITY and the routing requests from a small
 model of its receive channels and of the transmit channels of other devices on the network,
-sends events on request, and can be told to stay silent, drop acknowledgements, answer with an
-error, send garbage or cut its next frame.
+sends events on request (one, or a flood of them), and can be told to stay silent, drop
+acknowledgements, answer with an error, send garbage or cut its next frame.
 
   dantemodule.py insert [--mac XX:XX:XX:XX:XX:XX]   the card goes in: the module starts, then
                                                     dan_det and GPIO 238 read 0 and the
@@ -479,6 +479,9 @@ class Server:
             module.subscriptions[channel] = request.get("to")
         elif verb == "event":
             self.send(module.event(request["kind"]))
+        elif verb == "flood":
+            # The same event, count times back to back.
+            self.write(frame(module.event(request["kind"])) * int(request["count"]))
         elif verb == "received":
             return {"received": module.received}
         elif verb == "clear":

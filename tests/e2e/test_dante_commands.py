@@ -75,6 +75,18 @@ def test_subscriptions_typed_on_a_connection_reach_the_module(linked):
     assert module.state()["subscriptions"] == {"1": ["Ch1", "UltimoX"], "2": None}
 
 
+def test_the_last_subscription_outlives_the_card(board, linked):
+    asker, other, module = linked
+    assert asker.ask(b"ConnectDANTE 2 Ch2@Desk\r\n") == b'DanteConnect 2 "Ch2@Desk"\r\n'
+    wait_for(lambda: status(asker, 2, b"Ch2@Desk"), LINK_TIMEOUT, what="channel 2 subscribed")
+    offs = board.log().count("power off dante")
+    dantemodule.remove()
+    wait_for(lambda: board.log().count("power off dante") > offs, what="the module powered off")
+    assert asker.ask(b"DanteInserted sta\r\n") == b"DanteInserted 0\r\n"
+    assert status(asker, 2, b"Ch2@Desk")
+    assert status(asker, 1, b"")
+
+
 @pytest.mark.parametrize("line, answer", [
     (b"ConnectDANTE 1 @Desk", b"Invalid Command: 1 @Desk\r\n"),
     (b"ConnectDANTE 1 Ch1@", b"Invalid Command: 1 Ch1@\r\n"),

@@ -1,6 +1,7 @@
 """The module link on the board: the Dante module handle (dantefixture, where the card's detect
 key does what the hub does on it) against the module simulator behind "/dev/ttyS6"."""
 import os
+import re
 import time
 
 import pytest
@@ -14,6 +15,11 @@ from dantelink import (DEVICE_IDENTITY, MODEL, NETWORK_BASIC, POWER_GPIO, RESET_
 MAC = "02:00:00:ab:cd:ef"
 # Several silence periods of the sped-up link (wait_for scales it for a loaded machine).
 LINK_TIMEOUT = 20
+# The link prints a burst of lines, then one more each interval of its time; the next line
+# shown after some were held back is preceded by their count.
+PRINT_BURST = 400
+PRINT_INTERVAL = 0.05
+HELD_BACK = re.compile(r"\[(\d+) lines of the module link not printed\]")
 
 
 @pytest.fixture
@@ -77,7 +83,8 @@ def test_insert_powers_and_names_the_module_and_removal_ends_the_link(link, card
     assert watch.writes() == [RESET_GPIO, POWER_GPIO]
     assert (line_value(POWER_GPIO), line_value(RESET_GPIO)) == ("0", "0")
     assert link.link_threads() == 0
-    assert link.request("status 1") == '""'
+    # What the module reported outlives the link.
+    assert link.request("status 1") == '"Ch1@Desk"'
     watch.close()
 
 
@@ -108,6 +115,31 @@ def test_a_status_event_of_the_module_updates_the_status(link, card):
     wait_for(lambda: link.request("status 2") == '"Ch2@Desk"', LINK_TIMEOUT,
              what="channel 2's status")
     wait_for(lambda: host_acks(card) == 4, LINK_TIMEOUT, what="the event's acknowledgement")
+
+
+def test_a_flood_of_frames_is_printed_within_bounds(link, card):
+    plug(link, card)
+    before = len(link.printed())
+    flood = 5000
+    started = time.monotonic()
+    # Each event is three lines: "Received event for DEVICE_IDENTIFY", an empty one and
+    # "Identify message received!".
+    card.command("flood", kind="identify", count=flood)
+
+    def shown_and_held():
+        lines = link.printed()[before:]
+        held = [int(m.group(1)) for m in map(HELD_BACK.fullmatch, lines) if m]
+        return len(lines) - len(held), sum(held)
+
+    # Every line is printed or counted; the count comes with the next line shown (at the
+    # latest the acknowledgement once the module falls silent).
+    wait_for(lambda: sum(shown_and_held()) >= 3 * flood, LINK_TIMEOUT, what="every line")
+    shown, held = shown_and_held()
+    elapsed = time.monotonic() - started
+    assert held > 0
+    # A few lines of the start-up may still have been on their way.
+    assert shown <= PRINT_BURST + elapsed * SPEED / PRINT_INTERVAL + 5
+    assert link.link_threads() == 1
 
 
 def given_up_then_next_goes_on(link, card):

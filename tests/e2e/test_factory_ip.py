@@ -1,8 +1,10 @@
 """The network factory test on port 52000, started by a test (the daemon never starts it): a
-test station's requests of each family and their replies, what they change on the board, and
-what it refuses."""
+test station's requests of each family and their replies, what they change on the board, what
+it refuses, and the connections it holds (the server's clock sped up)."""
 import json
+import select
 import socket
+import time
 
 import pytest
 
@@ -10,7 +12,6 @@ from ampboard import AmpBoard
 from conftest import wait_for
 from deadline import scaled
 from factoryserver import FactoryServer
-from powerboard import fast_clock
 from settingsstore import BOARD_MAC, FLASH_SERIAL, rows
 from systemfiles import FLASH_MAC, FLASH_SERIAL_OFFSET, flash
 from textclient import BOARD_IP
@@ -18,6 +19,9 @@ from textclient import BOARD_IP
 PORT = 52000
 PRE_MUTE = 258
 POWER_ON_END = "device poweron end..."
+# The server's clock runs this much faster: a silent connection's 60 s pass in 6 s.
+SPEED = 10
+IDLE_TIMEOUT = 60
 
 
 class Station:
@@ -46,7 +50,7 @@ class Station:
 
 @pytest.fixture
 def server(board, monkeypatch):
-    fast_clock(monkeypatch)
+    monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
     with FactoryServer("ip") as s:
         yield s
 
@@ -125,6 +129,23 @@ def test_at_most_16_connections(board, server):
     wait_for(lambda: _answers(), what="a place for a new connection")
     for station in stations:
         station.silent().close()
+
+
+def test_silent_connections_are_closed(board, server):
+    silent = [Station() for _ in range(16)]
+    talking = silent.pop()
+    deadline = time.monotonic() + scaled(IDLE_TIMEOUT / SPEED + 10)
+    while silent:
+        assert time.monotonic() < deadline, f"{len(silent)} silent connections still open"
+        # One that keeps asking stays.
+        talking.silent()
+        readable = select.select([s.sock for s in silent], [], [], 0.5)[0]
+        for station in [s for s in silent if s.sock in readable]:
+            assert station.sock.recv(16) == b""
+            silent.remove(station)
+    board.wait_log("factory-test connection fd [0-9]+ silent for 60 s: closed")
+    Station().silent().close()
+    talking.silent().close()
 
 
 def _answers():

@@ -1,7 +1,8 @@
 """The front-panel keys and the detector inputs on ampcontrold: the simulator writes their key
 events into the key input device (and sets the gpio-keys values that go with them), the daemon's
 clock runs fast, and each sequence is checked where a person would see its effect: the power
-state, the call log of the board's commands, GPIO levels, the daemon's log."""
+state, the call log of the board's commands, GPIO levels, the DSP's words, the front panel, the
+daemon's log."""
 import time
 
 import pytest
@@ -9,6 +10,7 @@ import pytest
 from ampboard import AmpBoard, AmpBoardError
 from conftest import wait_for
 from test_power_manager import settings
+from test_trigger_mute import PASSES, device, muted
 from textclient import local_client
 
 # Slow enough that a key held for a whole number of seconds is timed to the second on a busy
@@ -150,15 +152,14 @@ def test_the_trigger_input_acts_as_its_setting_says(board, fast, trigger, operat
             f"TriggerOperation {operation}\r\n".encode()
         assert client.ask(f"Trigger {trigger}\r\n".encode()) == f"Trigger {trigger}\r\n".encode()
         for value, state in [(0, asserted), (1, released)]:
-            mute = {"muted": "set device mute status: 1",
-                    "unmuted": "set device mute status: 0"}.get(state)
-            mutes = board.log().count(mute) if mute else 0
             requests = board.log().count("sendEvent poweron:")
             chips.key(TRIGGER, value)
             handled(board, chips)
             assert f"trigger key event value: {value}" in board.log()
-            if mute:
-                wait_for(lambda: board.log().count(mute) > mutes, what=mute)
+            if state in ("muted", "unmuted"):
+                # The DSP's output mutes, the amplifier paths and the mute LED.
+                seen = muted() if state == "muted" else ([PASSES] * 6, ["0", "1"], False)
+                wait_for(lambda: device(chips) == seen, what=state)
             if state in ("on", "muted", "unmuted") and asserted != "off":
                 assert board.log().count("sendEvent poweron:") == requests
             wait_for(lambda: powered(client) == (state != "off"), timeout=60, what=state)

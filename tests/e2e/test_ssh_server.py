@@ -1,9 +1,11 @@
 """The program's own SSH server on port 22 inside the board, started by a test (the daemon
 never starts it), reached with Debian's ssh client (its password from an SSH_ASKPASS program):
 a login with the stored password lands in the console, three wrong passwords end the
-connection, commands and sftp are refused."""
+connection, commands and sftp are refused; connections that never log in keep nobody out, and
+parallel guessers share one rate limit."""
 import os
 import select
+import socket
 import subprocess
 import time
 
@@ -22,12 +24,23 @@ CLIENT_OPTIONS = ["-F", "/dev/null", "-o", "StrictHostKeyChecking=no",
                   "-o", "LogLevel=ERROR", "-o", f"ConnectTimeout={int(scaled(20))}"]
 PASSWORD_ONLY = ["-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=password",
                  "-o", "NumberOfPasswordPrompts=5"]
+# The server's clock runs this much faster where a test says so: its 30 s to log in pass in 10 s.
+SPEED = 3
+PLACES = 8
+LOGIN_GRACE = 30
+# Password checks of all clients: a burst of three, then one a second.
+CHECK_BURST, CHECK_REFILL = 3, 1.0
 
 
 def host_keys():
     for kind, path in HOST_KEYS.items():
         if not os.path.exists(path):
             subprocess.run(["ssh-keygen", "-q", "-t", kind, "-N", "", "-f", path], check=True)
+
+
+@pytest.fixture
+def fast(monkeypatch):
+    monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
 
 
 @pytest.fixture
@@ -140,3 +153,59 @@ def test_the_authorized_public_key_logs_in_and_no_other(board):
                     assert client.returncode != 0 and SSH_BANNER.strip() not in output
             finally:
                 client.kill()
+
+
+def stalled():
+    """A connection that reads the server's greeting and never starts the key exchange."""
+    connection = socket.create_connection(("127.0.0.1", 22), timeout=scaled(30))
+    assert connection.recv(256).startswith(b"SSH-2.0-")
+    return connection
+
+
+def ended(connection):
+    """Whether the server ends the connection (in time)."""
+    connection.settimeout(scaled(LOGIN_GRACE / SPEED + 10))
+    try:
+        while connection.recv(4096):
+            pass
+        return True
+    except OSError:
+        return False
+
+
+def test_connections_that_never_log_in_keep_nobody_out(board, fast, server):
+    idle = [stalled() for _ in range(PLACES)]
+    try:
+        # Every place is taken: the connection that has waited longest makes room.
+        client = ssh(FACTORY_PASSWORD, "-tt", f"{user()}@127.0.0.1", stdin=subprocess.PIPE)
+        try:
+            read_until(client, SSH_BANNER.strip())
+            assert ended(idle[0])
+            client.stdin.write(b"exit\r")
+            client.stdin.flush()
+            assert client.wait(timeout=scaled(30)) == 0
+        finally:
+            client.kill()
+        # The others are ended once their time to log in is up.
+        assert all(ended(connection) for connection in idle[1:])
+    finally:
+        for connection in idle:
+            connection.close()
+    board.wait_log("ssh client not logged in within 30 s: closed")
+
+
+def test_parallel_guessers_share_one_rate_limit(board, fast, server):
+    refused = f"ssh login of {user()} refused ("
+    started = time.monotonic()
+    guessers = [ssh("wrong", f"{user()}@127.0.0.1", "help") for _ in range(PLACES)]
+    try:
+        while any(guesser.poll() is None for guesser in guessers):
+            checked = board.log().count(refused)
+            elapsed = time.monotonic() - started
+            assert checked <= CHECK_BURST + elapsed * SPEED / CHECK_REFILL + 1
+            assert elapsed < scaled(60), "the guessers did not end"
+            time.sleep(0.05)
+    finally:
+        for guesser in guessers:
+            guesser.kill()
+    assert all(guesser.returncode != 0 for guesser in guessers)

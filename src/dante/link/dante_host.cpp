@@ -1,7 +1,6 @@
 #include "dante/link/dante_host.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -16,6 +15,7 @@
 #include "dante/link/ddp_network.h"
 #include "dante/link/ddp_packet.h"
 #include "dante/link/ddp_routing.h"
+#include "dante/link/link_print.h"
 #include "dante/link/link_result.h"
 #include "dante/link/uhip_frame.h"
 #include "dante/link/uhip_hostcpu.h"
@@ -248,7 +248,7 @@ int sendDdp(size_t n) {
 }
 
 void sendAck() {
-    printf("Sending UHIP ACK\n");
+    link_printf("Sending UHIP ACK\n");
     UhipPacketWriter packet = startPacket();
     if (uhip_packet_write_protocol_control(&packet, kUhipAckSuccess) != DDP_OK ||
         !sendPacket(packet))
@@ -293,16 +293,16 @@ int buildRequest(int bit, const RequestArgs& args, size_t* length, uint16_t* req
     if (result != DDP_OK)
         return result;
     if (const FixedRequest* request = fixedRequest(bit)) {
-        printf("%s\n", request->progress);
+        link_printf("%s\n", request->progress);
         *requestId = request->requestId;
         result = request->build(&writer, request->requestId);
     } else if (bit == kDanteSubscribeBit) {
-        printf("Sending a DDP routing Rx subscribe set request to subscribe channels\n");
+        link_printf("Sending a DDP routing Rx subscribe set request to subscribe channels\n");
         *requestId = kSubscribeRequestId;
         result = buildSubscription(&writer, *requestId, args.subscription);
     } else if (bit == kDanteRxChannelQueryBit) {
-        printf("Sending DDP sub channels query request with request id\n");
-        printf("Sending a DDP routing Rx subscribe query request to subscribe channels\n");
+        link_printf("Sending DDP sub channels query request with request id\n");
+        link_printf("Sending a DDP routing Rx subscribe query request to subscribe channels\n");
         *requestId = 4;
         result = ddp_routing_rx_chan_config_state_request(&writer, *requestId, kQueryFirstChannel,
                                                           kQueryLastChannel);
@@ -312,7 +312,7 @@ int buildRequest(int bit, const RequestArgs& args, size_t* length, uint16_t* req
         const std::string name = port ? port->GetDanteMacString() : std::string();
         result = ddp_device_identity_request(&writer, *requestId, name.c_str());
     } else if (bit == kDanteLastRequestBit) {
-        printf("Sending a DDP routing Rx unsubscribe set request to unsubscribe channels\n");
+        link_printf("Sending a DDP routing Rx unsubscribe set request to unsubscribe channels\n");
         *requestId = 16;
         const auto channel = static_cast<uint32_t>(args.unsubscribeChannel);
         result = ddp_routing_rx_unsub_chan_request(&writer, *requestId, channel, channel);
@@ -342,7 +342,7 @@ Attempt sendRequest(int bit, const RequestArgs& args, uint16_t* requestId, bool*
     }
     *answered = true;
     if (bit == kDanteDeviceIdentityBit && !macKnown()) {
-        printf("Failed to get dante card mac address\r\n");
+        link_printf("Failed to get dante card mac address\r\n");
         return Attempt::kWaiting;
     }
     size_t length = 0;
@@ -364,7 +364,7 @@ void finishRequest(int bit) {
 }
 
 void giveUp(int bit, const char* why) {
-    printf("ERROR request %d %s - giving it up\n", bit, why);
+    link_printf("ERROR request %d %s - giving it up\n", bit, why);
     std::lock_guard<std::mutex> lock(hostMutex);
     ++linkState.counters.requestsGivenUp;
     linkState.failures = 0;
@@ -381,9 +381,9 @@ int lowestRequestBit(uint32_t pending) {
 
 void printPayload(const uint8_t* payload, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-        printf("[%.2x] ", payload[i]);
+        link_printf("[%.2x] ", payload[i]);
         if (i % 16 == 15 || i + 1 == n)
-            printf("\n");
+            link_printf("\n");
     }
 }
 
@@ -391,8 +391,9 @@ void handleProtocolControl(const UhipPacketReader& packet) {
     uint8_t type = 0;
     if (uhip_packet_read_protocol_control(&packet, &type) != DDP_OK)
         return;
-    printf("Received UHIP Protocol Control type=%s\n\n",
-           uhip_protocol_control_type_to_string(type));
+    link_printf("Received UHIP Protocol Control type=%s\n",
+                uhip_protocol_control_type_to_string(type));
+    link_printf("\n");
     std::lock_guard<std::mutex> lock(hostMutex);
     ++linkState.counters.protocolControlPackets;
     // A success and every error alike end the wait: the request is not sent again.
@@ -409,8 +410,9 @@ void handleConmon(const UhipPacketReader& packet) {
     if (uhip_packet_read_conmon_packet_bridge(&packet, &channel, &payload, &n) != DDP_OK)
         return;
     ++linkState.counters.conmonPackets;
-    printf("Received ConMon Packet Bridge Packet chan=%s payload_length=%u payload=\n\n",
-           uhip_conmon_channel_to_string(channel), static_cast<unsigned>(n));
+    link_printf("Received ConMon Packet Bridge Packet chan=%s payload_length=%u payload=\n",
+                uhip_conmon_channel_to_string(channel), static_cast<unsigned>(n));
+    link_printf("\n");
     printPayload(payload, n);
 }
 
@@ -421,11 +423,12 @@ void walkDdp(const uint8_t* bytes, size_t n) {
     uint16_t blockLength = 0;
     uint16_t blockOpcode = 0;
     if (ddp_packet_read_block_header(&packet, 0, &blockLength, &blockOpcode) != DDP_OK) {
-        printf("Failed to read block header\n");
+        link_printf("Failed to read block header\n");
         return;
     }
     if (blockOpcode != kDdpPacketHeaderOpcode) {
-        printf("Unexpected opcode: 0x%04X in the block header, expected 0x0001\n", blockOpcode);
+        link_printf("Unexpected opcode: 0x%04X in the block header, expected 0x0001\n",
+                    blockOpcode);
         return;
     }
     ++linkState.counters.ddpPackets;
@@ -436,27 +439,30 @@ void walkDdp(const uint8_t* bytes, size_t n) {
         const char* opcodeName = ddp_opcode_to_string(message.opcode);
         const uint16_t status = ddp_message_status(&message);
         if (status != 0) {
-            printf("ERROR DDP message received with status %s for opcode %s - discarding packet\n",
-                   ddp_status_to_string(status), opcodeName);
+            link_printf(
+                "ERROR DDP message received with status %s for opcode %s - discarding packet\n",
+                ddp_status_to_string(status), opcodeName);
             return;
         }
         const uint16_t requestId = ddp_message_request_id(&message);
         if (requestId != 0) {
-            printf("Received %s for %s\n\n", "response", opcodeName);
+            link_printf("Received %s for %s\n", "response", opcodeName);
+            link_printf("\n");
             if (requestId != linkState.expectedId) {
-                printf(
+                link_printf(
                     "ERROR DDP request ID in response does not match with request message - "
                     "discarding packet\n");
                 return;
             }
             linkState.expectedId = 0;
         } else {
-            printf("Received %s for %s\n\n", "event", opcodeName);
+            link_printf("Received %s for %s\n", "event", opcodeName);
+            link_printf("\n");
         }
         const DanteReplyHandler handler = dante_host_reply_handler(message.opcode);
         if (!handler)
-            printf("Unsupported / Unknown DDP msg: opcode=0x%04x - %s\n", message.opcode,
-                   opcodeName);
+            link_printf("Unsupported / Unknown DDP msg: opcode=0x%04x - %s\n", message.opcode,
+                        opcodeName);
         else if (port)
             handler(&packet, offset, port->replyState());
     }
@@ -466,13 +472,13 @@ void handleDecoded(const uint8_t* packet, size_t n) {
     UhipPacketReader reader;
     if (uhip_packet_init_read(&reader, packet, n) != DDP_OK) {
         ++linkState.counters.malformedPackets;
-        printf("ERROR UHIP malformed [uhip_packet_init_read()] - discarding packet!\n");
+        link_printf("ERROR UHIP malformed [uhip_packet_init_read()] - discarding packet!\n");
         return;
     }
     uint8_t type = 0;
     if (uhip_packet_read_get_type(&reader, &type) != DDP_OK) {
         ++linkState.counters.malformedPackets;
-        printf("ERROR UHIP malformed [uhip_packet_read_get_type()] - discarding packet!\n");
+        link_printf("ERROR UHIP malformed [uhip_packet_read_get_type()] - discarding packet!\n");
         return;
     }
     if (type == kUhipProtocolControl) {
@@ -538,7 +544,7 @@ void dante_host_process_timers() {
             shared.txState = kDanteTxIdle;
             break;
         default:
-            printf("ERROR tx timer fired in unknown state\n");
+            link_printf("ERROR tx timer fired in unknown state\n");
             break;
     }
 }
@@ -617,7 +623,7 @@ void dante_host_handle_packet(uint8_t* packet, int n) {
         n > 0 ? cobs_decode(packet, static_cast<size_t>(n), packet, kUhipMaxPacket) : 0;
     if (decoded == 0) {
         ++linkState.counters.cobsErrors;
-        printf("ERROR COBS decode error - discarding packet!\n");
+        link_printf("ERROR COBS decode error - discarding packet!\n");
     } else {
         handleDecoded(packet, decoded);
     }

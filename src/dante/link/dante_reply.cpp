@@ -1,7 +1,6 @@
 #include "dante/link/dante_reply.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "dante/link/dante_id.h"
@@ -9,32 +8,33 @@
 #include "dante/link/ddp_names.h"
 #include "dante/link/ddp_network.h"
 #include "dante/link/ddp_routing.h"
+#include "dante/link/link_print.h"
 #include "dante/link/link_result.h"
 
 namespace {
 
 // Versions pack major (bits 31-24), minor (23-16) and patch (15-0).
 void printVersion(const char* what, uint32_t version) {
-    printf("%s: %d.%d.%d\n", what, static_cast<int>(version >> 24),
-           static_cast<int>((version >> 16) & 0xFF), static_cast<int>(version & 0xFFFF));
+    link_printf("%s: %d.%d.%d\n", what, static_cast<int>(version >> 24),
+                static_cast<int>((version >> 16) & 0xFF), static_cast<int>(version & 0xFFFF));
 }
 
 void printText(const char* format, const char* text) {
     if (text) {
-        printf(format, text);
-        printf("\n");
+        link_printf(format, text);
+        link_printf("\n");
     }
 }
 
 void printId(const char* format, const uint8_t* id) {
     char text[kDanteIdTextSize];
-    printf(format, dante_id_to_text(id, text, sizeof text, true));
-    printf("\n");
+    link_printf(format, dante_id_to_text(id, text, sizeof text, true));
+    link_printf("\n");
 }
 
 void printAddress(const char* format, const uint8_t* address) {
-    printf(format, address[0], address[1], address[2], address[3]);
-    printf("\n");
+    link_printf(format, address[0], address[1], address[2], address[3]);
+    link_printf("\n");
 }
 
 bool allZero(const uint8_t* bytes, size_t n) {
@@ -47,21 +47,21 @@ bool allZero(const uint8_t* bytes, size_t n) {
 
 void printInterface(const DdpMessageReader& message, size_t index,
                     const DdpNetworkInterface& interface) {
-    printf("Interface[%d]: \n", static_cast<int>(index + 1));
-    printf("  Flags: 0x%04X\n", interface.flags);
-    printf("  Mode: 0x%d\n", interface.mode);
-    printf("  Link speed: %d\n", static_cast<int>(interface.linkSpeed));
+    link_printf("Interface[%d]: \n", static_cast<int>(index + 1));
+    link_printf("  Flags: 0x%04X\n", interface.flags);
+    link_printf("  Mode: 0x%d\n", interface.mode);
+    link_printf("  Link speed: %d\n", static_cast<int>(interface.linkSpeed));
     const uint8_t* mac = interface.mac;
-    printf("  MAC address: %02X:%02X:%02X:%02X:%02X:%02X\n", mac[0], mac[1], mac[2], mac[3], mac[4],
-           mac[5]);
-    printf("  Num addresses: %d\n", interface.addressCount);
+    link_printf("  MAC address: %02X:%02X:%02X:%02X:%02X:%02X\n", mac[0], mac[1], mac[2], mac[3],
+                mac[4], mac[5]);
+    link_printf("  Num addresses: %d\n", interface.addressCount);
     for (size_t j = 0; j < interface.addressCount; ++j) {
         DdpNetworkAddress address;
         // Later addresses lie further out of the same array: none of them reads either.
         if (ddp_network_interface_address(&message, index, j, &address) != DDP_OK)
             break;
-        printf("  Address[%d]: \n", static_cast<int>(j + 1));
-        printf("    Family: %d\n", address.family);
+        link_printf("  Address[%d]: \n", static_cast<int>(j + 1));
+        link_printf("    Family: %d\n", address.family);
         printAddress("    IP address: %d.%d.%d.%d", address.address);
         printAddress("    Net mask: %d.%d.%d.%d", address.netmask);
         printAddress("    Gateway: %d.%d.%d.%d", address.gateway);
@@ -79,14 +79,14 @@ int dante_host_handle_device_general(const DdpPacketReader* packet, size_t offse
     printId("Model ID: 0x%s", general.modelId);
     printText("Model ID string: %s", general.modelIdText);
     printVersion("Software version", general.softwareVersion);
-    printf("Software build: %d\n", static_cast<int>(general.softwareBuild));
+    link_printf("Software build: %d\n", static_cast<int>(general.softwareBuild));
     printVersion("Firmware version", general.firmwareVersion);
-    printf("Firmware build: %d\n", static_cast<int>(general.firmwareBuild));
-    printf("Bootloader version: %d\n", static_cast<int>(general.bootloaderVersion));
-    printf("Bootloader build: %d\n", static_cast<int>(general.bootloaderBuild));
-    printf("API version: %d\n", static_cast<int>(general.apiVersion));
-    printf("Capability flags: 0x%08X\n", general.capabilityFlags);
-    printf("Status flags: 0x%08X\n", general.statusFlags);
+    link_printf("Firmware build: %d\n", static_cast<int>(general.firmwareBuild));
+    link_printf("Bootloader version: %d\n", static_cast<int>(general.bootloaderVersion));
+    link_printf("Bootloader build: %d\n", static_cast<int>(general.bootloaderBuild));
+    link_printf("API version: %d\n", static_cast<int>(general.apiVersion));
+    link_printf("Capability flags: 0x%08X\n", general.capabilityFlags);
+    link_printf("Status flags: 0x%08X\n", general.statusFlags);
     return DDP_OK;
 }
 
@@ -100,11 +100,11 @@ int dante_host_handle_device_manf(const DdpPacketReader* packet, size_t offset, 
     printId("Model ID: 0x%s", manf.modelId);
     printText("Model ID string: %s", manf.modelIdText);
     printVersion("Software version", manf.softwareVersion);
-    printf("Software build: %d\n", static_cast<int>(manf.softwareBuild));
+    link_printf("Software build: %d\n", static_cast<int>(manf.softwareBuild));
     printVersion("Firmware version", manf.firmwareVersion);
-    printf("Firmware build: %d\n", static_cast<int>(manf.firmwareBuild));
-    printf("Capability flags: 0x%08X\n", manf.capabilityFlags);
-    printf("Model version: %d\n", static_cast<int>(manf.modelVersion));
+    link_printf("Firmware build: %d\n", static_cast<int>(manf.firmwareBuild));
+    link_printf("Capability flags: 0x%08X\n", manf.capabilityFlags);
+    link_printf("Model version: %d\n", static_cast<int>(manf.modelVersion));
     printText("Model version string: %s", manf.modelVersionText);
     return DDP_OK;
 }
@@ -115,10 +115,10 @@ int dante_host_handle_device_identity(const DdpPacketReader* packet, size_t offs
     const int result = ddp_device_identity_response_read(packet, offset, &identity);
     if (result != DDP_OK)
         return result;
-    printf("Identity status flags: 0x%04X\n", identity.statusFlags);
-    printf("Process ID: %d\n", identity.processId);
+    link_printf("Identity status flags: 0x%04X\n", identity.statusFlags);
+    link_printf("Process ID: %d\n", identity.processId);
     char id[kDanteIdTextSize];
-    printf("Dante device ID: 0x%s\n", dante_id64_to_hex(identity.deviceId, id, sizeof id));
+    link_printf("Dante device ID: 0x%s\n", dante_id64_to_hex(identity.deviceId, id, sizeof id));
     printText("Default name: %s", identity.defaultName);
     printText("Friendly name: %s", identity.friendlyName);
     printText("Dante domain: %s", identity.domain);
@@ -130,7 +130,7 @@ int dante_host_handle_device_identify(const DdpPacketReader* packet, size_t offs
                                       DanteReplyState&) {
     const int result = ddp_device_identify_read(packet, offset, nullptr);
     if (result == DDP_OK)
-        printf("Identify message received!\n");
+        link_printf("Identify message received!\n");
     return result;
 }
 
@@ -142,17 +142,17 @@ int dante_host_handle_network_basic(const DdpPacketReader* packet, size_t offset
         ddp_network_basic_response_read(packet, offset, &message, nullptr, nullptr, &summary);
     if (result != DDP_OK)
         return result;
-    printf("Number of interfaces: %d\n", summary.interfaceCount);
-    printf("Number of DNS servers: %d\n", summary.dnsServerCount);
+    link_printf("Number of interfaces: %d\n", summary.interfaceCount);
+    link_printf("Number of DNS servers: %d\n", summary.dnsServerCount);
     for (size_t i = 0; i < summary.dnsServerCount; ++i) {
         uint16_t family = 0;
         uint8_t address[4];
         result = ddp_network_dns_server(&message, i, &family, address);
         if (result != DDP_OK)
             return result;
-        printf("DNS[%d]: Family: %d\n", static_cast<int>(i + 1), family);
-        printf("DNS[%d]: IP address: %d.%d.%d.%d\n", static_cast<int>(i + 1), address[0],
-               address[1], address[2], address[3]);
+        link_printf("DNS[%d]: Family: %d\n", static_cast<int>(i + 1), family);
+        link_printf("DNS[%d]: IP address: %d.%d.%d.%d\n", static_cast<int>(i + 1), address[0],
+                    address[1], address[2], address[3]);
     }
     // An interface without an address may report none; the first that has one is the module's.
     bool macKept = false;
@@ -174,7 +174,7 @@ int dante_host_handle_network_basic(const DdpPacketReader* packet, size_t offset
         if (ddp_network_domain(&message, i, &name) != DDP_OK)
             break;
         if (name)
-            printf("Domain[%d]: %s\n", static_cast<int>(i + 1), name);
+            link_printf("Domain[%d]: %s\n", static_cast<int>(i + 1), name);
     }
     return DDP_OK;
 }
@@ -185,9 +185,9 @@ int dante_host_handle_network_config(const DdpPacketReader* packet, size_t offse
     const int result = ddp_network_config_read(packet, offset, &config);
     if (result != DDP_OK)
         return result;
-    printf("Change flags: 0x%02X\n", config.changeFlags);
-    printf("Current mode: %d\n", config.currentMode);
-    printf("Reboot mode: %d\n", config.rebootMode);
+    link_printf("Change flags: 0x%02X\n", config.changeFlags);
+    link_printf("Current mode: %d\n", config.currentMode);
+    link_printf("Reboot mode: %d\n", config.rebootMode);
     const struct {
         const char* format;
         const uint8_t* address;
@@ -218,39 +218,39 @@ int dante_host_handle_rx_chan_config_state(const DdpPacketReader* packet, size_t
         result = ddp_rx_channel_record(&message, i, &channel);
         if (result != DDP_OK)
             return result;
-        printf("Channel Id %d: Flags 0x%04x ", channel.channelId, channel.flags);
-        printf("rate=%d enc=%d pcm_map=0x%04x  ", static_cast<int>(channel.format.sampleRate),
-               channel.format.encoding, channel.format.pcmMap);
-        printf(channel.name ? " Name=%s" : " Name=''", channel.name);
-        printf(channel.label ? " Label=%s" : " Label=''", channel.label);
-        printf(" in Flow Id %d slot id %d status=0x%04x ", channel.flowId, channel.slotId,
-               channel.status);
+        link_printf("Channel Id %d: Flags 0x%04x ", channel.channelId, channel.flags);
+        link_printf("rate=%d enc=%d pcm_map=0x%04x  ", static_cast<int>(channel.format.sampleRate),
+                    channel.format.encoding, channel.format.pcmMap);
+        link_printf(channel.name ? " Name=%s" : " Name=''", channel.name);
+        link_printf(channel.label ? " Label=%s" : " Label=''", channel.label);
+        link_printf(" in Flow Id %d slot id %d status=0x%04x ", channel.flowId, channel.slotId,
+                    channel.status);
         if (channel.subscribedChannel)
-            printf("sub=%s", channel.subscribedChannel);
+            link_printf("sub=%s", channel.subscribedChannel);
         else
-            printf("sub='' ");
+            link_printf("sub='' ");
         if (channel.subscribedDevice)
-            printf("@%s ", channel.subscribedDevice);
+            link_printf("@%s ", channel.subscribedDevice);
         if (channel.channelId == 1 || channel.channelId == 2) {
-            printf(" (sub channel is always empty for channels 1 and 2)");
+            link_printf(" (sub channel is always empty for channels 1 and 2)");
             std::string text = channel.subscribedChannel ? channel.subscribedChannel : "";
             if (channel.subscribedDevice)
                 text = text + "@" + channel.subscribedDevice;
             state.setConnectStatus(channel.channelId, text);
         }
         if (channel.format.customEncodingCount > 0) {
-            printf("Custom Encs= ");
+            link_printf("Custom Encs= ");
             for (size_t e = 0; e < channel.format.customEncodingCount; ++e) {
                 uint16_t encoding = 0;
                 result = ddp_rx_channel_custom_encoding(&message, i, e, &encoding);
                 if (result != DDP_OK) {
-                    printf("\n");
+                    link_printf("\n");
                     return result;
                 }
-                printf("%u ", encoding);
+                link_printf("%u ", encoding);
             }
         }
-        printf("\n");
+        link_printf("\n");
     }
     return DDP_OK;
 }

@@ -1,9 +1,9 @@
 #include "dante/link/uhip_frame.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "dante/link/link_print.h"
 #include "dante/link/link_result.h"
 
 namespace {
@@ -63,7 +63,8 @@ int uhip_rx_byte(UhipRxMachine* machine, int byte, uint8_t* packet, size_t capac
             case UhipRxMachine::kInside:
                 return closeAt(machine, length, start, stop, timeoutMs);
             case UhipRxMachine::kOpened:
-                printf("WARNING: [0x00] [0x00] received, possible loss of sync - dropping byte!\n");
+                link_printf(
+                    "WARNING: [0x00] [0x00] received, possible loss of sync - dropping byte!\n");
                 return kUhipRxMore;
             case UhipRxMachine::kIdle:
             case UhipRxMachine::kClosed:
@@ -85,7 +86,7 @@ int uhip_rx_byte(UhipRxMachine* machine, int byte, uint8_t* packet, size_t capac
             break;
     }
     if (machine->count >= std::min(capacity, kUhipMaxEncodedPacket)) {
-        printf(
+        link_printf(
             "ERROR overflow of RX buffer - loss of synchronisation and/or dropped bytes in the "
             "hostcpu transport layer!\n");
         uhip_rx_discard(machine);

@@ -1,10 +1,10 @@
 #include "dante/link/uhip_hostcpu.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "dante/link/dantehostport.h"
+#include "dante/link/link_print.h"
 #include "dante/link/uhip_frame.h"
 #include "dante/link/uhip_timer.h"
 
@@ -75,7 +75,7 @@ int uhip_hostcpu_transport_write(const uint8_t* frame, unsigned length) {
         // A piece that is not written whole leaves the module with a broken frame: the frame
         // counts as not sent, and the caller sends it again or gives it up.
         if (attached->UartWrite(frame + done, piece) != piece) {
-            printf("Unable to write data\n");
+            link_printf("Unable to write data\n");
             return 0;
         }
         done += static_cast<unsigned>(piece);

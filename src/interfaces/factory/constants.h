@@ -71,3 +71,5 @@ inline constexpr int kFtmEvents = 10;
 inline constexpr int kFtmMaxClients = 16;
 // One request is one read of at most this many bytes.
 inline constexpr int kFtmRequestSize = 4096;
+// A connection that sends nothing for this long while the server waits for requests is closed.
+inline constexpr std::chrono::seconds kFtmIdleTimeout{60};

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -105,9 +107,42 @@ void iphandle::removeFd(int fd) {
     clients.erase(fd);
 }
 
+int iphandle::waitMs() const {
+    Clock::Duration longest{};
+    for (const auto& [fd, client] : clients)
+        longest = std::max(longest, client->idle);
+    if (clients.empty())
+        return -1;
+    const Clock::Duration left =
+        std::chrono::duration_cast<Clock::Duration>(kFtmIdleTimeout) - longest;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(Clock::real(left)).count();
+    return static_cast<int>(std::max<decltype(ms)>(ms, 0));
+}
+
+void iphandle::closeIdle(Clock::Duration waited, const epoll_event* events, int count) {
+    for (auto& [fd, client] : clients)
+        client->idle += waited;
+    // What a connection sent in this wait counts as sent in time.
+    for (int i = 0; i < count; ++i) {
+        const auto found = clients.find(events[i].data.fd);
+        if (found != clients.end())
+            found->second->idle = Clock::Duration::zero();
+    }
+    for (auto it = clients.begin(); it != clients.end();) {
+        const Client& client = *(it++)->second;
+        if (client.idle >= kFtmIdleTimeout) {
+            LOG_INFO("factory-test connection fd %d silent for %d s: closed", client.fd,
+                     static_cast<int>(kFtmIdleTimeout.count()));
+            removeFd(client.fd);
+        }
+    }
+}
+
 void iphandle::recv_msg() {
     epoll_event events[kFtmEvents];
-    const int count = epoll_wait(epollFd, events, kFtmEvents, -1);
+    const Clock::TimePoint waitStart = Clock::now();
+    const int count = epoll_wait(epollFd, events, kFtmEvents, waitMs());
+    closeIdle(Clock::now() - waitStart, events, count);
     for (int i = 0; i < count; ++i) {
         const int fd = events[i].data.fd;
         if (events[i].events & (EPOLLERR | EPOLLHUP)) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <sys/epoll.h>
+
 #include <map>
 #include <memory>
 #include <string>
 
+#include "foundation/clock.h"
 #include "foundation/tinythread.h"
 
 // The network factory test: a server on TCP port 52000 through which a test station writes the
@@ -15,7 +18,9 @@
 // another): what it writes needs no login. Each read of a connection is one request: a JSON
 // object ("csn", "vol", "mac") or a code of 3 or 4 bytes; the reply goes back on the same
 // connection. A serial number or MAC that the serial factory test would refuse is refused.
-// At most kFtmMaxClients connections at once; more are closed when accepted.
+// At most kFtmMaxClients connections at once; more are closed when accepted. A connection
+// that stays silent for kFtmIdleTimeout of the server's waiting is closed; the time the server
+// spends on another station's request (a power-on takes seconds) does not count.
 class iphandle : public TinyThread {
 public:
     static iphandle& getInstance();
@@ -31,11 +36,18 @@ private:
         int fd;
         char buffer[5120];
         std::string reply;
+        // How long the server has waited for a request since this connection's last.
+        Clock::Duration idle{};
     };
 
     iphandle();
 
     void recv_msg();
+    // How long the next wait may last: until the first connection's idle time is up, or -1.
+    int waitMs() const;
+    // Counts the wait towards the idle time of every connection that sent nothing in it (the
+    // count events), and closes those idle too long.
+    void closeIdle(Clock::Duration waited, const epoll_event* events, int count);
     void addFd(int fd);
     void removeFd(int fd);
     // One request of the client; its reply is written to it.

@@ -9,7 +9,9 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
@@ -23,13 +25,47 @@
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
 #include "interfaces/ssh/constants.h"
+#include "interfaces/ssh/sshplaces.h"
+#include "interfaces/text/tokenbucket.h"
 
 namespace {
 
 std::atomic<bool> accepting{false};
-std::atomic<int> clients{0};
 std::mutex keysMutex;
 std::string authorizedkeys;
+
+SshPlaces& places() {
+    // Never destroyed: its thread runs until the process ends.
+    static SshPlaces* instance = new SshPlaces();
+    return *instance;
+}
+
+// Password checks of all clients share one rate limit.
+std::mutex checksMutex;
+TokenBucket passwordChecks(kSshCheckBurst, kSshCheckRefill);
+
+// Waits for a password check's turn: false when none comes before the deadline.
+bool awaitCheck(Clock::TimePoint deadline) {
+    for (;;) {
+        Clock::TimePoint next;
+        {
+            std::lock_guard<std::mutex> lock(checksMutex);
+            const Clock::TimePoint now = Clock::now();
+            if (passwordChecks.take(now))
+                return true;
+            next = passwordChecks.nextToken(now);
+        }
+        if (next > deadline)
+            return false;
+        Clock::sleepFor(next - Clock::now());
+    }
+}
+
+// A nominal wait as the library's poll takes it: real milliseconds, at least one.
+int pollMs(Clock::Duration nominal) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(Clock::real(nominal)).count();
+    return static_cast<int>(std::max<decltype(ms)>(ms, 1));
+}
 
 // One client's connection, on its own thread.
 struct Client {
@@ -44,6 +80,8 @@ struct Client {
     int childStdout = -1;
     int childStderr = -1;
     pid_t child = 0;
+    // When its time to log in is up.
+    Clock::TimePoint deadline;
     winsize window = {};
     bool eventsRegistered = false;
     // The child's output has ended: it is leaving, its exit can be waited for.
@@ -63,14 +101,23 @@ void closeFd(int& fd) {
 int auth_password(ssh_session, const char* user, const char* password, void* userdata) {
     puts("auth_password");
     Client& client = *static_cast<Client*>(userdata);
+    // The check waits its turn; one whose turn would come too late is refused unchecked.
+    const bool checked = awaitCheck(client.deadline);
     // The password is checked whatever the name: the time taken tells nothing about it.
-    const bool matches = verifyPassword(password, client.passwordHash);
+    const bool matches = checked && verifyPassword(password, client.passwordHash);
     if (matches && client.username == user) {
+        // A login that succeeds costs the others nothing.
+        std::lock_guard<std::mutex> lock(checksMutex);
+        passwordChecks.giveBack();
         client.authenticated = true;
         return SSH_AUTH_SUCCESS;
     }
     ++client.failedAttempts;
-    LOG_INFO("ssh login of %s refused (%d)", user, client.failedAttempts);
+    if (checked)
+        LOG_INFO("ssh login of %s refused (%d)", user, client.failedAttempts);
+    else
+        LOG_INFO("ssh login of %s refused unchecked: no check before its time is up (%d)", user,
+                 client.failedAttempts);
     return SSH_AUTH_DENIED;
 }
 
@@ -317,15 +364,17 @@ void serveChannel(Client& client) {
         ssh_event_dopoll(client.event, kSshAuthPollMs);
 }
 
-void endSession(ssh_session session) {
+void endSession(ssh_session session, SshPlaces::Place place) {
+    // The place goes before the socket closes: nothing shuts down a socket that is not its own.
+    places().leave(place);
     ssh_disconnect(session);
     ssh_free(session);
-    --clients;
 }
 
-void sessionThread(ssh_session session) {
+void sessionThread(ssh_session session, SshPlaces::Place place, Clock::TimePoint deadline) {
     Client client;
     client.session = session;
+    client.deadline = deadline;
     SystemControl& hub = SystemControl::getInstance();
     hub.withRecords([&] {
         client.username = hub.ssh.username;
@@ -339,7 +388,7 @@ void sessionThread(ssh_session session) {
     client.event = ssh_event_new();
     if (!client.event) {
         fputs("Could not create polling context\n", stderr);
-        endSession(session);
+        endSession(session, place);
         return;
     }
 
@@ -360,13 +409,16 @@ void sessionThread(ssh_session session) {
         fprintf(stderr, "%s\n", ssh_get_error(session));
     } else {
         ssh_event_add_session(client.event, session);
-        for (int i = 0; i < kSshAuthPolls && !(client.authenticated && client.channel) &&
-                        client.failedAttempts < kSshPasswordTries;
-             ++i) {
-            if (ssh_event_dopoll(client.event, kSshAuthPollMs) == SSH_ERROR)
+        const Clock::Duration step = std::chrono::milliseconds(kSshAuthPollMs);
+        client.deadline = std::min(deadline, Clock::now() + step * kSshAuthPolls);
+        while (!(client.authenticated && client.channel) &&
+               client.failedAttempts < kSshPasswordTries) {
+            const Clock::Duration left = client.deadline - Clock::now();
+            if (left <= Clock::Duration::zero() ||
+                ssh_event_dopoll(client.event, pollMs(std::min(left, step))) == SSH_ERROR)
                 break;
         }
-        if (client.authenticated && client.channel)
+        if (client.authenticated && client.channel && places().loggedIn(place))
             serveChannel(client);
         else if (client.failedAttempts >= kSshPasswordTries)
             LOG_INFO("ssh login failed %d times, closed", client.failedAttempts);
@@ -375,7 +427,7 @@ void sessionThread(ssh_session session) {
     if (client.channel)
         ssh_channel_free(client.channel);
     ssh_event_free(client.event);
-    endSession(session);
+    endSession(session, place);
 }
 
 }  // namespace
@@ -436,17 +488,19 @@ int SSHServer::serve() {
             ssh_free(session);
             continue;
         }
-        if (++clients > kSshMaxClients) {
-            LOG_INFO("ssh server serves %d clients: one refused", kSshMaxClients);
-            endSession(session);
+        const Clock::TimePoint deadline = Clock::now() + kSshLoginGrace;
+        const SshPlaces::Place place = places().take(ssh_get_fd(session), deadline);
+        if (!place) {
+            ssh_disconnect(session);
+            ssh_free(session);
             continue;
         }
         puts("Creating thread");
         try {
-            std::thread(sessionThread, session).detach();
+            std::thread(sessionThread, session, place, deadline).detach();
         } catch (const std::system_error&) {
             fputs("Failed to pthread_create\n", stderr);
-            endSession(session);
+            endSession(session, place);
         }
     }
     ssh_bind_free(bind);

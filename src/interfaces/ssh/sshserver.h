@@ -13,7 +13,9 @@
 // hash; three refused passwords end the connection) or, when an authorized-keys file is set,
 // with that public key. A login runs the console client (ampconsole) on a pseudo-terminal
 // when the client asked for one, else on pipes; commands ("exec") and subsystems (sftp) are
-// refused. One detached thread per client, at most kSshMaxClients at once.
+// refused. One detached thread per client, at most kSshMaxClients at once (SshPlaces): a client
+// has kSshLoginGrace to log in, and one that has not yet logged in gives its place up to a new
+// client when every place is taken. Password checks of all clients share one rate limit.
 class SSHServer : public TinyThread {
 public:
     // The file holding the one public key that may log in; empty (the default) offers no

@@ -19,7 +19,7 @@ constexpr int kMaxLevelDb = 0;
 constexpr int kMinTimeMs = 1;
 constexpr int kMaxTimeMs = 5000;
 
-void statusLines(ApiCommand& command, int number) {
+void duckingStatusLines(ApiCommand& command, int number) {
     SystemControl& hub = SystemControl::getInstance();
     const DuckingSetting setting = hub.withRecords([&] { return hub.duckings[number - 1]; });
     command.reply("DuckingEnabled %d %d\r\n", number, setting.enabled == "enable" ? 1 : 0);
@@ -78,7 +78,7 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
         if (number < 1 || number > kAudioChannels)
             reply("Invalid Command:Invalid channel:%d\r\n", number);
         else
-            statusLines(*this, number);
+            duckingStatusLines(*this, number);
         return;
     }
     SystemControl& hub = SystemControl::getInstance();
@@ -91,7 +91,7 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
     if (args.is("sta")) {
         reply("Ducking Status:\r\n");
         for (int input = 1; input <= kAudioChannels; ++input)
-            statusLines(*this, input);
+            duckingStatusLines(*this, input);
         return;
     }
     if (!usable) {

@@ -166,6 +166,7 @@ TEST_F(DanteHost, WhatTheModuleSendsIsAcknowledgedAndMatchedToTheRequest) {
         uint32_t txState;
         uint16_t expectedId;
         const char* printed;
+        const char* notPrinted = nullptr;
     };
     const Bytes identify = hexBytes("00 0C 10 07 00 04 00 00 00 00 00 00");
     const Bytes basicResponse = hexBytes("00 0C 11 00 00 04 00 00 00 01 00 00");
@@ -177,11 +178,14 @@ TEST_F(DanteHost, WhatTheModuleSendsIsAcknowledgedAndMatchedToTheRequest) {
          kDanteTxAwaitingAck, 1,
          "ERROR DDP request ID in response does not match with request message - discarding "
          "packet\n"},
+        // The rest is the response awaited: handled, it would be printed and end the wait.
         {"an error status drops the rest of the packet",
-         uhipDdp(hexBytes(kDdpHeader) + hexBytes("00 0C 11 00 00 04 00 00 00 01 00 02") + identify),
+         uhipDdp(hexBytes(kDdpHeader) + hexBytes("00 0C 11 00 00 04 00 00 00 01 00 02") +
+                 basicResponse),
          true, kDanteTxAwaitingAck, 1,
          "ERROR DDP message received with status ERROR_UNSUPPORTED_OPCODE for opcode "
-         "NETWORK_BASIC - discarding packet\n"},
+         "NETWORK_BASIC - discarding packet\n",
+         "Received response"},
         {"an event, then the response", uhipDdp(hexBytes(kDdpHeader) + identify + basicResponse),
          true, kDanteTxAwaitingAck, 0, "Identify message received!\n"},
         {"an error acknowledgement ends the wait", hexBytes("01 00 00 0C 01 00 00 08 03 00 00 00"),
@@ -213,10 +217,77 @@ TEST_F(DanteHost, WhatTheModuleSendsIsAcknowledgedAndMatchedToTheRequest) {
         dante_host_process_rx();
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_NE(std::string::npos, printed.find(c.printed)) << printed;
+        if (c.notPrinted) {
+            EXPECT_EQ(std::string::npos, printed.find(c.notPrinted)) << printed;
+        }
         EXPECT_EQ(c.acknowledged, dante_host_is_pending(danteBit(kDanteAckBit)));
         EXPECT_EQ(c.txState, dante_host_get_tx_state());
         EXPECT_EQ(c.expectedId, dante_host_get_expected_id());
     }
+}
+
+TEST_F(DanteHost, TheNameWaitsForAMacWhoseLastThreeBytesAreNotAllZero) {
+    struct Case {
+        DanteReplyState::Mac mac;
+        // The name sent, or none while it waits.
+        const char* name;
+    };
+    const Case cases[] = {
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, nullptr},
+        {{0x0A, 0x0B, 0x0C, 0x00, 0x00, 0x00}, nullptr},
+        {{0x00, 0x00, 0x00, 0x01, 0x00, 0x00}, "ABC-010000"},
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, "ABC-000001"},
+        {{0x02, 0x00, 0x00, 0x0A, 0x0B, 0x0C}, "ABC-0a0b0c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "waits");
+        dante_host_tx_reset();
+        dante_host_set_tx_state(kDanteTxIdle);
+        port.state.setMacAddress(c.mac);
+        dante_host_set_pending(danteBit(kDanteDeviceIdentityBit));
+        const std::string printed = pass();
+        const std::vector<Bytes> sent = port.packets();
+        EXPECT_EQ(c.name == nullptr, dante_host_is_pending(danteBit(kDanteDeviceIdentityBit)));
+        if (!c.name) {
+            EXPECT_EQ("Failed to get dante card mac address\r\n", printed);
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(std::make_pair(0x1006, 0), request(sent[0]));
+        EXPECT_NE(std::string::npos,
+                  std::string(sent[0].begin(), sent[0].end()).find(c.name + std::string(1, '\0')));
+    }
+}
+
+TEST_F(DanteHost, APacketThatStopsArrivingForASecondIsDropped) {
+    const Bytes frame =
+        framed(uhipDdp(hexBytes(kDdpHeader) + hexBytes("00 0C 10 07 00 04 00 00 00 00 00 00")));
+    struct Case {
+        // The gap in the middle of the packet.
+        int silentMs;
+        bool handled;
+    };
+    const Case cases[] = {{999, true}, {1000, false}};
+    int now = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.silentMs);
+        const uint32_t timeouts = dante_host_counters().rxTimeouts;
+        port.now = now;
+        port.reads.push_back(Bytes(frame.begin(), frame.begin() + 10));
+        pass();
+        port.now = now + c.silentMs;
+        port.reads.push_back(Bytes(frame.begin() + 10, frame.end()));
+        const std::string printed = pass();
+        EXPECT_EQ(c.handled, printed.find("Identify message received!") != std::string::npos)
+            << printed;
+        EXPECT_EQ(timeouts + (c.handled ? 0 : 1), dante_host_counters().rxTimeouts);
+        now += 10000;
+    }
+    // The next packet arrives whole.
+    port.now = now;
+    receive({uhipDdp(hexBytes(kDdpHeader) + hexBytes("00 0C 10 07 00 04 00 00 00 00 00 00"))});
+    EXPECT_NE(std::string::npos, pass().find("Identify message received!"));
 }
 
 TEST_F(DanteHost, AcknowledgementsGoOutFirstAndAgainUntilWritten) {
