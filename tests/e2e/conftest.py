@@ -1,5 +1,6 @@
 """Black-box tests run inside a simulated board (sim/board --no-daemon): each test gets the
 board brought back to its template and starts ampcontrold itself."""
+import glob
 import json
 import os
 import re
@@ -16,6 +17,7 @@ from deadline import scaled
 REPO = os.environ["AMP_REPO"]
 CALL_LOG = "/board/calls.log"
 DAEMON_LOG = "/var/log/ampcontrold.log"
+LOG_CONF = "/root/velmor/log.conf"
 DAEMON_OUTPUT = "/var/log/ampcontrold.out"
 LOCAL_PORT = 1883
 KEY_FIFO = "/dev/input/event1"
@@ -118,11 +120,20 @@ class Board:
         return self.daemon is not None and self.daemon.poll() is None
 
     def log(self):
-        try:
-            with open(DAEMON_LOG, encoding="utf-8", errors="replace") as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
+        """The log's archives, the oldest first, then its file."""
+        archives = {}
+        for path in glob.glob(DAEMON_LOG + ".*"):
+            number = path.rsplit(".", 1)[1]
+            if number.isdigit():
+                archives[int(number)] = path
+        text = ""
+        for path in [archives[n] for n in sorted(archives, reverse=True)] + [DAEMON_LOG]:
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text += f.read()
+            except FileNotFoundError:
+                pass
+        return text
 
     def wait_log(self, pattern, timeout=10.0):
         return wait_for(lambda: re.search(pattern, self.log()), timeout, what=repr(pattern))

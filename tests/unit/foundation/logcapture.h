@@ -18,11 +18,13 @@ public:
     LogCapture() {
         if (!*GetLogCategory())
             InitLog(*GetLogCategory(), kLogConfPath);
+        zlog_flush();
         struct stat info {};
         start = stat(kDaemonLog, &info) == 0 ? info.st_size : 0;
     }
 
     std::string text() const {
+        zlog_flush();
         std::ifstream in(kDaemonLog, std::ios::binary);
         in.seekg(start);
         std::stringstream content;
