@@ -18,6 +18,13 @@ REPO = os.environ["AMP_REPO"]
 CALL_LOG = "/board/calls.log"
 DAEMON_LOG = "/var/log/ampcontrold.log"
 LOG_CONF = "/root/velmor/log.conf"
+# A test's board asks for every level, the device's own file (sim/rootfs) for info and above.
+TEST_LOG_RULES = """[formats]
+simple = "%d.%ms %V [%f:%L %U] %m%n"
+
+[rules]
+default.* "/var/log/ampcontrold.log", 64MB * 2 ~ "/var/log/ampcontrold.log.#r"; simple
+"""
 DAEMON_OUTPUT = "/var/log/ampcontrold.out"
 LOCAL_PORT = 1883
 KEY_FIFO = "/dev/input/event1"
@@ -56,6 +63,8 @@ class Board:
     def reset(self):
         self.stop()
         subprocess.run([f"{REPO}/sim/make-state", "--reset", "/board"], check=True)
+        with open(LOG_CONF, "w", encoding="ascii") as conf:
+            conf.write(TEST_LOG_RULES)
         # As a reboot: /tmp keeps nothing of the power manager's.
         if os.path.exists(POWER_METHOD_LOCK):
             os.remove(POWER_METHOD_LOCK)

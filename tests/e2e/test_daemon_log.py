@@ -1,11 +1,17 @@
 """The daemon's log on the board: a rule's rotation keeps the files within their size and
-count however much is logged, and what is logged at info and above is in the file when the
-daemon is killed."""
+count however much is logged, the device's own rules leave the lines of each request out, and
+what is logged at info and above is in the file when the daemon is killed."""
+import asyncio
 import os
 import re
+import shutil
 
-from conftest import DAEMON_LOG, LOG_CONF
+from conftest import DAEMON_LOG, LOG_CONF, REPO
 from textclient import local_client
+from webclient import ask, page
+
+DEVICE_RULES = f"{REPO}/sim/rootfs/root/velmor/log.conf"
+LOG_LINE = re.compile(r"^\S+ \S+ (\w+) \[")
 
 
 def log_files():
@@ -41,6 +47,29 @@ def test_a_flood_of_lines_leaves_the_files_within_their_size_and_count(board):
     # A file rotates only when the next line would not fit.
     for name in ("ampcontrold.log.0", "ampcontrold.log.1"):
         assert len(files[name]) > 20480 - 200, name
+
+
+def test_the_device_rules_leave_out_the_lines_of_each_request(board):
+    shutil.copy(DEVICE_RULES, LOG_CONF)
+    board.start()
+    with local_client() as client:
+        assert client.ask(b"OUTPUT3 sta\r\n") == b"OutputGain 3 0\r\n"
+        assert client.line() == b"OutputMute 3 0\r\n"
+
+    async def web_request():
+        ws = await page()
+        assert await ask(ws, {"type": "nothing", "num": 1}) == '{"status":401}'
+        await ws.close()
+
+    asyncio.run(web_request())
+    # Leaving is logged at info: written at once, with anything gathered before it.
+    board.wait_log(r"websock leave")
+    log = board.log()
+    levels = {match.group(1) for match in map(LOG_LINE.match, log.splitlines()) if match}
+    assert "info" in levels
+    assert "debug" not in levels
+    for request_line in (r"OUTPUT3 sta", r"receive web json msg", r"fd\[\d+\] message"):
+        assert not re.search(request_line, log), request_line
 
 
 def test_lines_at_info_and_above_are_in_the_file_when_the_daemon_is_killed(board):
