@@ -51,7 +51,7 @@ inline constexpr const char* kDeleteUserTool = "deluser";
 inline constexpr const char* kUserDataDir = "/media/userdata";
 inline constexpr const char* kDatabasePath = "/media/userdata/device.db";
 
-// The daemon's log: debug lines gather in memory, up to this many bytes, and reach their file at
-// most this long (of the program's clock) after the first of them.
+// The daemon's log: lines below warning gather in memory, up to this many bytes, and reach their
+// file at most this long (of the program's clock) after the first of them.
 inline constexpr size_t kLogBufferBytes = 32768;
 inline constexpr int kLogFlushPeriodMs = 1000;

@@ -51,7 +51,7 @@ void LogFileSink::sink_it_(const spdlog::details::log_msg& msg) {
         writeOut();
     const bool first = m_buffer.empty();
     m_buffer.append(line.data(), size);
-    if (msg.level >= spdlog::level::info)
+    if (msg.level >= spdlog::level::warn)
         writeOut();
     else if (first)
         m_gathered();

@@ -9,14 +9,14 @@
 
 #include "foundation/logrule.h"
 
-// The file of a log rule. A line at info or above reaches the file at once, with every line
-// before it, so that a kill or a crash loses none of them; debug lines, the bulk, gather in
-// memory until the buffer is full, a line at info or above comes, or flush() is called. Before a
+// The file of a log rule. A warning or an error reaches the file at once, with every line
+// before it, so that a kill or a crash loses none of them; the other lines gather in memory
+// until the buffer is full, a warning or an error comes, or flush() is called. Before a
 // line would take the file past the rule's size the file rotates (a longer line is cut to the
 // size): no file of the rule ever holds more than that.
 class LogFileSink : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    // gathered: called, under the sink's lock, when a debug line is the first in memory.
+    // gathered: called, under the sink's lock, when a line is the first in memory.
     LogFileSink(const LogRule& rule, std::function<void()> gathered);
     ~LogFileSink() override;
 

@@ -6,7 +6,7 @@
 
 #include "foundation/tinythread.h"
 
-// Writes out the debug lines that the log files gather, a flush period after the first of
+// Writes out the lines that the log files gather, a flush period after the first of
 // them: a burst of lines costs one write, and an idle program is not woken for it.
 class LogFlusher : public TinyThread {
 public:

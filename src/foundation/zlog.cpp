@@ -130,7 +130,7 @@ int zlog_init(const char* confpath) {
     // Never freed: its thread runs as long as the process.
     log.flusher = flusher.release();
     if (!log.flusher->start())
-        fprintf(stderr, "zlog: no flusher thread: debug lines wait for the next info line\n");
+        fprintf(stderr, "zlog: no flusher thread: lines wait for the next warning\n");
     atexit(flushAtExit);
     return 0;
 }

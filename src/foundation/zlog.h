@@ -5,7 +5,7 @@
 // The small part of zlog's interface the program uses, implemented over spdlog.
 // The configuration's [rules] section names, for each category, the least level, the output
 // ("path", >stdout or >stderr) and a file's rotation of each rule (foundation/logrule.h).
-// Lines at info and above reach their file at once; debug lines within a flush period
+// Warnings and errors reach their file at once; the other lines within a flush period
 // (foundation/logfilesink.h).
 
 enum {
@@ -20,7 +20,7 @@ struct zlog_category_t;
 // 0 on success, -1 when the file cannot be read or holds a rule that cannot be used.
 int zlog_init(const char* confpath);
 
-// Writes out the debug lines gathered so far: before the process ends by _exit.
+// Writes out the lines gathered so far: before the process ends by _exit.
 void zlog_flush();
 
 // The category, or null when zlog is not initialised or no rule names the category.

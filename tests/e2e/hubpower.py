@@ -18,5 +18,5 @@ def hubprobe(command):
 def started(board):
     """Starts the daemon, waits until its start-up has run and stops it: a settings database."""
     board.start()
-    wait_for(lambda: "init ok..." in board.log(), what="init ok")
+    wait_for(lambda: "init ok..." in board.log_now(), what="init ok")
     board.stop()

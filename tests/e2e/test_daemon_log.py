@@ -1,6 +1,7 @@
 """The daemon's log on the board: a rule's rotation keeps the files within their size and
 count however much is logged, the device's own rules leave the lines of each request out, and
-what is logged at info and above is in the file when the daemon is killed."""
+the warnings and errors, with every line before them, are in the file when the daemon is
+killed."""
 import asyncio
 import os
 import re
@@ -39,11 +40,13 @@ def test_a_flood_of_lines_leaves_the_files_within_their_size_and_count(board):
         client.line()
         # The last line reaches the file by itself, the connection still open.
         board.wait_log(r"message: flood-end")
+        # Read with no rotation under way; the file may have rotated the moment before.
+        board.stop()
     files = log_files()
     assert sorted(files) == ["ampcontrold.log", "ampcontrold.log.0", "ampcontrold.log.1"]
     for name, content in files.items():
         assert len(content) <= 20480, name
-        assert content.endswith(b"\n"), name
+        assert content.endswith(b"\n") or name == "ampcontrold.log" and not content, name
     # A file rotates only when the next line would not fit.
     for name in ("ampcontrold.log.0", "ampcontrold.log.1"):
         assert len(files[name]) > 20480 - 200, name
@@ -62,7 +65,7 @@ def test_the_device_rules_leave_out_the_lines_of_each_request(board):
         await ws.close()
 
     asyncio.run(web_request())
-    # Leaving is logged at info: written at once, with anything gathered before it.
+    # Leaving is logged at info, within a flush period, with anything gathered before it.
     board.wait_log(r"websock leave")
     log = board.log()
     levels = {match.group(1) for match in map(LOG_LINE.match, log.splitlines()) if match}
@@ -72,10 +75,11 @@ def test_the_device_rules_leave_out_the_lines_of_each_request(board):
         assert not re.search(request_line, log), request_line
 
 
-def test_lines_at_info_and_above_are_in_the_file_when_the_daemon_is_killed(board):
+def test_an_error_and_the_lines_before_it_are_in_the_file_when_the_daemon_is_killed(board):
     board.start()
     with local_client() as client:
-        # An error line, then a command whose reply shows it was handled.
+        # An error line after the connection's info line, then a command whose reply shows it
+        # was handled; the daemon is killed well within a flush period.
         client.send(b"OUTPUT1 abc\r\n")
         assert client.ask(b"OUTPUT9 x\r\n") == b"Invalid Command:9 x\r\n"
         board.stop()

@@ -194,7 +194,7 @@ def store_settings(board, table, **columns):
     if not os.path.exists(DATABASE):
         made = board.log().count("init_db end")
         board.start()
-        wait_for(lambda: board.log().count("init_db end") > made, timeout=30,
+        wait_for(lambda: board.log_now().count("init_db end") > made, timeout=30,
                  what="the settings database")
         board.stop()
     with sqlite3.connect(DATABASE) as db:

@@ -31,7 +31,7 @@ def start_logged_in_account(board, held_off=False):
     held_off the unit stays off (powerboard.start_held_off): the pages get no pushes of a
     running audio chain."""
     board.start()
-    wait_for(lambda: "init ok..." in board.log(), what="init ok")
+    wait_for(lambda: "init ok..." in board.log_now(), what="init ok")
     board.stop()
     store("UPDATE usersetting SET changetype=1")
     if held_off:

@@ -74,30 +74,30 @@ std::string lines30(int first, int last) {
     return text;
 }
 
-TEST_F(LogFileSinkTest, DebugLinesWaitForAnInfoLineAFlushOrAFullBuffer) {
+TEST_F(LogFileSinkTest, LinesBelowWarningWaitForAWarningAFlushOrAFullBuffer) {
     open(R"(t.* "$/a.log")");
     logger->debug("one");
-    logger->debug("two");
+    logger->info("two");
     EXPECT_EQ("", read("a.log"));
     EXPECT_EQ(1, gathered);
 
-    // A line at info or above takes the gathered ones with it, in order.
-    logger->info("three");
+    // A warning or an error takes the gathered lines with it, in order.
+    logger->warn("three");
     EXPECT_EQ("one\ntwo\nthree\n", read("a.log"));
-    logger->warn("four");
-    logger->error("five");
-    EXPECT_EQ("one\ntwo\nthree\nfour\nfive\n", read("a.log"));
+    logger->error("four");
+    EXPECT_EQ("one\ntwo\nthree\nfour\n", read("a.log"));
 
+    logger->info("five");
     logger->debug("six");
     EXPECT_EQ(2, gathered);
-    EXPECT_EQ("one\ntwo\nthree\nfour\nfive\n", read("a.log"));
+    EXPECT_EQ("one\ntwo\nthree\nfour\n", read("a.log"));
     logger->flush();
     EXPECT_EQ("one\ntwo\nthree\nfour\nfive\nsix\n", read("a.log"));
 
     // A buffer that would overflow is written out first.
     const std::string big(kLogBufferBytes / 2, 'x');
     logger->debug(big);
-    logger->debug(big);
+    logger->info(big);
     EXPECT_EQ("one\ntwo\nthree\nfour\nfive\nsix\n" + big + "\n", read("a.log"));
     EXPECT_EQ(4, gathered);
 }
@@ -106,6 +106,7 @@ TEST_F(LogFileSinkTest, RotatesBeforeTheFileWouldPassItsSizeAndKeepsCountArchive
     open(R"(t.* "$/a.log", 100 * 2 ~ "$/a.log.#r"; simple)");
     for (int number = 1; number <= 10; ++number)
         logger->info(line30(number));
+    logger->flush();
     // Three lines to a file; the oldest archive went when a third was due.
     EXPECT_EQ(lines30(10, 10), read("a.log"));
     EXPECT_EQ(lines30(7, 9), read("a.log.0"));
@@ -128,6 +129,7 @@ TEST_F(LogFileSinkTest, ALineLongerThanTheSizeIsCutToIt) {
     open(R"(t.* "$/a.log", 20 * 1)");
     logger->info("short");
     logger->info(std::string(50, 'y'));
+    logger->flush();
     EXPECT_EQ(std::string(19, 'y') + "\n", read("a.log"));
     EXPECT_EQ("short\n", read("a.log.0"));
 }
@@ -139,6 +141,7 @@ TEST_F(LogFileSinkTest, AnExistingFileCountsTowardsItsSize) {
     }
     open(R"(t.* "$/a.log", 100 * 1)");
     logger->info(line30(4));
+    logger->flush();
     EXPECT_EQ(lines30(4, 4), read("a.log"));
     EXPECT_EQ(lines30(1, 3), read("a.log.0"));
 }
