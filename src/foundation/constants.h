@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Paths and commands of the board that the foundation layer uses.
 
 inline constexpr const char* kLogConfPath = "/root/velmor/log.conf";
@@ -48,3 +50,8 @@ inline constexpr const char* kDeleteUserTool = "deluser";
 // The settings database and the user-data partition that holds it.
 inline constexpr const char* kUserDataDir = "/media/userdata";
 inline constexpr const char* kDatabasePath = "/media/userdata/device.db";
+
+// The daemon's log: lines below warning gather in memory, up to this many bytes, and reach their
+// file at most this long (of the program's clock) after the first of them.
+inline constexpr size_t kLogBufferBytes = 32768;
+inline constexpr int kLogFlushPeriodMs = 200;

@@ -1,8 +1,11 @@
 #include "foundation/zlog.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -10,8 +13,11 @@
 #include <vector>
 
 #include <spdlog/logger.h>
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
+
+#include "foundation/logfilesink.h"
+#include "foundation/logflusher.h"
+#include "foundation/logrule.h"
 
 struct zlog_category_t {
     std::string name;
@@ -24,14 +30,23 @@ constexpr const char* kPattern = "%Y-%m-%d %H:%M:%S.%e %l [%g:%# %!] %v";
 
 struct Rule {
     std::string category;
-    spdlog::level::level_enum level;
     spdlog::sink_ptr sink;
 };
 
-std::mutex gInitMutex;
-bool gInitialised = false;
-std::vector<Rule> gRules;
-std::vector<std::unique_ptr<zlog_category_t>> gCategories;
+// Never destroyed: threads may log, and the flusher flush, while the process ends.
+struct LogState {
+    std::mutex mutex;
+    bool initialised = false;
+    pid_t pid = 0;
+    std::vector<Rule> rules;
+    std::vector<std::unique_ptr<zlog_category_t>> categories;
+    LogFlusher* flusher = nullptr;
+};
+
+LogState& state() {
+    static LogState* instance = new LogState();
+    return *instance;
+}
 
 spdlog::level::level_enum toSpdlog(int level) {
     if (level <= ZLOG_LEVEL_DEBUG)
@@ -43,24 +58,6 @@ spdlog::level::level_enum toSpdlog(int level) {
     return spdlog::level::err;
 }
 
-bool parseLevel(const std::string& word, spdlog::level::level_enum& level) {
-    static const struct {
-        const char* name;
-        spdlog::level::level_enum level;
-    } kLevels[] = {
-        {"*", spdlog::level::trace},   {"DEBUG", spdlog::level::debug},
-        {"INFO", spdlog::level::info}, {"WARN", spdlog::level::warn},
-        {"ERROR", spdlog::level::err}, {"FATAL", spdlog::level::critical},
-    };
-    for (const auto& entry : kLevels) {
-        if (word == entry.name) {
-            level = entry.level;
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos)
@@ -69,61 +66,41 @@ std::string trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-spdlog::sink_ptr makeSink(const std::string& output) {
-    if (output == ">stdout")
-        return std::make_shared<spdlog::sinks::stdout_sink_mt>();
-    if (output == ">stderr")
-        return std::make_shared<spdlog::sinks::stderr_sink_mt>();
-    if (output.size() >= 2 && output.front() == '"') {
-        const auto close = output.find('"', 1);
-        if (close == std::string::npos)
-            return nullptr;
-        try {
-            return std::make_shared<spdlog::sinks::basic_file_sink_mt>(output.substr(1, close - 1));
-        } catch (const spdlog::spdlog_ex& e) {
-            fprintf(stderr, "zlog: %s\n", e.what());
-            return nullptr;
-        }
+spdlog::sink_ptr makeSink(const LogRule& rule, LogFlusher& flusher) {
+    switch (rule.output) {
+        case LogRule::Output::Stdout:
+            return std::make_shared<spdlog::sinks::stdout_sink_mt>();
+        case LogRule::Output::Stderr:
+            return std::make_shared<spdlog::sinks::stderr_sink_mt>();
+        case LogRule::Output::File:
+            break;
     }
-    return nullptr;
+    auto file = std::make_shared<LogFileSink>(rule, [&flusher] { flusher.wake(); });
+    if (!file->isOpen())
+        return nullptr;
+    return file;
 }
 
-// One rule line: `category.LEVEL output[; format]`; the format name is not used.
-bool parseRule(const std::string& line, std::vector<Rule>& rules) {
-    const auto space = line.find_first_of(" \t");
-    if (space == std::string::npos)
-        return false;
-    const std::string selector = line.substr(0, space);
-    const auto dot = selector.find('.');
-    if (dot == std::string::npos)
-        return false;
-
-    Rule rule;
-    rule.category = selector.substr(0, dot);
-    if (!parseLevel(selector.substr(dot + 1), rule.level))
-        return false;
-    std::string output = trim(line.substr(space));
-    output = trim(output.substr(0, output.find(';')));
-    rule.sink = makeSink(output);
-    if (!rule.sink)
-        return false;
-    rule.sink->set_level(rule.level);
-    rule.sink->set_pattern(kPattern);
-    rules.push_back(std::move(rule));
-    return true;
+// A process that ends by exit() writes out what its files gathered; a child forked from it
+// that exits does not write its copy of the parent's lines.
+void flushAtExit() {
+    if (getpid() == state().pid)
+        zlog_flush();
 }
 
 }  // namespace
 
 int zlog_init(const char* confpath) {
-    std::lock_guard<std::mutex> lock(gInitMutex);
-    if (gInitialised)
+    LogState& log = state();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    if (log.initialised)
         return -1;
     std::unique_ptr<FILE, int (*)(FILE*)> conf(fopen(confpath, "re"), fclose);
     if (!conf) {
         fprintf(stderr, "zlog: cannot read %s: %s\n", confpath, strerror(errno));
         return -1;
     }
+    auto flusher = std::make_unique<LogFlusher>(zlog_flush);
     std::vector<Rule> rules;
     bool inRules = false;
     char buffer[1024];
@@ -135,26 +112,47 @@ int zlog_init(const char* confpath) {
             inRules = line == "[rules]";
             continue;
         }
-        if (inRules && !parseRule(line, rules)) {
+        if (!inRules)
+            continue;
+        const auto rule = parseLogRule(line);
+        spdlog::sink_ptr sink = rule ? makeSink(*rule, *flusher) : nullptr;
+        if (!sink) {
             fprintf(stderr, "zlog: %s:%d: bad rule: %s\n", confpath, number, line.c_str());
             return -1;
         }
+        sink->set_level(rule->level);
+        sink->set_pattern(kPattern);
+        rules.push_back({rule->category, std::move(sink)});
     }
-    gRules = std::move(rules);
-    gInitialised = true;
+    log.rules = std::move(rules);
+    log.pid = getpid();
+    log.initialised = true;
+    // Never freed: its thread runs as long as the process.
+    log.flusher = flusher.release();
+    if (!log.flusher->start())
+        fprintf(stderr, "zlog: no flusher thread: lines wait for the next warning\n");
+    atexit(flushAtExit);
     return 0;
 }
 
+void zlog_flush() {
+    LogState& log = state();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    for (const auto& rule : log.rules)
+        rule.sink->flush();
+}
+
 zlog_category_t* zlog_get_category(const char* cname) {
-    std::lock_guard<std::mutex> lock(gInitMutex);
-    if (!gInitialised)
+    LogState& log = state();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    if (!log.initialised)
         return nullptr;
-    for (const auto& category : gCategories) {
+    for (const auto& category : log.categories) {
         if (category->name == cname)
             return category.get();
     }
     std::vector<spdlog::sink_ptr> sinks;
-    for (const auto& rule : gRules) {
+    for (const auto& rule : log.rules) {
         if (rule.category == cname || rule.category == "*")
             sinks.push_back(rule.sink);
     }
@@ -165,10 +163,8 @@ zlog_category_t* zlog_get_category(const char* cname) {
     category->name = cname;
     category->logger = std::make_shared<spdlog::logger>(cname, sinks.begin(), sinks.end());
     category->logger->set_level(spdlog::level::trace);
-    // Every line reaches its file at once: the process may end by reboot or _exit.
-    category->logger->flush_on(spdlog::level::trace);
-    gCategories.push_back(std::move(category));
-    return gCategories.back().get();
+    log.categories.push_back(std::move(category));
+    return log.categories.back().get();
 }
 
 void zlog(zlog_category_t* category, const char* file, size_t filelen, const char* func,

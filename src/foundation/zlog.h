@@ -3,8 +3,10 @@
 #include <cstddef>
 
 // The small part of zlog's interface the program uses, implemented over spdlog.
-// The configuration's [rules] section names, for each category, the least level
-// and the output ("path", >stdout or >stderr) of each rule.
+// The configuration's [rules] section names, for each category, the least level, the output
+// ("path", >stdout or >stderr) and a file's rotation of each rule (foundation/logrule.h).
+// Warnings and errors reach their file at once; the other lines within a flush period
+// (foundation/logfilesink.h).
 
 enum {
     ZLOG_LEVEL_DEBUG = 20,
@@ -17,6 +19,9 @@ struct zlog_category_t;
 
 // 0 on success, -1 when the file cannot be read or holds a rule that cannot be used.
 int zlog_init(const char* confpath);
+
+// Writes out the lines gathered so far: before the process ends by _exit.
+void zlog_flush();
 
 // The category, or null when zlog is not initialised or no rule names the category.
 zlog_category_t* zlog_get_category(const char* cname);

@@ -1,5 +1,6 @@
 """Black-box tests run inside a simulated board (sim/board --no-daemon): each test gets the
 board brought back to its template and starts ampcontrold itself."""
+import glob
 import json
 import os
 import re
@@ -16,6 +17,16 @@ from deadline import scaled
 REPO = os.environ["AMP_REPO"]
 CALL_LOG = "/board/calls.log"
 DAEMON_LOG = "/var/log/ampcontrold.log"
+LOG_CONF = "/root/velmor/log.conf"
+# A test's board asks for every level, the device's own file (sim/rootfs) for info and above.
+TEST_LOG_RULES = """[formats]
+simple = "%d.%ms %V [%f:%L %U] %m%n"
+
+[rules]
+default.* "/var/log/ampcontrold.log", 64MB * 2 ~ "/var/log/ampcontrold.log.#r"; simple
+"""
+# Lines below warning reach the log's file within this long of the daemon's clock.
+LOG_FLUSH_PERIOD = 0.2
 DAEMON_OUTPUT = "/var/log/ampcontrold.out"
 LOCAL_PORT = 1883
 KEY_FIFO = "/dev/input/event1"
@@ -43,6 +54,12 @@ def wait_for(predicate, timeout=10.0, interval=0.02, what="condition"):
     raise AssertionError(f"timed out after {timeout}s waiting for {what}")
 
 
+def clock_speed():
+    """The speed of the daemon's clock that AMP_CLOCK_SPEED in the environment sets."""
+    text = os.environ.get("AMP_CLOCK_SPEED", "")
+    return int(text) if text.isdigit() and 1 <= int(text) <= 1000 else 1
+
+
 class Board:
     def __init__(self):
         self.daemon = None
@@ -50,10 +67,13 @@ class Board:
         self._key_inode = None
         self._output_start = 0
         self._test_output_start = 0
+        self._clock_speed = 1
 
     def reset(self):
         self.stop()
         subprocess.run([f"{REPO}/sim/make-state", "--reset", "/board"], check=True)
+        with open(LOG_CONF, "w", encoding="ascii") as conf:
+            conf.write(TEST_LOG_RULES)
         # As a reboot: /tmp keeps nothing of the power manager's.
         if os.path.exists(POWER_METHOD_LOCK):
             os.remove(POWER_METHOD_LOCK)
@@ -74,14 +94,15 @@ class Board:
         unit in standby) has been carried out: the main loop waits for key events. A test that
         needs neither the unit on nor the power-on's end does not wait for it."""
         self._output_start = _size(DAEMON_OUTPUT)
-        decided = self.log().count(KEY_LOOP_READY)
+        decided = self.log_now().count(KEY_LOOP_READY)
+        self._clock_speed = clock_speed()
         # Standard output and error go to a file: a pipe nobody reads would block the daemon.
         with open(DAEMON_OUTPUT, "ab") as out:
             self.daemon = subprocess.Popen(["ampcontrold"], stdout=out, stderr=subprocess.STDOUT)
         if wait_ready or powered:
             wait_for(self._answers, what="ampcontrold on 127.0.0.1:1883")
         if powered:
-            wait_for(lambda: self.log().count(KEY_LOOP_READY) > decided, timeout=60,
+            wait_for(lambda: self.log_now().count(KEY_LOOP_READY) > decided, timeout=60,
                      what="the start-up power decision")
         return self.daemon
 
@@ -118,14 +139,32 @@ class Board:
         return self.daemon is not None and self.daemon.poll() is None
 
     def log(self):
-        try:
-            with open(DAEMON_LOG, encoding="utf-8", errors="replace") as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
+        """Everything the daemon has logged until now: a running daemon is given the time to
+        write out the lines it gathers."""
+        if self.alive():
+            time.sleep(LOG_FLUSH_PERIOD / self._clock_speed + scaled(0.15))
+        return self.log_now()
+
+    def log_now(self):
+        """The log's archives, the oldest first, then its file, as they are: for a wait on a
+        line to come."""
+        archives = {}
+        for path in glob.glob(DAEMON_LOG + ".*"):
+            number = path.rsplit(".", 1)[1]
+            if number.isdigit():
+                archives[int(number)] = path
+        text = ""
+        for path in [archives[n] for n in sorted(archives, reverse=True)] + [DAEMON_LOG]:
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text += f.read()
+            except FileNotFoundError:
+                pass
+        return text
 
     def wait_log(self, pattern, timeout=10.0):
-        return wait_for(lambda: re.search(pattern, self.log()), timeout, what=repr(pattern))
+        return wait_for(lambda: re.search(pattern, self.log_now()), timeout,
+                        what=repr(pattern))
 
     def calls(self):
         with open(CALL_LOG, encoding="utf-8") as f:

@@ -128,6 +128,8 @@ def test_user_name_and_password_in_one_packet(board, what, sent, answer, logged_
         assert client.read(len(answer)) == answer
         if logged_in:
             assert client.ask(b"\n") == UNKNOWN
+    # The outcome is logged at info, after the user name's line and the password's handling.
+    board.wait_log(r"telnet login (of|failed)")
     log = board.log()
     # The user name alone is logged: the password went with the next line, never with it.
     assert "usernmae: admin\n" in log

@@ -100,7 +100,7 @@ void HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
 }  // namespace
 
 void ApiCommand::ApiOutputSet(const std::string& argText) {
-    LOG_INFO("OUTPUT%s", PrintableText(argText).c_str());
+    LOG_DEBUG("OUTPUT%s", PrintableText(argText).c_str());
     // The output digit follows the command word directly: OUTPUT2 -20.
     if (argText.size() < 3) {
         reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
@@ -133,7 +133,7 @@ void ApiCommand::ApiOutputSet(const std::string& argText) {
 }
 
 void ApiCommand::ApiVolumeSet(const std::string& argText) {
-    LOG_INFO("VOL%s", PrintableText(argText).c_str());
+    LOG_DEBUG("VOL%s", PrintableText(argText).c_str());
     if (argText.size() < 3 || argText[1] != ' ' || argText[0] < '1' ||
         argText[0] > '0' + kAudioChannels) {
         reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());

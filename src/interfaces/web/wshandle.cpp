@@ -101,19 +101,19 @@ std::vector<std::string> WSHandle::TakeBroadcastMessages() {
 WebReply WSHandle::cmdhandler(const std::string& text, WebSession& session) {
     const JsonPtr reply(cJSON_CreateObject());
     if (!isHeartbeat(text))
-        LOG_INFO("receive web json msg: %s", maskSecrets(text).c_str());
+        LOG_DEBUG("receive web json msg: %s", maskSecrets(text).c_str());
     std::string type;
     try {
         const JsonPtr request(cJSON_ParseWithLength(text.data(), text.size()));
         if (!request) {
-            LOG_INFO("cJSON_Parse %s failed!!", maskSecrets(text).c_str());
+            LOG_DEBUG("cJSON_Parse %s failed!!", maskSecrets(text).c_str());
             const std::string answer = unreadable(reply.get());
             LOG_DEBUG("response: %s", maskSecrets(answer).c_str());
             return {answer, false};
         }
         const cJSON* typeItem = cJSON_GetObjectItem(request.get(), "type");
         if (!cJSON_IsString(typeItem)) {
-            LOG_INFO("exit 401");
+            LOG_DEBUG("exit 401");
             return {unreadable(reply.get()), false};
         }
         type = typeItem->valuestring;

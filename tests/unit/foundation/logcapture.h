@@ -10,19 +10,25 @@
 #include "foundation/logging.h"
 
 // The lines the program logs from the moment it is made. Sets up logging on first use, as the
-// daemon does at start (the board's configuration writes every level to kDaemonLog).
+// daemon does at start, with the board's configuration asking for every level in kDaemonLog
+// (the device's own asks for info and above).
 class LogCapture {
 public:
     static constexpr const char* kDaemonLog = "/var/log/ampcontrold.log";
+    static constexpr const char* kRules = "[rules]\ndefault.* \"/var/log/ampcontrold.log\"\n";
 
     LogCapture() {
-        if (!*GetLogCategory())
+        if (!*GetLogCategory()) {
+            std::ofstream(kLogConfPath) << kRules;
             InitLog(*GetLogCategory(), kLogConfPath);
+        }
+        zlog_flush();
         struct stat info {};
         start = stat(kDaemonLog, &info) == 0 ? info.st_size : 0;
     }
 
     std::string text() const {
+        zlog_flush();
         std::ifstream in(kDaemonLog, std::ios::binary);
         in.seekg(start);
         std::stringstream content;
