@@ -16,13 +16,6 @@ def hubprobe(command):
 
 
 def started(board):
-<<<<<<< HEAD
     """The settings database of a first start, made without the daemon (no power-on of its own
     begins before the test's)."""
     probe_load()
-=======
-    """Starts the daemon, waits until its start-up has run and stops it: a settings database."""
-    board.start()
-    wait_for(lambda: "init ok..." in board.log_now(), what="init ok")
-    board.stop()
->>>>>>> logging

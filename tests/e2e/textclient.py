@@ -192,15 +192,7 @@ def store_settings(board, table, **columns):
     without a database gets one from a first start."""
     board.stop()
     if not os.path.exists(DATABASE):
-<<<<<<< HEAD
         probe_load()
-=======
-        made = board.log().count("init_db end")
-        board.start()
-        wait_for(lambda: board.log_now().count("init_db end") > made, timeout=30,
-                 what="the settings database")
-        board.stop()
->>>>>>> logging
     with sqlite3.connect(DATABASE) as db:
         for column, value in columns.items():
             db.execute(f"UPDATE {table} SET {column} = ? WHERE id = 0", (value,))
