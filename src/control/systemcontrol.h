@@ -17,6 +17,7 @@
 #include "control/hubhardware.h"
 #include "control/outputgroupsetting.h"
 #include "control/outputhandle.h"
+#include "control/storedchange.h"
 #include "control/textannouncer.h"
 #include "control/usbupdatestate.h"
 #include "control/webnotifier.h"
@@ -175,12 +176,14 @@ public:
                          const std::string& phantom);
     // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type.
     int SaveInputSettings(int input);
-    // Crosspoints by masks (bit i input i, bit o mixer output o); memory and DSP only. A gain
-    // is -60..10 dB: 0, or -1 when refused.
+    // Crosspoints by masks (bit i input i, bit o mixer output o), stored in one store, then
+    // to the DSP. A gain is -60..10 dB: 0, or -1 when refused or not stored (nothing changed).
     int SetMixerGain(int inputMask, int outputMask, float dB);
     int SetMixerMute(int inputMask, int outputMask, int mute);
+    // 0, or -1 when not stored.
     int SaveMixerSettings(int input, int mixerOutput);
-    // Mixer output pair 0, 1 or 2: even outputs take inputs 0, 2, 4, odd ones 1, 3, 5. 0.
+    // Mixer output pair 0, 1 or 2: even outputs take inputs 0, 2, 4, odd ones 1, 3, 5, in one
+    // store. 0, or -1 when not stored.
     int SetMixerDefault(int pair);
     // A copy of one crosspoint's text; empty outside 0..5.
     std::string GetMixerGain(int input, int mixerOutput);
@@ -223,42 +226,57 @@ public:
     int OutputAdjustmentsInit();
 
     // Volume and the VolC accessory (systemcontrol_volume.cpp).
-    // -108.52..0 dB: 0, or -1 when refused.
+    // -108.52..0 dB: 0, -1 when refused, kNotStored when not stored (nothing changed).
     int SetOutputVolume(int output, float dB);
-    // The amplifier volume step, clamped to 0..100; step 0 mutes. 0.
+    // The same for each output of the list, in one store.
+    int SetOutputVolume(const std::vector<int>& outputs, float dB);
+    // The volume of each output of the list and its unmute, in one store: as SetOutputVolume.
+    int SetOutputVolumeUnmuted(const std::vector<int>& outputs, float dB);
+    // The amplifier volume step, clamped to 0..100; step 0 mutes. 0, or -1 when the mute was
+    // not stored (nothing changed).
     int SetSystemVolume(int step);
     // The same for the VolC knob: announced on the text connections, never stored. 0.
     int SetSystemVolumeByVolc(int step);
     void RestoreSystemVolumeAfterVolcRemoval();
     // The nearest step of the volume table; a tie goes to the lower step.
     static int FindVolumeStep(float dB);
-    // 1, or 0 for an output outside 0..5.
+    // 1, or 0 for an output outside 0..5 or when not stored.
     int SetOtherOutputMute(int output, int mute);
-    // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, or 0 when refused.
+    // The same for each output of the list, in one store.
+    int SetOtherOutputMute(const std::vector<int>& outputs, int mute);
+    // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, or 0 when refused
+    // or not stored.
     int SetOtherOutputMode(int output, const std::string& mode);
 
     // Standby, trigger and power (systemcontrol_power.cpp).
     int TriggerInputActive();
     int TriggerStandbyActive();
     int TriggerMuteActive();
+    // Each setter stores every value it changes in one store; -1 (unless said otherwise) when
+    // that store failed, and then nothing changed, neither the records nor the unit.
     // "no", "NO", "nc" or "NC", stored in lower case; others are ignored. 0.
     int SetTriggerMode(const std::string& mode);
     // 1 changed, 0 refused or unchanged.
     int SetTriggerOperation(const std::string& operation);
+    // 0.
     int SetTrigger(const std::string& value);
-    // "enabled" or "disabled": 0, or -1 refused or unchanged.
+    // "enabled" or "disabled": 0, -1 refused or unchanged, kNotStored.
     int SetNetworkStandby(const std::string& value);
     int SetLowPowerStandby(const std::string& value);
     // Minutes (the leading whole number): 0, or -1 for a text that is no number.
     int SetNetworkStandbyTime(const std::string& minutes);
     int SetLowPowerStandbyTime(const std::string& minutes);
+    // 0.
     int SetAutoStandby(const std::string& value);
     // 0..240 minutes: 1 changed, 0 otherwise.
     int SetAutoStandbyTime(const std::string& minutes);
+    // 0.
     int SetAudioSignalDetect(const std::string& value);
     int SetAudioSignalDetectLevel(const std::string& level);
     int SetStandbyApiPwctrl(const std::string& value);
     int SetStandbyApiMode(const std::string& mode);
+    // What a setter whose other failures are -1 returns when its store failed.
+    static constexpr int kNotStored = -2;
     std::string GetStandbyApiMode();
     // Nonzero powers on, 0 off, on the calling thread: the sequence's result.
     int powerControlInterface(int on);
@@ -384,8 +402,6 @@ private:
     int restoreInto(int stored, const Record& section, Record& record);
     template <class Record>
     int restoreInto(int stored, const std::vector<Record>& section, std::vector<Record>& records);
-    // stbymode after a trigger change: "Net", "Eco" or "Off" by the standby values.
-    void storeStandbyModeByPolicy();
     // Stop, then start the auto-standby countdown.
     void rearmAutoStandby();
 
@@ -400,8 +416,16 @@ private:
     void endInputMuteCycle();
     int setMixerGainLocked(int inputMask, int outputMask, float dB);
     int setMixerMuteLocked(int inputMask, int outputMask, int mute);
-    int setOutputVolumeLocked(int output, float dB);
-    int setOtherOutputMuteLocked(int output, int mute);
+    // The crosspoints of the masks whose number differs from the text's, into the change.
+    void addCrosspoints(StoredChange& change, std::vector<std::string> MixerSetting::*list,
+                        int inputMask, int outputMask, const std::string& text);
+    // The volume to the DSP while it is ready.
+    void setOutputVolumeLocked(int output, float dB);
+    // The outputs' mute columns, stored, then to the DSP: false when not stored.
+    bool setOtherOutputMuteLocked(const std::vector<int>& outputs, int mute);
+    bool storeOutputMutes(const std::vector<int>& outputs, int mute);
+    void addOutputMute(StoredChange& change, int output, int mute);
+    void writeOutputMuteLocked(int output, int mute);
     int setOutputAttenuatorLocked(int output, float dB);
     int setOutputAttenuatorMuteLocked(int output, int mute);
     // The output's stored level to the DSP with the mute, or muted while the device mute holds.
@@ -435,19 +459,13 @@ private:
 template <class Record>
 bool SystemControl::storeSetting(Record& record, std::string Record::*field,
                                  const std::string& value) {
-    if (!Sqlite3Base::GetInstance().updateField(field, 0, value))
-        return false;
-    withRecords([&] { record.*field = value; });
-    return true;
+    return StoredChange().set(record, field, value).commit(recordsMutex);
 }
 
 template <class Record>
 bool SystemControl::storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
                                  const std::string& value) {
-    if (!Sqlite3Base::GetInstance().updateField(field, row, value))
-        return false;
-    withRecords([&] { records[static_cast<size_t>(row)].*field = value; });
-    return true;
+    return StoredChange().set(records, row, field, value).commit(recordsMutex);
 }
 
 template <class Load, class... Records>

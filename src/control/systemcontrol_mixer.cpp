@@ -37,21 +37,12 @@ int SystemControl::setMixerGainLocked(int inputMask, int outputMask, float dB) {
         LOG_ERROR("mixer gain %f refused: not within -60..10 dB", dB);
         return -1;
     }
+    StoredChange change;
+    addCrosspoints(change, &MixerSetting::gain_in, inputMask, outputMask, decimalText(dB));
+    if (!change.commit(recordsMutex))
+        return -1;
     if (OutputHandle* dsp = readyDsp())
         dsp->SetMatrixGain(inputMask, outputMask, dB);
-    const std::string text = decimalText(dB);
-    withRecords([&] {
-        for (int output = 0; output < kInputCount; ++output) {
-            for (int input = 0; input < kInputCount; ++input) {
-                if (!selected(outputMask, output) || !selected(inputMask, input))
-                    continue;
-                std::string& stored = mixers[output].gain_in[input];
-                float present = 0;
-                if (!parseDecimal(stored, present) || present != dB)
-                    stored = text;
-            }
-        }
-    });
     return 0;
 }
 
@@ -61,22 +52,31 @@ int SystemControl::SetMixerMute(int inputMask, int outputMask, int mute) {
 }
 
 int SystemControl::setMixerMuteLocked(int inputMask, int outputMask, int mute) {
+    StoredChange change;
+    addCrosspoints(change, &MixerSetting::mute_in, inputMask, outputMask, std::to_string(mute));
+    if (!change.commit(recordsMutex))
+        return -1;
     if (OutputHandle* dsp = readyDsp())
         dsp->SetMatrixMute(inputMask, outputMask, mute);
-    const std::string text = std::to_string(mute);
-    withRecords([&] {
-        for (int output = 0; output < kInputCount; ++output) {
-            for (int input = 0; input < kInputCount; ++input) {
-                if (!selected(outputMask, output) || !selected(inputMask, input))
-                    continue;
-                std::string& stored = mixers[output].mute_in[input];
-                int present = 0;
-                if (!parseLeadingInt(stored, present) || present != mute)
-                    stored = text;
-            }
-        }
-    });
     return 0;
+}
+
+void SystemControl::addCrosspoints(StoredChange& change,
+                                   std::vector<std::string> MixerSetting::*list, int inputMask,
+                                   int outputMask, const std::string& text) {
+    float wanted = 0;
+    const bool number = parseDecimal(text, wanted);
+    for (int output = 0; output < kInputCount; ++output) {
+        for (int input = 0; input < kInputCount; ++input) {
+            if (!selected(outputMask, output) || !selected(inputMask, input))
+                continue;
+            // A crosspoint that holds the same number keeps its text.
+            const std::string stored = withRecords([&] { return (mixers[output].*list)[input]; });
+            float present = 0;
+            if (!number || !parseDecimal(stored, present) || present != wanted)
+                change.set(mixers, output, list, static_cast<size_t>(input), text);
+        }
+    }
 }
 
 int SystemControl::SaveMixerSettings(int input, int mixerOutput) {
@@ -85,24 +85,32 @@ int SystemControl::SaveMixerSettings(int input, int mixerOutput) {
     std::lock_guard<std::mutex> lock(settingsMutex);
     const size_t entry = static_cast<size_t>(input);
     const RecordTable<MixerSetting>& table = recordTable<MixerSetting>();
-    saveSettings(
+    const bool stored = saveSettings(
         mixers, mixerOutput,
         {table.find(&MixerSetting::gain_in, entry), table.find(&MixerSetting::mute_in, entry)});
-    return 0;
+    return stored ? 0 : -1;
 }
 
 int SystemControl::SetMixerDefault(int pair) {
     if (pair >= 0 && pair < kMixerPairs) {
-        const int even = 2 * pair;
-        const int odd = even + 1;
-        SetMixerMute(kEvenInputs, 1 << even, 0);
-        SetMixerMute(kOddInputs, 1 << odd, 0);
-        SetMixerMute(kEvenInputs, 1 << odd, 1);
-        SetMixerMute(kOddInputs, 1 << even, 1);
-        SetMixerGain(kAllInputs, (1 << even) | (1 << odd), 0.0f);
-        for (int input = 0; input < kInputCount; ++input) {
-            SaveMixerSettings(input, even);
-            SaveMixerSettings(input, odd);
+        const int even = 1 << (2 * pair);
+        const int odd = even << 1;
+        // The whole pair's default in one store: each output hears its own side.
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        StoredChange change;
+        addCrosspoints(change, &MixerSetting::mute_in, kEvenInputs, even, "0");
+        addCrosspoints(change, &MixerSetting::mute_in, kOddInputs, odd, "0");
+        addCrosspoints(change, &MixerSetting::mute_in, kEvenInputs, odd, "1");
+        addCrosspoints(change, &MixerSetting::mute_in, kOddInputs, even, "1");
+        addCrosspoints(change, &MixerSetting::gain_in, kAllInputs, even | odd, decimalText(0.0f));
+        if (!change.commit(recordsMutex))
+            return -1;
+        if (OutputHandle* dsp = readyDsp()) {
+            dsp->SetMatrixMute(kEvenInputs, even, 0);
+            dsp->SetMatrixMute(kOddInputs, odd, 0);
+            dsp->SetMatrixMute(kEvenInputs, odd, 1);
+            dsp->SetMatrixMute(kOddInputs, even, 1);
+            dsp->SetMatrixGain(kAllInputs, even | odd, 0.0f);
         }
     }
     LOG_DEBUG("Load Default Mixer Config");

@@ -29,16 +29,40 @@ bool isStandbyOperation(const std::string& operation) {
     return operation == "network_standby" || operation == "low_power_standby";
 }
 
-}  // namespace
-
-void SystemControl::storeStandbyModeByPolicy() {
-    const std::string mode = withRecords([this] {
-        if (standby.network_standby == "enabled")
+// The standby values a policy change leaves, and their fields in the change that stores them.
+class StandbyChange {
+public:
+    StandbyChange(StoredChange& change, StandbySetting& standby, const StandbySetting& present)
+        : change_(change), standby_(standby), next_(present) {}
+    void set(std::string StandbySetting::*field, const char* value) {
+        next_.*field = value;
+        change_.set(standby_, field, value);
+    }
+    const StandbySetting& next() const { return next_; }
+    // stbymode by the standby values: "Net", "Eco" or "Off".
+    const char* mode() const {
+        if (next_.network_standby == "enabled")
             return "Net";
-        return standby.low_power_standby == "enabled" ? "Eco" : "Off";
-    });
-    storeSetting(standbyApi, &StandbyApiSetting::stbymode, mode);
+        return next_.low_power_standby == "enabled" ? "Eco" : "Off";
+    }
+
+private:
+    StoredChange& change_;
+    StandbySetting& standby_;
+    StandbySetting next_;
+};
+
+// What a trigger that puts the unit into low-power standby sets: that standby alone, and the
+// auto-standby countdown with its time.
+void addLowPowerTrigger(SystemSetting& system, StoredChange& change, StandbyChange& next) {
+    next.set(&StandbySetting::low_power_standby, "enabled");
+    next.set(&StandbySetting::network_standby, "disabled");
+    next.set(&StandbySetting::audio_signal_detect, "disabled");
+    change.set(system, &SystemSetting::autostandby, "enabled")
+        .set(system, &SystemSetting::autostandby_time, next.next().low_power_standby_time);
 }
+
+}  // namespace
 
 void SystemControl::rearmAutoStandby() {
     hardware->StopAutoStandbyTimer();
@@ -72,8 +96,7 @@ int SystemControl::SetTriggerMode(const std::string& mode) {
         return 0;
     std::lock_guard<std::mutex> lock(policyMutex);
     LOG_INFO("set trigger mode : %s", mode.c_str());
-    storeSetting(system, &SystemSetting::trigger_mode, Tools::ToLower(mode));
-    return 0;
+    return storeSetting(system, &SystemSetting::trigger_mode, Tools::ToLower(mode)) ? 0 : -1;
 }
 
 int SystemControl::SetTriggerOperation(const std::string& operation) {
@@ -84,21 +107,20 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
     if (operation == old)
         return 0;
     LOG_INFO("set trigger operation : %s", operation.c_str());
-    storeSetting(system, &SystemSetting::trigger_operation, operation);
-
+    StoredChange change;
+    StandbyChange next(change, standby, withRecords([this] { return standby; }));
+    change.set(system, &SystemSetting::trigger_operation, operation);
     if (old == "low_power_standby") {
-        storeSetting(standby, &StandbySetting::low_power_standby, "disabled");
-        storeSetting(system, &SystemSetting::autostandby, "disabled");
+        next.set(&StandbySetting::low_power_standby, "disabled");
+        change.set(system, &SystemSetting::autostandby, "disabled");
     }
-    if (operation == "low_power_standby") {
-        const std::string time = withRecords([this] { return standby.low_power_standby_time; });
-        storeSetting(standby, &StandbySetting::low_power_standby, "enabled");
-        storeSetting(standby, &StandbySetting::network_standby, "disabled");
-        storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
-        storeSetting(system, &SystemSetting::autostandby, "enabled");
-        storeSetting(system, &SystemSetting::autostandby_time, time);
+    if (operation == "low_power_standby")
+        addLowPowerTrigger(system, change, next);
+    change.set(standbyApi, &StandbyApiSetting::stbymode, next.mode());
+    if (!change.commit(recordsMutex))
+        return -1;
+    if (operation == "low_power_standby")
         rearmAutoStandby();
-    }
 
     // The trigger itself need not be on: an active input acts on the new operation at once.
     if (TriggerInputActive()) {
@@ -113,7 +135,6 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
             hardware->SetDeviceMuteStatus(1);
         }
     }
-    storeStandbyModeByPolicy();
     return 1;
 }
 
@@ -122,19 +143,27 @@ int SystemControl::SetTrigger(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
     if (withRecords([&] { return system.trigger == value; }))
         return 0;
-    storeSetting(system, &SystemSetting::trigger, value);
     const std::string operation = withRecords([this] { return system.trigger_operation; });
+    StoredChange change;
+    StandbyChange next(change, standby, withRecords([this] { return standby; }));
+    change.set(system, &SystemSetting::trigger, value);
+    const bool lowPowerOn = value == "on" && operation == "low_power_standby";
+    bool autoStandbyOff = false;
+    if (lowPowerOn) {
+        addLowPowerTrigger(system, change, next);
+    } else if (value == "off") {
+        next.set(&StandbySetting::low_power_standby, "disabled");
+        autoStandbyOff = next.next().network_standby == "disabled";
+        if (autoStandbyOff)
+            change.set(system, &SystemSetting::autostandby, "disabled");
+    }
+    change.set(standbyApi, &StandbyApiSetting::stbymode, next.mode());
+    if (!change.commit(recordsMutex))
+        return -1;
 
     if (value == "on") {
-        if (operation == "low_power_standby") {
-            const std::string time = withRecords([this] { return standby.low_power_standby_time; });
-            storeSetting(standby, &StandbySetting::low_power_standby, "enabled");
-            storeSetting(standby, &StandbySetting::network_standby, "disabled");
-            storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
-            storeSetting(system, &SystemSetting::autostandby, "enabled");
-            storeSetting(system, &SystemSetting::autostandby_time, time);
+        if (lowPowerOn)
             rearmAutoStandby();
-        }
         const bool active = TriggerInputActive();
         if (active && hardware->IsPowerOn()) {
             if (operation == "network_standby") {
@@ -161,11 +190,8 @@ int SystemControl::SetTrigger(const std::string& value) {
         LOG_DEBUG("standbyInfo.networkStandby: %s",
                   withRecords([this] { return standby.network_standby; }).c_str());
     } else if (value == "off") {
-        storeSetting(standby, &StandbySetting::low_power_standby, "disabled");
-        if (withRecords([this] { return standby.network_standby == "disabled"; })) {
-            storeSetting(system, &SystemSetting::autostandby, "disabled");
+        if (autoStandbyOff)
             hardware->StopAutoStandbyTimer();
-        }
         if (operation == "network_standby" && !hardware->IsPowerOn()) {
             LOG_INFO(
                 "trigger is set to disabled, and operation is network or lowpower standby, will "
@@ -175,7 +201,6 @@ int SystemControl::SetTrigger(const std::string& value) {
             hardware->SetDeviceMuteStatus(0);
         }
     }
-    storeStandbyModeByPolicy();
     return 0;
 }
 
@@ -186,19 +211,23 @@ int SystemControl::SetNetworkStandby(const std::string& value) {
     if (withRecords([&] { return standby.network_standby == value; }))
         return -1;
     const bool enable = value == "enabled";
-    storeSetting(standbyApi, &StandbyApiSetting::stbymode, enable ? "Net" : "Off");
-    if (enable) {
-        storeSetting(standby, &StandbySetting::low_power_standby, "disabled");
-        if (withRecords([this] {
-                return system.trigger == "on" && system.trigger_operation == "low_power_standby";
-            }))
-            storeSetting(system, &SystemSetting::trigger, "off");
-    }
-    storeSetting(standby, &StandbySetting::network_standby, value);
-    storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
+    StoredChange change;
+    change.set(standbyApi, &StandbyApiSetting::stbymode, enable ? "Net" : "Off");
+    const bool triggerOff =
+        enable && withRecords([this] {
+            return system.trigger == "on" && system.trigger_operation == "low_power_standby";
+        });
+    if (enable)
+        change.set(standby, &StandbySetting::low_power_standby, "disabled");
+    if (triggerOff)
+        change.set(system, &SystemSetting::trigger, "off");
     const std::string time = withRecords([this] { return standby.network_standby_time; });
-    storeSetting(system, &SystemSetting::autostandby, value);
-    storeSetting(system, &SystemSetting::autostandby_time, time);
+    change.set(standby, &StandbySetting::network_standby, value)
+        .set(standby, &StandbySetting::audio_signal_detect, "disabled")
+        .set(system, &SystemSetting::autostandby, value)
+        .set(system, &SystemSetting::autostandby_time, time);
+    if (!change.commit(recordsMutex))
+        return kNotStored;
     LOG_DEBUG("autoStandby: %s, autoStandbyTime: %s", value.c_str(), time.c_str());
 
     hardware->StopAutoStandbyTimer();
@@ -216,19 +245,22 @@ int SystemControl::SetLowPowerStandby(const std::string& value) {
     if (withRecords([&] { return standby.low_power_standby == value; }))
         return -1;
     const bool enable = value == "enabled";
-    storeSetting(standbyApi, &StandbyApiSetting::stbymode, enable ? "Eco" : "Off");
-    storeSetting(standby, &StandbySetting::low_power_standby, value);
     const std::string time = withRecords([this] { return standby.low_power_standby_time; });
-    storeSetting(system, &SystemSetting::autostandby, value);
-    storeSetting(system, &SystemSetting::autostandby_time, time);
-    if (!enable) {
-        storeSetting(system, &SystemSetting::trigger, "off");
-        return 0;
+    StoredChange change;
+    change.set(standbyApi, &StandbyApiSetting::stbymode, enable ? "Eco" : "Off")
+        .set(standby, &StandbySetting::low_power_standby, value)
+        .set(system, &SystemSetting::autostandby, value)
+        .set(system, &SystemSetting::autostandby_time, time)
+        .set(system, &SystemSetting::trigger, enable ? "on" : "off");
+    if (enable) {
+        change.set(standby, &StandbySetting::network_standby, "disabled")
+            .set(standby, &StandbySetting::audio_signal_detect, "disabled")
+            .set(system, &SystemSetting::trigger_operation, "low_power_standby");
     }
-    storeSetting(standby, &StandbySetting::network_standby, "disabled");
-    storeSetting(standby, &StandbySetting::audio_signal_detect, "disabled");
-    storeSetting(system, &SystemSetting::trigger, "on");
-    storeSetting(system, &SystemSetting::trigger_operation, "low_power_standby");
+    if (!change.commit(recordsMutex))
+        return kNotStored;
+    if (!enable)
+        return 0;
 
     const bool active = TriggerInputActive();
     const bool powered = hardware->IsPowerOn();
@@ -249,7 +281,8 @@ int SystemControl::SetNetworkStandbyTime(const std::string& minutes) {
     if (!isMinutes("SetNetworkStandbyTime", minutes))
         return -1;
     std::lock_guard<std::mutex> lock(policyMutex);
-    storeSetting(standby, &StandbySetting::network_standby_time, minutes);
+    if (!storeSetting(standby, &StandbySetting::network_standby_time, minutes))
+        return -1;
     // The running countdown takes the new length; the stored autostandby_time stays.
     const bool enabled = withRecords([&] {
         if (standby.network_standby != "enabled")
@@ -267,7 +300,8 @@ int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
     if (!isMinutes("SetLowPowerStandbyTime", minutes))
         return -1;
     std::lock_guard<std::mutex> lock(policyMutex);
-    storeSetting(standby, &StandbySetting::low_power_standby_time, minutes);
+    if (!storeSetting(standby, &StandbySetting::low_power_standby_time, minutes))
+        return -1;
     const bool enabled = withRecords([&] {
         if (standby.low_power_standby != "enabled")
             return false;
@@ -281,9 +315,9 @@ int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
 
 int SystemControl::SetAutoStandby(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
-    withRecords([&] { system.autostandby = value; });
+    if (!storeSetting(system, &SystemSetting::autostandby, value))
+        return -1;
     hardware->configChanged(PolicyChange::kAutoStandby, "");
-    Sqlite3Base::GetInstance().updateField(&SystemSetting::autostandby, 0, value);
     return 0;
 }
 
@@ -301,36 +335,34 @@ int SystemControl::SetAutoStandbyTime(const std::string& minutes) {
         LOG_DEBUG("held autostandby_time \"%s\" is not a number", current.c_str());
     if (wanted < 0 || wanted > kMaxAutoStandbyMinutes || (presentRead && wanted == present))
         return 0;
-    withRecords([&] { system.autostandby_time = minutes; });
+    if (!storeSetting(system, &SystemSetting::autostandby_time, minutes))
+        return -1;
     hardware->configChanged(PolicyChange::kAutoStandby, "");
-    Sqlite3Base::GetInstance().updateField(&SystemSetting::autostandby_time, 0, minutes);
     return 1;
 }
 
 int SystemControl::SetAudioSignalDetect(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
-    storeSetting(standby, &StandbySetting::audio_signal_detect, value);
+    StoredChange change;
+    change.set(standby, &StandbySetting::audio_signal_detect, value);
     if (value == "enabled" && withRecords([this] {
             return system.trigger == "on" && system.trigger_operation == "low_power_standby";
         }))
-        storeSetting(system, &SystemSetting::trigger, "off");
-    return 0;
+        change.set(system, &SystemSetting::trigger, "off");
+    return change.commit(recordsMutex) ? 0 : -1;
 }
 
 int SystemControl::SetAudioSignalDetectLevel(const std::string& level) {
     LOG_INFO("set audio signal detect level : %s", level.c_str());
-    storeSetting(system, &SystemSetting::audio_signal_detect_level, level);
-    return 0;
+    return storeSetting(system, &SystemSetting::audio_signal_detect_level, level) ? 0 : -1;
 }
 
 int SystemControl::SetStandbyApiPwctrl(const std::string& value) {
-    storeSetting(standbyApi, &StandbyApiSetting::pwctrl, value);
-    return 0;
+    return storeSetting(standbyApi, &StandbyApiSetting::pwctrl, value) ? 0 : -1;
 }
 
 int SystemControl::SetStandbyApiMode(const std::string& mode) {
-    storeSetting(standbyApi, &StandbyApiSetting::stbymode, mode);
-    return 0;
+    return storeSetting(standbyApi, &StandbyApiSetting::stbymode, mode) ? 0 : -1;
 }
 
 std::string SystemControl::GetStandbyApiMode() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 
 #include "control/constants.h"
@@ -47,55 +48,114 @@ int SystemControl::FindVolumeStep(float dB) {
 }
 
 int SystemControl::SetOutputVolume(int output, float dB) {
-    if (!validOutput(output) || !inRange(dB, kVolumeTable[0], 0.0f))
+    return SetOutputVolume(std::vector<int>{output}, dB);
+}
+
+int SystemControl::SetOutputVolume(const std::vector<int>& targets, float dB) {
+    if (!inRange(dB, kVolumeTable[0], 0.0f) ||
+        !std::all_of(targets.begin(), targets.end(), validOutput))
         return -1;
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        setOutputVolumeLocked(output, dB);
+        StoredChange change;
+        for (const int output : targets)
+            change.set(otherOutputs, output, &OtherOutputSetting::output_gain, decimalText(dB));
+        if (!change.commit(recordsMutex))
+            return kNotStored;
+        for (const int output : targets)
+            setOutputVolumeLocked(output, dB);
     }
-    notifyWebPageInfo(UpdateWebPageType, "system_settings");
-    LOG_DEBUG("change channel[%d] volume to %f", output, dB);
+    for (const int output : targets) {
+        notifyWebPageInfo(UpdateWebPageType, "system_settings");
+        LOG_DEBUG("change channel[%d] volume to %f", output, dB);
+    }
     return 0;
 }
 
-int SystemControl::setOutputVolumeLocked(int output, float dB) {
+int SystemControl::SetOutputVolumeUnmuted(const std::vector<int>& targets, float dB) {
+    if (!inRange(dB, kVolumeTable[0], 0.0f) ||
+        !std::all_of(targets.begin(), targets.end(), validOutput))
+        return -1;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        StoredChange change;
+        for (const int output : targets) {
+            change.set(otherOutputs, output, &OtherOutputSetting::output_gain, decimalText(dB));
+            addOutputMute(change, output, 0);
+        }
+        if (!change.commit(recordsMutex))
+            return kNotStored;
+        for (const int output : targets)
+            setOutputVolumeLocked(output, dB);
+        for (const int output : targets)
+            writeOutputMuteLocked(output, 0);
+    }
+    for (const int output : targets) {
+        notifyWebPageInfo(UpdateWebPageType, "system_settings");
+        LOG_DEBUG("change channel[%d] volume to %f", output, dB);
+    }
+    return 0;
+}
+
+void SystemControl::setOutputVolumeLocked(int output, float dB) {
     if (OutputHandle* dsp = readyDsp()) {
         LOG_INFO("Set Output%d Volume:%.2f", output + 1, dB);
         dsp->SetChannelVolume(output, dB);
     }
-    storeSetting(otherOutputs, output, &OtherOutputSetting::output_gain, decimalText(dB));
-    return 0;
 }
 
 int SystemControl::SetOtherOutputMute(int output, int mute) {
-    if (!validOutput(output))
-        return 0;
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    return setOtherOutputMuteLocked(output, mute);
+    return SetOtherOutputMute(std::vector<int>{output}, mute);
 }
 
-int SystemControl::setOtherOutputMuteLocked(int output, int mute) {
+int SystemControl::SetOtherOutputMute(const std::vector<int>& targets, int mute) {
+    if (!std::all_of(targets.begin(), targets.end(), validOutput))
+        return 0;
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return setOtherOutputMuteLocked(targets, mute) ? 1 : 0;
+}
+
+void SystemControl::addOutputMute(StoredChange& change, int output, int mute) {
     // One DSP word is both the output mute and the attenuator mute; atte_mute keeps it for
     // the DSP, output_mute for what the output commands and the web page show after a restart.
     const std::string text = mute ? "mute" : "unmute";
-    storeSetting(outputs, output, &OutputSetting::atte_mute, text);
-    storeSetting(otherOutputs, output, &OtherOutputSetting::output_mute, text);
+    change.set(outputs, output, &OutputSetting::atte_mute, text);
+    change.set(otherOutputs, output, &OtherOutputSetting::output_mute, text);
+}
+
+void SystemControl::writeOutputMuteLocked(int output, int mute) {
     if (OutputHandle* dsp = readyDsp())
         dsp->SetOutputMute(output, mute || deviceMute ? 1 : 0);
-    return 1;
+}
+
+bool SystemControl::setOtherOutputMuteLocked(const std::vector<int>& targets, int mute) {
+    if (!storeOutputMutes(targets, mute))
+        return false;
+    for (const int output : targets)
+        writeOutputMuteLocked(output, mute);
+    return true;
+}
+
+bool SystemControl::storeOutputMutes(const std::vector<int>& targets, int mute) {
+    StoredChange change;
+    for (const int output : targets)
+        addOutputMute(change, output, mute);
+    return change.commit(recordsMutex);
 }
 
 int SystemControl::SetOtherOutputMode(int output, const std::string& mode) {
     if (!validOutput(output) || (mode != "stereo" && mode != "mono"))
         return 0;
     const int even = output & ~1;
-    storeSetting(otherOutputs, even, &OtherOutputSetting::output_mode, mode);
-    storeSetting(otherOutputs, even + 1, &OtherOutputSetting::output_mode, mode);
-    return 1;
+    StoredChange change;
+    change.set(otherOutputs, even, &OtherOutputSetting::output_mode, mode)
+        .set(otherOutputs, even + 1, &OtherOutputSetting::output_mode, mode);
+    return change.commit(recordsMutex) ? 1 : 0;
 }
 
 int SystemControl::SetSystemVolume(int step) {
     step = std::clamp(step, 0, kMaxVolumeStep);
+    const std::vector<int> ampOutputs(std::begin(kAmpOutputs), std::end(kAmpOutputs));
     const std::string stepText = std::to_string(step);
     const bool triggerMute =
         withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
@@ -107,17 +167,21 @@ int SystemControl::SetSystemVolume(int step) {
             if (dsp)
                 dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
         } else if (step > 0) {
+            if (!storeOutputMutes(ampOutputs, 0))
+                return -1;
             hardware->setAmpOutputMute(0);
             hardware->SetLedState(kMuteLedSlot, 0);
-            for (const int output : kAmpOutputs)
-                setOtherOutputMuteLocked(output, 0);
+            for (const int output : ampOutputs)
+                writeOutputMuteLocked(output, 0);
             withRecords([this] { outputGroups[0].output_mute = "off"; });
             if (dsp)
                 dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
         } else {
+            if (!storeOutputMutes(ampOutputs, 1))
+                return -1;
             hardware->setAmpOutputMute(1);
-            for (const int output : kAmpOutputs)
-                setOtherOutputMuteLocked(output, 1);
+            for (const int output : ampOutputs)
+                writeOutputMuteLocked(output, 1);
             hardware->SetLedState(kMuteLedSlot, 1);
             withRecords([this] { outputGroups[0].output_mute = "on"; });
         }
@@ -220,7 +284,7 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
     if (triggerMute) {
         LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: trigger Mute operation");
         for (const int output : kAmpOutputs)
-            SetOutputVolume(output, gains[output]);
+            SetOutputVolume(std::vector<int>{output}, gains[output]);
     } else {
         std::lock_guard<std::mutex> lock(settingsMutex);
         const int mute = step > 0 ? 0 : 1;

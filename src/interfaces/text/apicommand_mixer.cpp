@@ -48,9 +48,16 @@ void muteLine(ApiCommand& command, const Crosspoint& point) {
     command.reply("MixerMute O%d I%d %d\r\n", point.output, point.input, mute == "1" ? 1 : 0);
 }
 
-void setMute(ApiCommand& command, const Crosspoint& point, int mute) {
-    SystemControl::getInstance().SetMixerMute(point.inputMask(), point.outputMask(), mute);
+// False when the mute was not stored.
+bool setMute(ApiCommand& command, const Crosspoint& point, int mute) {
+    if (SystemControl::getInstance().SetMixerMute(point.inputMask(), point.outputMask(), mute) != 0)
+        return false;
     command.replyAndBroadcast("MixerMute O%d I%d %d\r\n", point.output, point.input, mute);
+    return true;
+}
+
+void refused(ApiCommand& command, const std::string& argText) {
+    command.reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
 }
 
 }  // namespace
@@ -92,7 +99,8 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
     float gain = 0;
     if (args.decimal("gain", gain) == Number::Valid) {
         if (gain >= kMinMixerGainDb && gain <= kMaxMixerGainDb) {
-            hub.SetMixerGain(point.inputMask(), point.outputMask(), gain);
+            if (hub.SetMixerGain(point.inputMask(), point.outputMask(), gain) != 0)
+                return refused(*this, argText);
             replyAndBroadcast("MixerGain O%d I%d %s\r\n", point.output, point.input,
                               args.value("gain").c_str());
             changed = true;
@@ -100,11 +108,9 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
             reply("Gain %3.0f Out of Range:-60~10 dB\r\n", gain);
         }
     }
-    if (args.has("unmute")) {
-        setMute(*this, point, 0);
-        changed = true;
-    } else if (args.has("mute")) {
-        setMute(*this, point, 1);
+    if (args.has("unmute") || args.has("mute")) {
+        if (!setMute(*this, point, args.has("unmute") ? 0 : 1))
+            return refused(*this, argText);
         changed = true;
     }
     hub.SaveMixerSettings(point.input - 1, point.output - 1);
@@ -137,7 +143,8 @@ void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
         return;
     }
     SystemControl& hub = SystemControl::getInstance();
-    hub.SetMixerMute(point.inputMask(), point.outputMask(), mute);
+    if (hub.SetMixerMute(point.inputMask(), point.outputMask(), mute) != 0)
+        return refused(*this, argText);
     hub.SaveMixerSettings(point.input - 1, point.output - 1);
     replyAndBroadcast("MixerMute O%d I%d %d\r\n", point.output, point.input, mute);
     pushWebGroup(kMixerGroup);

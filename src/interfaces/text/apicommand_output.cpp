@@ -40,54 +40,56 @@ void statusLines(ApiCommand& command, int number) {
 }
 
 // The volume of the output, or of both outputs of its stereo pair, and the unmute that goes
-// with it. While the VolC knob owns the amplifier outputs their volume stays.
-void setVolume(ApiCommand& command, int index, float dB) {
+// with it. While the VolC knob owns the amplifier outputs their volume stays. False when the
+// change was not stored.
+bool setVolume(ApiCommand& command, int index, float dB) {
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<int> targets = pairTargets(index, outputPairStereo(index));
     if (index >= kAmplifierOutputs || !hub.hardware->GetVolcConnected()) {
-        std::vector<int> stored;
-        for (const int target : targets) {
-            if (hub.SetOutputVolume(target, dB) == 0)
-                stored.push_back(target);
-        }
-        for (const int target : stored)
+        if (hub.SetOutputVolumeUnmuted(targets, dB) != 0)
+            return false;
+        for (const int target : targets)
             command.replyAndBroadcast("OutputGain %d %d\r\n", target + 1, static_cast<int>(dB));
+    } else if (hub.SetOtherOutputMute(targets, 0) == 0) {
+        return false;
     }
-    for (const int target : targets)
-        hub.SetOtherOutputMute(target, 0);
     if (index < kAmplifierOutputs)
         hub.hardware->SetLedState(kMuteLedSlot, 0);
+    return true;
 }
 
-void HandleOutputVolumeSet(ApiCommand& command, int index, const std::string& text) {
+// False when the change was not stored.
+bool HandleOutputVolumeSet(ApiCommand& command, int index, const std::string& text) {
     float dB = 0;
     if (CommandArgs::readDecimal(text, dB) != Number::Valid) {
         LOG_ERROR("The incoming volume string is incorrect");
-        return;
+        return true;
     }
-    setVolume(command, index, std::clamp(dB, kMinVolumeDb, kMaxVolumeDb));
+    if (!setVolume(command, index, std::clamp(dB, kMinVolumeDb, kMaxVolumeDb)))
+        return false;
     pushWebGroup(kOutputGroup);
+    return true;
 }
 
 // One dB up or down from the named output's own gain, even when its pair is stereo.
-void HandleOutputVolumeAdjust(ApiCommand& command, int index, const std::string& direction) {
+bool HandleOutputVolumeAdjust(ApiCommand& command, int index, const std::string& direction) {
     const std::string stored = output(index).output_gain;
     float dB = 0;
     if (!parseDecimal(stored, dB)) {
         LOG_ERROR("Failed to parse volume: '%s'", stored.c_str());
-        return;
+        return true;
     }
     dB = std::clamp(dB + (direction == "+" ? 1.0f : -1.0f), kMinVolumeDb, kMaxVolumeDb);
     char text[32];
     snprintf(text, sizeof text, "%.1f", dB);
-    HandleOutputVolumeSet(command, index, text);
+    return HandleOutputVolumeSet(command, index, text);
 }
 
-void HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
+bool HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<int> targets = pairTargets(index, outputPairStereo(index));
-    for (const int target : targets)
-        hub.SetOtherOutputMute(target, mute);
+    if (hub.SetOtherOutputMute(targets, mute) == 0)
+        return false;
     for (const int target : targets) {
         command.replyAndBroadcast("OutputMute %d %d\r\n", target + 1,
                                   output(target).output_mute == "mute" ? 1 : 0);
@@ -95,6 +97,7 @@ void HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
     if (index < kAmplifierOutputs)
         hub.hardware->SetLedState(kMuteLedSlot, mute);
     pushWebGroup(kOutputGroup);
+    return true;
 }
 
 }  // namespace
@@ -120,16 +123,19 @@ void ApiCommand::ApiOutputSet(const std::string& argText) {
         return;
     }
     const int index = token[0] - '1';
+    bool stored = true;
     if (action == "+" || action == "-")
-        HandleOutputVolumeAdjust(*this, index, action);
+        stored = HandleOutputVolumeAdjust(*this, index, action);
     else if (action == "mute")
-        HandleOutputMuteSet(*this, index, 1);
+        stored = HandleOutputMuteSet(*this, index, 1);
     else if (action == "unmute")
-        HandleOutputMuteSet(*this, index, 0);
+        stored = HandleOutputMuteSet(*this, index, 0);
     else if (action == "sta")
         statusLines(*this, index + 1);
     else
-        HandleOutputVolumeSet(*this, index, action);
+        stored = HandleOutputVolumeSet(*this, index, action);
+    if (!stored)
+        reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
 }
 
 void ApiCommand::ApiVolumeSet(const std::string& argText) {
@@ -155,7 +161,10 @@ void ApiCommand::ApiVolumeSet(const std::string& argText) {
         return;
     }
     const int index = number - 1;
-    setVolume(*this, index, static_cast<float>(dB));
+    if (!setVolume(*this, index, static_cast<float>(dB))) {
+        reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
+        return;
+    }
     SystemControl& hub = SystemControl::getInstance();
     if (index < kAmplifierOutputs && !hub.hardware->IsAmpProtected()) {
         float gains[kAmplifierOutputs] = {};

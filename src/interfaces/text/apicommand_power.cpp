@@ -82,22 +82,33 @@ void ApiCommand::ApiStndby(const std::string&) {
 
 void ApiCommand::ApiStbyModeSet(const std::string& args) {
     SystemControl& control = hub();
+    // A mode that could not be stored is refused, before it is announced.
+    const auto refused = [&] { reply("Invalid Command:%s\r\n", PrintableText(args).c_str()); };
     switch (FindFirstWord(args, {"Eco", "Net", "Off", "sta"})) {
         case 0:
-            control.SetStandbyApiMode("Eco");
+            if (control.SetStandbyApiMode("Eco") != 0 ||
+                control.SetLowPowerStandby("enabled") == SystemControl::kNotStored) {
+                refused();
+                break;
+            }
             replyAndBroadcast("StbyMode eco\r\n");
-            control.SetLowPowerStandby("enabled");
             break;
         case 1:
-            control.SetStandbyApiMode("Net");
+            if (control.SetStandbyApiMode("Net") != 0 ||
+                control.SetNetworkStandby("enabled") == SystemControl::kNotStored) {
+                refused();
+                break;
+            }
             replyAndBroadcast("StbyMode net\r\n");
-            control.SetNetworkStandby("enabled");
             break;
         case 2:
-            control.SetStandbyApiMode("Off");
+            if (control.SetStandbyApiMode("Off") != 0 ||
+                control.SetLowPowerStandby("disabled") == SystemControl::kNotStored ||
+                control.SetNetworkStandby("disabled") == SystemControl::kNotStored) {
+                refused();
+                break;
+            }
             replyAndBroadcast("StbyMode off\r\n");
-            control.SetLowPowerStandby("disabled");
-            control.SetNetworkStandby("disabled");
             break;
         case 3:
             reply("StbyMode %s\r\n", Tools::ToLower(control.GetStandbyApiMode()).c_str());
@@ -111,12 +122,12 @@ void ApiCommand::ApiStbyModeSet(const std::string& args) {
 
 void ApiCommand::ApiNoSignalSet(const std::string& args) {
     if (const StandbyKind* kind = standbyKindIn(args)) {
-        if (args.find("ON") != std::string::npos) {
-            replyAndBroadcast("NoSignalSet %s 1\r\n", kind->word);
-            (hub().*kind->setEnabled)("enabled");
-        } else if (args.find("OFF") != std::string::npos) {
-            replyAndBroadcast("NoSignalSet %s 0\r\n", kind->word);
-            (hub().*kind->setEnabled)("disabled");
+        const bool on = args.find("ON") != std::string::npos;
+        if (on || args.find("OFF") != std::string::npos) {
+            if ((hub().*kind->setEnabled)(on ? "enabled" : "disabled") == SystemControl::kNotStored)
+                reply("Invalid value\r\n");
+            else
+                replyAndBroadcast("NoSignalSet %s %d\r\n", kind->word, on ? 1 : 0);
         } else {
             reply("Invalid value\r\n");
         }
@@ -133,11 +144,12 @@ void ApiCommand::ApiNoSignalTimeSet(const std::string& args) {
         !func_isInt(args.substr(blank + 1), minutes) || minutes < 0 ||
         minutes > kMaxNoSignalMinutes) {
         reply("Invalid value\r\n");
-    } else {
-        replyAndBroadcast("NoSignalTime %s %d\r\n", kind->word, minutes);
+    } else if ((hub().*kind->setMinutes)(std::to_string(minutes)) != 0) {
         // The number as it was checked and announced, not the typed text: "5e3" would read
         // as 5 here and as 5000 where the countdown reads the stored time.
-        (hub().*kind->setMinutes)(std::to_string(minutes));
+        reply("Invalid value\r\n");
+    } else {
+        replyAndBroadcast("NoSignalTime %s %d\r\n", kind->word, minutes);
     }
     PushSystemSettings();
 }
@@ -146,21 +158,25 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
     if (args.empty())
         return;
     SystemControl& control = hub();
+    const auto refused = [&] { reply("Invalid Command:%s\r\n", PrintableText(args).c_str()); };
     std::string word;
     if (args[0] == ' ') {
         word = TrimWhitespace(args);
         if (word == "on" || word == "off") {
-            control.SetTrigger(word);
-            replyAndBroadcast("Trigger %s\r\n", word.c_str());
+            if (control.SetTrigger(word) != 0)
+                refused();
+            else
+                replyAndBroadcast("Trigger %s\r\n", word.c_str());
         } else if (word == "sta") {
             reply("Trigger %s\r\n",
                   control.withRecords([&] { return control.system.trigger; }).c_str());
         } else {
-            reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+            refused();
         }
     } else if (keywordValue(args, "Mode", word)) {
         if (word == "no" || word == "nc") {
-            control.SetTriggerMode(word);
+            if (control.SetTriggerMode(word) != 0)
+                return refused();
             replyAndBroadcast("TriggerMode %s\r\n", word.c_str());
             control.hardware->configChanged(PolicyChange::kTrigger, "");
         } else if (word == "sta") {
@@ -177,10 +193,11 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
             {"mute", "mute"},
         };
         for (const auto& operation : kOperations) {
-            if (word == operation.word) {
-                control.SetTriggerOperation(operation.operation);
-                replyAndBroadcast("TriggerOperation %s\r\n", operation.word);
-            }
+            if (word != operation.word)
+                continue;
+            if (control.SetTriggerOperation(operation.operation) < 0)
+                return refused();
+            replyAndBroadcast("TriggerOperation %s\r\n", operation.word);
         }
         if (word == "sta")
             reply("TriggerOperation %s\r\n",

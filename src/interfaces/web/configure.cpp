@@ -25,6 +25,12 @@ bool Configure::addLoginStatus(cJSON* response) {
     return loggedIn;
 }
 
+int Configure::answerNotStored(cJSON* response, const char* word) {
+    addType(response, word);
+    cJSON_AddNumberToObject(response, "status", kStatusNotStored);
+    return kAnswered;
+}
+
 std::string Configure::beforeDot(const std::string& text) {
     return text.substr(0, text.find('.'));
 }

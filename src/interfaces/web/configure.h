@@ -32,6 +32,8 @@ public:
 protected:
     static constexpr int kStatusOk = 200;
     static constexpr int kStatusNotLoggedIn = 402;
+    // A change the settings database refused (a full disk): nothing of it was applied.
+    static constexpr int kStatusNotStored = 500;
 
     static bool webUserLoggedIn();
     // Adds "type" with the group's word unless the response already has a "type".
@@ -39,6 +41,9 @@ protected:
     // The login gate of a settings group's read: "status" 200 and true while a web user is
     // logged in, else "status" 402 and false.
     static bool addLoginStatus(cJSON* response);
+    // The answer to a change that could not be stored: the group's "type" and "status"
+    // kStatusNotStored, and no state after it (kAnswered).
+    static int answerNotStored(cJSON* response, const char* word);
     // A stored number as the web page shows it: the text before its first '.'.
     static std::string beforeDot(const std::string& text);
     // The text of a key the request must carry (letter case of the key ignored); throws

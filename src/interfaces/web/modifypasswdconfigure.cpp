@@ -44,9 +44,13 @@ int ModifyPasswdConfigure::SetConfigure(cJSON* request, cJSON* response) {
     }
     user.changetype = 1;
     user.passwd = hash;
+    // Stored first: the system account follows only a password the database holds.
+    if (!saveWebUser(user)) {
+        cJSON_AddNumberToObject(response, "errcode", kStatusNotStored);
+        return 0;
+    }
     WebTokens::getInstance().revokeAllBut(requestToken(request));
     cJSON_AddNumberToObject(response, "errcode", kStatusOk);
-    saveWebUser(user);
     SystemControl::getInstance().ModifySystemUserPassword(user.username, hash);
     return 0;
 }

@@ -37,12 +37,17 @@ int ModifyUsernameConfigure::SetConfigure(cJSON* request, cJSON* response) {
         LOG_ERROR("web user name refused");
         return 0;
     }
-    hub.DeleteSystemUser(user.username);
+    const std::string oldName = user.username;
     user.changetype = 1;
     user.username = name;
+    // Stored first: the system account follows only a name the database holds.
+    if (!saveWebUser(user)) {
+        cJSON_AddNumberToObject(response, "errcode", kStatusNotStored);
+        return 0;
+    }
+    hub.DeleteSystemUser(oldName);
     WebTokens::getInstance().revokeAllBut(requestToken(request));
     cJSON_AddNumberToObject(response, "errcode", kStatusOk);
-    saveWebUser(user);
     hub.CheckUserAndPassword(user.username, user.passwd);
     return 0;
 }

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* kGroup = "other_output_settings";
+
 std::string key(const char* prefix, size_t index) {
     return prefix + std::to_string(index);
 }
@@ -80,7 +82,7 @@ int OtherOutputConfigure::GetConfigure(cJSON* response) {
         for (const auto& output : hub.outputs)
             atteMutes.push_back(output.atte_mute);
     });
-    addType(response, "other_output_settings");
+    addType(response, kGroup);
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
     cJSON_AddStringToObject(response, "ampmode", ampMode.c_str());
@@ -103,7 +105,7 @@ int OtherOutputConfigure::GetConfigure(cJSON* response) {
     return 0;
 }
 
-int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON*) {
+int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // The token of a login with the factory credentials changes nothing: only a logged-in web
     // user may.
     if (!webUserLoggedIn())
@@ -118,7 +120,10 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON*) {
         if (PutText(channel, "mode", mode) && !mode.empty()) {
             const std::string stored = hub.withRecords(
                 [&] { return hub.otherOutputs[static_cast<size_t>(i)].output_mode; });
-            modeChanged = hub.SetOtherOutputMode(i, mode) && mode != stored;
+            const bool refused = mode != "stereo" && mode != "mono";
+            if (!refused && hub.SetOtherOutputMode(i, mode) == 0)
+                return answerNotStored(response, kGroup);
+            modeChanged = !refused && mode != stored;
         }
         const bool stereo = outputPairStereo(i);
         const std::vector<int> members = pairTargets(i, stereo);
@@ -127,8 +132,9 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON*) {
         const bool muted = mute != "off";
         if (muteGiven) {
             LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
+            if (hub.SetOtherOutputMute(members, muted) == 0)
+                return answerNotStored(response, kGroup);
             for (const int member : members) {
-                hub.SetOtherOutputMute(member, muted);
                 // A new pairing shows on the page; the text clients keep the channel's mute.
                 if (!modeChanged)
                     broadcaster->broadcast("OutputMute %d %d\r\n", member + 1, muted ? 1 : 0);
@@ -139,13 +145,12 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON*) {
         bool gainApplied = false;
         if (PutText(channel, "gain", gain) && !gain.empty() && !volcOwned) {
             const float dB = PutDecimal(gain);
-            for (const int member : members) {
-                if (hub.SetOutputVolume(member, dB) != 0)
-                    continue;
-                gainApplied = true;
-                if (!muteGiven)
-                    broadcaster->broadcast("OutputGain %d %s\r\n", member + 1, gain.c_str());
-            }
+            const int result = hub.SetOutputVolume(members, dB);
+            if (result == SystemControl::kNotStored)
+                return answerNotStored(response, kGroup);
+            gainApplied = result == 0;
+            for (const int member : gainApplied && !muteGiven ? members : std::vector<int>{})
+                broadcaster->broadcast("OutputGain %d %s\r\n", member + 1, gain.c_str());
         }
         if (isAmpOutput(i) && (muteGiven || gainApplied))
             showAmpOutputs(hub, muteGiven, muted, stereo);

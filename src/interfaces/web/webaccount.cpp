@@ -19,11 +19,13 @@ UserRecord webUser() {
     return hub.withRecords([&hub] { return hub.user; });
 }
 
-void saveWebUser(UserRecord user) {
+bool saveWebUser(UserRecord user) {
     user.status = WebTokens::getInstance().anyFull() ? 1 : 0;
+    if (!Sqlite3Base::GetInstance().updateUserSetting(user))
+        return false;
     SystemControl& hub = SystemControl::getInstance();
     hub.withRecords([&] { hub.user = user; });
-    Sqlite3Base::GetInstance().updateUserSetting(user);
+    return true;
 }
 
 std::string requestToken(const cJSON* request) {

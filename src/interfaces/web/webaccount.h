@@ -11,9 +11,10 @@ struct cJSON;
 
 // A copy of the hub's record.
 UserRecord webUser();
-// Stores the record in the hub and the database. Its logged-in flag is set while a token of a
-// full login is held, whatever the copy said.
-void saveWebUser(UserRecord user);
+// Stores the record in the database, then in the hub. Its logged-in flag is set while a token
+// of a full login is held, whatever the copy said. False, the hub's record unchanged, when the
+// database refused it.
+bool saveWebUser(UserRecord user);
 // The request's "token" (key in any letter case), or empty when it has none.
 std::string requestToken(const cJSON* request);
 // A name the account may take: 1 to 32 letters, digits, '_', '-' and '.', not starting with

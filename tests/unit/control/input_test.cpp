@@ -232,8 +232,8 @@ TEST_F(HubTest, MixerDefaultRoutesAPairAndStoresItsTwelveCrosspoints) {
         (settingsdb::Rows{{zero, zero, zero, zero, zero, zero, "0", "1", "0", "1", "0", "1"},
                           {zero, zero, zero, zero, zero, zero, "1", "0", "1", "0", "1", "0"}}),
         rows);
-    // Memory only until saved: mixer output 0 keeps its stored defaults.
-    EXPECT_EQ("0", settingsdb::cell("SELECT gain_in1 FROM mixersetting WHERE id=0"));
+    // Each setter stores what it changes before it applies it.
+    EXPECT_EQ("-6.000000", settingsdb::cell("SELECT gain_in1 FROM mixersetting WHERE id=0"));
     EXPECT_EQ("-6.000000", hub.GetMixerGain(0, 0));
     EXPECT_EQ("", hub.GetMixerGain(6, 0));
 

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/logging.h"
+#include "foundation/settingtables.h"
+#include "foundation/sqlite3base.h"
+
+// The stored fields one change of the settings writes: each a record's field and its new text.
+// They go to the database in one transaction (one synced write, every field or none), and the
+// records take the new texts only once it has committed, so that a change the database refuses
+// (a full disk) changes nothing and is reported once.
+class StoredChange {
+public:
+    // A field of a single-row table's record.
+    template <class Record>
+    StoredChange& set(Record& record, std::string Record::*field, std::string value) {
+        return add(record, 0, recordTable<Record>().find(field), std::move(value));
+    }
+    // A field of record `row` of a list.
+    template <class Record>
+    StoredChange& set(std::vector<Record>& records, int row, std::string Record::*field,
+                      std::string value) {
+        return add(records[static_cast<size_t>(row)], row, recordTable<Record>().find(field),
+                   std::move(value));
+    }
+    // A field of a record that database row `row` holds.
+    template <class Record>
+    StoredChange& setRow(Record& record, int row, const std::string& column, std::string value) {
+        return add(record, row, recordTable<Record>().find(column), std::move(value));
+    }
+    // Entry `entry` of a list field of record `row` of a list.
+    template <class Record>
+    StoredChange& set(std::vector<Record>& records, int row, std::vector<std::string> Record::*list,
+                      size_t entry, std::string value) {
+        return add(records[static_cast<size_t>(row)], row, recordTable<Record>().find(list, entry),
+                   std::move(value));
+    }
+    bool empty() const { return rows_.empty(); }
+    // Stores every field, then hands each to its record under `recordsLock`: false, nothing
+    // changed, when the database refused them (it logs why). Nothing to store is success.
+    bool commit(std::mutex& recordsLock) {
+        if (!ok_ || rows_.empty())
+            return ok_;
+        if (!Sqlite3Base::GetInstance().storeRows(rows_))
+            return false;
+        std::lock_guard<std::mutex> lock(recordsLock);
+        for (const auto& apply : applies_)
+            apply();
+        return true;
+    }
+
+private:
+    template <class Record>
+    StoredChange& add(Record& record, int row, const SettingField<Record>* setting,
+                      std::string value) {
+        if (!setting) {
+            LOG_ERROR("%s: no such setting", recordTable<Record>().name);
+            ok_ = false;
+            return *this;
+        }
+        rowOf(recordTable<Record>().name, row).values.push_back({setting->column, value});
+        applies_.push_back([&record, setting, value] { setting->access.set(record, value); });
+        return *this;
+    }
+    // The change of that row, one statement for all of its fields.
+    Sqlite3Base::RowChange& rowOf(const char* table, int row) {
+        for (auto& change : rows_) {
+            if (change.id == row && std::strcmp(change.table, table) == 0)
+                return change;
+        }
+        rows_.push_back({table, row, {}});
+        return rows_.back();
+    }
+
+    std::vector<Sqlite3Base::RowChange> rows_;
+    std::vector<std::function<void()>> applies_;
+    bool ok_ = true;
+};

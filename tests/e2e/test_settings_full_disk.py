@@ -1,0 +1,114 @@
+"""A full user-data partition: a change the settings database cannot store is answered as a
+failure and changes nothing, neither at once nor after a restart, and each costs one log line.
+
+The partition is a small tmpfs mounted over the board's before the daemon starts, filled once
+the daemon runs."""
+import asyncio
+import json
+import os
+import shutil
+import subprocess
+
+import pytest
+
+from powerboard import start_held_off
+from settingsstore import query
+from systemfiles import SHADOW, accounts
+from textclient import local_client
+from webclient import PASSWORD, USER, login, page, receive, start_logged_in_account
+
+USERDATA = "/media/userdata"
+FILL = os.path.join(USERDATA, "fill")
+FULL = "database or disk is full"
+
+
+@pytest.fixture
+def small_userdata(board, tmp_path):
+    """The board's user-data files on a 512 KiB partition of their own."""
+    saved = tmp_path / "userdata"
+    shutil.copytree(USERDATA, saved, symlinks=True)
+    subprocess.run(["/usr/bin/mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", USERDATA],
+                   check=True)
+    shutil.copytree(saved, USERDATA, symlinks=True, dirs_exist_ok=True)
+    yield board
+    board.stop()
+    subprocess.run(["/usr/bin/umount", "-l", USERDATA], check=True)
+
+
+def fill_disk():
+    subprocess.run(["dd", "if=/dev/zero", f"of={FILL}", "bs=4k"], capture_output=True)
+
+
+async def answer(ws, num):
+    """The reply to request num; pushes that come before it are passed over."""
+    while True:
+        reply = json.loads(await receive(ws))
+        if reply.get("num") == num:
+            return reply
+
+
+async def put(ws, token, num, type_, **members):
+    await ws.send(json.dumps({"type": type_, "direction": "put", "token": token, "num": num,
+                              **members}))
+    return await answer(ws, num)
+
+
+def text(line):
+    with local_client() as client:
+        return client.ask(line.encode() + b"\r\n").decode()
+
+
+OUTPUTS_3_4 = "SELECT output_gain, output_mute FROM otheroutputsetting WHERE id IN (2, 3)"
+# Each change: a text line and its refusal, or a web request and the key of its refusal; the
+# stored values it must leave as they were.
+CHANGES = {
+    "text output volume": ("OUTPUT3 -20", "Invalid Command:3 -20\r\n", OUTPUTS_3_4),
+    "text mixer gain": ("MIXER O1 I2 gain-10", "Invalid Command: O1 I2 gain-10\r\n",
+                        "SELECT gain_in2 FROM mixersetting WHERE id = 0"),
+    "text low-power standby": ("NoSignalSet Lowpower ON", "Invalid value\r\n",
+                               "SELECT * FROM standby_settings"),
+    "text trigger": ("Trigger off", "Invalid Command: off\r\n",
+                     "SELECT trigger, autostandby FROM systemsetting"),
+    "web output group": (("other_output_settings", {"chout3": {"gain": "-20", "mute": "on"}}),
+                         "status", OUTPUTS_3_4),
+    "web password": (("password", {"old_password": PASSWORD, "password": "n3w pass"}),
+                     "errcode", "SELECT passwd, changetype FROM usersetting"),
+}
+
+
+@pytest.mark.parametrize("name", CHANGES)
+def test_a_change_that_cannot_be_stored_is_refused_and_changes_nothing(small_userdata, name):
+    change, refusal, sql = CHANGES[name]
+    board = small_userdata
+    start_logged_in_account(board, held_off=True)
+    before = query(sql)
+    shown = text("OUTPUT3 sta")
+    (password,), = query("SELECT passwd FROM usersetting")
+    assert accounts(SHADOW)[USER][1] == password
+
+    async def run():
+        ws = await page()
+        token = await login(ws)
+        fill_disk()
+        failures = board.log().count(FULL)
+        if isinstance(change, str):
+            assert text(change) == refusal
+        else:
+            type_, members = change
+            assert (await put(ws, token, 1, type_, **members))[refusal] == 500
+            # The page's token still opens the pages: no password changed.
+            assert (await put(ws, token, 2, "heartbeat_request"))["status"] == 200
+        assert board.log().count(FULL) == failures + 1
+        await ws.close()
+
+    asyncio.run(run())
+    assert query(sql) == before
+    assert text("OUTPUT3 sta") == shown
+    assert accounts(SHADOW)[USER][1] == password
+
+    os.remove(FILL)
+    board.stop()
+    start_held_off(board)
+    assert query(sql) == before
+    assert text("OUTPUT3 sta") == shown
+    assert accounts(SHADOW)[USER][1] == password

@@ -1,0 +1,129 @@
+// The stores of a change: every setter that writes several fields writes them in one
+// transaction, and a store the database refuses leaves the records, the database and the
+// unit as they were.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/constants.h"
+#include "foundation/settingtables.h"
+#include "hubfakes.h"
+
+namespace {
+
+using hubfakes::Calls;
+using hubfakes::HubTest;
+
+uint32_t bigEndian(const unsigned char* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+           bytes[3];
+}
+
+// Transactions committed since the write-ahead log was last emptied: its commit frames (those
+// whose header gives the database's size after the commit).
+int committedTransactions() {
+    FILE* wal = fopen((std::string(kDatabasePath) + "-wal").c_str(), "rb");
+    if (!wal)
+        return 0;
+    unsigned char header[32];
+    int commits = 0;
+    if (fread(header, 1, sizeof header, wal) == sizeof header) {
+        const uint32_t pageSize = bigEndian(header + 8);
+        std::vector<unsigned char> frame(24 + pageSize);
+        while (fread(frame.data(), 1, frame.size(), wal) == frame.size()) {
+            // Frames of an earlier round of the log carry other salts.
+            if (bigEndian(frame.data() + 8) != bigEndian(header + 16) ||
+                bigEndian(frame.data() + 12) != bigEndian(header + 20))
+                break;
+            commits += bigEndian(frame.data() + 4) != 0 ? 1 : 0;
+        }
+    }
+    fclose(wal);
+    return commits;
+}
+
+template <class Record>
+void addTexts(std::vector<std::string>& texts, const Record& record) {
+    for (const auto& field : recordTable<Record>().fields)
+        texts.push_back(field.access.get(record));
+}
+
+// Every record the cases change, as text.
+std::vector<std::string> recordTexts(SystemControl& hub) {
+    return hub.withRecords([&hub] {
+        std::vector<std::string> texts;
+        addTexts(texts, hub.system);
+        addTexts(texts, hub.standby);
+        addTexts(texts, hub.standbyApi);
+        for (const auto& output : hub.otherOutputs)
+            addTexts(texts, output);
+        for (const auto& output : hub.outputs)
+            addTexts(texts, output);
+        for (const auto& mixer : hub.mixers)
+            addTexts(texts, mixer);
+        return texts;
+    });
+}
+
+TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<int(SystemControl&)> set;
+        // A table the change writes, made to refuse updates, and the setter's answer then.
+        const char* refusingTable;
+        int refused;
+        int stored;
+    };
+    // In order: each changes what the ones before it left.
+    const Case cases[] = {
+        {"low-power standby on", [](SystemControl& h) { return h.SetLowPowerStandby("enabled"); },
+         "standby_settings", SystemControl::kNotStored, 0},
+        {"network standby on", [](SystemControl& h) { return h.SetNetworkStandby("enabled"); },
+         "systemsetting", SystemControl::kNotStored, 0},
+        {"trigger operation mute", [](SystemControl& h) { return h.SetTriggerOperation("mute"); },
+         "standby_api_settings", -1, 1},
+        {"trigger on", [](SystemControl& h) { return h.SetTrigger("on"); }, "standby_api_settings",
+         -1, 0},
+        {"a pair's volume and unmute",
+         [](SystemControl& h) {
+             return h.SetOutputVolumeUnmuted({2, 3}, -20);
+         },
+         "oadjsetting", SystemControl::kNotStored, 0},
+        {"a pair's mute",
+         [](SystemControl& h) {
+             return h.SetOtherOutputMute({4, 5}, 1);
+         },
+         "otheroutputsetting", 0, 1},
+        {"a pair's mode", [](SystemControl& h) { return h.SetOtherOutputMode(1, "mono"); },
+         "otheroutputsetting", 0, 1},
+        {"the default mixer of a pair", [](SystemControl& h) { return h.SetMixerDefault(1); },
+         "mixersetting", -1, 0},
+    };
+    // The default mixer changes nothing on a new device.
+    ASSERT_EQ(0, hub.SetMixerGain(0x3F, 0x0C, -6));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto records = recordTexts(hub);
+        const auto stored = settingsdb::dump();
+        ASSERT_EQ(
+            "", settingsdb::exec(std::string("CREATE TRIGGER refuse BEFORE UPDATE ON ") +
+                                 c.refusingTable + " BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        calls.clear();
+        EXPECT_EQ(c.refused, c.set(hub));
+        EXPECT_EQ(records, recordTexts(hub));
+        EXPECT_EQ(Calls{}, calls);
+        ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
+        EXPECT_EQ(stored, settingsdb::dump());
+
+        ASSERT_EQ("", settingsdb::exec("PRAGMA wal_checkpoint(TRUNCATE);"));
+        EXPECT_EQ(c.stored, c.set(hub));
+        EXPECT_EQ(1, committedTransactions());
+        EXPECT_NE(records, recordTexts(hub));
+    }
+}
+
+}  // namespace
