@@ -242,7 +242,20 @@ bool BoardWatch::wake(int source) {
 
 int BoardWatch::level(int pin) const {
     const auto found = held.find(pin);
-    return found != held.end() ? found->second : fileLevel(valueFile(pin));
+    if (found != held.end())
+        return found->second;
+    const int level = fileLevel(valueFile(pin));
+    if (level >= 0)
+        return level;
+    // Caught while the program rewrites the file (emptied, not yet written): the line keeps
+    // the level the watch saw last.
+    const auto seen = levels.find(pin);
+    return seen != levels.end() ? seen->second : -1;
+}
+
+bool BoardWatch::high(int pin) const {
+    const auto found = levels.find(pin);
+    return found != levels.end() && found->second == 1;
 }
 
 void BoardWatch::record(const char* bus, const char* op) {
