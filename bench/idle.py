@@ -1,5 +1,7 @@
 """Idle cost of ampcontrold on the board: time from exec to the first accepted connection on
-127.0.0.1:1883, then CPU (percent of one core) and resident memory while it idles.
+127.0.0.1:1883; then, from the end of the start-up power-on, the CPU (percent of one core) of the
+daemon and of the chip simulator while the unit is on and nothing happens, the daemon's resident
+memory, and the same CPU figures in network standby.
 Runs inside a board without a daemon: sim/board --no-daemon -- python3 bench/idle.py"""
 import os
 import socket
@@ -9,12 +11,24 @@ import time
 
 IDLE_SECONDS = 10
 TICKS = os.sysconf("SC_CLK_TCK")
+DAEMON_LOG = "/var/log/ampcontrold.log"
+# The main loop's first line: the start-up power decision, and the power-on it made, are over.
+POWER_DECIDED = "waiting for key events on /dev/input/event1"
+POWERED_OFF = "devie poweroff end..."
+POWER_TIMEOUT = 120
 
 
 def cpu_ticks(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])
+
+
+def idle_cpu(pids, seconds=IDLE_SECONDS):
+    """Each process's CPU over the seconds, in percent of one core."""
+    before = [cpu_ticks(pid) for pid in pids]
+    time.sleep(seconds)
+    return [100.0 * (cpu_ticks(pid) - b) / TICKS / seconds for pid, b in zip(pids, before)]
 
 
 def rss_kib(pid):
@@ -43,6 +57,35 @@ def emulated_rss_kib(pid):
     return guest
 
 
+def simulator_pid():
+    """The board's chip simulator."""
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/comm") as f:
+                if f.read().strip() == "ampboard":
+                    return int(entry)
+        except (OSError, ValueError):
+            pass
+    return None
+
+
+def log_count(text):
+    try:
+        with open(DAEMON_LOG, encoding="utf-8", errors="replace") as f:
+            return f.read().count(text)
+    except FileNotFoundError:
+        return 0
+
+
+def logged(text, seen, deadline):
+    """Whether the daemon's log holds the text more than `seen` times before the deadline."""
+    while time.monotonic() < deadline:
+        if log_count(text) > seen:
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def first_connection(deadline):
     while time.monotonic() < deadline:
         try:
@@ -53,25 +96,61 @@ def first_connection(deadline):
     return False
 
 
-def main():
+def start_powered():
+    """Starts the daemon and returns it once the start-up power-on is over (None when it is not
+    within the time-out), having printed the time from exec to the first accepted connection."""
+    decided = log_count(POWER_DECIDED)
     start = time.monotonic()
     daemon = subprocess.Popen(["ampcontrold"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if first_connection(start + 30):
+        print(f"exec to first accepted connection: {(time.monotonic() - start) * 1000:.1f} ms")
+    else:
+        print("exec to first accepted connection: no listener on 127.0.0.1:1883")
+    if not logged(POWER_DECIDED, decided, time.monotonic() + POWER_TIMEOUT):
+        print("the start-up power-on did not end")
+        daemon.kill()
+        return None
+    return daemon
+
+
+def network_standby(deadline):
+    """Puts the unit into network standby with the text commands; whether it got there."""
+    ended = log_count(POWERED_OFF)
+    with socket.create_connection(("127.0.0.1", 1883), timeout=30) as connection:
+        connection.sendall(b"StbyMode Net\r\nPWOFF\r\n")
+        replies = b""
+        while b"Pwr off\r\n" not in replies:
+            received = connection.recv(4096)
+            if not received:
+                return False
+            replies += received
+    return logged(POWERED_OFF, ended, deadline)
+
+
+def cpu_text(daemon, simulator):
+    return f"daemon {daemon:.2f} % of one core, chip simulator {simulator:.2f} %"
+
+
+def main():
+    daemon = start_powered()
+    if daemon is None:
+        return 1
     try:
-        if first_connection(start + 30):
-            print(f"exec to first accepted connection: {(time.monotonic() - start) * 1000:.1f} ms")
-        else:
-            print("exec to first accepted connection: no listener on 127.0.0.1:1883")
-        time.sleep(2)
-        before = cpu_ticks(daemon.pid)
-        time.sleep(IDLE_SECONDS)
-        used = cpu_ticks(daemon.pid) - before
-        print(f"idle CPU over {IDLE_SECONDS} s: {100.0 * used / TICKS / IDLE_SECONDS:.2f} % of one core")
+        pids = [daemon.pid, simulator_pid()]
+        on = idle_cpu(pids)
+        print(f"idle CPU over {IDLE_SECONDS} s from the end of the start-up power-on, the unit on: "
+              f"{cpu_text(*on)}")
         guest = emulated_rss_kib(daemon.pid)
         if guest is None:
             print(f"resident memory: {rss_kib(daemon.pid) / 1024:.1f} MiB")
         else:
             print(f"resident memory of the armhf daemon: {guest / 1024:.1f} MiB "
                   f"(with the emulator's own: {rss_kib(daemon.pid) / 1024:.1f} MiB)")
+        if not network_standby(time.monotonic() + POWER_TIMEOUT):
+            print("network standby: the power-off did not end")
+            return 1
+        standby = idle_cpu(pids)
+        print(f"idle CPU over {IDLE_SECONDS} s in network standby: {cpu_text(*standby)}")
     finally:
         daemon.kill()
     return 0

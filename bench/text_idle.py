@@ -1,41 +1,40 @@
-"""Idle cost of text command connections: CPU of ampcontrold (percent of one core) while it
-idles, then while 50 connections to 127.0.0.1:1883 stay open and silent.
+"""Idle cost of text command connections: CPU of ampcontrold and of the chip simulator (percent
+of one core) from the end of the start-up power-on, the unit on; then in network standby, where
+nothing else moves, alone and while 50 connections to 127.0.0.1:1883 stay open and silent.
 Runs inside a board without a daemon: sim/board --no-daemon -- python3 bench/text_idle.py"""
 import socket
-import subprocess
 import sys
 import time
 
-from idle import IDLE_SECONDS, TICKS, cpu_ticks, first_connection
+from idle import (IDLE_SECONDS, POWER_TIMEOUT, cpu_text, idle_cpu, network_standby,
+                  simulator_pid, start_powered)
 
 CONNECTIONS = 50
 GOAL = 0.5
 
 
-def idle_cpu(pid):
-    before = cpu_ticks(pid)
-    time.sleep(IDLE_SECONDS)
-    return 100.0 * (cpu_ticks(pid) - before) / TICKS / IDLE_SECONDS
-
-
 def main():
-    daemon = subprocess.Popen(["ampcontrold"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    daemon = start_powered()
+    if daemon is None:
+        return 1
     connections = []
     try:
-        if not first_connection(time.monotonic() + 5):
-            print("no listener on 127.0.0.1:1883")
+        pids = [daemon.pid, simulator_pid()]
+        on = idle_cpu(pids)
+        if not network_standby(time.monotonic() + POWER_TIMEOUT):
+            print("network standby: the power-off did not end")
             return 1
-        time.sleep(2)
-        alone = idle_cpu(daemon.pid)
+        alone = idle_cpu(pids)
         for _ in range(CONNECTIONS):
             connection = socket.create_connection(("127.0.0.1", 1883))
             connection.recv(64)
             connections.append(connection)
         time.sleep(1)
-        busy = idle_cpu(daemon.pid)
-        print(f"idle CPU over {IDLE_SECONDS} s: {alone:.2f} % of one core; "
-              f"with {CONNECTIONS} idle connections {busy:.2f} % "
-              f"(adds {busy - alone:.2f} %, goal < {GOAL} %)")
+        busy = idle_cpu(pids)
+        print(f"idle CPU over {IDLE_SECONDS} s, the unit on: {cpu_text(*on)}; "
+              f"in network standby: {cpu_text(*alone)}; "
+              f"with {CONNECTIONS} idle connections: {cpu_text(*busy)} "
+              f"(they add {busy[0] - alone[0]:.2f} %, goal < {GOAL} %)")
     finally:
         for connection in connections:
             connection.close()

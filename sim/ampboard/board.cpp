@@ -6,8 +6,8 @@ namespace ampboard {
 
 namespace {
 
-constexpr const char* kDspResetLine = "/sys/class/gpio/gpio140/value";
-constexpr const char* kLedEnableLine = "/sys/class/gpio/gpio174/value";
+constexpr int kDspResetLine = 140;
+constexpr int kLedEnableLine = 174;
 
 // What each verb of the board power script switches. The DSP has a supply of its own: the
 // DSP-only listening state powers it with the audio inputs; the power-off that keeps the DSP
@@ -30,12 +30,12 @@ const PowerVerb kPowerVerbs[] = {
 }  // namespace
 
 Board::Board()
-    : dsp("dsp", 0x72, kDspResetLine, log),
+    : dsp("dsp", 0x72, watch, kDspResetLine, log),
       adc1("adc1", 0x94),
       adc2("adc2", 0x96),
       volume("volume", 0x80),
       codec("codec"),
-      leds("leds", 0x68, kLedEnableLine, log),
+      leds("leds", 0x68, watch, kLedEnableLine, log),
       i2c0("i2c-0", "/dev/i2c-0", log, {&dsp, &adc1, &adc2}),
       i2c1("i2c-1", "/dev/i2c-1", log, {&leds}),
       // The board driver of the volume chip's bus takes two plain requests of its own.

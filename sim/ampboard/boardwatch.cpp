@@ -252,6 +252,11 @@ int BoardWatch::level(int pin) const {
     return known != levels.end() ? known->second : -1;
 }
 
+bool BoardWatch::high(int pin) const {
+    const auto found = levels.find(pin);
+    return found != levels.end() && found->second == 1;
+}
+
 void BoardWatch::record(const char* bus, const char* op) {
     BusEvent event;
     event.bus = bus;

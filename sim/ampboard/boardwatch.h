@@ -51,9 +51,13 @@ public:
     uint64_t suspends() const { return suspendCount; }
     uint64_t resumes() const { return resumeCount; }
 
-    // A GPIO line's level as "getgpiovalue.sh" reads it: the one held, else its value file's;
-    // -1 for a line the board does not have.
+    // A GPIO line's level as "getgpiovalue.sh" reads it: the one held, else its value file's
+    // (the level seen last while the program rewrites the file); -1 for a line the board does
+    // not have.
     int level(int pin) const;
+    // Whether a line the program drives was high when the watch last took in the changes: the
+    // server does before it serves anything, so a transfer sees the level the program left.
+    bool high(int pin) const;
     // Holds an input line's level.
     void hold(int pin, int level) { held[pin] = level; }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "boardwatch.h"
 #include "buslog.h"
-#include "gpioline.h"
 
 namespace ampboard {
 
@@ -22,20 +22,18 @@ void putWord(uint8_t* out, uint32_t value, size_t length) {
 
 }  // namespace
 
-DspChip::DspChip(std::string name, int address, std::string resetLine, const BusLog& log)
+DspChip::DspChip(std::string name, int address, const BoardWatch& watch, int resetLine,
+                 const BusLog& log)
     : I2cChip(std::move(name), address),
-      resetLine(std::move(resetLine)),
+      watch(watch),
+      resetLine(resetLine),
       log(log),
       data(kDataWords),
       program(kProgramWords),
       controls(kControlCount) {}
 
 bool DspChip::answers() const {
-    if (!powered())
-        return false;
-    // Read at every transfer: the program drives the line through the file, and a transfer
-    // must see the level it left.
-    return gpioLineHigh(resetLine);
+    return powered() && watch.high(resetLine);
 }
 
 void DspChip::clear() {

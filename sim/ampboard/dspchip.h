@@ -9,6 +9,7 @@
 
 namespace ampboard {
 
+class BoardWatch;
 class BusLog;
 
 // The SigmaDSP. A write sends a 16-bit address, high byte first, then data from there on: a
@@ -25,8 +26,8 @@ class BusLog;
 // count (up to five) of words landing at the target as one change. Longer writes there, as
 // the program download's, go to data memory.
 //
-// The chip answers only while powered and out of reset: its reset line is the GPIO whose
-// sysfs value file is given, released when it reads 1.
+// The chip answers only while powered and out of reset: its reset line is a GPIO the board
+// watch follows, released when it reads 1.
 class DspChip : public I2cChip {
 public:
     static constexpr uint32_t kDataWords = 0xC000;
@@ -52,7 +53,8 @@ public:
         std::vector<uint32_t> words;
     };
 
-    DspChip(std::string name, int address, std::string resetLine, const BusLog& log);
+    DspChip(std::string name, int address, const BoardWatch& watch, int resetLine,
+            const BusLog& log);
 
     bool answers() const override;
     void write(const uint8_t* data, size_t length) override;
@@ -77,7 +79,8 @@ private:
     uint16_t* control(uint32_t address);
     void safeload(uint32_t address, uint32_t value);
 
-    std::string resetLine;
+    const BoardWatch& watch;
+    int resetLine;
     const BusLog& log;
     std::vector<uint32_t> data;
     std::vector<uint32_t> program;

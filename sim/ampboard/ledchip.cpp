@@ -3,19 +3,17 @@
 #include <algorithm>
 #include <chrono>
 
+#include "boardwatch.h"
 #include "buslog.h"
-#include "gpioline.h"
 
 namespace ampboard {
 
-LedChip::LedChip(std::string name, int address, std::string enableLine, const BusLog& log)
-    : ByteRegisterChip(std::move(name), address), enableLine(std::move(enableLine)), log(log) {}
+LedChip::LedChip(std::string name, int address, const BoardWatch& watch, int enableLine,
+                 const BusLog& log)
+    : ByteRegisterChip(std::move(name), address), watch(watch), enableLine(enableLine), log(log) {}
 
 bool LedChip::answers() const {
-    if (!powered())
-        return false;
-    // Read at every transfer: the program drives the line through the file.
-    return gpioLineHigh(enableLine);
+    return powered() && watch.high(enableLine);
 }
 
 void LedChip::clear() {

@@ -9,13 +9,14 @@
 
 namespace ampboard {
 
+class BoardWatch;
 class BusLog;
 
 // The AW21036 LED driver: 36 channels, each with a brightness (0x01 + n) and a scaling
 // (0x4A + n) register. What the panel shows changes only when 0 is written to the update
 // register; 0 written to the reset register starts the chip afresh, and reading it gives the
-// chip's identity. The chip answers only while powered and while its enable line (the GPIO
-// whose sysfs value file is given) reads 1.
+// chip's identity. The chip answers only while powered and while its enable line (a GPIO the
+// board watch follows) reads 1.
 class LedChip : public ByteRegisterChip {
 public:
     static constexpr int kChannels = 36;
@@ -44,7 +45,8 @@ public:
         Shown shown;
     };
 
-    LedChip(std::string name, int address, std::string enableLine, const BusLog& log);
+    LedChip(std::string name, int address, const BoardWatch& watch, int enableLine,
+            const BusLog& log);
 
     bool answers() const override;
     void clear() override;
@@ -65,7 +67,8 @@ protected:
     uint8_t load(uint8_t reg) const override;
 
 private:
-    std::string enableLine;
+    const BoardWatch& watch;
+    int enableLine;
     const BusLog& log;
     Shown shown;
     std::deque<Update> updates;

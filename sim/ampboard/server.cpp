@@ -220,10 +220,16 @@ void Server::run() {
     epoll_event events[kEventsPerWait];
     for (;;) {
         const int n = epoll_wait(epoll, events, kEventsPerWait, -1);
+        // What the program did to the board's files comes before what it asks next. A change
+        // made before a request was sent is ready before the request: it shows in the same
+        // wait, unless the wait's list is full.
+        bool changed = n == kEventsPerWait;
+        for (int i = 0; i < n; ++i)
+            changed = changed || events[i].data.fd == board.watch.fd();
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
-            // What the program did to the board's files comes before what it asks next.
-            board.watch.drain();
+            if (changed)
+                board.watch.drain();
             bool listened = false;
             for (const auto& listener : listeners) {
                 if (listener->fd == fd) {

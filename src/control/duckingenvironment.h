@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// What the ducking thread reads and drives outside the hub: the power manager's flags and
-// calls, the input LEDs and the program's millisecond clock. The board's is
+// What the ducking thread reads and drives outside the hub: the power manager's flags, calls and
+// state changes, the input LEDs and the program's millisecond clock. The board's is
 // BoardDuckingEnvironment (src/hardware); a test gives the thread one it controls.
 class DuckingEnvironment {
 public:
@@ -11,6 +11,11 @@ public:
 
     // The power manager's powered-on flag.
     virtual bool IsPowerOn() = 0;
+    // The power manager's state changes so far.
+    virtual uint64_t PowerChanges() = 0;
+    // Returns once the power manager's state has changed after PowerChanges() gave `seen`: at
+    // once when it has.
+    virtual void WaitForPowerChange(uint64_t seen) = 0;
     // One bit per input 0..5 while its LED shows clipping.
     virtual int ClipBits() = 0;
     // Polls the VolC accessory's detect line.

@@ -1,5 +1,6 @@
 #include "control/duckingprocess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <string>
@@ -13,12 +14,14 @@
 
 namespace {
 
-constexpr std::chrono::microseconds kPassSleep{999};
-// While the unit is off or its DSP not ready a pass only checks two flags: it comes ten times a
-// second, which keeps a unit in standby idle. The settle count starts within 0.1 s of power-on.
-constexpr std::chrono::milliseconds kIdlePassSleep{100};
-// About 0.2 s off the DSP after each power-on and DSP start.
-constexpr int kSettlePasses = 200;
+// The longest time between two passes: the input LEDs and the VolC detect follow within it.
+constexpr uint32_t kPassPeriodMs = 10;
+// The shortest: work that is overdue waits this long for its pass.
+constexpr uint32_t kMinPassGapMs = 1;
+// Off the DSP after each power-on and DSP start.
+constexpr uint32_t kSettleMs = 200;
+// The detection and the attenuation step run once more than their interval has passed since
+// their last run, the web push once its interval has.
 constexpr uint32_t kDetectIntervalMs = 9;
 constexpr uint32_t kStepIntervalMs = 100;
 constexpr uint32_t kPushIntervalMs = 1000;
@@ -60,13 +63,16 @@ DuckingProcess::DuckingProcess(SystemControl* owner,
 }
 
 void DuckingProcess::run() {
-    bool working = false;
     for (;;) {
-        if (working)
-            Clock::sleepFor(kPassSleep);
+        // Taken before the pass looks at the flags, so that a change during the pass ends the
+        // wait at once. The power-on sets the DSP-ready flag before its move to On, the
+        // power-off clears it after its move to PoweringOff: the two flags change only with a
+        // move of the power state.
+        const uint64_t changes = environment->PowerChanges();
+        if (const auto next = Pass())
+            Clock::sleepFor(*next);
         else
-            Clock::sleepFor(kIdlePassSleep);
-        working = Pass();
+            environment->WaitForPowerChange(changes);
     }
 }
 
@@ -84,15 +90,18 @@ void DuckingProcess::ClearSignalState(unsigned input) {
         signalStates[input] = 0;
 }
 
-bool DuckingProcess::Pass() {
+std::optional<std::chrono::milliseconds> DuckingProcess::Pass() {
     if (!environment->IsPowerOn() || !owner->dspReady) {
-        settleCount = 0;
-        return false;
+        ready = false;
+        return std::nullopt;
     }
-    if (settleCount < kSettlePasses) {
-        ++settleCount;
-        return true;
+    const uint32_t start = environment->NowMs();
+    if (!ready) {
+        ready = true;
+        readySince = start;
     }
+    if (start - readySince < kSettleMs)
+        return std::chrono::milliseconds(std::min(kSettleMs - (start - readySince), kPassPeriodMs));
     environment->CheckVolcStatus();
     if (enabled)
         DuckingHandler();
@@ -100,7 +109,7 @@ bool DuckingProcess::Pass() {
     if (!environment->IsPowerOn()) {
         for (auto& state : signalStates)
             state = 0;
-        return false;
+        return std::nullopt;
     }
     // The LED watch runs outside the lock: a setter never waits for these six reads.
     bool anyPresent = false;
@@ -127,7 +136,22 @@ bool DuckingProcess::Pass() {
         owner->notifyWebPageInfo(SystemControl::UpdateWebPageType, "input_settings");
         pushTime = now;
     }
-    return true;
+    return UntilNextPass();
+}
+
+std::chrono::milliseconds DuckingProcess::UntilNextPass() {
+    const uint32_t now = environment->NowMs();
+    // What is left of an interval that began at `since`; 0 once it is over.
+    const auto left = [now](uint32_t since, uint32_t interval) {
+        const uint32_t passed = now - since;
+        return passed >= interval ? 0u : interval - passed;
+    };
+    uint32_t wait = std::min(kPassPeriodMs, left(pushTime, kPushIntervalMs));
+    if (enabled) {
+        wait = std::min(wait, left(detectTime, kDetectIntervalMs + 1));
+        wait = std::min(wait, left(stepTime, kStepIntervalMs + 1));
+    }
+    return std::chrono::milliseconds(std::max(wait, kMinPassGapMs));
 }
 
 void DuckingProcess::DuckingHandler() {

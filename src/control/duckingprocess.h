@@ -2,9 +2,11 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "control/duckingenvironment.h"
 #include "foundation/tinythread.h"
@@ -17,6 +19,12 @@ class SystemControl;
 // by step. The same pass watches all six inputs at a lower threshold for the input LEDs, the
 // auto-standby countdown and a once-a-second push of the web input page.
 //
+// A pass comes at most 10 ms after the one before, and sooner when the detection (10 ms after
+// the last), the attenuation step (100 ms) or the web push (1 s) falls due, so each keeps the
+// time it would have with a pass every millisecond. For 0.2 s after the unit is on with its DSP
+// ready, a pass leaves the DSP alone; while the unit is off or the DSP not ready the thread
+// sleeps until the power manager's state changes.
+//
 // Locking: `mutex` guards the detection and attenuation state (held by the thread for a whole
 // ducking step and by the hub's ducking setters while they store); it is taken before the
 // settings database and the I2C lock, and never together with the hub's `settingsMutex`. The
@@ -27,9 +35,9 @@ public:
 
     DuckingProcess(SystemControl* owner, std::unique_ptr<DuckingEnvironment> environment);
 
-    // One pass of the thread, without its sleep: false when it found the unit off or the DSP
-    // not ready.
-    bool Pass();
+    // One pass of the thread, without its sleep: the time until the next pass is due, or
+    // nothing when it found the unit off or the DSP not ready.
+    std::optional<std::chrono::milliseconds> Pass();
 
     // The ducking step runs from now on (the first power-on's re-application sets it).
     void Enable() { enabled = 1; }
@@ -49,6 +57,8 @@ private:
     void DuckingHandler();
     void DuckingDetect();
     void CheckProcess();
+    // The time from now until the next pass is due.
+    std::chrono::milliseconds UntilNextPass();
 
     SystemControl* owner;
     std::unique_ptr<DuckingEnvironment> environment;
@@ -72,6 +82,8 @@ private:
     uint32_t detectTime = 0;
     uint32_t stepTime = 0;
     uint32_t pushTime = 0;
-    // Passes in a row that found the unit powered and the DSP ready.
-    int settleCount = 0;
+    // Whether the passes since readySince (clock time) found the unit powered and the DSP
+    // ready, every one of them.
+    bool ready = false;
+    uint32_t readySince = 0;
 };

@@ -8,6 +8,14 @@ bool BoardDuckingEnvironment::IsPowerOn() {
     return HardwareControl2D::getInstance().IsPowerOn();
 }
 
+uint64_t BoardDuckingEnvironment::PowerChanges() {
+    return HardwareControl2D::getInstance().PowerMoves();
+}
+
+void BoardDuckingEnvironment::WaitForPowerChange(uint64_t seen) {
+    HardwareControl2D::getInstance().WaitForPowerMove(seen);
+}
+
 int BoardDuckingEnvironment::ClipBits() {
     return HardwareControl2D::getInstance().mClipBits;
 }

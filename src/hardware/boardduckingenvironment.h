@@ -6,6 +6,8 @@
 class BoardDuckingEnvironment : public DuckingEnvironment {
 public:
     bool IsPowerOn() override;
+    uint64_t PowerChanges() override;
+    void WaitForPowerChange(uint64_t seen) override;
     int ClipBits() override;
     void CheckVolcStatus() override;
     void UpdateInputStat(int present) override;

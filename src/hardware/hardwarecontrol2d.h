@@ -65,6 +65,9 @@ public:
     void onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock) override;
 
     PowerState GetPowerState() const { return power.state(); }
+    // The power state's moves so far, and the wait for the next one (PowerStateMachine).
+    uint64_t PowerMoves() const { return power.moves(); }
+    void WaitForPowerMove(uint64_t seen) const { power.waitForMove(seen); }
     // Powered on: from the power-on's amplifier check to the power-off's end.
     bool IsPowerOn() const;
     // While set, no power-on starts (a firmware update replaces the software).

@@ -62,7 +62,22 @@ bool PowerStateMachine::transition(PowerState to) {
         LOG_ERROR("power state: %s -> %s refused", powerStateName(from), powerStateName(to));
         return false;
     }
-    current.store(to);
+    {
+        std::lock_guard<std::mutex> lock(moveMutex);
+        current.store(to);
+        ++moveCount;
+    }
+    moved.notify_all();
     LOG_INFO("power state: %s -> %s", powerStateName(from), powerStateName(to));
     return true;
+}
+
+uint64_t PowerStateMachine::moves() const {
+    std::lock_guard<std::mutex> lock(moveMutex);
+    return moveCount;
+}
+
+void PowerStateMachine::waitForMove(uint64_t seen) const {
+    std::unique_lock<std::mutex> lock(moveMutex);
+    moved.wait(lock, [&] { return moveCount != seen; });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 // The unit's power states, one at a time.
 //
@@ -19,7 +22,8 @@ const char* powerStateName(PowerState state);
 bool powerTransitionAllowed(PowerState from, PowerState to);
 
 // The power manager's state. Any thread reads it; only the holder of the power manager's power
-// lock changes it, through transition.
+// lock changes it, through transition. A thread with nothing to do while the unit is in some
+// states sleeps until the next move instead of looking again and again.
 class PowerStateMachine {
 public:
     PowerState state() const { return current.load(); }
@@ -27,6 +31,14 @@ public:
     // move that is not allowed changes nothing and is logged at error level. Whether it moved.
     bool transition(PowerState to);
 
+    // The moves made so far.
+    uint64_t moves() const;
+    // Returns once a move has followed the count `seen` of moves(): at once when one has.
+    void waitForMove(uint64_t seen) const;
+
 private:
     std::atomic<PowerState> current{PowerState::Off};
+    mutable std::mutex moveMutex;
+    mutable std::condition_variable moved;
+    uint64_t moveCount = 0;
 };

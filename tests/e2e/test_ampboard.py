@@ -156,6 +156,19 @@ def test_the_panel_shows_what_the_led_driver_latched_while_it_is_enabled(board):
             assert chips.panel()["power"] == shown
 
 
+def test_a_line_read_while_the_program_rewrites_its_file_keeps_its_level(board):
+    """The program rewrites a line's value file: emptied first, then written. A read caught in
+    between gives the level the line had."""
+    path = "/sys/class/gpio/gpio137/value"
+    with AmpBoard() as chips:
+        for level in (1, 0):
+            with open(path, "w", encoding="ascii") as line:
+                line.write(f"{level}\n")
+            assert chips.gpio(137) == level
+            open(path, "w", encoding="ascii").close()
+            assert chips.gpio(137) == level
+
+
 @pytest.mark.parametrize("arguments", [
     {"verb": "input.clip", "input": 0, "clip": True},
     {"verb": "input.clip", "input": 5, "clip": True},

@@ -2,7 +2,10 @@
 release 1000 ms; the input pairs stereo."""
 import pytest
 
+from ampboard import AmpBoard
 from audiotext import SAME, AudioSession, lines
+from conftest import wait_for
+from textclient import local_client
 
 
 @pytest.fixture
@@ -62,3 +65,47 @@ def test_ducking_command(session):
           "duckingsetting.attack_time[1]": "100", "duckingsetting.enabled[5]": "disable"}),
         ("DUCKING sta", lines("Ducking Status:") + b"".join(status(n) for n in range(1, 7)), b""),
     ])
+
+
+SPEED = 20
+# The DSP's signal level words of inputs 1 to 6 and its ducking gain words (8.24), as the
+# signal-flow design places them.
+LEVEL = [86, 87, 88, 89, 84, 85]
+DUCKING_GAIN = [3558, 3561, 3559, 3560, 3556, 3557]
+LOUD = 0x00800000
+UNITY = 0x01000000
+MINUS_20_DB = 0x00199999
+
+
+def gains(chips):
+    return [chips.dsp_param(address) for address in DUCKING_GAIN]
+
+
+def duck_and_recover(chips, client):
+    """Signal on input 1, a ducking source with input 2, ducks inputs 3 to 6 by 20 dB and
+    lights its input's state; silence brings them back."""
+    chips.set_dsp_param(LEVEL[0], LOUD)
+    wait_for(lambda: gains(chips)[2:] == [MINUS_20_DB] * 4, what="inputs 3 to 6 ducked")
+    assert client.ask(b"InputSignal 1\r\n") == b"InputSignal 1 1\r\n"
+    chips.set_dsp_param(LEVEL[0], 0)
+    wait_for(lambda: gains(chips)[2:] == [UNITY] * 4, what="inputs 3 to 6 back")
+    assert client.ask(b"InputSignal 1\r\n") == b"InputSignal 1 0\r\n"
+
+
+def test_a_source_with_signal_ducks_the_others_after_every_power_on(board, monkeypatch):
+    monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
+    board.start(powered=True)
+    with AmpBoard() as chips, local_client() as client:
+        client.send(b"DUCKING input1 enable\r\n")
+        assert [client.line(), client.line()] == lines("DuckingEnabled 1 1",
+                                                       "DuckingEnabled 2 1").splitlines(True)
+        duck_and_recover(chips, client)
+        assert "Input3 Ducking Started" in board.log()
+        assert "Input6 Ducking Recovered" in board.log()
+
+        # Off, the ducking thread waits for the power manager; on again, it ducks again.
+        assert client.ask(b"StbyMode Net\r\n") == b"StbyMode net\r\n"
+        assert client.ask(b"PWOFF\r\n") == b"Pwr off\r\n"
+        board.wait_log("devie poweroff end...", timeout=60)
+        assert client.ask(b"PWON\r\n", timeout=60) == b"Pwr on\r\n"
+        duck_and_recover(chips, client)

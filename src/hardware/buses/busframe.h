@@ -8,10 +8,12 @@
 // the bus nodes are character devices; on the simulated board they are SOCK_SEQPACKET sockets
 // served by the board simulator (ampboard). This header is the whole contract between the two.
 //
-// One connection stands for one open descriptor of the node. Every system call the bus layer
-// makes on the descriptor that reaches the driver becomes one request packet, answered by one
-// reply packet before the next request is sent. A packet is a BusFrame followed by `size`
-// bytes of payload; fields are in host byte order (both ends run on one machine).
+// Every system call the bus layer makes on a descriptor of the node that reaches the driver
+// becomes one request packet, answered by one reply packet before the next request is sent. A
+// connection keeps no state of a descriptor, so a client may carry the requests of all its
+// descriptors of the node on one connection, one exchange at a time. A packet is a BusFrame
+// followed by `size` bytes of payload; fields are in host byte order (both ends run on one
+// machine).
 //
 //   op          request                                 reply
 //   kBusWrite   request: the 7-bit I2C address;         value: bytes written or -errno

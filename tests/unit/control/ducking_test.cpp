@@ -1,7 +1,10 @@
 // The ducking thread's passes, driven one at a time with a clock and signal levels the test
 // controls, and the hub's ducking setters.
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,18 +25,24 @@ public:
         powerSequence.erase(powerSequence.begin());
         return value;
     }
+    // The passes of these tests never wait: the thread's run does.
+    uint64_t PowerChanges() override { return 0; }
+    void WaitForPowerChange(uint64_t) override {}
     int ClipBits() override { return clipBits; }
     void CheckVolcStatus() override { ++volcPolls; }
     void UpdateInputStat(int present) override { inputStats.push_back(present); }
     void SetLedState(int slot, int value) override { leds.push_back({slot, value}); }
-    uint32_t NowMs() override { return now; }
+    uint32_t NowMs() override { return static_cast<uint32_t>(nowUs / 1000); }
+
+    void advance(std::chrono::microseconds time) { nowUs += static_cast<uint64_t>(time.count()); }
 
     bool powered = true;
     // The answers of the next calls of IsPowerOn, before `powered` again.
     std::vector<bool> powerSequence;
     int clipBits = 0;
-    // Near the wrap of the 32-bit clock, which the intervals must survive.
-    uint32_t now = 0xFFFFF000u;
+    // In microseconds; near the wrap of the 32-bit millisecond clock, which the intervals must
+    // survive.
+    uint64_t nowUs = 0xFFFFF000ull * 1000;
     int volcPolls = 0;
     std::vector<int> inputStats;
     std::vector<std::array<int, 2>> leds;
@@ -44,21 +53,32 @@ struct CallSink {
     hubfakes::Calls calls;
 };
 
-// The signal processor: levels the test sets, ducking gains it records.
+// The signal processor: levels the test sets, ducking gains it records. Each level read takes
+// `readTime` of the environment's clock, as a bus transfer does.
 class FakeDsp : private CallSink, public hubfakes::FakeDsp {
 public:
-    FakeDsp() : hubfakes::FakeDsp(CallSink::calls) {}
+    explicit FakeDsp(FakeEnvironment& environment)
+        : hubfakes::FakeDsp(CallSink::calls), environment(environment) {}
 
-    void SetDuckingGain(int input, float dB) override { gains.push_back({input, dB}); }
+    void SetDuckingGain(int input, float dB) override {
+        gains.push_back({input, dB, environment.NowMs()});
+    }
+    // The ducking detection's reads: each detection reads input 1 first and input 6 last.
     int IsSignalAbove(int input, int threshold) override {
+        if (input == 0)
+            detections.push_back({environment.NowMs(), 0});
         int level = 0;
-        return GetSignalLevel(input, threshold, &level);
+        const int above = GetSignalLevel(input, threshold, &level);
+        if (input == 5 && !detections.empty())
+            detections.back().end = environment.NowMs();
+        return above;
     }
     int GetSignalLevel(int input, int threshold, int* level) override {
         *level = 0;
         if (input < 0 || input >= 6)
             return 0;
         ++reads;
+        environment.advance(readTime);
         *level = levels[input];
         return threshold < *level ? 1 : 0;
     }
@@ -72,13 +92,22 @@ public:
         return values;
     }
 
+    FakeEnvironment& environment;
+    std::chrono::microseconds readTime{0};
     std::array<int32_t, 6> levels{};
     int reads = 0;
     struct Gain {
         int input;
         float dB;
+        uint32_t ms;
     };
     std::vector<Gain> gains;
+    // Clock times (ms) of each detection's first and last read.
+    struct Detection {
+        uint32_t start;
+        uint32_t end;
+    };
+    std::vector<Detection> detections;
 };
 
 using Gains = std::vector<float>;
@@ -94,7 +123,7 @@ protected:
     void SetUp() override {
         auto fakeEnvironment = std::make_unique<FakeEnvironment>();
         environment = fakeEnvironment.get();
-        auto fakeDsp = std::make_unique<FakeDsp>();
+        auto fakeDsp = std::make_unique<FakeDsp>(*fakeEnvironment);
         dsp = fakeDsp.get();
         hub.outputHandle = std::move(fakeDsp);
         hub.ducking = std::make_unique<DuckingProcess>(&hub, std::move(fakeEnvironment));
@@ -116,13 +145,14 @@ protected:
         hub.withRecords([this] { hub.user.status = 0; });
     }
 
-    // The 200 passes after power-on that leave the DSP alone.
+    // The first 0.2 s after power-on, which leave the DSP alone: passes 10 ms apart, from the
+    // first that finds the unit on with its DSP ready to the last before 0.2 s have passed.
     void settle() {
-        for (int i = 0; i < 200; ++i)
-            pass(1);
+        for (int i = 0; i < 20; ++i)
+            pass();
     }
-    void pass(uint32_t ms = 10) {
-        environment->now += ms;
+    void pass(int ms = 10) {
+        environment->advance(std::chrono::milliseconds(ms));
         hub.ducking->Pass();
     }
     void run(int ms) {
@@ -141,7 +171,7 @@ protected:
     FakeDsp* dsp = nullptr;
 };
 
-TEST_F(DuckingTest, NothingTouchesTheDspFor200PassesAfterPowerOn) {
+TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
     settle();
     EXPECT_EQ(0, dsp->reads);
     EXPECT_EQ(0, environment->volcPolls);
@@ -149,19 +179,82 @@ TEST_F(DuckingTest, NothingTouchesTheDspFor200PassesAfterPowerOn) {
     EXPECT_GT(dsp->reads, 0);
     EXPECT_EQ(1, environment->volcPolls);
 
-    // Powered off for one pass, or the DSP not ready: the count starts again.
+    // Powered off for one pass, or the DSP not ready: the time starts again, and the thread
+    // waits for the power manager instead of coming back.
     environment->powered = false;
-    pass();
+    EXPECT_FALSE(hub.ducking->Pass());
     environment->powered = true;
     const int reads = dsp->reads;
     settle();
     hub.dspReady = false;
-    pass();
+    EXPECT_FALSE(hub.ducking->Pass());
     hub.dspReady = true;
     settle();
     EXPECT_EQ(reads, dsp->reads);
     pass();
     EXPECT_GT(dsp->reads, reads);
+}
+
+// The thread's own schedule on a clock where each level read takes 150 us: every pass comes when
+// the one before says. A pass comes within 10 ms of the one before, for the input LEDs and the
+// VolC detect; the detection still runs as soon as more than 9 ms have passed since the last
+// (an attack time of 100 ms is five of them), the attenuation step as soon as more than 100 ms
+// have, and the web push once a second.
+TEST_F(DuckingTest, PassesComeWhenTheDetectionTheStepOrThePushIsDue) {
+    dsp->readTime = std::chrono::microseconds(150);
+    // A depth below 5 never gets past 0 dB (each raise truncates to 0): while the source is
+    // attacked the input is raised, and written, at every step. Its writes mark the steps.
+    hub.SetDuckingDepth(1, 4, 0);
+    hub.withRecords([this] { hub.user.status = 1; });
+    WSHandle::getInstance().TakeBroadcastMessages();
+    const LogCapture lines;
+    dsp->levels[0] = level(-20);
+
+    std::vector<uint32_t> passes;
+    std::vector<uint32_t> pushes;
+    size_t detectionsToAttack = 0;
+    const uint32_t start = environment->NowMs();
+    while (environment->NowMs() - start < 3000) {
+        passes.push_back(environment->NowMs());
+        const std::optional<std::chrono::milliseconds> next = hub.ducking->Pass();
+        ASSERT_TRUE(next);
+        for (const std::string& text : WSHandle::getInstance().TakeBroadcastMessages()) {
+            if (text.rfind(R"({"type":"input_settings")", 0) == 0)
+                pushes.push_back(environment->NowMs());
+        }
+        if (detectionsToAttack == 0 && lines.has("debug", "***Input 1 Attacked!"))
+            detectionsToAttack = dsp->detections.size();
+        environment->advance(*next);
+    }
+
+    // Within 10 ms of the one before, and the pass's own reads (12 of 150 us).
+    for (size_t i = 1; i < passes.size(); ++i)
+        EXPECT_LE(passes[i] - passes[i - 1], 12u) << i;
+    EXPECT_LT(passes.size(), 3 * 115u);
+
+    EXPECT_EQ(5u, detectionsToAttack);
+    ASSERT_GT(dsp->detections.size(), 200u);
+    for (size_t i = 1; i < dsp->detections.size(); ++i) {
+        const uint32_t gap = dsp->detections[i].start - dsp->detections[i - 1].end;
+        EXPECT_TRUE(gap == 10 || gap == 11) << i << ": " << gap;
+    }
+
+    std::vector<uint32_t> steps;
+    for (const auto& gain : dsp->gains) {
+        if (gain.input == 1 && (steps.empty() || steps.back() != gain.ms))
+            steps.push_back(gain.ms);
+    }
+    ASSERT_GT(steps.size(), 20u);
+    for (size_t i = 1; i < steps.size(); ++i) {
+        const uint32_t gap = steps[i] - steps[i - 1];
+        EXPECT_TRUE(gap == 101 || gap == 102) << i << ": " << gap;
+    }
+
+    ASSERT_EQ(3u, pushes.size());
+    for (size_t i = 1; i < pushes.size(); ++i) {
+        const uint32_t gap = pushes[i] - pushes[i - 1];
+        EXPECT_TRUE(gap >= 1000 && gap <= 1002) << i << ": " << gap;
+    }
 }
 
 TEST_F(DuckingTest, AttackAfterItsCountDucksTheOthersAndReleaseBringsThemBack) {

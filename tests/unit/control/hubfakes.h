@@ -1,9 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -135,10 +137,17 @@ private:
     Calls& calls;
 };
 
-// The ducking thread's surroundings when no test drives it: the unit off.
+// The ducking thread's surroundings when no test drives it: the unit off for good.
 class IdleDuckingEnvironment : public DuckingEnvironment {
 public:
     bool IsPowerOn() override { return false; }
+    uint64_t PowerChanges() override { return 0; }
+    void WaitForPowerChange(uint64_t) override {
+        std::mutex mutex;
+        std::condition_variable never;
+        std::unique_lock<std::mutex> lock(mutex);
+        never.wait(lock, [] { return false; });
+    }
     int ClipBits() override { return 0; }
     void CheckVolcStatus() override {}
     void UpdateInputStat(int) override {}

@@ -2,11 +2,14 @@
 // refused and changes nothing, and each is logged.
 #include "hardware/powerstate.h"
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../deadline.h"
 #include "../foundation/logcapture.h"
 
 namespace {
@@ -109,6 +112,26 @@ TEST(PowerState, EveryOtherMoveIsRefusedAndChangesNothing) {
     }
     // 36 pairs, of which 11 moves.
     EXPECT_EQ(25, refused);
+}
+
+TEST(PowerState, AWaitForTheNextMoveEndsWithTheMoveOrAtOnceWhenItCameBefore) {
+    PowerStateMachine machine;
+    const uint64_t atStart = machine.moves();
+    const auto waiting = [&machine](uint64_t seen) {
+        return std::async(std::launch::async, [&machine, seen] { machine.waitForMove(seen); });
+    };
+
+    std::future<void> waiter = waiting(atStart);
+    // A refused move is no move.
+    EXPECT_FALSE(machine.transition(S::On));
+    EXPECT_EQ(atStart, machine.moves());
+    ASSERT_TRUE(machine.transition(S::PoweringOn));
+    EXPECT_EQ(std::future_status::ready, waiter.wait_for(scaled(std::chrono::seconds(10))));
+
+    // A waiter that looked before the move goes on at once.
+    EXPECT_EQ(std::future_status::ready,
+              waiting(atStart).wait_for(scaled(std::chrono::seconds(10))));
+    EXPECT_EQ(atStart + 1, machine.moves());
 }
 
 }  // namespace
