@@ -38,10 +38,6 @@ WsClientData* dataOf(void* user) {
     return user ? *static_cast<WsClientData**>(user) : nullptr;
 }
 
-bool loggedIn(const WsClientData& data) {
-    return WSHandle::TokenValid(data.session().token);
-}
-
 }  // namespace
 
 LibWSServerBase& LibWSServerBase::getInstance() {
@@ -139,7 +135,7 @@ void LibWSServerBase::fanOut(const Text& text) {
         std::lock_guard<std::mutex> lock(clientsMutex);
         bool queued = false;
         for (const WsClient& client : mWsi) {
-            if (!client.data || !loggedIn(*client.data))
+            if (!client.data || !client.data->loggedIn())
                 continue;
             const WsClientData::Push result = client.data->push(text);
             if (result != WsClientData::Push::Queued) {
@@ -278,7 +274,7 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
         return 0;
     }
     const Text text = std::make_shared<const std::string>(std::move(reply.text));
-    if (!reply.isPrivate && WSHandle::TokenValid(session.token)) {
+    if (!reply.isPrivate && session.loggedIn()) {
         fanOut(text);
         return 0;
     }

@@ -61,3 +61,8 @@ void WsClientData::setSession(const WebSession& session) {
     std::lock_guard<std::mutex> guard(lock);
     current = session;
 }
+
+bool WsClientData::loggedIn() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return current.loggedIn();
+}

@@ -40,6 +40,8 @@ public:
 
     WebSession session() const;
     void setSession(const WebSession& session);
+    // The session is logged in (WebSession::loggedIn).
+    bool loggedIn() const;
 
 private:
     mutable std::mutex lock;

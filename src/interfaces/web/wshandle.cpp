@@ -38,6 +38,12 @@ struct TextDeleter {
     void operator()(char* text) const { cJSON_free(text); }
 };
 
+// The valid token the request's "token" names, or null.
+WebTokens::GrantPtr requestGrant(const cJSON* request) {
+    const cJSON* token = cJSON_GetObjectItem(request, "token");
+    return cJSON_IsString(token) ? WebTokens::getInstance().grant(token->valuestring) : nullptr;
+}
+
 // The object printed without blanks, or indented (a tab per level, a tab after each colon).
 std::string printed(const cJSON* object, bool indented) {
     const std::unique_ptr<char, TextDeleter> text(indented ? cJSON_Print(object)
@@ -142,7 +148,7 @@ int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply
         command.SetConfigure(request, reply);
         const cJSON* token = cJSON_GetObjectItemCaseSensitive(reply, "token");
         if (cJSON_IsString(token))
-            session.token = token->valuestring;
+            session.grant = WebTokens::getInstance().grant(token->valuestring);
         return 0;
     }
     // The product identifier is for any page, before any login.
@@ -151,12 +157,12 @@ int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply
         return 0;
     }
     // A token of a factory-credential login opens the account commands alone.
-    if (!CheckToken(request) || (!isAccountCommand(command.type) &&
-                                 !TokenValid(cJSON_GetObjectItem(request, "token")->valuestring))) {
+    const WebTokens::GrantPtr grant = requestGrant(request);
+    if (!grant || (!isAccountCommand(command.type) && grant->access() != WebTokens::Access::Full)) {
         cJSON_AddNumberToObject(reply, "status", kStatusBadToken);
         return 0;
     }
-    session.token = cJSON_GetObjectItem(request, "token")->valuestring;
+    session.grant = grant;
     switch (GetMsgDirectionType(request)) {
         case kDirectionGet:
             command.GetConfigure(reply);
@@ -170,18 +176,6 @@ int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply
             break;
     }
     return 0;
-}
-
-int WSHandle::CheckToken(const cJSON* request) {
-    const cJSON* token = cJSON_GetObjectItem(request, "token");
-    return cJSON_IsString(token) &&
-                   WebTokens::getInstance().access(token->valuestring) != WebTokens::Access::None
-               ? 1
-               : 0;
-}
-
-bool WSHandle::TokenValid(const std::string& token) {
-    return WebTokens::getInstance().access(token) == WebTokens::Access::Full;
 }
 
 int WSHandle::GetMsgDirectionType(const cJSON* request) {
