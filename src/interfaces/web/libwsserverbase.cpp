@@ -11,6 +11,7 @@
 #include "foundation/clock.h"
 #include "foundation/log.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "interfaces/web/constants.h"
 #include "interfaces/web/logmask.h"
 #include "interfaces/web/weborigin.h"
@@ -212,7 +213,7 @@ bool LibWSServerBase::acceptHandshake(lws* wsi) {
     if (isOwnOrigin(origin, ownHosts(deviceName)))
         return true;
     if (refusalLogDue())
-        LOG_INFO("websocket refused: the origin %s is not this device", origin.c_str());
+        LOG_INFO("websocket refused: the origin %s is not this device", LogExcerpt(origin).c_str());
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "interfaces/web/configure.h"
 #include "interfaces/web/constants.h"
 #include "interfaces/web/createconfigure.h"
@@ -67,6 +68,11 @@ bool isHeartbeat(const std::string& text) {
     return text.find("heartbeat_request") != std::string::npos;
 }
 
+// What the log shows of a page's text: its start, secrets masked, and the length of a long one.
+std::string loggedText(const std::string& text) {
+    return LogExcerpt(maskSecrets(text));
+}
+
 }  // namespace
 
 WSHandle& WSHandle::getInstance() {
@@ -107,12 +113,14 @@ std::vector<std::string> WSHandle::TakeBroadcastMessages() {
 WebReply WSHandle::cmdhandler(const std::string& text, WebSession& session) {
     const JsonPtr reply(cJSON_CreateObject());
     if (!isHeartbeat(text))
-        LOG_INFO("receive web json msg: %s", maskSecrets(text).c_str());
+        LOG_INFO("receive web json msg: %s", loggedText(text).c_str());
     std::string type;
     try {
         const JsonPtr request(cJSON_ParseWithLength(text.data(), text.size()));
         if (!request) {
-            LOG_INFO("cJSON_Parse %s failed!!", maskSecrets(text).c_str());
+            // The text is in the line above (unless it names the heartbeat): only its length.
+            const std::string length = "(" + std::to_string(text.size()) + " bytes)";
+            LOG_INFO("cJSON_Parse %s failed!!", length.c_str());
             const std::string answer = unreadable(reply.get());
             LOG_DEBUG("response: %s", maskSecrets(answer).c_str());
             return {answer, false};
@@ -123,8 +131,7 @@ WebReply WSHandle::cmdhandler(const std::string& text, WebSession& session) {
             return {unreadable(reply.get()), false};
         }
         type = typeItem->valuestring;
-        LOG_DEBUG("cmdtype %s", type.c_str());
-        LOG_DEBUG("get string: %s", maskSecrets(printed(request.get(), true)).c_str());
+        LOG_DEBUG("cmdtype %s", LogExcerpt(type).c_str());
 
         const std::shared_ptr<Configure> command = createConfigure(type);
         if (!command) {
@@ -136,7 +143,8 @@ WebReply WSHandle::cmdhandler(const std::string& text, WebSession& session) {
             DispatchConfigure(*command, request.get(), reply.get(), session);
         }
     } catch (const std::exception& error) {
-        LOG_DEBUG("%s", error.what());
+        // The error may quote what the page sent.
+        LOG_DEBUG("%s", LogExcerpt(error.what()).c_str());
     }
     // The login answer carries the token: it is for the asking page alone.
     return {printed(reply.get(), false), type == "login"};
@@ -186,7 +194,7 @@ int WSHandle::GetMsgDirectionType(const cJSON* request) {
         return kDirectionPut;
     if (strcmp(direction->valuestring, "get") == 0)
         return kDirectionGet;
-    LOG_DEBUG("value: %s", direction->valuestring);
+    LOG_DEBUG("value: %s", LogExcerpt(direction->valuestring).c_str());
     return kDirectionNone;
 }
 
