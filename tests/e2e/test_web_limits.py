@@ -1,10 +1,15 @@
-"""The web port against what pages send: what the log keeps of a page's text."""
+"""The web port against what pages send: what the log keeps of a page's text, and compressed
+messages that inflate past the limit."""
 import asyncio
 import re
 
 import pytest
+import websockets
 
-from webclient import MESSAGE_MAX, RawPage, ask, page, start_logged_in_account
+from webclient import (MESSAGE_MAX, TOO_BIG, RawPage, ask, page, receive,
+                       start_logged_in_account)
+
+UNREADABLE = '{"status":401}'
 
 
 @pytest.fixture
@@ -49,3 +54,21 @@ def test_the_log_keeps_the_start_of_a_refused_origin(daemon):
     lines = [line for line in daemon.log().splitlines() if HEAD in line]
     assert len(lines) == 1 and "is not this device" in lines[0], lines
     assert TAIL not in daemon.log()
+
+
+@pytest.mark.parametrize("size", [MESSAGE_MAX + 1, 20_000, 1_000_000])
+def test_a_compressed_message_that_inflates_past_the_limit_closes_its_page_once(daemon, size):
+    async def run():
+        ws = await page(compression="deflate")
+        assert ws.extensions
+        # One frame of a few hundred bytes on the wire.
+        await ws.send(padded('{"type":"nothing","pad":"', size, '"}'))
+        with pytest.raises(websockets.ConnectionClosed) as closed:
+            await receive(ws)
+        assert closed.value.rcvd.code == TOO_BIG
+        other = await page()
+        assert await ask(other, {"type": "nothing"}) == UNREADABLE
+        await other.close()
+
+    asyncio.run(run())
+    assert daemon.log().count("websocket message over 10240 bytes") == 1

@@ -39,6 +39,10 @@ WsClientData* dataOf(void* user) {
     return user ? *static_cast<WsClientData**>(user) : nullptr;
 }
 
+void closeWith(lws* wsi, lws_close_status status, const char* why, size_t length) {
+    lws_close_reason(wsi, status, reinterpret_cast<unsigned char*>(const_cast<char*>(why)), length);
+}
+
 }  // namespace
 
 LibWSServerBase& LibWSServerBase::getInstance() {
@@ -250,12 +254,15 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
     const bool last = lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0;
     switch (data.addPiece(in, length, last)) {
         case WsClientData::Assembly::Partial:
+        case WsClientData::Assembly::Ignored:
             return 0;
         case WsClientData::Assembly::TooBig:
             LOG_INFO("websocket message over %zu bytes: connection closed", kWebMessageMax);
-            lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
-                             reinterpret_cast<unsigned char*>(const_cast<char*>(kTooBig)),
-                             sizeof kTooBig - 1);
+            closeWith(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, kTooBig, sizeof kTooBig - 1);
+            // While the library inflates a compressed message it does not act on the -1: the
+            // page reads nothing more and is closed from its writable callback.
+            lws_rx_flow_control(wsi, 0);
+            lws_callback_on_writable(wsi);
             return -1;
         case WsClientData::Assembly::Complete:
             break;
@@ -292,7 +299,7 @@ int LibWSServerBase::onWriteable(lws* wsi, WsClientData* data) {
         Log::writeLog("pss is null");
         return 0;
     }
-    if (data->overflowed())
+    if (data->overflowed() || data->closing())
         return -1;
     bool more = false;
     if (const Text text = data->pop(more)) {
