@@ -1,21 +1,44 @@
-"""The web port against what pages send: what the log keeps of a page's text, and compressed
-messages that inflate past the limit."""
+"""The web port against what pages send and how many come: what the log keeps of a page's
+text, compressed messages that inflate past the limit, a process out of descriptors and a
+flood of refused handshakes."""
 import asyncio
+import os
 import re
+import resource
+import socket
+import time
 
 import pytest
 import websockets
 
-from webclient import (MESSAGE_MAX, TOO_BIG, RawPage, ask, page, receive,
-                       start_logged_in_account)
+from deadline import scaled
+from textclient import LOCAL_PORT, SSH_BANNER, UNKNOWN, TextClient
+from webclient import (MESSAGE_MAX, TIMEOUT, TOO_BIG, WEB_PORT, RawPage, ask, page, receive,
+                       start_logged_in_account, upgrade_request)
 
+TICKS = os.sysconf("SC_CLK_TCK")
 UNREADABLE = '{"status":401}'
+SWITCHED = b"HTTP/1.1 101 Switching Protocols"
+# The library's log lines written at once at most (one a second after them).
+LIBRARY_LOG_BURST = 20
 
 
 @pytest.fixture
 def daemon(board):
     start_logged_in_account(board, held_off=True)
     return board
+
+
+def cpu_share(pid, seconds=2.0):
+    """The share of one core the process used over a while."""
+    def cpu():
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICKS
+
+    before = cpu()
+    time.sleep(seconds)
+    return (cpu() - before) / seconds
 
 
 def padded(head, size, tail=""):
@@ -72,3 +95,89 @@ def test_a_compressed_message_that_inflates_past_the_limit_closes_its_page_once(
 
     asyncio.run(run())
     assert daemon.log().count("websocket message over 10240 bytes") == 1
+
+
+def limit_descriptors(daemon, spare):
+    """Leaves the daemon spare descriptors beyond those it holds; returns the hard limit."""
+    in_use = len(os.listdir(f"/proc/{daemon.pid}/fd"))
+    _, hard = resource.prlimit(daemon.pid, resource.RLIMIT_NOFILE)
+    resource.prlimit(daemon.pid, resource.RLIMIT_NOFILE, (in_use + spare, hard))
+    return hard
+
+
+def local_answers():
+    """A new client of 127.0.0.1:1883 gets its banner and a reply within 1 s."""
+    with TextClient(LOCAL_PORT, timeout=1.0) as client:
+        client.expect(SSH_BANNER, timeout=1.0)
+        return client.ask(b"\n", timeout=1.0) == UNKNOWN
+
+
+def handshake(sock, timeout):
+    """The status line of the server's answer to the upgrade request sent on sock."""
+    sock.settimeout(timeout)
+    answer = b""
+    while b"\r\n" not in answer:
+        try:
+            chunk = sock.recv(4096)
+        except ConnectionResetError:
+            chunk = b""
+        if not chunk:
+            return b"closed"
+        answer += chunk
+    return answer.split(b"\r\n", 1)[0]
+
+
+def upgraded():
+    """A connection that has asked for a websocket."""
+    sock = socket.create_connection(("127.0.0.1", WEB_PORT))
+    sock.sendall(upgrade_request())
+    return sock
+
+
+def test_out_of_descriptors_the_web_port_rests_and_recovers(daemon):
+    pid = daemon.daemon.pid
+    hard = limit_descriptors(daemon.daemon, 40)
+    pages, clients = [], []
+    try:
+        # The web port keeps its reserve: about 8 pages (40 spare less the 32 kept).
+        while len(pages) < 40:
+            pages.append(upgraded())
+            if handshake(pages[-1], TIMEOUT) != SWITCHED:
+                break
+        assert 0 < len(pages) - 1 < 16
+        assert local_answers()
+        # The local port takes what is left, and then can accept no more.
+        served = 0
+        for _ in range(40):
+            clients.append(TextClient(LOCAL_PORT))
+            served += SSH_BANNER in clients[-1].quiet(0.2)
+        assert 0 < served < len(clients)
+        # A page now waits in the listener's queue: the web port rests, it does not spin.
+        late = upgraded()
+        assert cpu_share(pid) < 0.25
+        # The failed accepts are told, but not once each; nothing goes to standard error.
+        assert "web port: accept error: Too many open files" in daemon.log()
+        assert daemon.log().count("accept error") <= 3
+        assert len(daemon.output()) < 1024, daemon.output()[-400:]
+        for held in clients + pages:
+            held.close()
+        # Places freed: the waiting page is served.
+        assert handshake(late, scaled(10)) == SWITCHED
+        late.close()
+    finally:
+        resource.prlimit(pid, resource.RLIMIT_NOFILE, (hard, hard))
+        for held in clients + pages:
+            held.close()
+    assert local_answers()
+
+
+def test_the_library_complaints_go_to_the_log_and_are_held_back(daemon):
+    started = time.monotonic()
+    for _ in range(300):
+        refused = RawPage(origin="http://elsewhere.example", expect_open=False)
+        assert refused.status == 403
+        refused.close()
+    seconds = time.monotonic() - started
+    complaints = daemon.log().count("libwebsockets: User code denied connection")
+    assert 0 < complaints <= LIBRARY_LOG_BURST + seconds + 1
+    assert b"denied" not in daemon.output()

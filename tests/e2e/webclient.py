@@ -100,6 +100,15 @@ def heartbeat_answer(num):
                       separators=(",", ":"))
 
 
+def upgrade_request(origin=None):
+    """The HTTP request that opens a websocket connection."""
+    key = base64.b64encode(os.urandom(16)).decode()
+    origin_line = f"Origin: {origin}\r\n" if origin else ""
+    return (f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n{origin_line}"
+            "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+            f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n").encode()
+
+
 class RawPage:
     """A websocket connection on a plain socket: it sends frames exactly as told (unmasked
     lengths, pieces of frames) and reads only when asked."""
@@ -111,12 +120,7 @@ class RawPage:
         self.sock.settimeout(TIMEOUT)
         wait_for(lambda: self.sock.connect_ex(("127.0.0.1", WEB_PORT)) == 0,
                  what="the web server")
-        key = base64.b64encode(os.urandom(16)).decode()
-        origin_line = f"Origin: {origin}\r\n" if origin else ""
-        self.sock.sendall((f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n{origin_line}"
-                           "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-                           f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n")
-                          .encode())
+        self.sock.sendall(upgrade_request(origin))
         self.pending = b""
         while b"\r\n\r\n" not in self.pending:
             chunk = self.sock.recv(4096)

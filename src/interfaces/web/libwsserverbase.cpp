@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -14,6 +16,8 @@
 #include "foundation/printabletext.h"
 #include "interfaces/web/constants.h"
 #include "interfaces/web/logmask.h"
+#include "interfaces/web/weblibrarylog.h"
+#include "interfaces/web/weblistener.h"
 #include "interfaces/web/weborigin.h"
 #include "interfaces/web/wsclientdata.h"
 #include "interfaces/web/wshandle.h"
@@ -22,7 +26,6 @@ namespace {
 
 // The library's log levels: errors, warnings and notices.
 constexpr int kLibraryLogLevel = LLL_ERR | LLL_WARN | LLL_NOTICE;
-constexpr int kRefusalLogIntervalMs = 1000;
 constexpr char kTooBig[] = "message too big";
 
 thread_local bool onServiceThread = false;
@@ -39,6 +42,13 @@ WsClientData* dataOf(void* user) {
     return user ? *static_cast<WsClientData**>(user) : nullptr;
 }
 
+// The library's timers run on the wall clock: the program's duration as the wall clock
+// lasts it, rounded up.
+lws_usec_t wallMicroseconds(Clock::Duration nominal) {
+    const auto real = std::chrono::ceil<std::chrono::microseconds>(Clock::real(nominal));
+    return static_cast<lws_usec_t>(std::max<long long>(real.count(), 0));
+}
+
 void closeWith(lws* wsi, lws_close_status status, const char* why, size_t length) {
     lws_close_reason(wsi, status, reinterpret_cast<unsigned char*>(const_cast<char*>(why)), length);
 }
@@ -52,8 +62,8 @@ LibWSServerBase& LibWSServerBase::getInstance() {
 }
 
 int LibWSServerBase::run_server(int port) {
+    routeLibraryLog(kLibraryLogLevel);
     lwsl_notice("Built to support server operations\n");
-    lws_set_log_level(kLibraryLogLevel, nullptr);
     LOG_INFO("Running websocket in server mode");
 
     // One protocol without a name (pages connect without naming a subprotocol), then the end.
@@ -62,16 +72,14 @@ int LibWSServerBase::run_server(int port) {
         {nullptr, nullptr, 0, 0, 0, nullptr, 0},
     };
     lws_context_creation_info info{};
-    info.port = port;
+    // The server listens itself (openListener): the library serves the connections it hands over.
+    info.port = CONTEXT_PORT_NO_LISTEN_SERVER;
     info.protocols = protocols;
     info.extensions = kExtensions;
     info.gid = -1;
     info.uid = -1;
     info.options = LWS_SERVER_OPTION_VALIDATE_UTF8;
     info.fd_limit_per_thread = kWebDescriptorsMax;
-    info.ka_time = kWebKeepaliveIdleSeconds;
-    info.ka_probes = kWebKeepaliveProbes;
-    info.ka_interval = kWebKeepaliveIntervalSeconds;
 
     onServiceThread = true;
     lws_context* created = lws_create_context(&info);
@@ -83,6 +91,14 @@ int LibWSServerBase::run_server(int port) {
         std::lock_guard<std::mutex> lock(clientsMutex);
         context = created;
     }
+    if (!openListener(port)) {
+        {
+            std::lock_guard<std::mutex> lock(clientsMutex);
+            context = nullptr;
+        }
+        lws_context_destroy(created);
+        return -1;
+    }
     {
         std::lock_guard<std::mutex> lock(runMutex);
         running = true;
@@ -93,8 +109,8 @@ int LibWSServerBase::run_server(int port) {
         _exit(0);
     });
 
-    // The library waits for its descriptors alone (its timeout argument is ignored): every
-    // text queued by another thread comes with a wake-up.
+    // The library waits for its descriptors and its timers alone (its timeout argument is
+    // ignored): every text queued by another thread comes with a wake-up.
     while (!stopFlag && lws_service(created, 0) >= 0) {
     }
 
@@ -128,6 +144,70 @@ void LibWSServerBase::stop() {
     std::unique_lock<std::mutex> lock(runMutex);
     Clock::waitFor(runChanged, lock, std::chrono::milliseconds(kWebStopWaitMs),
                    [this] { return !running; });
+}
+
+bool LibWSServerBase::openListener(int port) {
+    vhost = lws_get_vhost_by_name(context, "default");
+    listenFd = openWebListener(port);
+    if (!vhost || listenFd < 0)
+        return false;
+    // The library watches the socket like a file it reads: each time a connection waits, the
+    // callback gets LWS_CALLBACK_RAW_RX_FILE. The library owns the descriptor from here on.
+    lws_sock_file_fd_type descriptor;
+    descriptor.filefd = listenFd;
+    listener =
+        lws_adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, descriptor, nullptr, nullptr);
+    if (!listener) {
+        LOG_ERROR("web port %d: the library does not take the listening socket", port);
+        return false;
+    }
+    return true;
+}
+
+void LibWSServerBase::acceptConnections() {
+    const Clock::TimePoint now = Clock::now();
+    for (int taken = 0; taken < kWebAcceptsPerWake; ++taken) {
+        const WebAccepted accepted = acceptWebConnection(listenFd);
+        if (accepted.fd < 0) {
+            if (accepted.error == 0)
+                return;
+            if (mustRestAfter(accepted.error)) {
+                // The listener stays readable: rest instead of spinning.
+                lws_rx_flow_control(listener, 0);
+                lws_sul_schedule(context, 0, &acceptPause, &LibWSServerBase::resumeAccepting,
+                                 wallMicroseconds(std::chrono::milliseconds(kWebAcceptPauseMs)));
+            }
+            if (acceptErrorLog.allow(now))
+                LOG_ERROR("web port: accept error: %s (%d more since the last report)",
+                          strerror(accepted.error), acceptErrorLog.heldBack());
+            return;
+        }
+        if (!leavesDescriptorReserve(accepted.fd)) {
+            refuse(accepted.fd, accepted.address, "too few descriptors left");
+            continue;
+        }
+        // The library closes the descriptor when it cannot take it.
+        if (!lws_adopt_socket_vhost(vhost, accepted.fd)) {
+            if (refusalLog.allow(now))
+                LOG_ERROR(
+                    "web port: the library does not take a connection (%d more since the "
+                    "last report)",
+                    refusalLog.heldBack());
+        }
+    }
+}
+
+void LibWSServerBase::refuse(int fd, const std::string& address, const char* why) {
+    close(fd);
+    if (refusalLog.allow(Clock::now()))
+        LOG_INFO("web port: connection from %s refused: %s (%d more since the last report)",
+                 address.c_str(), why, refusalLog.heldBack());
+}
+
+void LibWSServerBase::resumeAccepting(lws_sorted_usec_list_t*) {
+    LibWSServerBase& server = getInstance();
+    if (server.listener)
+        lws_rx_flow_control(server.listener, 1);
 }
 
 void LibWSServerBase::BroadcastMessage(const std::string& text) {
@@ -185,14 +265,6 @@ void LibWSServerBase::onWakeUp() {
         closeSoon(wsi);
 }
 
-bool LibWSServerBase::refusalLogDue() {
-    const long long now =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-            .count();
-    long long last = lastRefusalMs;
-    return now - last >= kRefusalLogIntervalMs && lastRefusalMs.compare_exchange_strong(last, now);
-}
-
 bool LibWSServerBase::acceptHandshake(lws* wsi) {
     size_t open = 0;
     {
@@ -200,8 +272,9 @@ bool LibWSServerBase::acceptHandshake(lws* wsi) {
         open = mWsi.size();
     }
     if (open >= kWebConnectionsMax) {
-        if (refusalLogDue())
-            LOG_INFO("websocket refused: %zu connections are open", open);
+        if (refusalLog.allow(Clock::now()))
+            LOG_INFO("websocket refused: %zu connections are open (%d more since the last report)",
+                     open, refusalLog.heldBack());
         return false;
     }
     // Browsers name the page's site; other clients send no Origin.
@@ -216,8 +289,11 @@ bool LibWSServerBase::acceptHandshake(lws* wsi) {
     const std::string deviceName = hub.withRecords([&hub] { return hub.system.devicename; });
     if (isOwnOrigin(origin, ownHosts(deviceName)))
         return true;
-    if (refusalLogDue())
-        LOG_INFO("websocket refused: the origin %s is not this device", LogExcerpt(origin).c_str());
+    if (refusalLog.allow(Clock::now()))
+        LOG_INFO(
+            "websocket refused: the origin %s is not this device (%d more since the last "
+            "report)",
+            LogExcerpt(origin).c_str(), refusalLog.heldBack());
     return false;
 }
 
@@ -322,6 +398,14 @@ int LibWSServerBase::callback_echo(lws* wsi, lws_callback_reasons reason, void* 
                                    size_t length) {
     LibWSServerBase& server = getInstance();
     switch (reason) {
+        case LWS_CALLBACK_RAW_RX_FILE:
+            if (wsi == server.listener)
+                server.acceptConnections();
+            return 0;
+        case LWS_CALLBACK_RAW_CLOSE_FILE:
+            if (wsi == server.listener)
+                server.listener = nullptr;
+            return 0;
         case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
             if (server.acceptHandshake(wsi))
                 return 0;
