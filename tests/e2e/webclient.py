@@ -46,9 +46,11 @@ def web_server_up():
         return sock.connect_ex(("127.0.0.1", WEB_PORT)) == 0
 
 
-async def page(**options):
-    """A page connected to the device (compression negotiated unless told otherwise); the
-    web server may still be starting."""
+async def page(source=None, **options):
+    """A page connected to the device (compression negotiated unless told otherwise), from the
+    source address when one is given; the web server may still be starting."""
+    if source:
+        options["local_addr"] = (source, 0)
     options.setdefault("max_size", None)
     options.setdefault("open_timeout", TIMEOUT)
     deadline = asyncio.get_running_loop().time() + TIMEOUT
@@ -113,10 +115,12 @@ class RawPage:
     """A websocket connection on a plain socket: it sends frames exactly as told (unmasked
     lengths, pieces of frames) and reads only when asked."""
 
-    def __init__(self, receive_buffer=None, origin=None, expect_open=True):
+    def __init__(self, receive_buffer=None, origin=None, expect_open=True, source=None):
         self.sock = socket.socket()
         if receive_buffer:
             self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        if source:
+            self.sock.bind((source, 0))
         self.sock.settimeout(TIMEOUT)
         wait_for(lambda: self.sock.connect_ex(("127.0.0.1", WEB_PORT)) == 0,
                  what="the web server")

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "control/signalrelay.h"
 #include "control/systemcontrol.h"
@@ -27,6 +28,7 @@ namespace {
 // The library's log levels: errors, warnings and notices.
 constexpr int kLibraryLogLevel = LLL_ERR | LLL_WARN | LLL_NOTICE;
 constexpr char kTooBig[] = "message too big";
+constexpr char kLoginTimedOut[] = "not logged in in time";
 
 thread_local bool onServiceThread = false;
 
@@ -186,14 +188,32 @@ void LibWSServerBase::acceptConnections() {
             refuse(accepted.fd, accepted.address, "too few descriptors left");
             continue;
         }
+        switch (places.admit(accepted.address)) {
+            case WebPlaces::Verdict::Full:
+                refuse(accepted.fd, accepted.address, "every place taken");
+                continue;
+            case WebPlaces::Verdict::StrangersFull:
+                refuse(accepted.fd, accepted.address, "too many pages not logged in");
+                continue;
+            case WebPlaces::Verdict::AddressFull:
+                refuse(accepted.fd, accepted.address,
+                       "too many pages not logged in from that address");
+                continue;
+            case WebPlaces::Verdict::Admitted:
+                break;
+        }
         // The library closes the descriptor when it cannot take it.
-        if (!lws_adopt_socket_vhost(vhost, accepted.fd)) {
+        lws* wsi = lws_adopt_socket_vhost(vhost, accepted.fd);
+        if (!wsi) {
             if (refusalLog.allow(now))
                 LOG_ERROR(
                     "web port: the library does not take a connection (%d more since the "
                     "last report)",
                     refusalLog.heldBack());
+            continue;
         }
+        places.add(wsi, accepted.address, now);
+        schedulePlacesCheck(now);
     }
 }
 
@@ -208,6 +228,55 @@ void LibWSServerBase::resumeAccepting(lws_sorted_usec_list_t*) {
     LibWSServerBase& server = getInstance();
     if (server.listener)
         lws_rx_flow_control(server.listener, 1);
+}
+
+void LibWSServerBase::schedulePlacesCheck(Clock::TimePoint now) {
+    std::optional<Clock::TimePoint> next = places.nextExpiry();
+    // With every page logged in the check still comes round now and then: a token revoked
+    // elsewhere (a logout, a password change) makes its page a stranger again.
+    if (!next && places.size() > 0)
+        next = now + std::chrono::seconds(kWebLoginWaitSeconds);
+    if (!next) {
+        lws_sul_cancel(&placesTimer);
+        return;
+    }
+    lws_sul_schedule(context, 0, &placesTimer, &LibWSServerBase::checkPlaces,
+                     wallMicroseconds(*next - now));
+}
+
+void LibWSServerBase::checkPlaces(lws_sorted_usec_list_t*) {
+    LibWSServerBase& server = getInstance();
+    const Clock::TimePoint now = Clock::now();
+    // The pages past their handshake; their records are freed on this thread only.
+    std::vector<WsClient> pages;
+    {
+        std::lock_guard<std::mutex> lock(server.clientsMutex);
+        pages = server.mWsi;
+    }
+    for (const WsClient& page : pages)
+        server.places.setLoggedIn(page.connection, page.data->session().hasToken(), now);
+    for (const WebPlaces::Id id : server.places.expired(now)) {
+        lws* wsi = static_cast<lws*>(const_cast<void*>(id));
+        server.places.remove(id);
+        if (server.loginTimeoutLog.allow(now))
+            LOG_INFO(
+                "web page not logged in within %d s: connection closed (%d more since the "
+                "last report)",
+                kWebLoginWaitSeconds, server.loginTimeoutLog.heldBack());
+        const auto page = std::find_if(pages.begin(), pages.end(), [wsi](const WsClient& client) {
+            return client.connection == wsi;
+        });
+        if (page == pages.end()) {
+            server.closeSoon(wsi);
+            continue;
+        }
+        // Closed from its writable callback, so that the page is told why.
+        closeWith(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, kLoginTimedOut,
+                  sizeof kLoginTimedOut - 1);
+        page->data->startClosing();
+        lws_callback_on_writable(wsi);
+    }
+    server.schedulePlacesCheck(now);
 }
 
 void LibWSServerBase::BroadcastMessage(const std::string& text) {
@@ -347,6 +416,7 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
     WebSession session = data.session();
     WebReply reply = WSHandle::getInstance().cmdhandler(data.takeMessage(), session);
     data.setSession(session);
+    places.setLoggedIn(wsi, session.hasToken(), Clock::now());
     if (reply.text.find("heartbeat_request") == std::string::npos)
         LOG_DEBUG("response:%s", maskSecrets(reply.text).c_str());
 
@@ -405,6 +475,9 @@ int LibWSServerBase::callback_echo(lws* wsi, lws_callback_reasons reason, void* 
         case LWS_CALLBACK_RAW_CLOSE_FILE:
             if (wsi == server.listener)
                 server.listener = nullptr;
+            return 0;
+        case LWS_CALLBACK_WSI_DESTROY:
+            server.places.remove(wsi);
             return 0;
         case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
             if (server.acceptHandshake(wsi))

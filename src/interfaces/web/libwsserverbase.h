@@ -13,6 +13,7 @@
 #include "foundation/clock.h"
 #include "interfaces/text/logthrottle.h"
 #include "interfaces/web/constants.h"
+#include "interfaces/web/webplaces.h"
 
 class WsClientData;
 
@@ -32,8 +33,8 @@ class WsClientData;
 //
 // Who gets in. The server accepts from its own listening socket (weblistener.h), which the
 // library watches for it: a connection is refused at once when it would eat into the
-// descriptors kept for the rest of the program, and the listener rests while the process has
-// none left.
+// descriptors kept for the rest of the program, or when WebPlaces has no place for it; a
+// connection that has not logged in loses its place after a while.
 class LibWSServerBase {
 public:
     using Text = std::shared_ptr<const std::string>;
@@ -73,6 +74,9 @@ private:
     // asked for at once, from another the service thread is woken to do it.
     void fanOut(const Text& text);
     void closeSoon(lws* wsi);
+    // Closes the connections that have not logged in in time, and sets the timer for the next.
+    static void checkPlaces(lws_sorted_usec_list_t* timer);
+    void schedulePlacesCheck(Clock::TimePoint now);
 
     // The client-list lock: the list, and the context for the threads that wake it.
     std::mutex clientsMutex;
@@ -89,8 +93,11 @@ private:
     // The library's watch of the listening socket (it owns the descriptor).
     lws* listener = nullptr;
     lws_sorted_usec_list_t acceptPause{};
+    WebPlaces places;
+    lws_sorted_usec_list_t placesTimer{};
     LogThrottle refusalLog{std::chrono::seconds(kWebRefusalLogIntervalSeconds)};
     LogThrottle acceptErrorLog{std::chrono::seconds(kWebRefusalLogIntervalSeconds)};
+    LogThrottle loginTimeoutLog{std::chrono::seconds(kWebRefusalLogIntervalSeconds)};
 
     std::mutex runMutex;
     std::condition_variable runChanged;
