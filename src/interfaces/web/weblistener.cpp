@@ -91,9 +91,14 @@ WebAccepted acceptWebConnection(int listenFd) {
             accepted.error = error;
         return accepted;
     }
-    // A page whose machine vanished without closing (asleep, out of range) is found out
-    // instead of holding its place for ever.
+    // Each text goes out as it is written: with Nagle's algorithm a text written while the
+    // page has not yet acknowledged the one before would wait for that acknowledgement, which
+    // the page may delay by tens of milliseconds.
     const int on = 1;
+    setsockopt(accepted.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // A page whose machine vanished without closing (asleep, out of range) is found out
+    // instead of holding its place for ever: by keepalive while nothing waits to reach it, and
+    // by the same time for data it never acknowledges.
     setsockopt(accepted.fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     setsockopt(accepted.fd, IPPROTO_TCP, TCP_KEEPIDLE, &kWebKeepaliveIdleSeconds,
                sizeof kWebKeepaliveIdleSeconds);
@@ -101,6 +106,10 @@ WebAccepted acceptWebConnection(int listenFd) {
                sizeof kWebKeepaliveProbes);
     setsockopt(accepted.fd, IPPROTO_TCP, TCP_KEEPINTVL, &kWebKeepaliveIntervalSeconds,
                sizeof kWebKeepaliveIntervalSeconds);
+    const unsigned unacknowledgedMs =
+        (kWebKeepaliveIdleSeconds + kWebKeepaliveProbes * kWebKeepaliveIntervalSeconds) * 1000;
+    setsockopt(accepted.fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledgedMs,
+               sizeof unacknowledgedMs);
     accepted.address = addressText(address);
     return accepted;
 }
