@@ -152,9 +152,10 @@ def test_out_of_descriptors_the_web_port_rests_and_recovers(daemon):
     hard = limit_descriptors(daemon.daemon, 40)
     pages, clients = [], []
     try:
-        # The web port keeps its reserve: about 8 pages (40 spare less the 32 kept).
+        # The web port keeps its reserve: about 8 pages (40 spare less the 32 kept). They come
+        # from several addresses, so that no cap of pages per address stops them first.
         while len(pages) < 40:
-            pages.append(upgraded())
+            pages.append(upgraded(f"127.0.0.{40 + len(pages) % 4}"))
             if handshake(pages[-1], TIMEOUT) != SWITCHED:
                 break
         assert 0 < len(pages) - 1 < 16

@@ -115,12 +115,10 @@ class RawPage:
     """A websocket connection on a plain socket: it sends frames exactly as told (unmasked
     lengths, pieces of frames) and reads only when asked."""
 
-    def __init__(self, receive_buffer=None, origin=None, expect_open=True, source=None):
+    def __init__(self, receive_buffer=None, origin=None, expect_open=True):
         self.sock = socket.socket()
         if receive_buffer:
             self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
-        if source:
-            self.sock.bind((source, 0))
         self.sock.settimeout(TIMEOUT)
         wait_for(lambda: self.sock.connect_ex(("127.0.0.1", WEB_PORT)) == 0,
                  what="the web server")
