@@ -36,8 +36,8 @@ void play(const std::string& request, WebSession session, const std::string& tok
                                                           cJSON_Delete);
     if (!cJSON_IsObject(answer.get()))
         fail("the answer is no JSON object", reply.text);
-    if (!session.token.empty() && session.token != token)
-        fail("the page keeps a token that is not valid", session.token);
+    if (session.grant && session.grant->token() != token)
+        fail("the page keeps a token that is not valid", session.grant->token());
 }
 
 }  // namespace
@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = request.find(kToken); at != std::string::npos;
          at = request.find(kToken, at + token.size()))
         request.replace(at, token.size(), token);
-    play(request, WebSession{token}, token);
+    play(request, WebSession{WebTokens::getInstance().grant(token)}, token);
     return 0;
 }

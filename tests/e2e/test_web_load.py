@@ -13,6 +13,12 @@ from webclient import (TIMEOUT, RawPage, ask, heartbeat, heartbeat_answer, login
 
 PAGES = 200
 CONNECTIONS_MAX = 256
+STRANGERS = 48
+# No address holds more than 16 pages that have not logged in, nor all of them more than 64: the
+# pages come from four addresses, a group at a time (with room to spare for a connection of
+# the start that the daemon may not have seen closed yet).
+SOURCES = [f"127.0.0.{i}" for i in range(2, 6)]
+GROUP = 48
 
 
 @pytest.fixture
@@ -26,22 +32,36 @@ def resident_kib(board):
         return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
 
 
+async def strangers(count):
+    return await asyncio.gather(*(page(source=SOURCES[i % len(SOURCES)]) for i in range(count)))
+
+
+async def logged_in_pages(count):
+    """count pages that have logged in, and their tokens."""
+    pages, tokens = [], []
+    while len(pages) < count:
+        group = await strangers(min(count - len(pages), GROUP))
+        tokens += await asyncio.gather(*(login(ws) for ws in group))
+        pages += group
+    return pages, tokens
+
+
 def test_two_hundred_pages_at_once(daemon):
     async def run():
-        pages = await asyncio.gather(*(page() for _ in range(PAGES)))
-        # Half the pages log in, all at once (a login answer is the asker's alone).
-        logged_in, strangers = pages[: PAGES // 2], pages[PAGES // 2:]
-        tokens = await asyncio.gather(*(login(ws) for ws in logged_in))
+        # Most pages log in, many at once (a login answer is the asker's alone); the rest not.
+        logged_in, tokens = await logged_in_pages(PAGES - STRANGERS)
+        others = await strangers(STRANGERS)
+        pages = logged_in + others
         # Every page asks at once: each logged-in page's reply reaches every logged-in page;
         # a stranger's only itself.
         await asyncio.gather(*(ws.send(json.dumps(heartbeat(tokens[i], i)))
                                for i, ws in enumerate(logged_in)),
                              *(ws.send(json.dumps({"type": "nothing", "num": 1}))
-                               for ws in strangers))
-        everyone = sorted(heartbeat_answer(i) for i in range(PAGES // 2))
+                               for ws in others))
+        everyone = sorted(heartbeat_answer(i) for i in range(len(logged_in)))
         for ws in logged_in:
-            assert sorted([await receive(ws) for _ in range(PAGES // 2)]) == everyone
-        for ws in strangers:
+            assert sorted([await receive(ws) for _ in range(len(logged_in))]) == everyone
+        for ws in others:
             assert await receive(ws) == '{"status":401}'
         assert all(await asyncio.gather(*(silent(ws) for ws in pages)))
         await asyncio.gather(*(ws.close() for ws in pages))
@@ -51,7 +71,7 @@ def test_two_hundred_pages_at_once(daemon):
 
 def test_connections_beyond_the_cap_are_refused(daemon):
     async def run():
-        pages = await asyncio.gather(*(page() for _ in range(CONNECTIONS_MAX)))
+        pages, _ = await logged_in_pages(CONNECTIONS_MAX)
         refused = RawPage(expect_open=False)
         assert refused.status == 403
         refused.close()

@@ -68,6 +68,30 @@ def test_replies_reach_the_logged_in_pages_and_the_asker_only(daemon):
     asyncio.run(run())
 
 
+@pytest.mark.parametrize("revoke", ["logout", "password change"])
+def test_a_page_whose_token_is_revoked_gets_only_its_own_replies(daemon, revoke):
+    async def run():
+        first, second = await page(), await page()
+        token = await login(first)
+        revoked = await login(second)
+        assert await ask(first, heartbeat(token, 1)) == heartbeat_answer(1)
+        assert await receive(second) == heartbeat_answer(1)
+        if revoke == "logout":
+            await ask(second, {"type": "logout", "direction": "put", "token": revoked})
+        else:
+            # Revokes every token but the changer's own, before its answer goes out.
+            await ask(first, {"type": "password", "direction": "put", "token": token,
+                              "old_password": PASSWORD, "password": PASSWORD + "2"})
+        assert await ask(first, heartbeat(token, 2)) == heartbeat_answer(2)
+        assert await silent(second)
+        assert await ask(second, heartbeat(revoked, 3)) == '{"num":3,"status":402}'
+        assert await silent(first)
+        for ws in (first, second):
+            await ws.close()
+
+    asyncio.run(run())
+
+
 def test_settings_read_answers_once_logged_in(daemon):
     async def run():
         ws = await page()

@@ -45,9 +45,11 @@ def web_server_up():
         return sock.connect_ex(("127.0.0.1", WEB_PORT)) == 0
 
 
-async def page(**options):
-    """A page connected to the device (compression negotiated unless told otherwise); the
-    web server may still be starting."""
+async def page(source=None, **options):
+    """A page connected to the device (compression negotiated unless told otherwise), from the
+    source address when one is given; the web server may still be starting."""
+    if source:
+        options["local_addr"] = (source, 0)
     options.setdefault("max_size", None)
     options.setdefault("open_timeout", TIMEOUT)
     deadline = asyncio.get_running_loop().time() + TIMEOUT
@@ -99,6 +101,15 @@ def heartbeat_answer(num):
                       separators=(",", ":"))
 
 
+def upgrade_request(origin=None):
+    """The HTTP request that opens a websocket connection."""
+    key = base64.b64encode(os.urandom(16)).decode()
+    origin_line = f"Origin: {origin}\r\n" if origin else ""
+    return (f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n{origin_line}"
+            "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+            f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n").encode()
+
+
 class RawPage:
     """A websocket connection on a plain socket: it sends frames exactly as told (unmasked
     lengths, pieces of frames) and reads only when asked."""
@@ -110,12 +121,7 @@ class RawPage:
         self.sock.settimeout(TIMEOUT)
         wait_for(lambda: self.sock.connect_ex(("127.0.0.1", WEB_PORT)) == 0,
                  what="the web server")
-        key = base64.b64encode(os.urandom(16)).decode()
-        origin_line = f"Origin: {origin}\r\n" if origin else ""
-        self.sock.sendall((f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n{origin_line}"
-                           "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-                           f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n")
-                          .encode())
+        self.sock.sendall(upgrade_request(origin))
         self.pending = b""
         while b"\r\n\r\n" not in self.pending:
             chunk = self.sock.recv(4096)

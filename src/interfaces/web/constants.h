@@ -17,9 +17,29 @@ inline constexpr size_t kWebQueueBytes = 1 << 20;
 
 // Open web connections at most; a page beyond them is refused at the handshake.
 inline constexpr size_t kWebConnectionsMax = 256;
-// Descriptors the server may hold: the connections, the listeners, the wake-up pipe and a few
-// handshakes under way.
-inline constexpr unsigned kWebDescriptorsMax = kWebConnectionsMax + 32;
+// Connections that have not logged in (from their accept, handshake included) held at once,
+// and of those from any one address: beyond either a new connection is closed at its accept.
+inline constexpr size_t kWebStrangersMax = 64;
+inline constexpr size_t kWebStrangersPerAddress = 16;
+// How long a connection that has not logged in keeps its place.
+inline constexpr int kWebLoginWaitSeconds = 60;
+// Accepted connections held at once: the pages, and handshakes under way beside a full house.
+inline constexpr size_t kWebPlacesMax = kWebConnectionsMax + kWebStrangersMax;
+// Descriptors the library may hold: the connections, the listener and its wake-up pipe.
+inline constexpr unsigned kWebDescriptorsMax = kWebPlacesMax + 8;
+// The port leaves this many descriptors of the process's limit free, so that the text ports,
+// the settings database and the log can still open theirs.
+inline constexpr int kWebDescriptorReserve = 32;
+// After accept fails for want of descriptors or memory, the listener rests this long.
+inline constexpr int kWebAcceptPauseMs = 200;
+// Connections taken from the listener at one wake-up at most: a flood of connects cannot hold
+// the service thread from the pages already in.
+inline constexpr int kWebAcceptsPerWake = 32;
+// A log line about refused connections, failed accepts or the library's own complaints at
+// most this often.
+inline constexpr int kWebRefusalLogIntervalSeconds = 10;
+// The library's log lines written at once at most, and one more each second after them.
+inline constexpr int kWebLibraryLogBurst = 20;
 
 // TCP keepalive on the connections: a page whose machine vanished without closing (asleep,
 // out of range) is dropped after about 90 s instead of holding its place for ever.

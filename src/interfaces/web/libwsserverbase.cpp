@@ -2,17 +2,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "control/signalrelay.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/log.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "interfaces/web/constants.h"
 #include "interfaces/web/logmask.h"
+#include "interfaces/web/weblibrarylog.h"
+#include "interfaces/web/weblistener.h"
 #include "interfaces/web/weborigin.h"
 #include "interfaces/web/wsclientdata.h"
 #include "interfaces/web/wshandle.h"
@@ -21,8 +27,8 @@ namespace {
 
 // The library's log levels: errors, warnings and notices.
 constexpr int kLibraryLogLevel = LLL_ERR | LLL_WARN | LLL_NOTICE;
-constexpr int kRefusalLogIntervalMs = 1000;
 constexpr char kTooBig[] = "message too big";
+constexpr char kLoginTimedOut[] = "not logged in in time";
 
 thread_local bool onServiceThread = false;
 
@@ -38,8 +44,15 @@ WsClientData* dataOf(void* user) {
     return user ? *static_cast<WsClientData**>(user) : nullptr;
 }
 
-bool loggedIn(const WsClientData& data) {
-    return WSHandle::TokenValid(data.session().token);
+// The library's timers run on the wall clock: the program's duration as the wall clock
+// lasts it, rounded up.
+lws_usec_t wallMicroseconds(Clock::Duration nominal) {
+    const auto real = std::chrono::ceil<std::chrono::microseconds>(Clock::real(nominal));
+    return static_cast<lws_usec_t>(std::max<long long>(real.count(), 0));
+}
+
+void closeWith(lws* wsi, lws_close_status status, const char* why, size_t length) {
+    lws_close_reason(wsi, status, reinterpret_cast<unsigned char*>(const_cast<char*>(why)), length);
 }
 
 }  // namespace
@@ -51,8 +64,8 @@ LibWSServerBase& LibWSServerBase::getInstance() {
 }
 
 int LibWSServerBase::run_server(int port) {
+    routeLibraryLog(kLibraryLogLevel);
     lwsl_notice("Built to support server operations\n");
-    lws_set_log_level(kLibraryLogLevel, nullptr);
     LOG_INFO("Running websocket in server mode");
 
     // One protocol without a name (pages connect without naming a subprotocol), then the end.
@@ -61,16 +74,14 @@ int LibWSServerBase::run_server(int port) {
         {nullptr, nullptr, 0, 0, 0, nullptr, 0},
     };
     lws_context_creation_info info{};
-    info.port = port;
+    // The server listens itself (openListener): the library serves the connections it hands over.
+    info.port = CONTEXT_PORT_NO_LISTEN_SERVER;
     info.protocols = protocols;
     info.extensions = kExtensions;
     info.gid = -1;
     info.uid = -1;
     info.options = LWS_SERVER_OPTION_VALIDATE_UTF8;
     info.fd_limit_per_thread = kWebDescriptorsMax;
-    info.ka_time = kWebKeepaliveIdleSeconds;
-    info.ka_probes = kWebKeepaliveProbes;
-    info.ka_interval = kWebKeepaliveIntervalSeconds;
 
     onServiceThread = true;
     lws_context* created = lws_create_context(&info);
@@ -82,6 +93,14 @@ int LibWSServerBase::run_server(int port) {
         std::lock_guard<std::mutex> lock(clientsMutex);
         context = created;
     }
+    if (!openListener(port)) {
+        {
+            std::lock_guard<std::mutex> lock(clientsMutex);
+            context = nullptr;
+        }
+        lws_context_destroy(created);
+        return -1;
+    }
     {
         std::lock_guard<std::mutex> lock(runMutex);
         running = true;
@@ -92,8 +111,8 @@ int LibWSServerBase::run_server(int port) {
         _exit(0);
     });
 
-    // The library waits for its descriptors alone (its timeout argument is ignored): every
-    // text queued by another thread comes with a wake-up.
+    // The library waits for its descriptors and its timers alone (its timeout argument is
+    // ignored): every text queued by another thread comes with a wake-up.
     while (!stopFlag && lws_service(created, 0) >= 0) {
     }
 
@@ -129,6 +148,137 @@ void LibWSServerBase::stop() {
                    [this] { return !running; });
 }
 
+bool LibWSServerBase::openListener(int port) {
+    vhost = lws_get_vhost_by_name(context, "default");
+    listenFd = openWebListener(port);
+    if (!vhost || listenFd < 0)
+        return false;
+    // The library watches the socket like a file it reads: each time a connection waits, the
+    // callback gets LWS_CALLBACK_RAW_RX_FILE. The library owns the descriptor from here on.
+    lws_sock_file_fd_type descriptor;
+    descriptor.filefd = listenFd;
+    listener =
+        lws_adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, descriptor, nullptr, nullptr);
+    if (!listener) {
+        LOG_ERROR("web port %d: the library does not take the listening socket", port);
+        return false;
+    }
+    return true;
+}
+
+void LibWSServerBase::acceptConnections() {
+    const Clock::TimePoint now = Clock::now();
+    for (int taken = 0; taken < kWebAcceptsPerWake; ++taken) {
+        const WebAccepted accepted = acceptWebConnection(listenFd);
+        if (accepted.fd < 0) {
+            if (accepted.error == 0)
+                return;
+            if (mustRestAfter(accepted.error)) {
+                // The listener stays readable: rest instead of spinning.
+                lws_rx_flow_control(listener, 0);
+                lws_sul_schedule(context, 0, &acceptPause, &LibWSServerBase::resumeAccepting,
+                                 wallMicroseconds(std::chrono::milliseconds(kWebAcceptPauseMs)));
+            }
+            if (acceptErrorLog.allow(now))
+                LOG_ERROR("web port: accept error: %s (%d more since the last report)",
+                          strerror(accepted.error), acceptErrorLog.heldBack());
+            return;
+        }
+        if (!leavesDescriptorReserve(accepted.fd)) {
+            refuse(accepted.fd, accepted.address, "too few descriptors left");
+            continue;
+        }
+        switch (places.admit(accepted.address)) {
+            case WebPlaces::Verdict::Full:
+                refuse(accepted.fd, accepted.address, "every place taken");
+                continue;
+            case WebPlaces::Verdict::StrangersFull:
+                refuse(accepted.fd, accepted.address, "too many pages not logged in");
+                continue;
+            case WebPlaces::Verdict::AddressFull:
+                refuse(accepted.fd, accepted.address,
+                       "too many pages not logged in from that address");
+                continue;
+            case WebPlaces::Verdict::Admitted:
+                break;
+        }
+        // The library closes the descriptor when it cannot take it.
+        lws* wsi = lws_adopt_socket_vhost(vhost, accepted.fd);
+        if (!wsi) {
+            if (refusalLog.allow(now))
+                LOG_ERROR(
+                    "web port: the library does not take a connection (%d more since the "
+                    "last report)",
+                    refusalLog.heldBack());
+            continue;
+        }
+        places.add(wsi, accepted.address, now);
+        schedulePlacesCheck(now);
+    }
+}
+
+void LibWSServerBase::refuse(int fd, const std::string& address, const char* why) {
+    close(fd);
+    if (refusalLog.allow(Clock::now()))
+        LOG_INFO("web port: connection from %s refused: %s (%d more since the last report)",
+                 address.c_str(), why, refusalLog.heldBack());
+}
+
+void LibWSServerBase::resumeAccepting(lws_sorted_usec_list_t*) {
+    LibWSServerBase& server = getInstance();
+    if (server.listener)
+        lws_rx_flow_control(server.listener, 1);
+}
+
+void LibWSServerBase::schedulePlacesCheck(Clock::TimePoint now) {
+    std::optional<Clock::TimePoint> next = places.nextExpiry();
+    // With every page logged in the check still comes round now and then: a token revoked
+    // elsewhere (a logout, a password change) makes its page a stranger again.
+    if (!next && places.size() > 0)
+        next = now + std::chrono::seconds(kWebLoginWaitSeconds);
+    if (!next) {
+        lws_sul_cancel(&placesTimer);
+        return;
+    }
+    lws_sul_schedule(context, 0, &placesTimer, &LibWSServerBase::checkPlaces,
+                     wallMicroseconds(*next - now));
+}
+
+void LibWSServerBase::checkPlaces(lws_sorted_usec_list_t*) {
+    LibWSServerBase& server = getInstance();
+    const Clock::TimePoint now = Clock::now();
+    // The pages past their handshake; their records are freed on this thread only.
+    std::vector<WsClient> pages;
+    {
+        std::lock_guard<std::mutex> lock(server.clientsMutex);
+        pages = server.mWsi;
+    }
+    for (const WsClient& page : pages)
+        server.places.setLoggedIn(page.connection, page.data->session().hasToken(), now);
+    for (const WebPlaces::Id id : server.places.expired(now)) {
+        lws* wsi = static_cast<lws*>(const_cast<void*>(id));
+        server.places.remove(id);
+        if (server.loginTimeoutLog.allow(now))
+            LOG_INFO(
+                "web page not logged in within %d s: connection closed (%d more since the "
+                "last report)",
+                kWebLoginWaitSeconds, server.loginTimeoutLog.heldBack());
+        const auto page = std::find_if(pages.begin(), pages.end(), [wsi](const WsClient& client) {
+            return client.connection == wsi;
+        });
+        if (page == pages.end()) {
+            server.closeSoon(wsi);
+            continue;
+        }
+        // Closed from its writable callback, so that the page is told why.
+        closeWith(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, kLoginTimedOut,
+                  sizeof kLoginTimedOut - 1);
+        page->data->startClosing();
+        lws_callback_on_writable(wsi);
+    }
+    server.schedulePlacesCheck(now);
+}
+
 void LibWSServerBase::BroadcastMessage(const std::string& text) {
     fanOut(std::make_shared<const std::string>(text));
 }
@@ -139,7 +289,7 @@ void LibWSServerBase::fanOut(const Text& text) {
         std::lock_guard<std::mutex> lock(clientsMutex);
         bool queued = false;
         for (const WsClient& client : mWsi) {
-            if (!client.data || !loggedIn(*client.data))
+            if (!client.data || !client.data->loggedIn())
                 continue;
             const WsClientData::Push result = client.data->push(text);
             if (result != WsClientData::Push::Queued) {
@@ -184,14 +334,6 @@ void LibWSServerBase::onWakeUp() {
         closeSoon(wsi);
 }
 
-bool LibWSServerBase::refusalLogDue() {
-    const long long now =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-            .count();
-    long long last = lastRefusalMs;
-    return now - last >= kRefusalLogIntervalMs && lastRefusalMs.compare_exchange_strong(last, now);
-}
-
 bool LibWSServerBase::acceptHandshake(lws* wsi) {
     size_t open = 0;
     {
@@ -199,8 +341,9 @@ bool LibWSServerBase::acceptHandshake(lws* wsi) {
         open = mWsi.size();
     }
     if (open >= kWebConnectionsMax) {
-        if (refusalLogDue())
-            LOG_INFO("websocket refused: %zu connections are open", open);
+        if (refusalLog.allow(Clock::now()))
+            LOG_INFO("websocket refused: %zu connections are open (%d more since the last report)",
+                     open, refusalLog.heldBack());
         return false;
     }
     // Browsers name the page's site; other clients send no Origin.
@@ -215,8 +358,11 @@ bool LibWSServerBase::acceptHandshake(lws* wsi) {
     const std::string deviceName = hub.withRecords([&hub] { return hub.system.devicename; });
     if (isOwnOrigin(origin, ownHosts(deviceName)))
         return true;
-    if (refusalLogDue())
-        LOG_INFO("websocket refused: the origin %s is not this device", origin.c_str());
+    if (refusalLog.allow(Clock::now()))
+        LOG_INFO(
+            "websocket refused: the origin %s is not this device (%d more since the last "
+            "report)",
+            LogExcerpt(origin).c_str(), refusalLog.heldBack());
     return false;
 }
 
@@ -253,12 +399,15 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
     const bool last = lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0;
     switch (data.addPiece(in, length, last)) {
         case WsClientData::Assembly::Partial:
+        case WsClientData::Assembly::Ignored:
             return 0;
         case WsClientData::Assembly::TooBig:
             LOG_INFO("websocket message over %zu bytes: connection closed", kWebMessageMax);
-            lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
-                             reinterpret_cast<unsigned char*>(const_cast<char*>(kTooBig)),
-                             sizeof kTooBig - 1);
+            closeWith(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, kTooBig, sizeof kTooBig - 1);
+            // While the library inflates a compressed message it does not act on the -1: the
+            // page reads nothing more and is closed from its writable callback.
+            lws_rx_flow_control(wsi, 0);
+            lws_callback_on_writable(wsi);
             return -1;
         case WsClientData::Assembly::Complete:
             break;
@@ -267,6 +416,7 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
     WebSession session = data.session();
     WebReply reply = WSHandle::getInstance().cmdhandler(data.takeMessage(), session);
     data.setSession(session);
+    places.setLoggedIn(wsi, session.hasToken(), Clock::now());
     if (reply.text.find("heartbeat_request") == std::string::npos)
         LOG_DEBUG("response:%s", maskSecrets(reply.text).c_str());
 
@@ -278,7 +428,7 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
         return 0;
     }
     const Text text = std::make_shared<const std::string>(std::move(reply.text));
-    if (!reply.isPrivate && WSHandle::TokenValid(session.token)) {
+    if (!reply.isPrivate && session.loggedIn()) {
         fanOut(text);
         return 0;
     }
@@ -295,7 +445,7 @@ int LibWSServerBase::onWriteable(lws* wsi, WsClientData* data) {
         Log::writeLog("pss is null");
         return 0;
     }
-    if (data->overflowed())
+    if (data->overflowed() || data->closing())
         return -1;
     bool more = false;
     if (const Text text = data->pop(more)) {
@@ -318,6 +468,17 @@ int LibWSServerBase::callback_echo(lws* wsi, lws_callback_reasons reason, void* 
                                    size_t length) {
     LibWSServerBase& server = getInstance();
     switch (reason) {
+        case LWS_CALLBACK_RAW_RX_FILE:
+            if (wsi == server.listener)
+                server.acceptConnections();
+            return 0;
+        case LWS_CALLBACK_RAW_CLOSE_FILE:
+            if (wsi == server.listener)
+                server.listener = nullptr;
+            return 0;
+        case LWS_CALLBACK_WSI_DESTROY:
+            server.places.remove(wsi);
+            return 0;
         case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
             if (server.acceptHandshake(wsi))
                 return 0;

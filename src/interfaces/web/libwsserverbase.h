@@ -10,6 +10,11 @@
 
 #include <libwebsockets.h>
 
+#include "foundation/clock.h"
+#include "interfaces/text/logthrottle.h"
+#include "interfaces/web/constants.h"
+#include "interfaces/web/webplaces.h"
+
 class WsClientData;
 
 // The websocket server of the web pages, on libwebsockets: every received request goes to
@@ -25,6 +30,11 @@ class WsClientData;
 // the pushes and every such page's replies; any other page gets only its own replies; the
 // login answer goes to its page alone and an empty answer "{}" to nobody. Each page's queue
 // is bounded: a page that stops reading is closed, so it cannot make the daemon grow.
+//
+// Who gets in. The server accepts from its own listening socket (weblistener.h), which the
+// library watches for it: a connection is refused at once when it would eat into the
+// descriptors kept for the rest of the program, or when WebPlaces has no place for it; a
+// connection that has not logged in loses its place after a while.
 class LibWSServerBase {
 public:
     using Text = std::shared_ptr<const std::string>;
@@ -50,6 +60,10 @@ private:
 
     static int callback_echo(lws* wsi, lws_callback_reasons reason, void* user, void* in,
                              size_t length);
+    bool openListener(int port);
+    void acceptConnections();
+    void refuse(int fd, const std::string& address, const char* why);
+    static void resumeAccepting(lws_sorted_usec_list_t* timer);
     bool acceptHandshake(lws* wsi);
     void onEstablished(lws* wsi, void* user);
     void onClosed(lws* wsi, void* user);
@@ -60,8 +74,9 @@ private:
     // asked for at once, from another the service thread is woken to do it.
     void fanOut(const Text& text);
     void closeSoon(lws* wsi);
-    // One refusal line a second at most: a flood of refused handshakes must not fill the log.
-    bool refusalLogDue();
+    // Closes the connections that have not logged in in time, and sets the timer for the next.
+    static void checkPlaces(lws_sorted_usec_list_t* timer);
+    void schedulePlacesCheck(Clock::TimePoint now);
 
     // The client-list lock: the list, and the context for the threads that wake it.
     std::mutex clientsMutex;
@@ -70,9 +85,19 @@ private:
 
     std::atomic<bool> stopFlag{false};
     std::atomic<bool> wakePending{false};
-    std::atomic<long long> lastRefusalMs{-1000000};
-    // Service thread only: a text with the library's headroom in front.
+    // Service thread only from here on.
+    // A text with the library's headroom in front.
     std::vector<unsigned char> writeBuffer;
+    lws_vhost* vhost = nullptr;
+    int listenFd = -1;
+    // The library's watch of the listening socket (it owns the descriptor).
+    lws* listener = nullptr;
+    lws_sorted_usec_list_t acceptPause{};
+    WebPlaces places;
+    lws_sorted_usec_list_t placesTimer{};
+    LogThrottle refusalLog{std::chrono::seconds(kWebRefusalLogIntervalSeconds)};
+    LogThrottle acceptErrorLog{std::chrono::seconds(kWebRefusalLogIntervalSeconds)};
+    LogThrottle loginTimeoutLog{std::chrono::seconds(kWebRefusalLogIntervalSeconds)};
 
     std::mutex runMutex;
     std::condition_variable runChanged;

@@ -43,8 +43,8 @@ std::string WebTokens::issue(Access access) {
     }
     std::lock_guard<std::mutex> lock(mutex);
     if (entries.size() >= kWebTokensMax)
-        entries.erase(entries.begin());
-    entries.push_back({token, access});
+        drop(0);
+    entries.push_back(std::make_shared<Grant>(token, access));
     return token;
 }
 
@@ -54,38 +54,47 @@ size_t WebTokens::find(const std::string& token) const {
     size_t found = entries.size();
     // Every entry is compared, wherever the token is.
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (sameText(entries[i].token, token))
+        if (sameText(entries[i]->text, token))
             found = i;
     }
     return found;
 }
 
-WebTokens::Access WebTokens::access(const std::string& token) const {
+void WebTokens::drop(size_t index) {
+    entries[index]->revoked = true;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+WebTokens::GrantPtr WebTokens::grant(const std::string& token) const {
     std::lock_guard<std::mutex> lock(mutex);
     const size_t index = find(token);
-    return index < entries.size() ? entries[index].access : Access::None;
+    return index < entries.size() ? entries[index] : nullptr;
+}
+
+WebTokens::Access WebTokens::access(const std::string& token) const {
+    const GrantPtr found = grant(token);
+    return found ? found->access() : Access::None;
 }
 
 void WebTokens::revoke(const std::string& token) {
     std::lock_guard<std::mutex> lock(mutex);
     const size_t index = find(token);
     if (index < entries.size())
-        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+        drop(index);
 }
 
 void WebTokens::revokeAllBut(const std::string& token) {
     std::lock_guard<std::mutex> lock(mutex);
-    const size_t index = find(token);
-    if (index >= entries.size()) {
-        entries.clear();
-        return;
+    const size_t kept = find(token);
+    for (size_t i = entries.size(); i-- > 0;) {
+        if (i != kept)
+            drop(i);
     }
-    const Entry kept = entries[index];
-    entries.assign(1, kept);
 }
 
 bool WebTokens::anyFull() const {
     std::lock_guard<std::mutex> lock(mutex);
-    return std::any_of(entries.begin(), entries.end(),
-                       [](const Entry& entry) { return entry.access == Access::Full; });
+    return std::any_of(entries.begin(), entries.end(), [](const std::shared_ptr<Grant>& entry) {
+        return entry->kind == Access::Full;
+    });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,11 +18,29 @@ class WebTokens {
 public:
     enum class Access { None, Account, Full };
 
+    // One issued token as a page that showed it keeps it: what it opens is read from here
+    // without searching the table, and turns to None the moment the token is revoked.
+    class Grant {
+    public:
+        Grant(std::string token, Access access) : text(std::move(token)), kind(access) {}
+        const std::string& token() const { return text; }
+        Access access() const { return revoked ? Access::None : kind; }
+
+    private:
+        friend class WebTokens;
+        const std::string text;
+        const Access kind;
+        std::atomic<bool> revoked{false};
+    };
+    using GrantPtr = std::shared_ptr<const Grant>;
+
     static WebTokens& getInstance();
 
     // A new token with that access (32 hexadecimal characters), or empty when no randomness is
     // at hand.
     std::string issue(Access access);
+    // The held token equal to the text, or null when it was never issued or has been revoked.
+    GrantPtr grant(const std::string& token) const;
     // What the token opens: None for a token that was never issued or has been revoked.
     Access access(const std::string& token) const;
     void revoke(const std::string& token);
@@ -30,15 +50,12 @@ public:
     bool anyFull() const;
 
 private:
-    struct Entry {
-        std::string token;
-        Access access;
-    };
-
     WebTokens() = default;
     // The index of the token's entry, or entries.size(). Under the lock.
     size_t find(const std::string& token) const;
+    // Takes the entry out of the table; whoever holds it sees it revoked. Under the lock.
+    void drop(size_t index);
 
     mutable std::mutex mutex;
-    std::vector<Entry> entries;  // oldest first
+    std::vector<std::shared_ptr<Grant>> entries;  // oldest first
 };

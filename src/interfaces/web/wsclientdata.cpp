@@ -3,8 +3,12 @@
 #include "interfaces/web/constants.h"
 
 WsClientData::Assembly WsClientData::addPiece(const void* data, size_t length, bool last) {
-    if (length > kWebMessageMax - message.size())
+    if (closingNow)
+        return Assembly::Ignored;
+    if (length > kWebMessageMax - message.size()) {
+        startClosing();
         return Assembly::TooBig;
+    }
     message.append(static_cast<const char*>(data), length);
     return last ? Assembly::Complete : Assembly::Partial;
 }
@@ -13,6 +17,11 @@ std::string WsClientData::takeMessage() {
     std::string taken;
     taken.swap(message);
     return taken;
+}
+
+void WsClientData::startClosing() {
+    closingNow = true;
+    std::string().swap(message);
 }
 
 WsClientData::Push WsClientData::push(const Text& text) {
@@ -60,4 +69,9 @@ WebSession WsClientData::session() const {
 void WsClientData::setSession(const WebSession& session) {
     std::lock_guard<std::mutex> guard(lock);
     current = session;
+}
+
+bool WsClientData::loggedIn() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return current.loggedIn();
 }

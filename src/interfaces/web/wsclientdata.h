@@ -13,19 +13,24 @@
 // the request being assembled from its pieces and the connection's session.
 //
 // The queue and the session are guarded by the lock, which any thread may take (after the
-// client-list lock, never before it). The message being assembled belongs to the service
-// thread alone.
+// client-list lock, never before it). The message being assembled and the closing flag belong
+// to the service thread alone.
 class WsClientData {
 public:
     using Text = std::shared_ptr<const std::string>;
 
-    enum class Assembly { Partial, Complete, TooBig };
+    enum class Assembly { Partial, Complete, TooBig, Ignored };
 
-    // Adds a received piece; `last` when it ends its message. TooBig once the message passes
-    // kWebMessageMax bytes, after which the connection must close.
+    // Adds a received piece; `last` when it ends its message. TooBig at the first piece that
+    // takes the message past kWebMessageMax bytes: the connection is closing from then on.
+    // Every piece of a closing connection is Ignored (the library may still hand over what it
+    // had read or inflated before it stops).
     Assembly addPiece(const void* data, size_t length, bool last);
     // The assembled message; the next piece starts a new one.
     std::string takeMessage();
+    // The connection is to be closed from its next writable callback.
+    void startClosing();
+    bool closing() const { return closingNow; }
 
     enum class Push { Queued, Overflow, Dropped };
     // Appends the text at the end of the queue. Overflow when that passes the queue's bounds:
@@ -40,6 +45,8 @@ public:
 
     WebSession session() const;
     void setSession(const WebSession& session);
+    // The session is logged in (WebSession::loggedIn).
+    bool loggedIn() const;
 
 private:
     mutable std::mutex lock;
@@ -49,4 +56,5 @@ private:
     WebSession current;
 
     std::string message;
+    bool closingNow = false;
 };

@@ -8,6 +8,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "interfaces/web/configure.h"
 #include "interfaces/web/constants.h"
 #include "interfaces/web/createconfigure.h"
@@ -38,6 +39,12 @@ struct TextDeleter {
     void operator()(char* text) const { cJSON_free(text); }
 };
 
+// The valid token the request's "token" names, or null.
+WebTokens::GrantPtr requestGrant(const cJSON* request) {
+    const cJSON* token = cJSON_GetObjectItem(request, "token");
+    return cJSON_IsString(token) ? WebTokens::getInstance().grant(token->valuestring) : nullptr;
+}
+
 // The object printed without blanks, or indented (a tab per level, a tab after each colon).
 std::string printed(const cJSON* object, bool indented) {
     const std::unique_ptr<char, TextDeleter> text(indented ? cJSON_Print(object)
@@ -59,6 +66,11 @@ bool isAccountCommand(const std::string& type) {
 
 bool isHeartbeat(const std::string& text) {
     return text.find("heartbeat_request") != std::string::npos;
+}
+
+// What the log shows of a page's text: its start, secrets masked, and the length of a long one.
+std::string loggedText(const std::string& text) {
+    return LogExcerpt(maskSecrets(text));
 }
 
 }  // namespace
@@ -101,12 +113,14 @@ std::vector<std::string> WSHandle::TakeBroadcastMessages() {
 WebReply WSHandle::cmdhandler(const std::string& text, WebSession& session) {
     const JsonPtr reply(cJSON_CreateObject());
     if (!isHeartbeat(text))
-        LOG_DEBUG("receive web json msg: %s", maskSecrets(text).c_str());
+        LOG_DEBUG("receive web json msg: %s", loggedText(text).c_str());
     std::string type;
     try {
         const JsonPtr request(cJSON_ParseWithLength(text.data(), text.size()));
         if (!request) {
-            LOG_DEBUG("cJSON_Parse %s failed!!", maskSecrets(text).c_str());
+            // The text is in the line above (unless it names the heartbeat): only its length.
+            const std::string length = "(" + std::to_string(text.size()) + " bytes)";
+            LOG_DEBUG("cJSON_Parse %s failed!!", length.c_str());
             const std::string answer = unreadable(reply.get());
             LOG_DEBUG("response: %s", maskSecrets(answer).c_str());
             return {answer, false};
@@ -117,8 +131,7 @@ WebReply WSHandle::cmdhandler(const std::string& text, WebSession& session) {
             return {unreadable(reply.get()), false};
         }
         type = typeItem->valuestring;
-        LOG_DEBUG("cmdtype %s", type.c_str());
-        LOG_DEBUG("get string: %s", maskSecrets(printed(request.get(), true)).c_str());
+        LOG_DEBUG("cmdtype %s", LogExcerpt(type).c_str());
 
         const std::shared_ptr<Configure> command = createConfigure(type);
         if (!command) {
@@ -130,7 +143,8 @@ WebReply WSHandle::cmdhandler(const std::string& text, WebSession& session) {
             DispatchConfigure(*command, request.get(), reply.get(), session);
         }
     } catch (const std::exception& error) {
-        LOG_DEBUG("%s", error.what());
+        // The error may quote what the page sent.
+        LOG_DEBUG("%s", LogExcerpt(error.what()).c_str());
     }
     // The login answer carries the token: it is for the asking page alone.
     return {printed(reply.get(), false), type == "login"};
@@ -142,7 +156,7 @@ int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply
         command.SetConfigure(request, reply);
         const cJSON* token = cJSON_GetObjectItemCaseSensitive(reply, "token");
         if (cJSON_IsString(token))
-            session.token = token->valuestring;
+            session.grant = WebTokens::getInstance().grant(token->valuestring);
         return 0;
     }
     // The product identifier is for any page, before any login.
@@ -151,12 +165,12 @@ int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply
         return 0;
     }
     // A token of a factory-credential login opens the account commands alone.
-    if (!CheckToken(request) || (!isAccountCommand(command.type) &&
-                                 !TokenValid(cJSON_GetObjectItem(request, "token")->valuestring))) {
+    const WebTokens::GrantPtr grant = requestGrant(request);
+    if (!grant || (!isAccountCommand(command.type) && grant->access() != WebTokens::Access::Full)) {
         cJSON_AddNumberToObject(reply, "status", kStatusBadToken);
         return 0;
     }
-    session.token = cJSON_GetObjectItem(request, "token")->valuestring;
+    session.grant = grant;
     switch (GetMsgDirectionType(request)) {
         case kDirectionGet:
             command.GetConfigure(reply);
@@ -172,18 +186,6 @@ int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply
     return 0;
 }
 
-int WSHandle::CheckToken(const cJSON* request) {
-    const cJSON* token = cJSON_GetObjectItem(request, "token");
-    return cJSON_IsString(token) &&
-                   WebTokens::getInstance().access(token->valuestring) != WebTokens::Access::None
-               ? 1
-               : 0;
-}
-
-bool WSHandle::TokenValid(const std::string& token) {
-    return WebTokens::getInstance().access(token) == WebTokens::Access::Full;
-}
-
 int WSHandle::GetMsgDirectionType(const cJSON* request) {
     const cJSON* direction = cJSON_GetObjectItem(request, "direction");
     if (!cJSON_IsString(direction))
@@ -192,7 +194,7 @@ int WSHandle::GetMsgDirectionType(const cJSON* request) {
         return kDirectionPut;
     if (strcmp(direction->valuestring, "get") == 0)
         return kDirectionGet;
-    LOG_DEBUG("value: %s", direction->valuestring);
+    LOG_DEBUG("value: %s", LogExcerpt(direction->valuestring).c_str());
     return kDirectionNone;
 }
 

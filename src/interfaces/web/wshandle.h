@@ -38,11 +38,6 @@ public:
     WebReply cmdhandler(const std::string& request, WebSession& session);
     // The login, the token and the direction rules around the command's two operations: 0.
     int DispatchConfigure(Configure& command, cJSON* request, cJSON* reply, WebSession& session);
-    // 1 when the request's "token" is a string equal to a valid login token, else 0.
-    static int CheckToken(const cJSON* request);
-    // True while the token is a valid token of a full login: its page is logged in (one of a
-    // factory-credential login is not).
-    static bool TokenValid(const std::string& token);
     // 2 for "put", 1 for "get", 0 for none or any other word.
     static int GetMsgDirectionType(const cJSON* request);
 

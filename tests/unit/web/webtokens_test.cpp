@@ -52,6 +52,38 @@ TEST(WebTokens, TheOldestGoesBeyondTheBound) {
     tokens.revokeAllBut("");
 }
 
+TEST(WebTokens, AGrantAPageHoldsEndsWithItsToken) {
+    WebTokens& tokens = WebTokens::getInstance();
+    tokens.revokeAllBut("");
+    EXPECT_EQ(nullptr, tokens.grant(""));
+    EXPECT_EQ(nullptr, tokens.grant("0123456789abcdef0123456789abcdef"));
+    const std::string oldest = tokens.issue(Access::Full);
+    const std::string kept = tokens.issue(Access::Account);
+    const std::string revoked = tokens.issue(Access::Full);
+    const std::string others = tokens.issue(Access::Full);
+    const WebTokens::GrantPtr held[] = {tokens.grant(oldest), tokens.grant(kept),
+                                        tokens.grant(revoked), tokens.grant(others)};
+    EXPECT_EQ(kept, held[1]->token());
+    EXPECT_EQ(Access::Account, held[1]->access());
+
+    tokens.revoke(revoked);
+    EXPECT_EQ(Access::None, held[2]->access());
+    EXPECT_EQ(Access::Full, held[3]->access());
+    tokens.revokeAllBut(kept);
+    EXPECT_EQ(Access::None, held[3]->access());
+    EXPECT_EQ(Access::Account, held[1]->access());
+    EXPECT_EQ(Access::None, held[0]->access());
+
+    // The oldest goes beyond the bound.
+    for (size_t i = 1; i < kWebTokensMax; ++i)
+        tokens.issue(Access::Full);
+    EXPECT_EQ(Access::Account, held[1]->access());
+    tokens.issue(Access::Full);
+    EXPECT_EQ(Access::None, held[1]->access());
+    EXPECT_EQ(nullptr, tokens.grant(kept));
+    tokens.revokeAllBut("");
+}
+
 TEST(WebAccount, UserNamesThatMayBecomeASystemAccount) {
     struct Case {
         const char* name;

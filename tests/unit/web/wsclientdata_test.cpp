@@ -30,6 +30,18 @@ TEST(WsClientData, AssemblesAMessageFromItsPiecesUpToTheLimit) {
     EXPECT_EQ(WsClientData::Assembly::TooBig, data.addPiece("b", 1, true));
 }
 
+TEST(WsClientData, AfterAMessageTooBigEveryPieceIsIgnored) {
+    WsClientData data;
+    const std::string whole(kWebMessageMax, 'a');
+    EXPECT_EQ(WsClientData::Assembly::TooBig,
+              data.addPiece(whole.data(), kWebMessageMax + 1, false));
+    EXPECT_TRUE(data.closing());
+    // What the library still hands over, of that message or a next one.
+    EXPECT_EQ(WsClientData::Assembly::Ignored, data.addPiece(whole.data(), 1024, false));
+    EXPECT_EQ(WsClientData::Assembly::Ignored, data.addPiece("{}", 2, true));
+    EXPECT_EQ(WsClientData::Assembly::Ignored, data.addPiece("{}", 2, true));
+}
+
 TEST(WsClientData, GivesTextsOldestFirst) {
     WsClientData data;
     bool more = true;
