@@ -15,6 +15,7 @@
 #include "foundation/log.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
+#include "foundation/zlog.h"
 #include "interfaces/web/constants.h"
 #include "interfaces/web/logmask.h"
 #include "interfaces/web/weblibrarylog.h"
@@ -108,6 +109,8 @@ int LibWSServerBase::run_server(int port) {
     SignalRelay::getInstance().Route(SIGINT, [this] {
         LOG_INFO("SIGINT: the program ends");
         stop();
+        // _exit skips the exit handlers, the log's flush among them.
+        zlog_flush();
         _exit(0);
     });
 
