@@ -43,8 +43,10 @@ public:
     void replyAndBroadcast(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     void ApiHelp(const std::string& args);
-    // SERC (apicommand_serial.cpp).
+    // SERC (apicommand_serial.cpp), and CSpara, its twin that no table entry reaches: it
+    // answers its asker alone and pushes nothing.
     void ApiSercSet(const std::string& args);
+    void ApiCsParaSet(const std::string& args);
 
     // Power, standby and trigger (apicommand_power.cpp).
     void ApiPwOn(const std::string& args);
