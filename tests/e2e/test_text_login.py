@@ -135,6 +135,17 @@ def test_user_name_and_password_in_one_packet(board, what, sent, answer, logged_
         assert secret not in log, secret
 
 
+def test_a_long_user_name_is_logged_as_its_start_and_length(board):
+    board.start()
+    with TextClient(TELNET_PORT) as client:
+        client.expect(TELNET_BANNER + b"Username: ")
+        client.send(b"u" * 5000 + b"\r\n")
+        client.expect(b"Password: ")
+    log = board.wait_log(r"usernmae: u+\.\.\. \(5000 bytes\)").string
+    assert "usernmae: " + "u" * 128 + "... (5000 bytes)\n" in log
+    assert "u" * 129 not in log
+
+
 def test_failures_slow_down_and_the_third_closes(board):
     board.start()
     with TextClient(TELNET_PORT) as client:
