@@ -34,6 +34,9 @@ def test_mixer_command(session):
         ("MIXER O1 I2 gain-3 unmute", lines("MixerGain O1 I2 -3", "MixerMute O1 I2 0"), SAME,
          {"mixersetting.gain_in2[0]": "-3.000000", "mixersetting.mute_in2[0]": "0"}),
         ("MIXER O6 I1 mute", lines("MixerMute O6 I1 1"), SAME, {"mixersetting.mute_in1[5]": "1"}),
+        # A tab separates words as a blank does.
+        ("MIXER\tO6\tI1\tgain-4", lines("MixerGain O6 I1 -4"), SAME,
+         {"mixersetting.gain_in1[5]": "-4.000000"}),
         ("MIXER O6 I1 gain-7.5", lines("MixerGain O6 I1 -7.5"), SAME,
          {"mixersetting.gain_in1[5]": "-7.500000"}),
         ("MIXER O6 I1 sta", lines("MixerGain O6 I1 -7", "MixerMute O6 I1 1"), b""),

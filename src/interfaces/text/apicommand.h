@@ -35,7 +35,8 @@ public:
     // The carrier's write: the byte count written, or -1.
     virtual int write(const char* data, int length) = 0;
 
-    // One collected line (zero-terminated, count bytes before the zero).
+    // One collected line (zero-terminated, count bytes before the zero). A tab in it is a
+    // blank to the handler.
     void handleCommand(const char* text, int count);
     void runCommand(int index, const std::string& args);
 

@@ -20,6 +20,7 @@ inline constexpr int kReceiveChunk = 4096;
 inline constexpr int kLineBufferSize = 5120;
 inline constexpr char kInterruptByte = 0x03;
 inline constexpr char kBackspace = 0x08;
+inline constexpr char kTab = '\t';
 inline constexpr int kRestartPauseMs = 1000;
 
 // Connections a server holds at once; beyond them a new connection is closed at once.
