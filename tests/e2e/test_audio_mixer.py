@@ -26,8 +26,13 @@ def test_mixer_command(session):
         ("MIXER O1 I2 gain 10", b"", b"", {"mixersetting.gain_in2[0]": "-10.000000"}),
         ("MIXER O1 I2 gain12", lines("Gain  12 Out of Range:-60~10 dB"), b""),
         ("MIXER O1 I2 gain-60.5", lines("Gain -60 Out of Range:-60~10 dB"), b""),
-        ("MIXER O1 I2 gainnan", b"", b"", {"mixersetting.gain_in2[0]": "-10.000000"}),
-        ("MIXER O1 I2 gain-inf", b"", b"", {"mixersetting.gain_in2[0]": "-10.000000"}),
+        # A value that reads as a number but is none, or no finite one, is out of range too.
+        ("MIXER O1 I2 gainnan", lines("Gain nan Out of Range:-60~10 dB"), b"",
+         {"mixersetting.gain_in2[0]": "-10.000000"}),
+        ("MIXER O1 I2 gaininf", lines("Gain inf Out of Range:-60~10 dB"), b"",
+         {"mixersetting.gain_in2[0]": "-10.000000"}),
+        ("MIXER O1 I2 gain-inf", lines("Gain -inf Out of Range:-60~10 dB"), b"",
+         {"mixersetting.gain_in2[0]": "-10.000000"}),
         # A value is never passed on with a control character in it: here it would reach the
         # listener as a line of its own.
         ("MIXER O1 I2 gain-3\rMixerMute", b"", b"", {"mixersetting.gain_in2[0]": "-10.000000"}),

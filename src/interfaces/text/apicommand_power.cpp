@@ -85,19 +85,19 @@ void ApiCommand::ApiStbyModeSet(const std::string& args) {
     switch (FindFirstWord(args, {"Eco", "Net", "Off", "sta"})) {
         case 0:
             control.SetStandbyApiMode("Eco");
-            replyAndBroadcast("StbyMode eco\r\n");
             control.SetLowPowerStandby("enabled");
+            replyAndBroadcast("StbyMode eco\r\n");
             break;
         case 1:
             control.SetStandbyApiMode("Net");
-            replyAndBroadcast("StbyMode net\r\n");
             control.SetNetworkStandby("enabled");
+            replyAndBroadcast("StbyMode net\r\n");
             break;
         case 2:
             control.SetStandbyApiMode("Off");
-            replyAndBroadcast("StbyMode off\r\n");
             control.SetLowPowerStandby("disabled");
             control.SetNetworkStandby("disabled");
+            replyAndBroadcast("StbyMode off\r\n");
             break;
         case 3:
             reply("StbyMode %s\r\n", Tools::ToLower(control.GetStandbyApiMode()).c_str());
@@ -112,11 +112,11 @@ void ApiCommand::ApiStbyModeSet(const std::string& args) {
 void ApiCommand::ApiNoSignalSet(const std::string& args) {
     if (const StandbyKind* kind = standbyKindIn(args)) {
         if (args.find("ON") != std::string::npos) {
-            replyAndBroadcast("NoSignalSet %s 1\r\n", kind->word);
             (hub().*kind->setEnabled)("enabled");
+            replyAndBroadcast("NoSignalSet %s 1\r\n", kind->word);
         } else if (args.find("OFF") != std::string::npos) {
-            replyAndBroadcast("NoSignalSet %s 0\r\n", kind->word);
             (hub().*kind->setEnabled)("disabled");
+            replyAndBroadcast("NoSignalSet %s 0\r\n", kind->word);
         } else {
             reply("Invalid value\r\n");
         }
@@ -134,10 +134,10 @@ void ApiCommand::ApiNoSignalTimeSet(const std::string& args) {
         minutes > kMaxNoSignalMinutes) {
         reply("Invalid value\r\n");
     } else {
-        replyAndBroadcast("NoSignalTime %s %d\r\n", kind->word, minutes);
         // The number as it was checked and announced, not the typed text: "5e3" would read
         // as 5 here and as 5000 where the countdown reads the stored time.
         (hub().*kind->setMinutes)(std::to_string(minutes));
+        replyAndBroadcast("NoSignalTime %s %d\r\n", kind->word, minutes);
     }
     PushSystemSettings();
 }
