@@ -175,8 +175,9 @@ def test_parallel_guessers_share_one_limit_and_the_owner_gets_in(board, monkeypa
     board.start()
     guessers = []
     try:
-        for _ in range(10):
-            guesser = TextClient(TELNET_PORT)
+        # From several addresses: one address holds no more than four pending logins.
+        for i in range(10):
+            guesser = TextClient(TELNET_PORT, source=f"127.0.0.{2 + i % 4}")
             guesser.expect(TELNET_BANNER + b"Username: ")
             guessers.append(guesser)
         started = time.monotonic()

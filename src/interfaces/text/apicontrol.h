@@ -63,6 +63,7 @@ protected:
         bool telnet;
         int maxConnections;
         int maxPendingLogins;
+        int maxPendingLoginsPerAddress;
         // Descriptors of the process's limit that this server leaves to others.
         int descriptorReserve;
     };
@@ -82,9 +83,9 @@ private:
     void epoll_loop(int port, unsigned generation);
     void handleEvent(int fd, uint32_t events, Clock::TimePoint now);
     void acceptConnection(Clock::TimePoint now);
-    bool roomFor(int fd);
+    bool roomFor(int fd, in_addr_t peer);
     void pauseAccepting(Clock::TimePoint now);
-    int ctlEvent(int fd, int add, Clock::TimePoint now = {});
+    int ctlEvent(int fd, int add, Clock::TimePoint now = {}, in_addr_t peer = 0);
     void closeAllConnections();
     Clock::TimePoint runTimers(Clock::TimePoint now);
     int waitMs(Clock::TimePoint now, Clock::TimePoint next) const;

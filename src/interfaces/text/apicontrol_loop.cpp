@@ -72,7 +72,10 @@ void ApiControl::handleEvent(int fd, uint32_t events, Clock::TimePoint now) {
 }
 
 void ApiControl::acceptConnection(Clock::TimePoint now) {
-    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                           SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED)
@@ -85,25 +88,32 @@ void ApiControl::acceptConnection(Clock::TimePoint now) {
                     acceptErrorLog.heldBack());
         return;
     }
-    if (!roomFor(fd)) {
+    if (!roomFor(fd, peer.sin_addr.s_addr)) {
         close(fd);
         if (refusalLog.allow(now))
             LOG_INFO("port %d full: connection refused (%d more since the last report)",
                      serving.port, refusalLog.heldBack());
         return;
     }
-    if (ctlEvent(fd, 1, now) < 0)
+    if (ctlEvent(fd, 1, now, peer.sin_addr.s_addr) < 0)
         return;
 }
 
-bool ApiControl::roomFor(int fd) {
+bool ApiControl::roomFor(int fd, in_addr_t peer) {
     if (static_cast<int>(apiMap.size()) >= serving.maxConnections)
         return false;
     if (serving.telnet) {
-        const auto pending = std::count_if(apiMap.begin(), apiMap.end(), [](const auto& entry) {
-            return entry.second->loginPending();
-        });
-        if (pending >= serving.maxPendingLogins)
+        int pending = 0;
+        int pendingOfPeer = 0;
+        for (const auto& entry : apiMap) {
+            if (!entry.second->loginPending())
+                continue;
+            ++pending;
+            if (entry.second->peerAddress() == peer)
+                ++pendingOfPeer;
+        }
+        if (pending >= serving.maxPendingLogins ||
+            pendingOfPeer >= serving.maxPendingLoginsPerAddress)
             return false;
     }
     // Descriptors are handed out lowest first: every number below fd is taken.
@@ -122,7 +132,7 @@ void ApiControl::pauseAccepting(Clock::TimePoint now) {
     }
 }
 
-int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now) {
+int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now, in_addr_t peer) {
     if (!add) {
         // The handle leaves the broadcaster before its descriptor number can be reused.
         apiMap.erase(fd);
@@ -152,7 +162,7 @@ int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now) {
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         LOG_DEBUG("--------------------fd: %d add epoll\n", fd);
         auto handle = std::make_unique<ApiHandle>(fd, &ApiBroadcaster::getInstance(), epollFd,
-                                                  serving.telnet, loginForNewConnection());
+                                                  serving.telnet, loginForNewConnection(), peer);
         handle->greet(serving.banner, now);
         apiMap[fd] = std::move(handle);
     }

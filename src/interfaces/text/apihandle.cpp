@@ -10,10 +10,11 @@
 #include "foundation/logging.h"
 
 ApiHandle::ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd, bool telnet,
-                     std::unique_ptr<Login> login)
+                     std::unique_ptr<Login> login, in_addr_t peer)
     : ApiCommand(broadcaster),
       sockfd(fd),
       epollFd(epollFd),
+      peer(peer),
       interest(EPOLLIN),
       login(std::move(login)),
       stage(this->login ? LoginStage::Username : LoginStage::Done) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,8 +38,9 @@ public:
 
     // epollFd: the server's, on which fd is registered for input (-1: none, as in tests).
     // telnet: the telnet layer comes off what arrives. login: null when none is needed.
+    // peer: the IPv4 address the connection comes from, in network order.
     ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd = -1, bool telnet = false,
-              std::unique_ptr<Login> login = nullptr);
+              std::unique_ptr<Login> login = nullptr, in_addr_t peer = 0);
     ~ApiHandle() override;
 
     // Any thread: sends now what the socket takes and queues the rest; -1 once the peer is
@@ -72,6 +75,7 @@ public:
     size_t queuedOutput();
 
     int fd() const { return sockfd; }
+    in_addr_t peerAddress() const { return peer; }
 
 private:
     enum class LoginStage { Username, Password, Done };
@@ -94,6 +98,7 @@ private:
 
     const int sockfd;
     const int epollFd;
+    const in_addr_t peer;
     // Always zero after the collected text.
     char buffer[kLineBufferSize] = {};
     int fillCount = 0;
