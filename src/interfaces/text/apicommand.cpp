@@ -89,6 +89,12 @@ void ApiCommand::replyAndBroadcast(const char* format, ...) {
         broadcaster->broadcastExcept(this, text.data(), text.size());
 }
 
+void ApiCommand::runAside(Step work, Step then) {
+    work();
+    if (then)
+        then();
+}
+
 void ApiCommand::ApiHelp(const std::string&) {
     std::string listing = kHelpHeader;
     char row[256];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class ApiBroadcaster;
@@ -42,6 +43,13 @@ public:
 
     void reply(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void replyAndBroadcast(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // A handler's work that may take long (a power-on, the pause before a shutdown), then what
+    // answers it. A carrier whose thread serves other connections too runs `work` on a thread
+    // of its own and `then` back on its thread, and holds this connection's later lines until
+    // then; by default both run here, one after the other. `then` may be empty.
+    using Step = std::function<void()>;
+    virtual void runAside(Step work, Step then);
 
     void ApiHelp(const std::string& args);
     // SERC (apicommand_serial.cpp), and CSpara, its twin that no table entry reaches: it

@@ -203,6 +203,7 @@ int ApiControl::initApi(const Listener& config) {
 
 int ApiControl::stop() {
     closeAllConnections();
+    closeRetired(true);
     if (listenFd >= 0)
         close(listenFd);
     listenFd = -1;

@@ -24,6 +24,7 @@ void ApiControl::epoll_loop(int port, unsigned generation) {
             closeAllConnections();
         closedSinceWait.clear();
         Clock::TimePoint now = Clock::now();
+        finishAsideWork(now);
         const Clock::TimePoint next = runTimers(now);
         const int count = epoll_wait(epollFd, events, kEventsPerWait, waitMs(now, next));
         if (count < 0 && errno != EINTR) {
@@ -100,7 +101,8 @@ void ApiControl::acceptConnection(Clock::TimePoint now) {
 }
 
 bool ApiControl::roomFor(int fd, in_addr_t peer) {
-    if (static_cast<int>(apiMap.size()) >= serving.maxConnections)
+    // A retired connection still holds its socket and its thread.
+    if (static_cast<int>(apiMap.size() + retired.size()) >= serving.maxConnections)
         return false;
     if (serving.telnet) {
         int pending = 0;
@@ -134,6 +136,16 @@ void ApiControl::pauseAccepting(Clock::TimePoint now) {
 
 int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now, in_addr_t peer) {
     if (!add) {
+        const auto found = apiMap.find(fd);
+        if (found != apiMap.end() && found->second->asideBusy()) {
+            found->second->retire();
+            epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
+            retired.push_back(std::move(found->second));
+            apiMap.erase(found);
+            closedSinceWait.push_back(fd);
+            LOG_INFO("fd: %d exit epoll", fd);
+            return 0;
+        }
         // The handle leaves the broadcaster before its descriptor number can be reused.
         apiMap.erase(fd);
         epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
@@ -163,6 +175,8 @@ int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now, in_addr_t peer) 
         LOG_DEBUG("--------------------fd: %d add epoll\n", fd);
         auto handle = std::make_unique<ApiHandle>(fd, &ApiBroadcaster::getInstance(), epollFd,
                                                   serving.telnet, loginForNewConnection(), peer);
+        if (wakeFd >= 0)
+            handle->serveAside([this] { wake(); });
         handle->greet(serving.banner, now);
         apiMap[fd] = std::move(handle);
     }
@@ -174,6 +188,33 @@ void ApiControl::closeAllConnections() {
     LOG_INFO("Network change clearApiMap exit epoll");
     while (!apiMap.empty())
         ctlEvent(apiMap.begin()->first, 0);
+}
+
+void ApiControl::finishAsideWork(Clock::TimePoint now) {
+    std::vector<int> done;
+    for (const auto& [fd, handle] : apiMap) {
+        if (handle->asideDone())
+            done.push_back(fd);
+    }
+    for (const int fd : done) {
+        const auto found = apiMap.find(fd);
+        if (found != apiMap.end() && found->second->finishAside(now) == ApiHandle::Verdict::Close)
+            ctlEvent(fd, 0);
+    }
+    closeRetired(false);
+}
+
+void ApiControl::closeRetired(bool wait) {
+    for (auto handle = retired.begin(); handle != retired.end();) {
+        if (!wait && !(*handle)->asideDone()) {
+            ++handle;
+            continue;
+        }
+        (*handle)->finishAside(Clock::now());
+        const int fd = (*handle)->fd();
+        handle = retired.erase(handle);
+        close(fd);
+    }
 }
 
 Clock::TimePoint ApiControl::runTimers(Clock::TimePoint now) {
