@@ -79,10 +79,12 @@ def test_pwoff_with_standby_mode_off_leaves_the_unit_on(board, pair):
     asker, other = pair
     announced(pair, b"StbyMode Off\r\n", b"StbyMode off\r\n")
     power_on(board, pair)
+    # Counted from here: on a slow run the start-up's auto-standby countdown may post one too.
+    posted = board.log().count("sendEvent poweron: 0")
     assert asker.ask(b"PWOFF\r\n") == b"StbyMode is off\r\n"
     assert other.silent()
     assert powered(asker)
-    assert board.log().count("sendEvent poweron: 0") == 1
+    assert board.log().count("sendEvent poweron: 0") == posted
     assert rows("standby_api_settings")[0]["stbymode"] == "Off"
 
 
