@@ -99,6 +99,19 @@ std::string fileMd5(const std::string& path) {
     return output.substr(0, output.find(' '));
 }
 
+bool everySectionRestorable(const ConfigSnapshot& snapshot) {
+    return Sqlite3Base::restorable(snapshot.devInfo) &&
+           Sqlite3Base::restorable(snapshot.standbyInfo) &&
+           Sqlite3Base::restorable(snapshot.inputInfo) &&
+           Sqlite3Base::restorable(snapshot.otherOutputInfo) &&
+           Sqlite3Base::restorable(snapshot.mixerInfo) &&
+           Sqlite3Base::restorable(snapshot.outputInfo) &&
+           Sqlite3Base::restorable(snapshot.duckingInfo) &&
+           Sqlite3Base::restorable(snapshot.sshInfo) &&
+           Sqlite3Base::restorable(snapshot.telnetInfo) &&
+           Sqlite3Base::restorable(snapshot.serialPortInfo);
+}
+
 bool sameDigest(const std::string& computed, const char* given) {
     return !computed.empty() && strcasecmp(computed.c_str(), given) == 0;
 }
@@ -191,6 +204,23 @@ int ConfigPageHandle::LoadConfig(const std::string& path, const std::string&) {
     ConfigSnapshot snapshot;
     if (!LoadFromJsonFile(path, snapshot))
         return -1;
+    return restoreSections(snapshot);
+}
+
+int ConfigPageHandle::LoadWholeConfig(const std::string& path) {
+    if (!exists(path))
+        return kNoSuchFile;
+    ConfigSnapshot snapshot;
+    if (!LoadFromJsonFile(path, snapshot))
+        return -1;
+    if (!everySectionRestorable(snapshot)) {
+        LOG_INFO("%s: a section would be refused, nothing restored", path.c_str());
+        return kSectionsRefused;
+    }
+    return restoreSections(snapshot);
+}
+
+int ConfigPageHandle::restoreSections(const ConfigSnapshot& snapshot) {
     SystemControl& hub = SystemControl::getInstance();
     // Every section is offered, also one the file lacks: its restore refuses or empties it.
     const int results[] = {

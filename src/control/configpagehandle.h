@@ -4,6 +4,7 @@
 #include <string>
 
 struct cJSON;
+struct ConfigSnapshot;
 
 // The web configuration page's backup, restore and log export; the power-on re-application of
 // the input trims and the output group's volume and offset; the switch of the network
@@ -31,6 +32,9 @@ public:
     // Restores the configuration file into the settings (md5 is not checked): 0,
     // kSectionsRefused, kNoSuchFile, or -1 when the file is no configuration (nothing changed).
     int LoadConfig(const std::string& path, const std::string& md5);
+    // The same, all or nothing: when the settings would refuse any section of the file,
+    // none is restored and the result is kSectionsRefused.
+    int LoadWholeConfig(const std::string& path);
     // The web "configure" request: each item of "changed_item" in order, its answer added to
     // the reply. A restore's upload must match its "md5", or it is taken for no configuration.
     // -1 without "changed_item", else 0.
@@ -39,6 +43,8 @@ public:
 private:
     ConfigPageHandle() = default;
 
+    // Restores every section: 0, or kSectionsRefused when any was refused.
+    static int restoreSections(const ConfigSnapshot& snapshot);
     // One restore item of a request; adds its "status".
     void restoreItem(cJSON* request, cJSON* reply);
 

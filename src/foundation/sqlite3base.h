@@ -173,6 +173,19 @@ public:
     // The serial settings but the flow control.
     int restoreSerialPortTable(const SerialPortSetting& serialPortInfo);
 
+    // Whether the restore of the section would take it (the checks alone, nothing written):
+    // a caller that must restore all sections or none asks first.
+    static bool restorable(const SystemSetting& devInfo);
+    static bool restorable(const StandbySetting& standbyInfo);
+    static bool restorable(const std::vector<InputSetting>& inputInfo);
+    static bool restorable(const std::vector<OtherOutputSetting>& otherOutputInfo);
+    static bool restorable(const std::vector<MixerSetting>& mixerInfo);
+    static bool restorable(const std::vector<OutputSetting>& outputInfo);
+    static bool restorable(const std::vector<DuckingSetting>& duckingInfo);
+    static bool restorable(const SshSetting& sshInfo);
+    static bool restorable(const TelnetSetting& telnetInfo);
+    static bool restorable(const SerialPortSetting& serialPortInfo);
+
     // The rows of one query, every value as text (a null as the empty string).
     struct StoredRows {
         std::vector<std::string> columns;

@@ -39,8 +39,76 @@ Sqlite3Base::RowChange Sqlite3Base::restoredRow(const Record& record, int id) {
     return row;
 }
 
+bool Sqlite3Base::restorable(const SystemSetting& devInfo) {
+    return recordTable<SystemSetting>().restorable(devInfo);
+}
+
+// The standby section has no rule of its own.
+bool Sqlite3Base::restorable(const StandbySetting&) {
+    return true;
+}
+
+bool Sqlite3Base::restorable(const std::vector<InputSetting>& inputInfo) {
+    return allRestorable(inputInfo, std::min(inputInfo.size(), tableRows<InputSetting>()));
+}
+
+bool Sqlite3Base::restorable(const std::vector<OtherOutputSetting>& otherOutputInfo) {
+    return otherOutputInfo.size() == tableRows<OtherOutputSetting>() &&
+           allRestorable(otherOutputInfo, otherOutputInfo.size());
+}
+
+bool Sqlite3Base::restorable(const std::vector<MixerSetting>& mixerInfo) {
+    if (mixerInfo.size() != tableRows<MixerSetting>())
+        return false;
+    // Every mixer output is read and applied as six gains and six mutes.
+    for (size_t k = 0; k < mixerInfo.size(); ++k) {
+        const MixerSetting& mixer = mixerInfo[k];
+        if (mixer.gain_in.size() != kMixerInputs || mixer.mute_in.size() != kMixerInputs) {
+            LOG_DEBUG("mixer[%zu] has %zu gains and %zu mutes, not %d of each", k,
+                      mixer.gain_in.size(), mixer.mute_in.size(), kMixerInputs);
+            return false;
+        }
+    }
+    return allRestorable(mixerInfo, mixerInfo.size());
+}
+
+bool Sqlite3Base::restorable(const std::vector<OutputSetting>& outputInfo) {
+    const size_t count = std::min(outputInfo.size(), tableRows<OutputSetting>());
+    // Every output is read and applied as five EQ bands, stored in rows 5 * output + band.
+    for (size_t k = 0; k < count; ++k) {
+        if (outputInfo[k].bands.size() != kEqBandsPerOutput) {
+            LOG_DEBUG("output[%zu] has %zu EQ bands, not %d", k, outputInfo[k].bands.size(),
+                      kEqBandsPerOutput);
+            return false;
+        }
+        if (!allRestorable(outputInfo[k].bands, kEqBandsPerOutput))
+            return false;
+    }
+    return allRestorable(outputInfo, count);
+}
+
+bool Sqlite3Base::restorable(const std::vector<DuckingSetting>& duckingInfo) {
+    if (duckingInfo.size() != tableRows<DuckingSetting>()) {
+        LOG_DEBUG("ducking size is not equal");
+        return false;
+    }
+    return allRestorable(duckingInfo, duckingInfo.size());
+}
+
+bool Sqlite3Base::restorable(const SshSetting& sshInfo) {
+    return recordTable<SshSetting>().restorable(sshInfo);
+}
+
+bool Sqlite3Base::restorable(const TelnetSetting& telnetInfo) {
+    return recordTable<TelnetSetting>().restorable(telnetInfo);
+}
+
+bool Sqlite3Base::restorable(const SerialPortSetting& serialPortInfo) {
+    return recordTable<SerialPortSetting>().restorable(serialPortInfo);
+}
+
 int Sqlite3Base::restoreSystemTable(const SystemSetting& devInfo) {
-    if (!recordTable<SystemSetting>().restorable(devInfo))
+    if (!restorable(devInfo))
         return -1;
     LOG_DEBUG("start update system setting...");
     return storeRows({restoredRow(devInfo, 0)}, "restore") ? 0 : -1;
@@ -53,9 +121,9 @@ int Sqlite3Base::restoreStandbyTable(const StandbySetting& standbyInfo) {
 
 int Sqlite3Base::restoreInputTable(const std::vector<InputSetting>& inputInfo) {
     LOG_DEBUG("start update input setting...");
-    const size_t count = std::min(inputInfo.size(), tableRows<InputSetting>());
-    if (!allRestorable(inputInfo, count))
+    if (!restorable(inputInfo))
         return -1;
+    const size_t count = std::min(inputInfo.size(), tableRows<InputSetting>());
     std::vector<RowChange> rows;
     for (size_t k = 0; k < count; ++k)
         rows.push_back(restoredRow(inputInfo[k], static_cast<int>(k)));
@@ -63,24 +131,11 @@ int Sqlite3Base::restoreInputTable(const std::vector<InputSetting>& inputInfo) {
 }
 
 int Sqlite3Base::restoreOtherOutputTable(const std::vector<OtherOutputSetting>& otherOutputInfo) {
-    if (otherOutputInfo.size() != tableRows<OtherOutputSetting>())
-        return -1;
-    return allRestorable(otherOutputInfo, otherOutputInfo.size()) ? 0 : -1;
+    return restorable(otherOutputInfo) ? 0 : -1;
 }
 
 int Sqlite3Base::restoreMixerTable(const std::vector<MixerSetting>& mixerInfo) {
-    if (mixerInfo.size() != tableRows<MixerSetting>())
-        return -1;
-    // Every mixer output is read and applied as six gains and six mutes.
-    for (size_t k = 0; k < mixerInfo.size(); ++k) {
-        const MixerSetting& mixer = mixerInfo[k];
-        if (mixer.gain_in.size() != kMixerInputs || mixer.mute_in.size() != kMixerInputs) {
-            LOG_DEBUG("mixer[%zu] has %zu gains and %zu mutes, not %d of each", k,
-                      mixer.gain_in.size(), mixer.mute_in.size(), kMixerInputs);
-            return -1;
-        }
-    }
-    if (!allRestorable(mixerInfo, mixerInfo.size()))
+    if (!restorable(mixerInfo))
         return -1;
     LOG_DEBUG("start update mixer setting...");
     std::vector<RowChange> rows;
@@ -90,19 +145,9 @@ int Sqlite3Base::restoreMixerTable(const std::vector<MixerSetting>& mixerInfo) {
 }
 
 int Sqlite3Base::restoreDspOadjTable(const std::vector<OutputSetting>& outputInfo) {
-    const size_t count = std::min(outputInfo.size(), tableRows<OutputSetting>());
-    // Every output is read and applied as five EQ bands, stored in rows 5 * output + band.
-    for (size_t k = 0; k < count; ++k) {
-        if (outputInfo[k].bands.size() != kEqBandsPerOutput) {
-            LOG_DEBUG("output[%zu] has %zu EQ bands, not %d", k, outputInfo[k].bands.size(),
-                      kEqBandsPerOutput);
-            return -1;
-        }
-        if (!allRestorable(outputInfo[k].bands, kEqBandsPerOutput))
-            return -1;
-    }
-    if (!allRestorable(outputInfo, count))
+    if (!restorable(outputInfo))
         return -1;
+    const size_t count = std::min(outputInfo.size(), tableRows<OutputSetting>());
     std::vector<RowChange> rows;
     for (size_t k = 0; k < count; ++k) {
         RowChange output = restoredRow(outputInfo[k], static_cast<int>(k));
@@ -127,11 +172,7 @@ int Sqlite3Base::restoreDuckingTable(const std::vector<DuckingSetting>& duckingI
                   d.depth.c_str(), d.threshold.c_str(), d.attack_time.c_str(),
                   d.release_time.c_str());
     }
-    if (duckingInfo.size() != tableRows<DuckingSetting>()) {
-        LOG_DEBUG("ducking size is not equal");
-        return -1;
-    }
-    if (!allRestorable(duckingInfo, duckingInfo.size()))
+    if (!restorable(duckingInfo))
         return -1;
     std::vector<RowChange> rows;
     for (size_t k = 0; k < duckingInfo.size(); ++k)
@@ -144,7 +185,7 @@ int Sqlite3Base::restoreSshTable(const SshSetting& sshInfo) {
     LOG_DEBUG("start update ssh setting...");
     LOG_DEBUG("sshInfo:%s,%s,%s,%s", sshInfo.enabled.c_str(), sshInfo.port.c_str(),
               sshInfo.username.c_str(), "");
-    if (!recordTable<SshSetting>().restorable(sshInfo))
+    if (!restorable(sshInfo))
         return -1;
     return storeRows({restoredRow(sshInfo, 0)}, "restore") ? 0 : -1;
 }
@@ -154,7 +195,7 @@ int Sqlite3Base::restoreTelnetTable(const TelnetSetting& telnetInfo) {
     LOG_DEBUG("start update telnet setting...");
     LOG_DEBUG("telnetInfo:%s,%s,%s,%s", telnetInfo.enabled.c_str(), telnetInfo.port.c_str(),
               telnetInfo.username.c_str(), "");
-    if (!recordTable<TelnetSetting>().restorable(telnetInfo))
+    if (!restorable(telnetInfo))
         return -1;
     return storeRows({restoredRow(telnetInfo, 0)}, "restore") ? 0 : -1;
 }
@@ -164,7 +205,7 @@ int Sqlite3Base::restoreSerialPortTable(const SerialPortSetting& serialPortInfo)
     LOG_DEBUG("serialPortInfo:%s,%s,%s,%s", serialPortInfo.baudrate.c_str(),
               serialPortInfo.databits.c_str(), serialPortInfo.parity.c_str(),
               serialPortInfo.stopbits.c_str());
-    if (!recordTable<SerialPortSetting>().restorable(serialPortInfo))
+    if (!restorable(serialPortInfo))
         return -1;
     return storeRows({restoredRow(serialPortInfo, 0)}, "restore") ? 0 : -1;
 }

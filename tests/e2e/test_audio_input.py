@@ -106,6 +106,11 @@ def test_single_purpose_input_commands(session):
          {"inputsetting.mute[0]": "on", "inputsetting.mute[1]": "on"}),
         ("InputMute 3 1", lines("InputMute 3 1"), SAME,
          {"inputsetting.mute[2]": "on", "inputsetting.mute[3]": "off"}),
+        # A tab separates words as a blank does.
+        ("InputMute 2\t0", lines("InputMute 1 0", "InputMute 2 0"), SAME,
+         {"inputsetting.mute[0]": "off", "inputsetting.mute[1]": "off"}),
+        ("InputMute\t2 \t1", lines("InputMute 1 1", "InputMute 2 1"), SAME,
+         {"inputsetting.mute[0]": "on", "inputsetting.mute[1]": "on"}),
         ("InputMute 2 2", lines("invalid cmd: 2 2"), b""),
         ("InputMute 7 1", lines("invalid cmd: 7 1"), b""),
         ("InputMute 2 nan", lines("invalid cmd: 2 nan"), b""),

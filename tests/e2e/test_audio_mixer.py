@@ -26,14 +26,22 @@ def test_mixer_command(session):
         ("MIXER O1 I2 gain 10", b"", b"", {"mixersetting.gain_in2[0]": "-10.000000"}),
         ("MIXER O1 I2 gain12", lines("Gain  12 Out of Range:-60~10 dB"), b""),
         ("MIXER O1 I2 gain-60.5", lines("Gain -60 Out of Range:-60~10 dB"), b""),
-        ("MIXER O1 I2 gainnan", b"", b"", {"mixersetting.gain_in2[0]": "-10.000000"}),
-        ("MIXER O1 I2 gain-inf", b"", b"", {"mixersetting.gain_in2[0]": "-10.000000"}),
+        # A value that reads as a number but is none, or no finite one, is out of range too.
+        ("MIXER O1 I2 gainnan", lines("Gain nan Out of Range:-60~10 dB"), b"",
+         {"mixersetting.gain_in2[0]": "-10.000000"}),
+        ("MIXER O1 I2 gaininf", lines("Gain inf Out of Range:-60~10 dB"), b"",
+         {"mixersetting.gain_in2[0]": "-10.000000"}),
+        ("MIXER O1 I2 gain-inf", lines("Gain -inf Out of Range:-60~10 dB"), b"",
+         {"mixersetting.gain_in2[0]": "-10.000000"}),
         # A value is never passed on with a control character in it: here it would reach the
         # listener as a line of its own.
         ("MIXER O1 I2 gain-3\rMixerMute", b"", b"", {"mixersetting.gain_in2[0]": "-10.000000"}),
         ("MIXER O1 I2 gain-3 unmute", lines("MixerGain O1 I2 -3", "MixerMute O1 I2 0"), SAME,
          {"mixersetting.gain_in2[0]": "-3.000000", "mixersetting.mute_in2[0]": "0"}),
         ("MIXER O6 I1 mute", lines("MixerMute O6 I1 1"), SAME, {"mixersetting.mute_in1[5]": "1"}),
+        # A tab separates words as a blank does.
+        ("MIXER\tO6\tI1\tgain-4", lines("MixerGain O6 I1 -4"), SAME,
+         {"mixersetting.gain_in1[5]": "-4.000000"}),
         ("MIXER O6 I1 gain-7.5", lines("MixerGain O6 I1 -7.5"), SAME,
          {"mixersetting.gain_in1[5]": "-7.500000"}),
         ("MIXER O6 I1 sta", lines("MixerGain O6 I1 -7", "MixerMute O6 I1 1"), b""),

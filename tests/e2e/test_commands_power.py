@@ -1,19 +1,25 @@
 """The power, standby, reboot and factory-reset commands on ampcontrold, typed on the local port
 with a second connection listening: the power manager switches as each asks, a reboot and a
 factory reset power the unit off first and run the board's reboot command."""
+import contextlib
 import os
+import socket
+import struct
 
 import pytest
 
 from conftest import wait_for
-from powerboard import fast_clock
+from powerboard import fast_clock, start_held_off
 from settingsstore import rows
 from systemfiles import PASSWD, accounts
 from test_system_power import in_order
 from textclient import local_client
+from usbstick import stub_exit
 
 USER_DATA = "/media/userdata"
 POWER_OFF = ["/etc/init.d/S90gpiopreset", "poweroff"]
+# The amplifier's ready check of the power-on reads its lines through this board command.
+READY_CHECK = "getgpiovalue.sh"
 
 
 @pytest.fixture
@@ -73,10 +79,12 @@ def test_pwoff_with_standby_mode_off_leaves_the_unit_on(board, pair):
     asker, other = pair
     announced(pair, b"StbyMode Off\r\n", b"StbyMode off\r\n")
     power_on(board, pair)
+    # Counted from here: on a slow run the start-up's auto-standby countdown may post one too.
+    posted = board.log().count("sendEvent poweron: 0")
     assert asker.ask(b"PWOFF\r\n") == b"StbyMode is off\r\n"
     assert other.silent()
     assert powered(asker)
-    assert board.log().count("sendEvent poweron: 0") == 1
+    assert board.log().count("sendEvent poweron: 0") == posted
     assert rows("standby_api_settings")[0]["stbymode"] == "Off"
 
 
@@ -114,3 +122,67 @@ def test_mreset_wipes_the_settings_and_the_next_start_is_a_new_device(board, pai
     with local_client() as client:
         assert client.ask(b"ClipHold sta\r\n") == b"ClipHold 10\r\n"
     assert "admin" in accounts(PASSWD)
+
+
+@contextlib.contextmanager
+def held(command):
+    """Each call of the board's command waits until the block ends (or stub_exit lets it go)."""
+    stub_exit(command, "hold")
+    try:
+        yield
+    finally:
+        stub_exit(command, None)
+
+
+def called(board, command):
+    wait_for(lambda: any(call[0] == command for call in board.calls()), what=command)
+
+
+def test_a_power_on_holds_up_the_asker_alone(board, monkeypatch):
+    fast_clock(monkeypatch)
+    start_held_off(board)
+    with held(READY_CHECK), local_client() as asker, local_client() as other:
+        asker.send(b"PWON\r\nPWSTA\r\n")
+        called(board, READY_CHECK)
+        assert other.ask(b"PWSTA\r\n") == b"Pwr off\r\n"
+        # The asker's answer, and its next line's, wait for the power-on.
+        assert asker.quiet() == b""
+        stub_exit(READY_CHECK, None)
+        assert asker.line(timeout=60) == b"Pwr on\r\n"
+        assert asker.line() == b"Pwr on\r\n"
+        assert other.line() == b"Pwr on\r\n"
+
+
+def test_an_asker_gone_during_its_power_on_leaves_its_answer_to_no_newcomer(board, monkeypatch):
+    fast_clock(monkeypatch)
+    start_held_off(board)
+    with held(READY_CHECK), local_client() as other:
+        asker = local_client()
+        asker.send(b"PWON\r\n")
+        called(board, READY_CHECK)
+        gone = board.log().count("exit epoll") + 1
+        # Reset, not closed: the daemon lets the connection go at once.
+        asker.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        asker.close()
+        wait_for(lambda: board.log().count("exit epoll") == gone, what="the asker let go")
+        with local_client() as newcomer:
+            assert newcomer.ask(b"PWSTA\r\n") == b"Pwr off\r\n"
+            stub_exit(READY_CHECK, None)
+            assert other.line(timeout=60) == b"Pwr on\r\n"
+            assert newcomer.line() == b"Pwr on\r\n"
+            assert newcomer.ask(b"Version\r\n").startswith(b"Version")
+    assert board.sanitizer_report() is None
+
+
+@pytest.mark.parametrize("command", [b"Reboot", b"Mreset"])
+def test_a_reboot_holds_up_the_asker_alone(board, command):
+    start_held_off(board)
+    with held("reboot"), local_client() as asker, local_client() as other:
+        asker.send(command + b"\r\nPWSTA\r\n")
+        assert other.line() == command + b"\r\n"
+        called(board, "reboot")
+        assert other.ask(b"Version\r\n").startswith(b"Version")
+        # The asker's next line waits for the reboot command.
+        assert asker.quiet() == command + b"\r\n"
+        stub_exit("reboot", None)
+        assert asker.line() == b"Pwr off\r\n"

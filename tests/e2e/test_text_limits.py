@@ -15,6 +15,7 @@ from textclient import (LOCAL_PORT, SSH_BANNER, TELNET_BANNER, TELNET_PORT, UNKN
 
 TICKS = os.sysconf("SC_CLK_TCK")
 PENDING_LOGINS = 16
+PENDING_LOGINS_PER_ADDRESS = 4
 TELNET_CONNECTIONS = 64
 LOCAL_CONNECTIONS = 64
 
@@ -58,13 +59,15 @@ def listening(port):
     return any(row[3] == "0A" and int(row[1].split(":")[1], 16) == port for row in rows)
 
 
-def open_connections(port, count, check_every=None):
-    """count connects at once, each left open; waits until every one is made."""
+def open_connections(port, count, check_every=None, sources=1):
+    """count connects at once, each left open; waits until every one is made. They come from
+    the first `sources` addresses 127.0.0.1, 127.0.0.2, ... in turn."""
     wait_for(lambda: listening(port), what=f"a listener on port {port}")
     sockets, pending = [], {}
     poller = select.poll()
     for i in range(count):
         s = socket.socket()
+        s.bind((f"127.0.0.{1 + i % sources}", 0))
         s.setblocking(False)
         assert s.connect_ex(("127.0.0.1", port)) in (0, errno.EINPROGRESS)
         sockets.append(s)
@@ -107,7 +110,7 @@ def test_five_thousand_connections_that_never_log_in(board):
     daemon = started_in_standby(board)
     sockets = []
     try:
-        sockets = open_connections(TELNET_PORT, 5000, check_every=500)
+        sockets = open_connections(TELNET_PORT, 5000, check_every=500, sources=8)
         time.sleep(0.5)
         # The daemon idles with every pending login held: no loop spins on a full listener.
         assert cpu_share(daemon.pid) < 0.25
@@ -153,7 +156,7 @@ def admitted():
 
 def test_a_logged_in_connection_frees_its_pending_place(board):
     board.start()
-    waiting = open_connections(TELNET_PORT, PENDING_LOGINS)
+    waiting = open_connections(TELNET_PORT, PENDING_LOGINS, sources=4)
     try:
         wait_for(lambda: len(still_open(waiting)) == PENDING_LOGINS, timeout=30,
                  what="the pending logins held")
@@ -169,6 +172,20 @@ def test_a_logged_in_connection_frees_its_pending_place(board):
         close_all(waiting)
 
 
+def test_one_address_holds_few_pending_logins(board):
+    board.start()
+    crowd = open_connections(TELNET_PORT, 2 * PENDING_LOGINS_PER_ADDRESS)
+    try:
+        wait_for(lambda: len(still_open(crowd)) == PENDING_LOGINS_PER_ADDRESS, timeout=30,
+                 what="the pending logins of one address held")
+        # Another address still finds a place.
+        with TextClient(TELNET_PORT, source="127.0.0.2") as other:
+            other.expect(TELNET_BANNER)
+            assert login(other) == b"Login successful\r\n"
+    finally:
+        close_all(crowd)
+
+
 def limit_descriptors(daemon, spare):
     """Leaves the daemon spare descriptors beyond those it holds; returns the hard limit."""
     in_use = len(os.listdir(f"/proc/{daemon.pid}/fd"))
@@ -182,7 +199,7 @@ def test_the_telnet_port_leaves_descriptors_to_the_local_port(board):
     hard = limit_descriptors(daemon, 40)
     sockets = []
     try:
-        sockets = open_connections(TELNET_PORT, 64)
+        sockets = open_connections(TELNET_PORT, 64, sources=16)
         # About 8 (40 spare less the 32 kept), short of the 16 pending logins it could hold.
         wait_for(lambda: 0 < len(still_open(sockets)) < PENDING_LOGINS, timeout=30,
                  what="the telnet port held within its reserve")

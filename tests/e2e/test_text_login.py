@@ -137,6 +137,17 @@ def test_user_name_and_password_in_one_packet(board, what, sent, answer, logged_
         assert secret not in log, secret
 
 
+def test_a_long_user_name_is_logged_as_its_start_and_length(board):
+    board.start()
+    with TextClient(TELNET_PORT) as client:
+        client.expect(TELNET_BANNER + b"Username: ")
+        client.send(b"u" * 5000 + b"\r\n")
+        client.expect(b"Password: ")
+    log = board.wait_log(r"usernmae: u+\.\.\. \(5000 bytes\)").string
+    assert "usernmae: " + "u" * 128 + "... (5000 bytes)\n" in log
+    assert "u" * 129 not in log
+
+
 def test_failures_slow_down_and_the_third_closes(board):
     board.start()
     with TextClient(TELNET_PORT) as client:
@@ -166,8 +177,9 @@ def test_parallel_guessers_share_one_limit_and_the_owner_gets_in(board, monkeypa
     board.start()
     guessers = []
     try:
-        for _ in range(10):
-            guesser = TextClient(TELNET_PORT)
+        # From several addresses: one address holds no more than four pending logins.
+        for i in range(10):
+            guesser = TextClient(TELNET_PORT, source=f"127.0.0.{2 + i % 4}")
             guesser.expect(TELNET_BANNER + b"Username: ")
             guessers.append(guesser)
         started = time.monotonic()

@@ -74,11 +74,13 @@ HELP = (
 
 class TextClient:
     # Deadlines, not pauses: generous for a daemon starting under sanitizers on a busy machine.
-    def __init__(self, port, host="127.0.0.1", timeout=30.0):
+    def __init__(self, port, host="127.0.0.1", timeout=30.0, source=None):
+        """source: the address the connection comes from (any 127.x.y.z reaches 127.0.0.1)."""
         deadline = time.monotonic() + scaled(timeout)
         while True:
             try:
-                self.sock = socket.create_connection((host, port), timeout=1.0)
+                self.sock = socket.create_connection(
+                    (host, port), timeout=1.0, source_address=source and (source, 0))
                 break
             except OSError:
                 if time.monotonic() > deadline:

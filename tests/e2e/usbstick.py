@@ -36,7 +36,8 @@ def stick_mounted():
 
 
 def stub_exit(name, status):
-    """The stub command `name` ends with `status` from now on (None: it succeeds again)."""
+    """The stub command `name` ends with `status` from now on (None: it succeeds again;
+    "hold": each call waits until the status changes)."""
     path = os.path.join(STUB_EXIT, name)
     if status is None:
         if os.path.exists(path):

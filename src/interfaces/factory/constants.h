@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 // The serial control port: factory-test frames and the serial text command connection.
@@ -38,6 +39,8 @@ inline constexpr int kMaxRequestPayload = 512;
 // checksum as above.
 inline constexpr unsigned char kReplyHeader[] = {0xFF, 0x55, 0x11, 0x00, 0x00, 0x00, 0x00};
 inline constexpr int kMaxReplyPayload = 246;
+// The short reply: the header's first bytes up to this offset, the value, 00 00 and a checksum.
+inline constexpr size_t kShortReplyValueAt = 6;
 
 // A request's payload: the prefix, one separator character, the command name, "=" and the
 // argument.

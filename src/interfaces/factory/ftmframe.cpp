@@ -1,6 +1,7 @@
 #include "interfaces/factory/ftmframe.h"
 
 #include <cstring>
+#include <utility>
 
 #include "interfaces/factory/constants.h"
 
@@ -22,14 +23,30 @@ bool ParseFtmRequest(const std::string& payload, FtmRequest& request) {
     return true;
 }
 
-std::string BuildReplyFrame(const char* payload, size_t length) {
-    std::string frame(reinterpret_cast<const char*>(kReplyHeader), sizeof kReplyHeader);
-    frame.push_back(static_cast<char>(length & 0xFF));
-    frame.push_back(0);
-    frame.append(payload, length);
+namespace {
+
+// The frame with the checksum byte that makes all its bytes sum to 0 (8 bits) added.
+std::string withChecksum(std::string frame) {
     unsigned char sum = 0;
     for (const char byte : frame)
         sum = static_cast<unsigned char>(sum + static_cast<unsigned char>(byte));
     frame.push_back(static_cast<char>(-sum));
     return frame;
+}
+
+}  // namespace
+
+std::string BuildReplyFrame(const char* payload, size_t length) {
+    std::string frame(reinterpret_cast<const char*>(kReplyHeader), sizeof kReplyHeader);
+    frame.push_back(static_cast<char>(length & 0xFF));
+    frame.push_back(0);
+    frame.append(payload, length);
+    return withChecksum(std::move(frame));
+}
+
+std::string BuildShortReplyFrame(uint8_t value) {
+    std::string frame(reinterpret_cast<const char*>(kReplyHeader), kShortReplyValueAt);
+    frame.push_back(static_cast<char>(value));
+    frame.append(2, '\0');
+    return withChecksum(std::move(frame));
 }

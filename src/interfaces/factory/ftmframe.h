@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The texts inside factory-test frames and the frame around a reply.
@@ -22,3 +23,6 @@ bool ParseFtmRequest(const std::string& payload, FtmRequest& request);
 // FF 55 11 00 00 00 00, the length, 00, the payload and the checksum that makes the frame's
 // bytes sum to 0. The caller keeps the length within kMaxReplyPayload.
 std::string BuildReplyFrame(const char* payload, size_t length);
+
+// FF 55 11 00 00 00, the value, 00 00 and the checksum that makes the frame's bytes sum to 0.
+std::string BuildShortReplyFrame(uint8_t value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 
 #include "foundation/logging.h"
@@ -10,6 +11,7 @@
 #include "foundation/ttybase.h"
 #include "interfaces/factory/ftmframe.h"
 #include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/formattedtext.h"
 
 std::atomic<bool> FTM_MODEM_ENABLED{false};
 std::atomic<bool> FTM_TESTMODE{false};
@@ -130,10 +132,25 @@ void FTMtest::SendReply(const char* payload, uint16_t length) {
         LOG_ERROR("factory-test reply of %u bytes is too long", static_cast<unsigned>(length));
         return;
     }
+    sendFrame(BuildReplyFrame(payload, length));
+}
+
+void FTMtest::SendShortReply(uint8_t value) {
+    sendFrame(BuildShortReplyFrame(value));
+}
+
+void FTMtest::sendFrame(const std::string& frame) {
     if (std::this_thread::get_id() == readerThread.load())
         receiver.ResetParser();
-    const std::string frame = BuildReplyFrame(payload, length);
     text.write(frame.data(), static_cast<int>(frame.size()));
+}
+
+int TtyPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const FormattedText text(format, args);
+    va_end(args);
+    return tty.Write(text.data(), text.size());
 }
 
 void FTMtest::ReportTriggerIn() {

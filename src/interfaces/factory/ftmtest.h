@@ -21,6 +21,10 @@ extern std::atomic<bool> FTM_TESTMODE;
 extern std::mutex detect_mutex;
 extern std::atomic<bool> detect_thread_running;
 
+// Formats the text printf-style and writes it to the serial control port (`tty`): the port's
+// write result. Nothing calls it yet.
+int TtyPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Owner of the serial control port "/dev/ttyS1" (the global `tty`): its thread reads the port,
 // runs the factory-test frames in each read and hands every other read, as one line, to the
 // serial text command connection, which also carries the factory-test replies.
@@ -50,6 +54,9 @@ public:
     // a longer one is not sent) through the text connection. Any thread; on the reader's it
     // also resets the frame parser.
     void SendReply(const char* payload, uint16_t length);
+    // The short reply frame FF 55 11 00 00 00, the value, 00 00 and the checksum, sent as
+    // SendReply sends. Nothing calls it yet.
+    void SendShortReply(uint8_t value);
     // "OK,triggerin=" and 1 while the trigger input is active (it reads 0), else 0.
     void ReportTriggerIn();
     // "OK,velmor-swmode=" and the output-mode switch position of the code (Tools'
@@ -95,6 +102,9 @@ private:
 
     // Sends the text as a reply frame.
     void reply(const std::string& text);
+    // Writes a frame through the text connection; on the reader's thread the frame parser is
+    // reset first.
+    void sendFrame(const std::string& frame);
 
     void FtmHandshake(const std::string& argument);
     void FtmVersion(const std::string& argument);

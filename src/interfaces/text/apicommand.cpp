@@ -1,5 +1,6 @@
 #include "interfaces/text/apicommand.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +34,9 @@ std::string EditLine(const char* text, size_t length) {
 }
 
 void ApiCommand::handleCommand(const char* text, int count) {
-    const std::string line = EditLine(text, count > 0 ? strnlen(text, count) : 0);
+    std::string line = EditLine(text, count > 0 ? strnlen(text, count) : 0);
+    // Words are separated by blanks of any kind: a tab is one more blank to every handler.
+    std::replace(line.begin(), line.end(), kTab, ' ');
     if (count < 1) {
         writeText(*this, kUnknownCommand);
         return;
@@ -84,6 +87,12 @@ void ApiCommand::replyAndBroadcast(const char* format, ...) {
     write(text.data(), text.size());
     if (broadcaster)
         broadcaster->broadcastExcept(this, text.data(), text.size());
+}
+
+void ApiCommand::runAside(Step work, Step then) {
+    work();
+    if (then)
+        then();
 }
 
 void ApiCommand::ApiHelp(const std::string&) {

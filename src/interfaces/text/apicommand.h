@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class ApiBroadcaster;
@@ -35,16 +36,26 @@ public:
     // The carrier's write: the byte count written, or -1.
     virtual int write(const char* data, int length) = 0;
 
-    // One collected line (zero-terminated, count bytes before the zero).
+    // One collected line (zero-terminated, count bytes before the zero). A tab in it is a
+    // blank to the handler.
     void handleCommand(const char* text, int count);
     void runCommand(int index, const std::string& args);
 
     void reply(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void replyAndBroadcast(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    // A handler's work that may take long (a power-on, the pause before a shutdown), then what
+    // answers it. A carrier whose thread serves other connections too runs `work` on a thread
+    // of its own and `then` back on its thread, and holds this connection's later lines until
+    // then; by default both run here, one after the other. `then` may be empty.
+    using Step = std::function<void()>;
+    virtual void runAside(Step work, Step then);
+
     void ApiHelp(const std::string& args);
-    // SERC (apicommand_serial.cpp).
+    // SERC (apicommand_serial.cpp), and CSpara, its twin that no table entry reaches: it
+    // answers its asker alone and pushes nothing.
     void ApiSercSet(const std::string& args);
+    void ApiCsParaSet(const std::string& args);
 
     // Power, standby and trigger (apicommand_power.cpp).
     void ApiPwOn(const std::string& args);

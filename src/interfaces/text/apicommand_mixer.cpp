@@ -48,14 +48,6 @@ void muteLine(ApiCommand& command, const Crosspoint& point) {
     command.reply("MixerMute O%d I%d %d\r\n", point.output, point.input, mute == "1" ? 1 : 0);
 }
 
-// False when the mute was not stored.
-bool setMute(ApiCommand& command, const Crosspoint& point, int mute) {
-    if (SystemControl::getInstance().SetMixerMute(point.inputMask(), point.outputMask(), mute) != 0)
-        return false;
-    command.replyAndBroadcast("MixerMute O%d I%d %d\r\n", point.output, point.input, mute);
-    return true;
-}
-
 void refused(ApiCommand& command, const std::string& argText) {
     command.reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
 }
@@ -76,9 +68,9 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
     }
     SystemControl& hub = SystemControl::getInstance();
     if (args.is("def")) {
-        replyAndBroadcast("MIXER def\r\n");
         for (int pair = 0; pair < kOutputPairs; ++pair)
             hub.SetMixerDefault(pair);
+        replyAndBroadcast("MIXER def\r\n");
         pushWebGroup(kMixerGroup);
         return;
     }
@@ -95,26 +87,26 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
         reply("Invalid Command:Invalid channel\r\n");
         return;
     }
-    bool changed = false;
+    // Everything is stored before anything is answered: an answer is a change kept.
     float gain = 0;
-    if (args.decimal("gain", gain) == Number::Valid) {
-        if (gain >= kMinMixerGainDb && gain <= kMaxMixerGainDb) {
-            if (hub.SetMixerGain(point.inputMask(), point.outputMask(), gain) != 0)
-                return refused(*this, argText);
-            replyAndBroadcast("MixerGain O%d I%d %s\r\n", point.output, point.input,
-                              args.value("gain").c_str());
-            changed = true;
-        } else {
-            reply("Gain %3.0f Out of Range:-60~10 dB\r\n", gain);
-        }
-    }
-    if (args.has("unmute") || args.has("mute")) {
-        if (!setMute(*this, point, args.has("unmute") ? 0 : 1))
-            return refused(*this, argText);
-        changed = true;
-    }
+    const Number gainRead = args.decimal("gain", gain);
+    const bool gainInRange =
+        gainRead == Number::Valid && gain >= kMinMixerGainDb && gain <= kMaxMixerGainDb;
+    if (gainInRange && hub.SetMixerGain(point.inputMask(), point.outputMask(), gain) != 0)
+        return refused(*this, argText);
+    const int mute = args.has("unmute") ? 0 : args.has("mute") ? 1 : -1;
+    if (mute >= 0 && hub.SetMixerMute(point.inputMask(), point.outputMask(), mute) != 0)
+        return refused(*this, argText);
     hub.SaveMixerSettings(point.input - 1, point.output - 1);
-    if (changed)
+
+    if (gainInRange)
+        replyAndBroadcast("MixerGain O%d I%d %s\r\n", point.output, point.input,
+                          args.value("gain").c_str());
+    else if (gainRead == Number::NotFinite || (gainRead == Number::Valid && !gainInRange))
+        reply("Gain %3.0f Out of Range:-60~10 dB\r\n", gain);
+    if (mute >= 0)
+        replyAndBroadcast("MixerMute O%d I%d %d\r\n", point.output, point.input, mute);
+    if (gainInRange || mute >= 0)
         pushWebGroup(kMixerGroup);
 }
 

@@ -92,10 +92,6 @@ void ApiCommand::ApiIpStaticSet(const std::string& args) {
         reply("Invalid IP address format\r\n");
         return;
     }
-    replyAndBroadcast("IPAddr %s\r\n", address.c_str());
-    replyAndBroadcast("Netmask %s\r\n", netmask.c_str());
-    replyAndBroadcast("Gateway %s\r\n", gateway.c_str());
-
     SystemControl& control = hub();
     control.withRecords([&] {
         control.network.ipAddress = address;
@@ -107,6 +103,10 @@ void ApiCommand::ApiIpStaticSet(const std::string& args) {
     db.updateConfigValue("static_netmask", netmask);
     db.updateConfigValue("static_gateway", gateway);
     control.SetDhcpEnabled("off");
+    // Answered once stored, and before the address changes under the connection.
+    replyAndBroadcast("IPAddr %s\r\n", address.c_str());
+    replyAndBroadcast("Netmask %s\r\n", netmask.c_str());
+    replyAndBroadcast("Gateway %s\r\n", gateway.c_str());
     ConfigPageHandle::getInstance().UpdateNetStatus();
 }
 

@@ -52,9 +52,12 @@ bool keywordValue(const std::string& args, const std::string& keyword, std::stri
 }  // namespace
 
 void ApiCommand::ApiPwOn(const std::string&) {
-    hub().powerControlInterface(1);
-    replyAndBroadcast("Pwr on\r\n");
-    PushSystemSettings();
+    // The answer comes once the unit is on.
+    runAside([] { hub().powerControlInterface(1); },
+             [this] {
+                 replyAndBroadcast("Pwr on\r\n");
+                 PushSystemSettings();
+             });
 }
 
 void ApiCommand::ApiPwOff(const std::string&) {
@@ -208,12 +211,20 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
 
 void ApiCommand::ApiMreset(const std::string&) {
     replyAndBroadcast("Mreset\r\n");
-    Clock::sleepMs(kShutdownPauseMs);
-    hub().resetDevice();
+    runAside(
+        [] {
+            Clock::sleepMs(kShutdownPauseMs);
+            hub().resetDevice();
+        },
+        nullptr);
 }
 
 void ApiCommand::ApiReboot(const std::string&) {
     replyAndBroadcast("Reboot\r\n");
-    Clock::sleepMs(kShutdownPauseMs);
-    hub().rebootDevice();
+    runAside(
+        [] {
+            Clock::sleepMs(kShutdownPauseMs);
+            hub().rebootDevice();
+        },
+        nullptr);
 }

@@ -95,11 +95,11 @@ void ApiCommand::ApiPresetRecall(const std::string& argText) {
         reply("Recall failed, no save %c\r\n", digit);
         return;
     }
-    const int result = ConfigPageHandle::getInstance().LoadConfig(file, "");
+    // A preset of which the settings would refuse a section is not recalled at all: taking
+    // its other sections would leave the unit in a state that no preset holds.
+    const int result = ConfigPageHandle::getInstance().LoadWholeConfig(file);
     SystemControl& hub = SystemControl::getInstance();
-    // A preset of which some sections were refused has changed the others: like a full one
-    // it reaches the hardware through a power cycle.
-    if (result == 0 || result == ConfigPageHandle::kSectionsRefused) {
+    if (result == 0) {
         reply("Recall%c\r\n", digit);
         hub.hardware->sendEvent(PowerRequest::kNetworkStandby);
         Clock::sleepFor(kPowerCyclePause);

@@ -1,4 +1,4 @@
-// SERC: the settings of the RS-232 control port.
+// SERC and its twin CSpara: the settings of the RS-232 control port.
 #include "interfaces/text/apicommand.h"
 
 #include <chrono>
@@ -47,37 +47,40 @@ std::vector<std::string> splitAtCommas(const std::string& text) {
     }
 }
 
-}  // namespace
+// How a set that was taken is answered: SERC announces each item and pushes the web page's
+// group; CSpara answers its asker alone, with the set in the form of its status line.
+enum class SerialAnswer { Announce, Reply };
 
-void ApiCommand::ApiSercSet(const std::string& args) {
-    LOG_DEBUG("SERC cmd: %s", PrintableText(args).c_str());
+void setSerialPort(ApiCommand& command, const std::string& args, const char* name,
+                   SerialAnswer answer) {
+    LOG_DEBUG("%s cmd: %s", name, PrintableText(args).c_str());
     if (args.empty()) {
-        reply("Invalid value\r\n");
+        command.reply("Invalid value\r\n");
         return;
     }
     SystemControl& hub = SystemControl::getInstance();
     const std::string text = TrimWhitespace(args);
     if (text == "[sta]") {
         const SerialPortSetting serial = hub.withRecords([&hub] { return hub.serialPort; });
-        reply("SERC[%s,%s,%s,%s]\r\n", PrintableText(serial.baudrate).c_str(),
-              PrintableText(serial.databits).c_str(), PrintableText(serial.parity).c_str(),
-              PrintableText(serial.stopbits).c_str());
+        command.reply("%s[%s,%s,%s,%s]\r\n", name, PrintableText(serial.baudrate).c_str(),
+                      PrintableText(serial.databits).c_str(), PrintableText(serial.parity).c_str(),
+                      PrintableText(serial.stopbits).c_str());
         return;
     }
     if (text.size() < 2 || text.front() != '[' || text.back() != ']') {
-        reply("Invalid value\r\n");
+        command.reply("Invalid value\r\n");
         return;
     }
     const std::vector<std::string> items = splitAtCommas(text.substr(1, text.size() - 2));
     if (items.size() != kItemCount) {
-        reply("Invalid format\r\n");
+        command.reply("Invalid format\r\n");
         return;
     }
     // Every item is checked before any is stored: a refused set changes nothing, so the port
     // cannot come up at a half-changed setting at the next start.
     for (size_t i = 0; i < kItemCount; ++i) {
         if (!SystemControl::IsAllowedSerialValue(kSerialItems[i].field, items[i])) {
-            reply(kSerialItems[i].refused, PrintableText(items[i]).c_str());
+            command.reply(kSerialItems[i].refused, PrintableText(items[i]).c_str());
             return;
         }
     }
@@ -86,9 +89,26 @@ void ApiCommand::ApiSercSet(const std::string& args) {
         if ((hub.*store)(items[i]) != 0)
             return;
     }
-    for (size_t i = 0; i < kItemCount; ++i)
-        replyAndBroadcast(kSerialItems[i].announced, PrintableText(items[i]).c_str());
+    if (answer == SerialAnswer::Announce) {
+        for (size_t i = 0; i < kItemCount; ++i)
+            command.replyAndBroadcast(kSerialItems[i].announced, PrintableText(items[i]).c_str());
+    } else {
+        command.reply("%s[%s,%s,%s,%s]\r\n", name, PrintableText(items[0]).c_str(),
+                      PrintableText(items[1]).c_str(), PrintableText(items[2]).c_str(),
+                      PrintableText(items[3]).c_str());
+    }
     Clock::sleepFor(kApplyDelay);
     hub.ApplySerialPortSettings();
-    hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
+    if (answer == SerialAnswer::Announce)
+        hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
+}
+
+}  // namespace
+
+void ApiCommand::ApiSercSet(const std::string& args) {
+    setSerialPort(*this, args, "SERC", SerialAnswer::Announce);
+}
+
+void ApiCommand::ApiCsParaSet(const std::string& args) {
+    setSerialPort(*this, args, "CSpara", SerialAnswer::Reply);
 }

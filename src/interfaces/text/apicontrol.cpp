@@ -42,9 +42,17 @@ ApiControl::Listener ApiControl::listener() const {
         LOG_INFO("telnet port \"%s\" is invalid, using %d", portText.c_str(), kDefaultTelnetPort);
         port = kDefaultTelnetPort;
     }
-    return {kTelnetBanner,           htonl(INADDR_ANY),       port, "bind fail!",
-            "listen fail!",          ZLOG_LEVEL_INFO,         true, kTelnetMaxConnections,
-            kTelnetMaxPendingLogins, kTelnetDescriptorReserve};
+    return {kTelnetBanner,
+            htonl(INADDR_ANY),
+            port,
+            "bind fail!",
+            "listen fail!",
+            ZLOG_LEVEL_INFO,
+            true,
+            kTelnetMaxConnections,
+            kTelnetMaxPendingLogins,
+            kTelnetMaxPendingLoginsPerAddress,
+            kTelnetDescriptorReserve};
 }
 
 int ApiControl::start() {
@@ -195,6 +203,7 @@ int ApiControl::initApi(const Listener& config) {
 
 int ApiControl::stop() {
     closeAllConnections();
+    closeRetired(true);
     if (listenFd >= 0)
         close(listenFd);
     listenFd = -1;

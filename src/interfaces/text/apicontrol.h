@@ -28,6 +28,9 @@
 // opening is never lost. So they are safe from any thread, and one asked for by a handler
 // takes effect once the handler has returned (its reply written, its connection intact).
 // clearApiMap works the same way.
+//
+// A handler's long work (a power-on) runs aside on a thread of its own: the server goes on
+// serving every other connection meanwhile. Stopping the server waits for such work to end.
 class ApiControl : public TinyThread {
 public:
     static ApiControl& getInstance();
@@ -63,6 +66,7 @@ protected:
         bool telnet;
         int maxConnections;
         int maxPendingLogins;
+        int maxPendingLoginsPerAddress;
         // Descriptors of the process's limit that this server leaves to others.
         int descriptorReserve;
     };
@@ -82,10 +86,14 @@ private:
     void epoll_loop(int port, unsigned generation);
     void handleEvent(int fd, uint32_t events, Clock::TimePoint now);
     void acceptConnection(Clock::TimePoint now);
-    bool roomFor(int fd);
+    bool roomFor(int fd, in_addr_t peer);
     void pauseAccepting(Clock::TimePoint now);
-    int ctlEvent(int fd, int add, Clock::TimePoint now = {});
+    int ctlEvent(int fd, int add, Clock::TimePoint now = {}, in_addr_t peer = 0);
     void closeAllConnections();
+    // Runs what answers each handler's work that has ended aside, and closes the retired
+    // connections whose work has ended; with wait, waits for every retired one.
+    void finishAsideWork(Clock::TimePoint now);
+    void closeRetired(bool wait);
     Clock::TimePoint runTimers(Clock::TimePoint now);
     int waitMs(Clock::TimePoint now, Clock::TimePoint next) const;
     std::unique_ptr<ApiHandle::Login> loginForNewConnection();
@@ -96,6 +104,8 @@ private:
     int listenFd = -1;
     int epollFd = -1;
     std::map<int, std::unique_ptr<ApiHandle>> apiMap;
+    // Connections let go while their handler's work still ran aside (ApiHandle::retire).
+    std::vector<std::unique_ptr<ApiHandle>> retired;
     // Descriptors closed since the last wait: their remaining events are stale.
     std::vector<int> closedSinceWait;
     bool acceptPaused = false;

@@ -24,6 +24,7 @@ void ApiControl::epoll_loop(int port, unsigned generation) {
             closeAllConnections();
         closedSinceWait.clear();
         Clock::TimePoint now = Clock::now();
+        finishAsideWork(now);
         const Clock::TimePoint next = runTimers(now);
         const int count = epoll_wait(epollFd, events, kEventsPerWait, waitMs(now, next));
         if (count < 0 && errno != EINTR) {
@@ -72,7 +73,10 @@ void ApiControl::handleEvent(int fd, uint32_t events, Clock::TimePoint now) {
 }
 
 void ApiControl::acceptConnection(Clock::TimePoint now) {
-    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                           SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED)
@@ -85,25 +89,33 @@ void ApiControl::acceptConnection(Clock::TimePoint now) {
                     acceptErrorLog.heldBack());
         return;
     }
-    if (!roomFor(fd)) {
+    if (!roomFor(fd, peer.sin_addr.s_addr)) {
         close(fd);
         if (refusalLog.allow(now))
             LOG_INFO("port %d full: connection refused (%d more since the last report)",
                      serving.port, refusalLog.heldBack());
         return;
     }
-    if (ctlEvent(fd, 1, now) < 0)
+    if (ctlEvent(fd, 1, now, peer.sin_addr.s_addr) < 0)
         return;
 }
 
-bool ApiControl::roomFor(int fd) {
-    if (static_cast<int>(apiMap.size()) >= serving.maxConnections)
+bool ApiControl::roomFor(int fd, in_addr_t peer) {
+    // A retired connection still holds its socket and its thread.
+    if (static_cast<int>(apiMap.size() + retired.size()) >= serving.maxConnections)
         return false;
     if (serving.telnet) {
-        const auto pending = std::count_if(apiMap.begin(), apiMap.end(), [](const auto& entry) {
-            return entry.second->loginPending();
-        });
-        if (pending >= serving.maxPendingLogins)
+        int pending = 0;
+        int pendingOfPeer = 0;
+        for (const auto& entry : apiMap) {
+            if (!entry.second->loginPending())
+                continue;
+            ++pending;
+            if (entry.second->peerAddress() == peer)
+                ++pendingOfPeer;
+        }
+        if (pending >= serving.maxPendingLogins ||
+            pendingOfPeer >= serving.maxPendingLoginsPerAddress)
             return false;
     }
     // Descriptors are handed out lowest first: every number below fd is taken.
@@ -122,8 +134,18 @@ void ApiControl::pauseAccepting(Clock::TimePoint now) {
     }
 }
 
-int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now) {
+int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now, in_addr_t peer) {
     if (!add) {
+        const auto found = apiMap.find(fd);
+        if (found != apiMap.end() && found->second->asideBusy()) {
+            found->second->retire();
+            epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
+            retired.push_back(std::move(found->second));
+            apiMap.erase(found);
+            closedSinceWait.push_back(fd);
+            LOG_INFO("fd: %d exit epoll", fd);
+            return 0;
+        }
         // The handle leaves the broadcaster before its descriptor number can be reused.
         apiMap.erase(fd);
         epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
@@ -152,7 +174,9 @@ int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now) {
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         LOG_DEBUG("--------------------fd: %d add epoll\n", fd);
         auto handle = std::make_unique<ApiHandle>(fd, &ApiBroadcaster::getInstance(), epollFd,
-                                                  serving.telnet, loginForNewConnection());
+                                                  serving.telnet, loginForNewConnection(), peer);
+        if (wakeFd >= 0)
+            handle->serveAside([this] { wake(); });
         handle->greet(serving.banner, now);
         apiMap[fd] = std::move(handle);
     }
@@ -164,6 +188,33 @@ void ApiControl::closeAllConnections() {
     LOG_INFO("Network change clearApiMap exit epoll");
     while (!apiMap.empty())
         ctlEvent(apiMap.begin()->first, 0);
+}
+
+void ApiControl::finishAsideWork(Clock::TimePoint now) {
+    std::vector<int> done;
+    for (const auto& [fd, handle] : apiMap) {
+        if (handle->asideDone())
+            done.push_back(fd);
+    }
+    for (const int fd : done) {
+        const auto found = apiMap.find(fd);
+        if (found != apiMap.end() && found->second->finishAside(now) == ApiHandle::Verdict::Close)
+            ctlEvent(fd, 0);
+    }
+    closeRetired(false);
+}
+
+void ApiControl::closeRetired(bool wait) {
+    for (auto handle = retired.begin(); handle != retired.end();) {
+        if (!wait && !(*handle)->asideDone()) {
+            ++handle;
+            continue;
+        }
+        (*handle)->finishAside(Clock::now());
+        const int fd = (*handle)->fd();
+        handle = retired.erase(handle);
+        close(fd);
+    }
 }
 
 Clock::TimePoint ApiControl::runTimers(Clock::TimePoint now) {

@@ -10,10 +10,11 @@
 #include "foundation/logging.h"
 
 ApiHandle::ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd, bool telnet,
-                     std::unique_ptr<Login> login)
+                     std::unique_ptr<Login> login, in_addr_t peer)
     : ApiCommand(broadcaster),
       sockfd(fd),
       epollFd(epollFd),
+      peer(peer),
       interest(EPOLLIN),
       login(std::move(login)),
       stage(this->login ? LoginStage::Username : LoginStage::Done) {
@@ -24,6 +25,10 @@ ApiHandle::ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd, bool teln
 }
 
 ApiHandle::~ApiHandle() {
+    // The server destroys no connection whose work still runs; this only keeps a thread
+    // from outliving what it uses.
+    if (asideThread.joinable())
+        asideThread.join();
     leaveBroadcaster();
     // What was collected may hold a password.
     memset(buffer, 0, sizeof buffer);
@@ -43,7 +48,7 @@ void ApiHandle::greet(const char* banner, Clock::TimePoint now) {
 ApiHandle::Verdict ApiHandle::receive(Clock::TimePoint now) {
     const int room = std::min(kReceiveChunk, freeSpace());
     // Input that arrives while lines are held back waits in the socket.
-    if (room == 0 || peerClosed || loginWaiting())
+    if (room == 0 || peerClosed || loginWaiting() || busy)
         return Verdict::Keep;
     const ssize_t count = recv(sockfd, getFreeSpace(), static_cast<size_t>(room), 0);
     if (count < 0)
@@ -90,7 +95,7 @@ ApiHandle::Verdict ApiHandle::takeReceived(int count, Clock::TimePoint now) {
 ApiHandle::Verdict ApiHandle::dealMessage(Clock::TimePoint now) {
     Verdict verdict = Verdict::Keep;
     // A line waiting for a check token is tried again: dealPassword takes one if it is there.
-    while (!peerClosed && !retryAt && !outputBacklogged()) {
+    while (!peerClosed && !retryAt && !busy && !outputBacklogged()) {
         const auto* end = static_cast<const char*>(memchr(buffer, '\n', fillCount));
         if (!end) {
             if (freeSpace() == 0)

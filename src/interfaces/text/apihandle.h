@@ -1,10 +1,15 @@
 #pragma once
 
+#include <netinet/in.h>
+
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "foundation/clock.h"
 #include "interfaces/text/apicommand.h"
@@ -21,6 +26,12 @@
 // Output from any thread (replies, broadcast lines) goes out through a bounded queue that
 // epoll's writable events drain; a peer that lets the queue overflow is shut down. The
 // server's thread does everything else; what is time-bound takes its time from the caller.
+//
+// A handler's long work (runAside) runs on a thread of its own while the server's thread goes
+// on serving the other connections; this connection's later lines wait in the buffer and the
+// socket until the server's thread has run what answers the work (finishAside). A connection
+// whose work still runs when the server lets it go is retired: its socket is shut down but stays
+// open, so that its number passes to no new connection while the work may still write to it.
 class ApiHandle : public ApiCommand {
 public:
     // The credentials a connection must give before any command runs.
@@ -36,13 +47,29 @@ public:
 
     // epollFd: the server's, on which fd is registered for input (-1: none, as in tests).
     // telnet: the telnet layer comes off what arrives. login: null when none is needed.
+    // peer: the IPv4 address the connection comes from, in network order.
     ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd = -1, bool telnet = false,
-              std::unique_ptr<Login> login = nullptr);
+              std::unique_ptr<Login> login = nullptr, in_addr_t peer = 0);
     ~ApiHandle() override;
 
     // Any thread: sends now what the socket takes and queues the rest; -1 once the peer is
     // gone or has let too much pile up.
     int write(const char* data, int length) override;
+
+    // Long work runs aside from here on: its thread calls wake when it is done, after which
+    // the server's thread calls finishAside. Without it the work runs on the handler's thread.
+    void serveAside(std::function<void()> wake) { wakeServer = std::move(wake); }
+    void runAside(Step work, Step then) override;
+    // A handler's work runs aside (until finishAside).
+    bool asideBusy() const { return busy; }
+    // That work is done and waits for finishAside.
+    bool asideDone() const { return busy && asideFinished; }
+    // Waits for the work to end, runs what answers it, then the lines that waited for it.
+    // Close for a retired connection.
+    Verdict finishAside(Clock::TimePoint now);
+    // The server lets the connection go while its work runs: the socket is shut down (not
+    // closed), the connection leaves the broadcaster and epoll's interest is left alone.
+    void retire();
 
     // The banner, then the first login prompt when one is due; the login time starts.
     void greet(const char* banner, Clock::TimePoint now);
@@ -72,6 +99,7 @@ public:
     size_t queuedOutput();
 
     int fd() const { return sockfd; }
+    in_addr_t peerAddress() const { return peer; }
 
 private:
     enum class LoginStage { Username, Password, Done };
@@ -94,6 +122,7 @@ private:
 
     const int sockfd;
     const int epollFd;
+    const in_addr_t peer;
     // Always zero after the collected text.
     char buffer[kLineBufferSize] = {};
     int fillCount = 0;
@@ -109,6 +138,15 @@ private:
     bool overflowed = false;
     bool reading = true;
     uint32_t interest;
+    bool retired = false;
+
+    // A handler's work running aside and what answers it; busy until finishAside.
+    std::function<void()> wakeServer;
+    std::thread asideThread;
+    Step asideWork;
+    Step asideThen;
+    bool busy = false;
+    std::atomic<bool> asideFinished{false};
 
     std::unique_ptr<Login> login;
     LoginStage stage;

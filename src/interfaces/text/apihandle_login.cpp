@@ -1,32 +1,11 @@
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
+#include "foundation/printabletext.h"
 #include "interfaces/text/apihandle.h"
-
-namespace {
-
-// A typed user name as the log may show it: control bytes and others beyond ASCII as \xNN,
-// so that no name can forge a log line.
-std::string printable(const std::string& text) {
-    std::string shown;
-    char escaped[5];
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
-            shown.push_back(c);
-        } else {
-            snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        }
-    }
-    return shown;
-}
-
-}  // namespace
 
 Clock::TimePoint ApiHandle::loginDeadline() const {
     const int seconds = std::min(login->timeoutSeconds, kLoginDeadlineSeconds);
@@ -42,9 +21,10 @@ ApiHandle::LoginStep ApiHandle::dealLogin(int length, Clock::TimePoint now) {
 }
 
 void ApiHandle::dealUsername(int length) {
-    // The first line only: what follows it in the same receive is the password's.
+    // The first line only: what follows it in the same receive is the password's. The log
+    // takes a bounded excerpt of it: a name is whatever a stranger sends.
     username = EditLine(buffer, static_cast<size_t>(length));
-    LOG_DEBUG("fd[%d] usernmae: %s", sockfd, printable(username).c_str());
+    LOG_DEBUG("fd[%d] usernmae: %s", sockfd, LogExcerpt(username).c_str());
     writeText(kPasswordPrompt);
     stage = LoginStage::Password;
 }
@@ -67,7 +47,7 @@ ApiHandle::LoginStep ApiHandle::dealPassword(int length, Clock::TimePoint now) {
     if (passwordMatches && username == login->username) {
         // A login that succeeds costs the others nothing.
         login->checks->giveBack();
-        LOG_INFO("fd[%d] telnet login of %s", sockfd, printable(username).c_str());
+        LOG_INFO("fd[%d] telnet login of %s", sockfd, LogExcerpt(username).c_str());
         stage = LoginStage::Done;
         // Joined before the answer: a client that acts on it must not miss an announcement.
         joinBroadcaster();

@@ -56,7 +56,7 @@ bool ApiHandle::outputBacklogged() {
 
 void ApiHandle::updateInterest() {
     std::lock_guard<std::mutex> lock(outputMutex);
-    reading = !peerClosed && !loginWaiting() && freeSpace() > 0;
+    reading = !peerClosed && !loginWaiting() && !busy && freeSpace() > 0;
     updateInterestLocked();
 }
 
@@ -64,7 +64,7 @@ void ApiHandle::updateInterestLocked() {
     const size_t waiting = output.size();
     const uint32_t wanted =
         (reading && waiting < kOutputHighWater ? EPOLLIN : 0u) | (waiting > 0 ? EPOLLOUT : 0u);
-    if (wanted == interest || epollFd < 0)
+    if (wanted == interest || epollFd < 0 || retired)
         return;
     epoll_event event{};
     event.events = wanted;

@@ -55,10 +55,10 @@ CommandArgs::Number CommandArgs::readDecimal(const std::string& text, float& num
     if (text.empty())
         return Number::Missing;
     float read = 0;
-    if (hasControlCharacter(text) || !func_isFloat(text, read) || !std::isfinite(read))
+    if (hasControlCharacter(text) || !func_isFloat(text, read))
         return Number::Invalid;
     number = read;
-    return Number::Valid;
+    return std::isfinite(read) ? Number::Valid : Number::NotFinite;
 }
 
 void CommandArgs::split(std::string& head, std::string& rest) const {

@@ -10,12 +10,14 @@
 //
 // A value that holds a control character is never a number: the value text a user typed is
 // stored and announced to every other connection as written, and "-10\r..." must not reach
-// them as a line of its own. Nor is a value that reads as NaN or an infinity.
+// them as a line of its own. A value that reads as NaN or an infinity is a number out of
+// every range.
 class CommandArgs {
 public:
     enum class Number {
-        Missing,  // the key is absent, or a blank follows it directly
-        Invalid,  // not a number (or not a finite one)
+        Missing,    // the key is absent, or a blank follows it directly
+        Invalid,    // not a number
+        NotFinite,  // reads as NaN or an infinity
         Valid,
     };
 
@@ -33,7 +35,7 @@ public:
     std::string value(const char* key) const;
 
     // The key's value read as a whole number (leading blanks and a sign allowed, text after
-    // the digits ignored) or as a finite decimal number.
+    // the digits ignored) or as a decimal number, which `number` takes unless it is Invalid.
     Number whole(const char* key, int& number) const;
     Number decimal(const char* key, float& number) const;
 

@@ -20,12 +20,15 @@ inline constexpr int kReceiveChunk = 4096;
 inline constexpr int kLineBufferSize = 5120;
 inline constexpr char kInterruptByte = 0x03;
 inline constexpr char kBackspace = 0x08;
+inline constexpr char kTab = '\t';
 inline constexpr int kRestartPauseMs = 1000;
 
 // Connections a server holds at once; beyond them a new connection is closed at once.
 inline constexpr int kTelnetMaxConnections = 64;
-// Of those, connections on the telnet port that have not logged in yet.
+// Of those, connections on the telnet port that have not logged in yet, and of these the ones
+// from one address: a single host cannot take every place of a login.
 inline constexpr int kTelnetMaxPendingLogins = 16;
+inline constexpr int kTelnetMaxPendingLoginsPerAddress = 4;
 inline constexpr int kLocalMaxConnections = 64;
 // The telnet port leaves this many descriptors of the process's limit free, so that the
 // local port, the settings database and the log can still open theirs.

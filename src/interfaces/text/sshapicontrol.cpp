@@ -16,5 +16,6 @@ ApiControl::Listener SshApiControl::listener() const {
             false,
             kLocalMaxConnections,
             0,
+            0,
             0};
 }

@@ -71,4 +71,13 @@ TEST_F(FactoryReplies, APayloadTooLongForItsLengthByteIsNotSent) {
     EXPECT_TRUE(lines.has("error", "factory-test reply of 247 bytes is too long"));
 }
 
+TEST_F(FactoryReplies, ShortReplyAndPrintfReachTheWire) {
+    FTMtest::getInstance().SendShortReply(0x05);
+    EXPECT_EQ(std::string("\xFF\x55\x11\x00\x00\x00\x05\x00\x00\x96", 10), farEnd.read(10));
+    FTMtest::getInstance().SendShortReply(0x00);
+    EXPECT_EQ(std::string("\xFF\x55\x11\x00\x00\x00\x00\x00\x00\x9B", 10), farEnd.read(10));
+    EXPECT_EQ(9, TtyPrintf("PWSTA %d\r\n", 3));
+    EXPECT_EQ("PWSTA 3\r\n", farEnd.read(9));
+}
+
 }  // namespace

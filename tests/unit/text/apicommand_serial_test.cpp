@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../control/hubtest.h"
+#include "commandtest.h"
 #include "interfaces/web/wshandle.h"
 #include "recorder.h"
 
@@ -41,6 +42,39 @@ TEST(ApiSercSet, PushesTheGroupAfterAWholeSetOnly) {
         } else {
             EXPECT_EQ(Texts{}, pushes);
         }
+    }
+    hub.withRecords([&hub] { hub.user.status = 0; });
+}
+
+// CSpara, the twin that no table entry reaches: the same checks and store, its asker alone
+// answered, nothing announced or pushed.
+TEST(ApiCsParaSet, AnswersTheAskerAloneAndPushesNothing) {
+    SystemControl& hub = freshHub();
+    ApiBroadcaster::getInstance().enabled = true;
+    hub.withRecords([&hub] { hub.user.status = 1; });
+    WSHandle::getInstance().TakeBroadcastMessages();
+    struct Case {
+        std::string args;
+        std::string reply;
+        std::string baudrate;  // stored afterwards
+    } cases[] = {
+        {" [sta]", "CSpara[115200,8,N,1]\r\n", "115200"},
+        {"", "Invalid value\r\n", "115200"},
+        {" 9600,8,N,1", "Invalid value\r\n", "115200"},
+        {" [9600,8,N]", "Invalid format\r\n", "115200"},
+        {" [9600,8,X,1]", "Invalid Parity:X\r\n", "115200"},
+        {" [9600,8,E,2]", "CSpara[9600,8,E,2]\r\n", "9600"},
+        {" [sta]", "CSpara[9600,8,E,2]\r\n", "9600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        commandtest::Connection asker(&ApiBroadcaster::getInstance());
+        commandtest::Connection other(&ApiBroadcaster::getInstance());
+        asker.ApiCsParaSet(c.args);
+        EXPECT_EQ(c.reply, asker.take());
+        EXPECT_EQ("", other.take());
+        EXPECT_EQ(Texts{}, WSHandle::getInstance().TakeBroadcastMessages());
+        EXPECT_EQ(c.baudrate, hub.withRecords([&hub] { return hub.serialPort.baudrate; }));
     }
     hub.withRecords([&hub] { hub.user.status = 0; });
 }

@@ -13,6 +13,7 @@
 
 #include "commandtest.h"
 #include "foundation/clock.h"
+#include "foundation/config_manager.h"
 #include "interfaces/web/wshandle.h"
 
 namespace {
@@ -323,6 +324,28 @@ TEST_F(Presets, RecallLoadsThePresetAndPowerCyclesTheUnit) {
         (std::vector<std::string>{"output_settings", "mixer_settings", "input_settings",
                                   "output_settings", "ducking_settings", "other_output_settings"}),
         pushedGroups());
+}
+
+// A preset of which the settings would refuse one section is not recalled at all: none of its
+// other sections is taken, and the unit is not power-cycled.
+TEST_F(Presets, RecallOfAPresetWithARefusedSectionChangesNothing) {
+    Clock::setSpeed(1000);
+    asker.type("INPUT input1 gain-20");
+    asker.ApiPresetSave(" 5 spoilt");
+    ConfigSnapshot preset;
+    ASSERT_TRUE(LoadFromJsonFile("/media/userdata/5_spoilt", preset));
+    preset.devInfo.trigger = "ON";
+    ASSERT_TRUE(SaveToJsonFile("/media/userdata/5_spoilt", preset));
+    asker.type("INPUT input1 gain-5");
+    asker.take();
+    calls.clear();
+    pushedGroups();
+
+    asker.ApiPresetRecall(" 5");
+    EXPECT_EQ("Recall failed, no save 5\r\n", asker.take());
+    EXPECT_EQ("-5.000000", hub.withRecords([this] { return hub.inputs[0].input_gain; }));
+    EXPECT_EQ("-5.000000", settingsdb::cell("SELECT input_gain FROM inputsetting WHERE id=0;"));
+    EXPECT_EQ(Calls{}, hubfakes::only(calls, {"sendEvent"}));
 }
 
 }  // namespace

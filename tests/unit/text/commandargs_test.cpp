@@ -38,8 +38,9 @@ TEST(CommandArgs, KeyedNumbers) {
         {" mute", Number::Missing, 0, Number::Missing, 0.0f},
         {" gainx", Number::Invalid, 0, Number::Invalid, 0.0f},
         {" gain99999999999", Number::Invalid, 0, Number::Valid, 99999999999.0f},
-        {" gainnan", Number::Invalid, 0, Number::Invalid, 0.0f},
-        {" gain-inf", Number::Invalid, 0, Number::Invalid, 0.0f},
+        // A number, but out of every range.
+        {" gainnan", Number::Invalid, 0, Number::NotFinite, NAN},
+        {" gain-inf", Number::Invalid, 0, Number::NotFinite, -INFINITY},
         {" gain1e39", Number::Valid, 1, Number::Invalid, 0.0f},
         // A control character anywhere in the value: it would be echoed to other connections.
         {" gain-3\rInputMute", Number::Invalid, 0, Number::Invalid, 0.0f},
@@ -53,7 +54,10 @@ TEST(CommandArgs, KeyedNumbers) {
         EXPECT_EQ(c.whole, args.whole("gain", whole)) << c.text;
         EXPECT_EQ(c.wholeValue, whole) << c.text;
         EXPECT_EQ(c.decimal, args.decimal("gain", decimal)) << c.text;
-        EXPECT_FLOAT_EQ(c.decimalValue, decimal) << c.text;
+        if (std::isnan(c.decimalValue))
+            EXPECT_TRUE(std::isnan(decimal)) << c.text;
+        else
+            EXPECT_FLOAT_EQ(c.decimalValue, decimal) << c.text;
     }
 }
 

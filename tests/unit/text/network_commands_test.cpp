@@ -130,7 +130,7 @@ TEST_F(CommandTest, IpPortRefusesWhatTheServerCouldNotListenOn) {
         {"IPPort abc", "Failed to set IPPort: abc\r\n", "", nullptr},
         {"IPPort 0", "Failed to set IPPort: 0\r\n", "", nullptr},
         {"IPPort 65536", "Failed to set IPPort: 65536\r\n", "", nullptr},
-        {"IPPort 23\t", "Failed to set IPPort: 23\\x09\r\n", "", nullptr},
+        {"IPPort 23\v", "Failed to set IPPort: 23\\x0b\r\n", "", nullptr},
         {"IPPort -23", "Failed to set IPPort: -23\r\n", "", nullptr},
         {"IPPort 443", "Failed to set IPPort: [443], the port is already in use.\r\n", "", nullptr},
         {"IPPort 22", "Failed to set IPPort: [22], the port is already in use.\r\n", "", nullptr},

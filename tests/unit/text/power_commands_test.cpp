@@ -135,7 +135,7 @@ TEST_F(CommandTest, EchoedArgumentsCarryNoControlCharacters) {
     // conversion specification reach the formatter.
     check({
         {"Trigger %s%n\n%x", "Invalid Command: %s%n\\x0a%x\r\n", "", "\"trigger\""},
-        {"StbyMode \x1b[2J\tx", "Invalid Command: \\x1b[2J\\x09x\r\n", "", "\"trigger\""},
+        {"StbyMode \x1b[2J\vx", "Invalid Command: \\x1b[2J\\x0bx\r\n", "", "\"trigger\""},
     });
 }
 
