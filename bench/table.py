@@ -13,7 +13,6 @@ FIGURES = [
     ("idle_on_simulator", "the chip simulator meanwhile", "%", "at most", 2),
     ("idle_standby_daemon", "daemon at rest, network standby", "%", "at most", 0.1),
     ("pss_daemon", "daemon's proportional memory (PSS)", "MiB", "under", 4),
-    # Beside changes the bare echo's mean is many times its median on a loaded machine.
     ("audio_change_median", "a stored and applied audio change (`OUTPUT5` volume) / bare "
      "echo, median", "us", "ratio", 20),
     ("pipelined_lines", "pipelined lines on one connection", "/s", "at least", 200000),

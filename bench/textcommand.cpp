@@ -1,9 +1,9 @@
 // Round trip of a one-line command on 127.0.0.1:1883 against a bare TCP echo on the same
 // loopback, in the same run: the ratio is the figure that travels between machines. The two
 // are timed in turn, one exchange each, so that both see the same load on the machine; the
-// ratio is given by median and by mean. So is a stored and applied audio change (an output
-// pair's volume, which also reaches the DSP). Then commands pipelined on one connection, a
-// hundred lines to a send, as a control system that sends without waiting does.
+// ratio is given by median and by mean. Against that echo, a stored and applied audio change
+// (an output pair's volume, which also reaches the DSP). Then commands pipelined on one
+// connection, a hundred lines to a send, as a control system that sends without waiting does.
 //
 // The audio workload: changes of the kinds a control system sends most (an input gain, a
 // mixer crosspoint's mute, an EQ band's gain), each stored before it is answered, on one
@@ -121,35 +121,33 @@ double timedExchange(int sock, const Exchange& line) {
     return std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count();
 }
 
-// The exchanges in turn, count of them, each timed on the daemon and then on the bare echo.
-RoundTrips alternate(const std::vector<Exchange>& exchanges, int count) {
-    static const int echoPort = startEcho();
+// The exchanges in turn, count of them, each taken on the daemon and, where echo is a
+// connection, then the same line on the bare echo.
+RoundTrips roundTrips(const std::vector<Exchange>& exchanges, int count, int echo) {
     const int daemon = connectDaemon();
-    const int echo = connectTo(echoPort);
     RoundTrips trips;
     for (int n = 0; n < count; ++n) {
         const Exchange& line = exchanges[static_cast<size_t>(n) % exchanges.size()];
         trips.daemon.push_back(timedExchange(daemon, line));
-        trips.echo.push_back(timedExchange(echo, {line.line, line.line}));
+        if (echo >= 0)
+            trips.echo.push_back(timedExchange(echo, {line.line, line.line}));
     }
     close(daemon);
-    close(echo);
     return trips;
 }
 
-// The round trips of the exchanges against the bare echo's, by median and by mean: the figures
+// The daemon's round trips against the bare echo's, by median and by mean: the figures
 // KEY_median and KEY_mean.
-void reportRoundTrips(const char* what, const std::vector<Exchange>& exchanges, int count,
-                      const std::string& key) {
-    const RoundTrips trips = alternate(exchanges, count);
-    const double median = percentile(trips.daemon, 0.5);
-    const double echoMedian = percentile(trips.echo, 0.5);
-    const double average = mean(trips.daemon);
-    const double echoAverage = mean(trips.echo);
+void report(const char* what, const std::vector<double>& daemon, const std::vector<double>& echo,
+            const std::string& key) {
+    const double median = percentile(daemon, 0.5);
+    const double echoMedian = percentile(echo, 0.5);
+    const double average = mean(daemon);
+    const double echoAverage = mean(echo);
     printf(
-        "%s, %d taken in turn with the bare echo's: median %.1f us against %.1f us (ratio %.2f), "
-        "mean %.1f us against %.1f us (ratio %.2f)\n",
-        what, count, median, echoMedian, median / echoMedian, average, echoAverage,
+        "%s, %zu of them: median %.1f us against the bare echo's %.1f us (ratio %.2f), mean "
+        "%.1f us against %.1f us (ratio %.2f)\n",
+        what, daemon.size(), median, echoMedian, median / echoMedian, average, echoAverage,
         average / echoAverage);
     printFigure((key + "_median").c_str(), median, echoMedian);
     printFigure((key + "_mean").c_str(), average, echoAverage);
@@ -279,10 +277,17 @@ void memoryAcrossChanges() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    reportRoundTrips("text round trip", {{kCommand, "Pwr on\r\n"}}, kCommandSamples,
-                     "text_round_trip");
-    reportRoundTrips("output 5 volume change, stored and applied", volumeChanges(), kVolumeSamples,
-                     "audio_change");
+    const int echo = connectTo(startEcho());
+    const RoundTrips text = roundTrips({{kCommand, "Pwr on\r\n"}}, kCommandSamples, echo);
+    report("text round trip, taken in turn with the bare echo's", text.daemon, text.echo,
+           "text_round_trip");
+    // A change goes on working after its reply (the unmute that follows the announcement is
+    // stored and applied too): an echo taken in turn would carry that work. The changes are
+    // taken back to back, against the echo beside the text commands.
+    const RoundTrips volume = roundTrips(volumeChanges(), kVolumeSamples, -1);
+    report("output 5 volume change, stored and applied, back to back", volume.daemon, text.echo,
+           "audio_change");
+    close(echo);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double pipelined = reporter.itemsPerSecond("BM_PipelinedCommands");
