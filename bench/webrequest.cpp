@@ -20,6 +20,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -191,8 +192,8 @@ std::string login(Page& page) {
     return textOf(reply, "token");
 }
 
-// The bare server: libwebsockets on its own thread, writing each text it receives to every
-// connected page, one text to a writable callback, as the daemon does.
+// The bare server: libwebsockets writing each text it receives to every connected page, one
+// text to a writable callback, as the daemon does.
 struct BarePage {
     std::deque<std::string> queue;
 };
@@ -234,25 +235,42 @@ int bareCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, si
     }
 }
 
-void startBareServer() {
-    static const lws_protocols protocols[] = {
-        {"", bareCallback, sizeof(BarePage), 10240, 0, nullptr, 0},
-        {nullptr, nullptr, 0, 0, 0, nullptr, 0},
-    };
-    lws_set_log_level(LLL_ERR, nullptr);
-    lws_context_creation_info info{};
-    info.port = kBarePort;
-    info.protocols = protocols;
-    info.gid = -1;
-    info.uid = -1;
-    lws_context* context = lws_create_context(&info);
-    if (!context)
-        throw std::runtime_error("cannot start the bare server");
-    std::thread([context] {
-        while (lws_service(context, 0) >= 0) {
-        }
-    }).detach();
-}
+// The bare server's life: its context served on a thread of its own until the end.
+class BareServer {
+public:
+    BareServer() {
+        static const lws_protocols protocols[] = {
+            {"", bareCallback, sizeof(BarePage), 10240, 0, nullptr, 0},
+            {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+        };
+        lws_set_log_level(LLL_ERR, nullptr);
+        lws_context_creation_info info{};
+        info.port = kBarePort;
+        info.protocols = protocols;
+        info.gid = -1;
+        info.uid = -1;
+        context = lws_create_context(&info);
+        if (!context)
+            throw std::runtime_error("cannot start the bare server");
+        service = std::thread([this] {
+            while (!stopping && lws_service(context, 0) >= 0) {
+            }
+        });
+    }
+    ~BareServer() {
+        stopping = true;
+        lws_cancel_service(context);
+        service.join();
+        lws_context_destroy(context);
+    }
+    BareServer(const BareServer&) = delete;
+    BareServer& operator=(const BareServer&) = delete;
+
+private:
+    lws_context* context = nullptr;
+    std::atomic<bool> stopping{false};
+    std::thread service;
+};
 
 // A token as long as the daemon's, so that the bare server carries the same bytes.
 const std::string kBareToken(32, '0');
@@ -343,7 +361,7 @@ void reportPushes() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    startBareServer();
+    const BareServer bare;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double echo = reporter.realTime("BM_EchoRoundTrip");
