@@ -1,7 +1,8 @@
 """Idle cost of ampcontrold on the board: time from exec to the first accepted connection on
 127.0.0.1:1883; then, from the end of the start-up power-on, the CPU (percent of one core) of the
 daemon and of the chip simulator while the unit is on and nothing happens, the daemon's resident
-memory, and the same CPU figures in network standby.
+and proportional memory (PSS: its shared pages divided among the processes that map them), and
+the same CPU figures in network standby.
 Runs inside a board without a daemon: sim/board --no-daemon -- python3 bench/idle.py"""
 import os
 import socket
@@ -31,12 +32,23 @@ def idle_cpu(pids, seconds=IDLE_SECONDS):
     return [100.0 * (cpu_ticks(pid) - b) / TICKS / seconds for pid, b in zip(pids, before)]
 
 
-def rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
+def kib(path, key):
+    """The value of a "Key: N kB" line of a /proc file."""
+    with open(path) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(key + ":"):
                 return int(line.split()[1])
     return 0
+
+
+def rss_kib(pid):
+    return kib(f"/proc/{pid}/status", "VmRSS")
+
+
+def figure(key, value, reference=None):
+    """A figure for bench/table.py, which gathers the benchmarks' figures into one table of
+    goals: the bare reference of the same run follows the value where the figure is a ratio."""
+    print(f"figure {key} {value:.6g}" + ("" if reference is None else f" {reference:.6g}"))
 
 
 def emulated_rss_kib(pid):
@@ -140,9 +152,14 @@ def main():
         on = idle_cpu(pids)
         print(f"idle CPU over {IDLE_SECONDS} s from the end of the start-up power-on, the unit on: "
               f"{cpu_text(*on)}")
+        figure("idle_on_daemon", on[0])
+        figure("idle_on_simulator", on[1])
         guest = emulated_rss_kib(daemon.pid)
         if guest is None:
-            print(f"resident memory: {rss_kib(daemon.pid) / 1024:.1f} MiB")
+            pss = kib(f"/proc/{daemon.pid}/smaps_rollup", "Pss") / 1024
+            print(f"resident memory: {rss_kib(daemon.pid) / 1024:.1f} MiB, proportional (PSS) "
+                  f"{pss:.1f} MiB")
+            figure("pss_daemon", pss)
         else:
             print(f"resident memory of the armhf daemon: {guest / 1024:.1f} MiB "
                   f"(with the emulator's own: {rss_kib(daemon.pid) / 1024:.1f} MiB)")
@@ -151,6 +168,7 @@ def main():
             return 1
         standby = idle_cpu(pids)
         print(f"idle CPU over {IDLE_SECONDS} s in network standby: {cpu_text(*standby)}")
+        figure("idle_standby_daemon", standby[0])
     finally:
         daemon.kill()
     return 0

@@ -1,13 +1,15 @@
 // Round trip of a one-line command on 127.0.0.1:1883 against a bare TCP echo on the same
-// loopback, in the same run: the ratio is the figure that travels between machines. One
-// connection, one line in flight at a time, so commands per second is the inverse of the
-// round trip. Then the same command pipelined, a hundred lines to a send, as a control system
-// that sends without waiting does.
+// loopback, in the same run: the ratio is the figure that travels between machines. The two
+// are timed in turn, one exchange each, so that both see the same load on the machine; the
+// ratio is given by median and by mean. Against that echo, a stored and applied audio change
+// (an output pair's volume, which also reaches the DSP). Then commands pipelined on one
+// connection, a hundred lines to a send, as a control system that sends without waiting does.
 //
 // The audio workload: changes of the kinds a control system sends most (an input gain, a
 // mixer crosspoint's mute, an EQ band's gain), each stored before it is answered, on one
-// connection and on ten at once; then the daemon's resident memory across 100,000 changes.
-// Runs inside a board with ampcontrold: sim/board -- build/release/bin/bench_textcommand
+// connection and on ten at once; then the daemon's resident memory across 10,000 changes.
+// Runs inside a board without a daemon, from the end of the start-up power-on:
+//   sim/board --no-daemon -- python3 bench/daemon.py build/release/bin/bench_textcommand
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -15,8 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -25,27 +27,42 @@
 
 #include <benchmark/benchmark.h>
 
+#include "figures.h"
 #include "loopback.h"
 #include "ratioreporter.h"
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 constexpr int kDaemonPort = 1883;
 constexpr char kCommand[] = "PWSTA\n";
 constexpr int kPipelined = 100;
+constexpr int kCommandSamples = 20000;
+constexpr int kVolumeSamples = 1000;
 
-// Reads until the received text ends with the terminator.
-void readUntil(int sock, const char* terminator) {
+// A line to send and the reply line that ends its answer.
+struct Exchange {
+    std::string line;
+    std::string last;
+};
+
+// Reads until the text has arrived; what came before it (other clients' broadcasts) and after
+// it is dropped.
+void readPast(int sock, const std::string& text) {
     char buffer[4096];
     std::string received;
-    const size_t length = strlen(terminator);
-    while (received.size() < length ||
-           received.compare(received.size() - length, length, terminator) != 0) {
+    while (received.find(text) == std::string::npos) {
         const ssize_t count = recv(sock, buffer, sizeof buffer, 0);
         if (count <= 0)
             throw std::runtime_error("connection closed");
         received.append(buffer, static_cast<size_t>(count));
     }
+}
+
+void exchange(int sock, const Exchange& exchange) {
+    send(sock, exchange.line.data(), exchange.line.size(), 0);
+    readPast(sock, exchange.last);
 }
 
 // The bare loopback: a thread that writes back whatever it reads.
@@ -73,15 +90,6 @@ int startEcho() {
     return ntohs(addr.sin_port);
 }
 
-void roundTrips(benchmark::State& state, int sock, const char* terminator) {
-    for (auto _ : state) {
-        send(sock, kCommand, sizeof kCommand - 1, 0);
-        readUntil(sock, terminator);
-    }
-    state.SetItemsProcessed(state.iterations());
-    close(sock);
-}
-
 // Reads until count line ends have arrived.
 void readLines(int sock, int count) {
     char buffer[65536];
@@ -97,8 +105,61 @@ void readLines(int sock, int count) {
 // A connection to 127.0.0.1:1883, its banner read.
 int connectDaemon() {
     const int sock = connectTo(kDaemonPort);
-    readUntil(sock, "\r\n");  // the banner
+    readPast(sock, "\r\n");
     return sock;
+}
+
+// Round trips in microseconds, the daemon's and the bare echo's of the same lines.
+struct RoundTrips {
+    std::vector<double> daemon;
+    std::vector<double> echo;
+};
+
+double timedExchange(int sock, const Exchange& line) {
+    const auto start = SteadyClock::now();
+    exchange(sock, line);
+    return std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count();
+}
+
+// The exchanges in turn, count of them, each taken on the daemon and, where echo is a
+// connection, then the same line on the bare echo.
+RoundTrips roundTrips(const std::vector<Exchange>& exchanges, int count, int echo) {
+    const int daemon = connectDaemon();
+    RoundTrips trips;
+    for (int n = 0; n < count; ++n) {
+        const Exchange& line = exchanges[static_cast<size_t>(n) % exchanges.size()];
+        trips.daemon.push_back(timedExchange(daemon, line));
+        if (echo >= 0)
+            trips.echo.push_back(timedExchange(echo, {line.line, line.line}));
+    }
+    close(daemon);
+    return trips;
+}
+
+// The daemon's round trips against the bare echo's, by median and by mean: the figures
+// KEY_median and KEY_mean.
+void report(const char* what, const std::vector<double>& daemon, const std::vector<double>& echo,
+            const std::string& key) {
+    const double median = percentile(daemon, 0.5);
+    const double echoMedian = percentile(echo, 0.5);
+    const double average = mean(daemon);
+    const double echoAverage = mean(echo);
+    printf(
+        "%s, %zu of them: median %.1f us against the bare echo's %.1f us (ratio %.2f), mean "
+        "%.1f us against %.1f us (ratio %.2f)\n",
+        what, daemon.size(), median, echoMedian, median / echoMedian, average, echoAverage,
+        average / echoAverage);
+    printFigure((key + "_median").c_str(), median, echoMedian);
+    printFigure((key + "_mean").c_str(), average, echoAverage);
+}
+
+// Outputs 5 and 6 are a stereo pair as the unit comes: a volume change announces both.
+std::vector<Exchange> volumeChanges() {
+    std::vector<Exchange> changes;
+    for (const char* gain : {"-20", "-21"})
+        changes.push_back(
+            {std::string("OUTPUT5 ") + gain + "\n", std::string("OutputGain 6 ") + gain + "\r\n"});
+    return changes;
 }
 
 void BM_PipelinedCommands(benchmark::State& state) {
@@ -114,22 +175,6 @@ void BM_PipelinedCommands(benchmark::State& state) {
     close(sock);
 }
 
-void BM_EchoRoundTrip(benchmark::State& state) {
-    static const int port = startEcho();
-    roundTrips(state, connectTo(port), "\n");
-}
-
-void BM_CommandRoundTrip(benchmark::State& state) {
-    const int sock = connectDaemon();
-    roundTrips(state, sock, "\r\n");
-}
-
-// One audio change and the reply line that ends its answer.
-struct Change {
-    std::string line;
-    std::string last;
-};
-
 std::string format(const char* pattern, int a, int b = 0, int c = 0) {
     char text[64];
     snprintf(text, sizeof text, pattern, a, b, c);
@@ -139,8 +184,8 @@ std::string format(const char* pattern, int a, int b = 0, int c = 0) {
 // The changes of client k (0..9), in the order they are sent, over and over. Each client has
 // gain values, crosspoints and EQ bands of its own: the reply it waits for is never the
 // broadcast of another client's change.
-std::vector<Change> audioChanges(int client) {
-    std::vector<Change> changes;
+std::vector<Exchange> audioChanges(int client) {
+    std::vector<Exchange> changes;
     constexpr int kCycle = 12;
     for (int n = 0; n < kCycle; ++n) {
         const int gain = -60 + client + 10 * (n % 7);
@@ -160,30 +205,12 @@ std::vector<Change> audioChanges(int client) {
     return changes;
 }
 
-// Reads until the text has arrived; what came before it (other clients' broadcasts) and after
-// it is dropped.
-void readPast(int sock, const std::string& text) {
-    char buffer[4096];
-    std::string received;
-    while (received.find(text) == std::string::npos) {
-        const ssize_t count = recv(sock, buffer, sizeof buffer, 0);
-        if (count <= 0)
-            throw std::runtime_error("connection closed");
-        received.append(buffer, static_cast<size_t>(count));
-    }
-}
-
-void sendChange(int sock, const Change& change) {
-    send(sock, change.line.data(), change.line.size(), 0);
-    readPast(sock, change.last);
-}
-
 void BM_AudioChanges(benchmark::State& state) {
     const int sock = connectDaemon();
-    const std::vector<Change> changes = audioChanges(state.thread_index());
+    const std::vector<Exchange> changes = audioChanges(state.thread_index());
     size_t next = 0;
     for (auto _ : state) {
-        sendChange(sock, changes[next]);
+        exchange(sock, changes[next]);
         next = (next + 1) % changes.size();
     }
     state.SetItemsProcessed(state.iterations());
@@ -203,9 +230,7 @@ void BM_SyncedWrite(benchmark::State& state) {
     unlink(path);
 }
 
-BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SyncedWrite)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_CommandRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_PipelinedCommands)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_AudioChanges)->MinTime(2.0)->UseRealTime()->Threads(1)->Threads(10);
 
@@ -227,20 +252,20 @@ long daemonResidentKiB() {
     return 0;
 }
 
-// Resident memory across 100,000 changes on one connection, after 10,000 that warm the
-// daemon up (its allocator, SQLite's page cache and WAL).
+// Resident memory across 10,000 changes on one connection, after 1,000 that warm the daemon
+// up (its allocator, SQLite's page cache and WAL).
 void memoryAcrossChanges() {
-    constexpr int kWarmUp = 10000;
-    constexpr int kChanges = 100000;
-    constexpr int kReportEvery = 25000;
+    constexpr int kWarmUp = 1000;
+    constexpr int kChanges = 10000;
+    constexpr int kReportEvery = 2500;
     const int sock = connectDaemon();
-    const std::vector<Change> changes = audioChanges(0);
+    const std::vector<Exchange> changes = audioChanges(0);
     for (int n = 0; n < kWarmUp; ++n)
-        sendChange(sock, changes[n % changes.size()]);
+        exchange(sock, changes[n % changes.size()]);
     const long start = daemonResidentKiB();
     printf("resident memory after %d changes: %ld KiB\n", kWarmUp, start);
     for (int n = 1; n <= kChanges; ++n) {
-        sendChange(sock, changes[n % changes.size()]);
+        exchange(sock, changes[n % changes.size()]);
         if (n % kReportEvery == 0)
             printf("  after %d more: %ld KiB (%+ld)\n", n, daemonResidentKiB(),
                    daemonResidentKiB() - start);
@@ -252,27 +277,27 @@ void memoryAcrossChanges() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const int echo = connectTo(startEcho());
+    const RoundTrips text = roundTrips({{kCommand, "Pwr on\r\n"}}, kCommandSamples, echo);
+    report("text round trip, taken in turn with the bare echo's", text.daemon, text.echo,
+           "text_round_trip");
+    // A change goes on working after its reply (the unmute that follows the announcement is
+    // stored and applied too): an echo taken in turn would carry that work. The changes are
+    // taken back to back, against the echo beside the text commands.
+    const RoundTrips volume = roundTrips(volumeChanges(), kVolumeSamples, -1);
+    report("output 5 volume change, stored and applied, back to back", volume.daemon, text.echo,
+           "audio_change");
+    close(echo);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double echo = reporter.realTime("BM_EchoRoundTrip");
-    const double command = reporter.realTime("BM_CommandRoundTrip");
-    if (echo > 0 && command > 0) {
-        printf("round trip: %.1f us, bare echo %.1f us, ratio %.2f (goal <= 2)\n", command / 1000,
-               echo / 1000, command / echo);
-        printf("commands per second on one connection: %.0f (goal >= 10000)\n", 1e9 / command);
-    }
-    const double pipelined = reporter.realTime("BM_PipelinedCommands");
-    if (pipelined > 0)
-        printf("pipelined, %d lines to a send: %.0f commands per second\n", kPipelined,
-               1e9 * kPipelined / pipelined);
+    const double pipelined = reporter.itemsPerSecond("BM_PipelinedCommands");
+    printf("pipelined, %d lines to a send: %.0f commands per second\n", kPipelined, pipelined);
+    printFigure("pipelined_lines", pipelined);
     const double sync = reporter.realTime("BM_SyncedWrite");
     printf("one synced write on the database's file system: %.1f us\n", sync / 1000);
-    const double change = reporter.realTime("BM_AudioChanges", "/threads:1");
-    if (echo > 0 && change > 0)
-        printf(
-            "audio change round trip on one connection: %.1f us, ratio %.1f (goal <= 20); "
-            "%.0f changes per second\n",
-            change / 1000, change / echo, reporter.itemsPerSecond("BM_AudioChanges", "/threads:1"));
+    printf("audio change round trip on one connection: %.1f us; %.0f changes per second\n",
+           reporter.realTime("BM_AudioChanges", "/threads:1") / 1000,
+           reporter.itemsPerSecond("BM_AudioChanges", "/threads:1"));
     // With threads the time per iteration is the run's over every thread's iterations: each
     // connection waits that times ten for its change, behind the other nine on the one store.
     printf("audio changes on ten connections: %.0f per second in all, round trip %.1f us\n",

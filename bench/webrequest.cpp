@@ -1,25 +1,30 @@
 // The websocket protocol of the web pages on port 3000, against ampcontrold with its web
-// account logged in (bench/web.py prepares it):
+// account logged in (bench/daemon.py --web-account prepares it):
 // - the round trip of a settings-group read (the lightest and the heaviest group) against a
-//   bare libwebsockets echo on the same loopback, in the same run (the ratio is the figure
+//   bare libwebsockets server on the same loopback, in the same run (the ratio is the figure
 //   that travels between machines);
-// - texts per second delivered to 20 logged-in pages, and how far apart in time the 20 pages
-//   receive the same text.
-// The clients are plain sockets speaking uncompressed websocket frames, so that the client
-// costs next to nothing; a text's arrival is the kernel's receive time stamp, so that the
-// readers' own scheduling does not count.
+// - the time a push takes to reach 20 logged-in pages: from a page's request until the last
+//   of them has received the answer, which every page gets, against the same bare server.
+// The bare server writes each text it receives to every connected page: to the one page of a
+// round trip it is an echo. The clients are plain sockets speaking uncompressed websocket
+// frames, so that the client costs next to nothing; a text's arrival is the kernel's receive
+// time stamp, so that the readers' own scheduling does not count. A reply is known by the
+// request number it echoes; the daemon's own pushes (the inputs' once a second) are passed
+// over.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,15 +34,14 @@
 #include <benchmark/benchmark.h>
 #include <libwebsockets.h>
 
+#include "figures.h"
 #include "loopback.h"
 #include "ratioreporter.h"
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr int kDaemonPort = 3000;
-constexpr int kEchoPort = 3001;
+constexpr int kBarePort = 3001;
 constexpr int kPages = 20;
 constexpr int kPushes = 2000;
 
@@ -109,10 +113,24 @@ public:
         }
     }
 
-    std::string ask(const std::string& text) {
-        send(text);
-        return receive();
+    // Sends the object {"num":N,FIELDS} with the page's next request number N; returns N.
+    int request(const std::string& fields) {
+        const int num = next++;
+        send("{\"num\":" + std::to_string(num) + "," + fields + "}");
+        return num;
     }
+
+    // The next text that answers request num, every text before it passed over.
+    std::string answer(int num) {
+        const std::string head = "{\"num\":" + std::to_string(num) + ",";
+        for (;;) {
+            std::string text = receive();
+            if (text.compare(0, head.size(), head) == 0)
+                return text;
+        }
+    }
+
+    std::string ask(const std::string& fields) { return answer(request(fields)); }
 
     // When the bytes that completed the last received text reached the socket.
     timespec arrival() const { return stamp; }
@@ -149,6 +167,7 @@ private:
     }
 
     int sock = -1;
+    int next = 0;
     std::string pending;
     timespec stamp{};
 };
@@ -163,79 +182,106 @@ std::string textOf(const std::string& reply, const std::string& key) {
     return reply.substr(from, reply.find('"', from) - from);
 }
 
-int numOf(const std::string& reply) {
-    const size_t start = reply.find("\"num\":");
-    return start == std::string::npos ? -1 : atoi(reply.c_str() + start + 6);
-}
-
 std::string login(Page& page) {
     const char* password = getenv("AMP_FACTORY_PASSWORD");
     const std::string reply =
-        page.ask(std::string(R"({"type":"login","username":"admin","password":")") +
-                 (password ? password : "vorpa") + "\"}");
+        page.ask(std::string(R"("type":"login","username":"admin","password":")") +
+                 (password ? password : "vorpa") + "\"");
     if (reply.find("\"errcode\":200") == std::string::npos)
         throw std::runtime_error("login refused: " + reply);
     return textOf(reply, "token");
 }
 
-// The bare loopback: a libwebsockets server on its own thread that writes back each text.
-struct EchoConnection {
-    std::string text;
+// The bare server: libwebsockets writing each text it receives to every connected page, one
+// text to a writable callback, as the daemon does.
+struct BarePage {
+    std::deque<std::string> queue;
 };
 
-int echoCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t length) {
-    auto* connection = static_cast<EchoConnection*>(user);
+std::vector<lws*> barePages;
+
+int bareCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t length) {
+    auto* page = static_cast<BarePage*>(user);
     switch (reason) {
-        case LWS_CALLBACK_RECEIVE:
-            connection->text.assign(LWS_PRE, '\0');
-            connection->text.append(static_cast<const char*>(in), length);
-            lws_callback_on_writable(wsi);
-            return 0;
-        case LWS_CALLBACK_SERVER_WRITEABLE: {
-            auto* data = reinterpret_cast<unsigned char*>(&connection->text[LWS_PRE]);
-            return lws_write(wsi, data, connection->text.size() - LWS_PRE, LWS_WRITE_TEXT) < 0;
-        }
-        case LWS_CALLBACK_CLOSED:
-            connection->~EchoConnection();
-            return 0;
         case LWS_CALLBACK_ESTABLISHED:
-            new (connection) EchoConnection();
+            new (page) BarePage();
+            barePages.push_back(wsi);
             return 0;
+        case LWS_CALLBACK_CLOSED:
+            page->~BarePage();
+            barePages.erase(std::find(barePages.begin(), barePages.end(), wsi));
+            return 0;
+        case LWS_CALLBACK_RECEIVE: {
+            std::string text(LWS_PRE, '\0');
+            text.append(static_cast<const char*>(in), length);
+            for (lws* other : barePages) {
+                static_cast<BarePage*>(lws_wsi_user(other))->queue.push_back(text);
+                lws_callback_on_writable(other);
+            }
+            return 0;
+        }
+        case LWS_CALLBACK_SERVER_WRITEABLE: {
+            if (page->queue.empty())
+                return 0;
+            std::string text = std::move(page->queue.front());
+            page->queue.pop_front();
+            if (!page->queue.empty())
+                lws_callback_on_writable(wsi);
+            auto* data = reinterpret_cast<unsigned char*>(&text[LWS_PRE]);
+            return lws_write(wsi, data, text.size() - LWS_PRE, LWS_WRITE_TEXT) < 0;
+        }
         default:
             return 0;
     }
 }
 
-void startEcho() {
-    static const lws_protocols protocols[] = {
-        {"", echoCallback, sizeof(EchoConnection), 10240, 0, nullptr, 0},
-        {nullptr, nullptr, 0, 0, 0, nullptr, 0},
-    };
-    lws_set_log_level(LLL_ERR, nullptr);
-    lws_context_creation_info info{};
-    info.port = kEchoPort;
-    info.protocols = protocols;
-    info.gid = -1;
-    info.uid = -1;
-    lws_context* context = lws_create_context(&info);
-    if (!context)
-        throw std::runtime_error("cannot start the echo server");
-    std::thread([context] {
-        while (lws_service(context, 0) >= 0) {
-        }
-    }).detach();
-}
+// The bare server's life: its context served on a thread of its own until the end.
+class BareServer {
+public:
+    BareServer() {
+        static const lws_protocols protocols[] = {
+            {"", bareCallback, sizeof(BarePage), 10240, 0, nullptr, 0},
+            {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+        };
+        lws_set_log_level(LLL_ERR, nullptr);
+        lws_context_creation_info info{};
+        info.port = kBarePort;
+        info.protocols = protocols;
+        info.gid = -1;
+        info.uid = -1;
+        context = lws_create_context(&info);
+        if (!context)
+            throw std::runtime_error("cannot start the bare server");
+        service = std::thread([this] {
+            while (!stopping && lws_service(context, 0) >= 0) {
+            }
+        });
+    }
+    ~BareServer() {
+        stopping = true;
+        lws_cancel_service(context);
+        service.join();
+        lws_context_destroy(context);
+    }
+    BareServer(const BareServer&) = delete;
+    BareServer& operator=(const BareServer&) = delete;
+
+private:
+    lws_context* context = nullptr;
+    std::atomic<bool> stopping{false};
+    std::thread service;
+};
+
+// A token as long as the daemon's, so that the bare server carries the same bytes.
+const std::string kBareToken(32, '0');
 
 std::string settingsRead(const char* group, const std::string& token) {
-    return std::string(R"({"type":")") + group + R"(","direction":"get","token":")" + token + "\"}";
+    return std::string(R"("type":")") + group + R"(","direction":"get","token":")" + token + "\"";
 }
 
 void BM_EchoRoundTrip(benchmark::State& state) {
-    static const bool started = (startEcho(), true);
-    (void)started;
-    Page page(kEchoPort);
-    // A request as long as the daemon gets, so both carry the same bytes upstream.
-    const std::string request = settingsRead("serial_port_settings", std::string(32, '0'));
+    Page page(kBarePort);
+    const std::string request = settingsRead("serial_port_settings", kBareToken);
     for (auto _ : state)
         page.ask(request);
     state.SetItemsProcessed(state.iterations());
@@ -265,71 +311,66 @@ BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SerialPortReadRoundTrip)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SystemReadRoundTrip)->MinTime(2.0)->UseRealTime();
 
-// One page sends heartbeats one after another; each answer goes to every logged-in page.
-void fanOut() {
-    std::vector<std::unique_ptr<Page>> pages;
-    std::string token;
-    for (int i = 0; i < kPages; ++i) {
-        pages.push_back(std::make_unique<Page>(kDaemonPort));
-        token = login(*pages.back());
-    }
-    // arrival[page][num], in seconds of the kernel's clock
-    std::vector<std::vector<double>> arrival(kPages, std::vector<double>(kPushes));
-    std::vector<std::thread> readers;
-    for (int i = 0; i < kPages; ++i) {
-        readers.emplace_back([&, i] {
-            for (int received = 0; received < kPushes; ++received) {
-                const int num = numOf(pages[i]->receive());
-                const timespec at = pages[i]->arrival();
-                if (num >= 0 && num < kPushes)
-                    arrival[i][num] = static_cast<double>(at.tv_sec) + at.tv_nsec * 1e-9;
-            }
-        });
-    }
-    Page asker(kDaemonPort);
-    const std::string head =
-        R"({"type":"heartbeat_request","direction":"put","token":")" + token + R"(","num":)";
-    const auto start = SteadyClock::now();
-    for (int num = 0; num < kPushes; ++num)
-        asker.ask(head + std::to_string(num) + "}");
-    for (std::thread& reader : readers)
-        reader.join();
-    const auto end = SteadyClock::now();
+double seconds(const timespec& at) {
+    return static_cast<double>(at.tv_sec) + at.tv_nsec * 1e-9;
+}
 
-    std::vector<double> spreads;
-    for (int num = 0; num < kPushes; ++num) {
-        double first = arrival[0][num], last = arrival[0][num];
-        for (int i = 1; i < kPages; ++i) {
-            first = std::min(first, arrival[i][num]);
-            last = std::max(last, arrival[i][num]);
-        }
-        spreads.push_back((last - first) * 1000);
+// For each of kPushes requests, one after another: the milliseconds from the request of a page
+// until the last of kPages other pages has received its answer. The pages log in when a
+// token is to be had.
+std::vector<double> pushReach(int port, bool logIn) {
+    std::vector<std::unique_ptr<Page>> pages;
+    std::string token = kBareToken;
+    for (int i = 0; i < kPages; ++i) {
+        pages.push_back(std::make_unique<Page>(port));
+        if (logIn)
+            token = login(*pages.back());
     }
-    std::sort(spreads.begin(), spreads.end());
-    const double seconds = std::chrono::duration<double>(end - start).count();
-    printf("texts delivered to %d logged-in pages: %.0f per second (%d texts to each in %.2f s)\n",
-           kPages, kPages * kPushes / seconds, kPushes, seconds);
+    Page asker(port);
+    const std::string heartbeat =
+        R"("type":"heartbeat_request","direction":"put","token":")" + token + "\"";
+    std::vector<double> reach;
+    for (int n = 0; n < kPushes; ++n) {
+        timespec sent{};
+        clock_gettime(CLOCK_REALTIME, &sent);
+        const int num = asker.request(heartbeat);
+        double last = 0;
+        for (const auto& page : pages) {
+            page->answer(num);
+            last = std::max(last, seconds(page->arrival()));
+        }
+        asker.answer(num);
+        reach.push_back((last - seconds(sent)) * 1000);
+    }
+    return reach;
+}
+
+void reportPushes() {
+    const std::vector<double> daemon = pushReach(kDaemonPort, true);
+    const std::vector<double> bare = pushReach(kBarePort, false);
+    const double p99 = percentile(daemon, 0.99);
+    const double bareP99 = percentile(bare, 0.99);
     printf(
-        "the %d pages receive the same text within: median %.2f ms, 99th percentile %.2f ms, "
-        "most %.2f ms (goal <= 5)\n",
-        kPages, spreads[spreads.size() / 2], spreads[spreads.size() * 99 / 100], spreads.back());
+        "a push reaching %d logged-in pages, %d pushes: median %.2f ms, 99th percentile %.2f ms; "
+        "the bare server: median %.2f ms, 99th percentile %.2f ms\n",
+        kPages, kPushes, percentile(daemon, 0.5), p99, percentile(bare, 0.5), bareP99);
+    printFigure("push_20_pages_p99", p99, bareP99);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const BareServer bare;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double echo = reporter.realTime("BM_EchoRoundTrip");
     for (const char* group : {"SerialPort", "System"}) {
         const double read = reporter.realTime(std::string("BM_") + group + "ReadRoundTrip");
-        if (echo > 0 && read > 0)
-            printf(
-                "%s settings read round trip: %.1f us, bare websocket echo %.1f us, ratio "
-                "%.2f (goal <= 3)\n",
-                group, read / 1000, echo / 1000, read / echo);
+        printf("%s settings read round trip: %.1f us, bare websocket echo %.1f us, ratio %.2f\n",
+               group, read / 1000, echo / 1000, read / echo);
     }
-    fanOut();
+    printFigure("web_system_read", reporter.realTime("BM_SystemReadRoundTrip") / 1000, echo / 1000);
+    reportPushes();
     return 0;
 }
