@@ -242,7 +242,7 @@ def test_reinserting_the_card_quickly_keeps_one_link_and_no_descriptor(link, car
     lambda keys: keys.replace("dan_det 0", "dan_det x"),
     None,
 ], ids=["dan_det 1", "dan_det missing", "dan_det unreadable", "no status file"])
-def test_no_card_ends_the_link_before_it_starts(link, card, change):
+def test_no_card_ends_the_link_before_it_starts(board, link, card, change):
     keys_file = dantemodule.KEYS
     if change is None:
         os.remove(keys_file)
@@ -253,6 +253,5 @@ def test_no_card_ends_the_link_before_it_starts(link, card, change):
             f.write(change(keys))
     assert link.request("plug 1") == "ok"
     wait_for(lambda: link.link_threads() == 0, LINK_TIMEOUT, what="the link to end")
-    with open("/var/log/ampcontrold.log") as f:
-        assert "dante card is not inserted" in f.read()
+    board.wait_log("dante card is not inserted")
     assert card.received() == []

@@ -2,6 +2,7 @@
 test station's requests of each family and their replies, what they change on the board, what
 it refuses, and the connections it holds (the server's clock sped up)."""
 import json
+import re
 import select
 import socket
 import time
@@ -106,7 +107,7 @@ def test_requests(board, server):
 def test_power_and_a_closed_peer(board, server):
     first, second = Station(), Station()
     first.ask(b"\xff\x55\x01\x21", b"Cmd:ExitNetworkStandby\n")
-    assert POWER_ON_END in board.log()
+    board.wait_log(re.escape(POWER_ON_END))
     first.close()
     second.ask(b"\xff\x55\x01\x20", b"Cmd:EnterNetworkStandby\n")
     second.silent().close()

@@ -11,6 +11,10 @@ from audiotext import cell
 from settingsstore import DB
 from textclient import local_client
 
+# The lines that bring the unit away from the state a case stores: a change to what the database
+# already holds stores nothing, and may be answered at once.
+BEFORE = {"MIXER def": "MIXER O1 I2 unmute"}
+
 CASES = [
     # (line, the first line of its answer, a cell it stores, the text stored there)
     ("MIXER O1 I2 gain-10", "MixerGain O1 I2 -10", "mixersetting.gain_in2[0]", "-10.000000"),
@@ -30,6 +34,9 @@ CASES = [
 def test_a_change_is_stored_before_it_is_answered(board, line, answer, name, text):
     board.start()
     with local_client() as client:
+        if line in BEFORE:
+            client.send(BEFORE[line].encode() + b"\r\n")
+            client.line()
         with closing(sqlite3.connect(DB, isolation_level=None)) as db:
             db.execute("BEGIN IMMEDIATE")
             client.send(line.encode() + b"\r\n")

@@ -68,8 +68,10 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
     }
     SystemControl& hub = SystemControl::getInstance();
     if (args.is("def")) {
-        for (int pair = 0; pair < kOutputPairs; ++pair)
-            hub.SetMixerDefault(pair);
+        for (int pair = 0; pair < kOutputPairs; ++pair) {
+            if (hub.SetMixerDefault(pair) != 0)
+                return refused(*this, argText);
+        }
         replyAndBroadcast("MIXER def\r\n");
         pushWebGroup(kMixerGroup);
         return;
