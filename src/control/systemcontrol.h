@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "control/adcreadings.h"
@@ -76,7 +77,8 @@ public:
     // could not be read or written.
     bool ModifySystemUserSSHConfig(const std::string& userName);
     void DeleteSystemUser(const std::string& userName);
-    // Store the switch only; the callers start and stop the services.
+    // Store the switch only; the callers start and stop the services. These three: 0, or
+    // kNotStored (nothing changed).
     int SetSshEnabled(const std::string& enabled);
     int SetTelnetEnabled(const std::string& enabled);
 
@@ -99,6 +101,18 @@ public:
     int setSercDataBits(const std::string& dataBits);
     int setSercParity(const std::string& parity);
     int setSercStopBits(const std::string& stopBits);
+    // Each accepted value of the list, in one store: 0, -1 when one was refused (the others
+    // are stored), kNotStored (nothing stored).
+    using SerialValue = std::pair<std::string SerialPortSetting::*, std::string>;
+    int SetSerialValues(const std::vector<SerialValue>& values);
+    // The static address, mask, gateway and DNS server, in one store, then in the network
+    // record (an empty text leaves its value): 0, or kNotStored.
+    int SetStaticAddress(const std::string& address, const std::string& netmask,
+                         const std::string& gateway, const std::string& dns);
+    // One telnet setting (port, login switch, time-out): 0, or kNotStored.
+    int SetTelnetValue(std::string TelnetSetting::*field, const std::string& value);
+    // Whether the text connections hear each other's changes: 0, or kNotStored.
+    int SetBroadcastEnable(bool on);
     // Reopens the serial control port with the stored values.
     void ApplySerialPortSettings();
 
@@ -132,15 +146,20 @@ public:
     // Starts the ducking thread: 1, or 0 when it cannot be started.
     int StartDuckingProcess();
     void SetInputDuckingGain(int input, float attenuation);
-    void SetDuckingEnable(int input, int enable, int force);
+    // Each setter stores what it changes in one store before the ducking process takes it:
+    // kNotStored (nothing changed) when the database refused it.
+    // 0.
+    int SetDuckingEnable(int input, int enable, int force);
     // 1 when at least one input's value was stored, else 0.
     int SetDuckingDepth(int input, int value, int force);
     int SetDuckingThreshold(int input, int value, int force);
     int SetDuckingAttackTime(int input, int value, int force);
     int SetDuckingReleaseTime(int input, int value, int force);
     int SetDuckingParameter(int input, const std::string& name, int value, int force);
-    void SaveDuckingSettings(int input);
-    void SetDuckingDefault();
+    // 0, or kNotStored.
+    int SaveDuckingSettings(int input);
+    // Every input's defaults, in one store: 0, or kNotStored.
+    int SetDuckingDefault();
     // The input's last signal presence, 0 or 1 (0 for an input above 5 or before init).
     int GetInputSignalState(unsigned input);
     void ClearInputSignalState(unsigned input);
@@ -152,10 +171,15 @@ public:
     // Inputs and mixer (systemcontrol_input.cpp, systemcontrol_mixer.cpp). Inputs 0..5 form
     // the pairs 0-1, 2-3, 4-5; a pair whose first input is "stereo" takes gain, mode and
     // ducking changes on both inputs. Only inputs 0..3 have phantom power and a type.
+    // Each setter stores what it changes before it applies it: kNotStored (nothing changed,
+    // neither the records nor the unit) when the database refused it. A forced re-apply of
+    // what is stored stores nothing.
     // -60..10 dB: 1 stored, 0 refused.
     int SetInputGain(int input, float dB, int force);
     // Nonzero mutes; the partner does not follow. 0.
     int SetInputMute(int input, int mute);
+    // The same for each input of the list, in one store.
+    int SetInputMute(const std::vector<int>& inputs, int mute);
     // "on" or "off"; switched at once, whatever the DSP: 0, or -1 for an input outside 0..3.
     int SetInputPhantomPower(int input, const std::string& power, int force);
     // Memory and the ducking thread's detect threshold: 1, or 0 for an input outside 0..5.
@@ -166,7 +190,8 @@ public:
     int SetInputAnalogType(int input, const std::string& type, int force);
     // The same without force and without writing the gain again.
     int UpdateInputAnalogType(int input, const std::string& type);
-    // Inputs counted from 1: the type changes under a fade out and back in. 0.
+    // Inputs counted from 1: the type changes under a fade out and back in. 0, or kNotStored
+    // when a change was not stored.
     int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type);
     // The same for a type and a phantom power ("on"/"off") at once; an empty text leaves that
     // setting. A phantom change runs inside the input mute cycle: the amplifier, outputs 3 and 4
@@ -174,7 +199,8 @@ public:
     // on again once the inputs have settled), and waits for the supply to settle.
     int SwitchInputStage(const std::vector<int>& inputs, const std::string& type,
                          const std::string& phantom);
-    // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type.
+    // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type:
+    // 0, or kNotStored.
     int SaveInputSettings(int input);
     // Crosspoints by masks (bit i input i, bit o mixer output o), stored in one store, then
     // to the DSP. A gain is -60..10 dB: 0, or -1 when refused or not stored (nothing changed).
@@ -188,12 +214,14 @@ public:
     // A copy of one crosspoint's text; empty outside 0..5.
     std::string GetMixerGain(int input, int mixerOutput);
     std::string GetMixerMute(int input, int mixerOutput);
-    // 1..60 seconds; other values are ignored.
-    void SetClipHoldTime(int seconds);
+    // 1..60 seconds: 0, -1 for other values, kNotStored.
+    int SetClipHoldTime(int seconds);
     // The linear (8.24) level of audio_signal_detect_level.
     int32_t GetSignalDetectThreshold();
 
-    // Output processing (systemcontrol_output.cpp). Outputs 0..5, EQ bands 0..4.
+    // Output processing (systemcontrol_output.cpp). Outputs 0..5, EQ bands 0..4. Each setter
+    // stores what it changes in one store before it applies it: kNotStored (nothing changed)
+    // when the database refused it.
     // Key "enabled", "freq", "quratio" or "gain": 1 stored (and applied), 0 refused.
     int SetOutputEQ(int output, int band, const std::string& key, const std::string& value);
     int UpdateOutputEqInfo(int output, int band, const std::string& key, const std::string& value);
@@ -202,7 +230,8 @@ public:
     int ApplyOutputEq(int output);
     // The flat band: 0, or -1 outside the outputs or bands.
     int ApplyOutputEqBandOff(int output, int band);
-    // One band column in the database, then in memory; the caller holds settingsMutex. 0.
+    // One band column in the database, then in memory; the caller holds settingsMutex. 0 (also
+    // for a band or column there is not), or kNotStored.
     int SetEqBandField(int output, int band, const std::string& column, const std::string& value);
     // Key "enabled", "slope", "freq" or "gain": 1 stored and applied, 0 refused or unchanged.
     int SetOutputHpbf(int output, const std::string& key, const std::string& value);
@@ -407,9 +436,10 @@ private:
 
     // The bodies of the input, mixer and output setters, for a caller that holds
     // settingsMutex.
-    int setInputMuteLocked(int input, int mute);
+    int setInputMuteLocked(const std::vector<int>& inputs, int mute);
     int setInputGainLocked(int input, float dB);
-    bool setAnalogInputModeLocked(int input, const std::string& mode, int force);
+    // 1 changed, 0 unchanged, kNotStored.
+    int setAnalogInputModeLocked(int input, const std::string& mode, int force);
     int setInputAnalogTypeLocked(int input, const std::string& type, int force, bool update);
     // The input mute cycle's start and end around a phantom power change.
     void beginInputMuteCycle();
@@ -427,6 +457,8 @@ private:
     void addOutputMute(StoredChange& change, int output, int mute);
     void writeOutputMuteLocked(int output, int mute);
     int setOutputAttenuatorLocked(int output, float dB);
+    void addEqBandField(StoredChange& change, int output, int band, const std::string& column,
+                        const std::string& value);
     int setOutputAttenuatorMuteLocked(int output, int mute);
     // The output's stored level to the DSP with the mute, or muted while the device mute holds.
     void writeAttenuatorLocked(int output, int mute);
@@ -441,7 +473,7 @@ private:
     // values.
     void reapplyStereoDucking();
     // The ducking setters' bodies, for a caller that holds the ducking process's lock.
-    void setDuckingEnableLocked(int input, int enable, int force);
+    int setDuckingEnableLocked(int input, int enable, int force);
     int setDuckingParameterLocked(int input, const std::string& name, int value, int force);
     // DuckingInit's steps for one input.
     void reapplyInput(int input);

@@ -49,7 +49,8 @@ bool fitsConfigLine(const std::string& userName) {
 
 int SystemControl::setDeviceName(const std::string& name) {
     LOG_DEBUG("setDeviceName");
-    storeSetting(system, &SystemSetting::devicename, name);
+    if (!storeSetting(system, &SystemSetting::devicename, name))
+        return kNotStored;
     if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
         fwrite(name.data(), 1, name.size(), file.get());
     return 0;
@@ -190,12 +191,10 @@ void SystemControl::DeleteSystemUser(const std::string& userName) {
 
 int SystemControl::SetSshEnabled(const std::string& enabled) {
     LOG_DEBUG("set ssh %s", enabled.c_str());
-    storeSetting(ssh, &SshSetting::enabled, enabled);
-    return 0;
+    return storeSetting(ssh, &SshSetting::enabled, enabled) ? 0 : kNotStored;
 }
 
 int SystemControl::SetTelnetEnabled(const std::string& enabled) {
     LOG_DEBUG("set telnet %s", enabled.c_str());
-    storeSetting(telnet, &TelnetSetting::enabled, enabled);
-    return 0;
+    return storeSetting(telnet, &TelnetSetting::enabled, enabled) ? 0 : kNotStored;
 }

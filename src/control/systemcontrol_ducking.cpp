@@ -6,6 +6,7 @@
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
+#include "foundation/textnumber.h"
 
 namespace {
 
@@ -32,6 +33,17 @@ const SettingField<DuckingSetting>* duckingField(const std::string& name) {
     return nullptr;
 }
 
+// What "Ducking def" sets on every input.
+struct DuckingDefault {
+    std::string DuckingSetting::*field;
+    const char* text;
+};
+const DuckingDefault kDuckingDefaults[] = {
+    {&DuckingSetting::enabled, "disable"},   {&DuckingSetting::depth, "20"},
+    {&DuckingSetting::threshold, "-30"},     {&DuckingSetting::attack_time, "100"},
+    {&DuckingSetting::release_time, "1000"},
+};
+
 }  // namespace
 
 int SystemControl::StartDuckingProcess() {
@@ -43,34 +55,38 @@ void SystemControl::SetInputDuckingGain(int input, float attenuation) {
         outputHandle->SetDuckingGain(input, -attenuation);
 }
 
-void SystemControl::SetDuckingEnable(int input, int enable, int force) {
+int SystemControl::SetDuckingEnable(int input, int enable, int force) {
     if (!validDuckingInput(input) || !ducking)
-        return;
+        return 0;
     std::lock_guard<std::mutex> lock(ducking->mutex);
-    setDuckingEnableLocked(input, enable, force);
+    return setDuckingEnableLocked(input, enable, force);
 }
 
-void SystemControl::setDuckingEnableLocked(int input, int enable, int force) {
+int SystemControl::setDuckingEnableLocked(int input, int enable, int force) {
     const int present = withRecords([&] { return duckings[input].enabled == "enable"; });
     if (enable == present && !force)
-        return;
+        return 0;
     const std::string text = enable > 0 ? "enable" : "disable";
     const int first = input & ~1;
-    std::vector<int> targets;
-    int anySource = 0;
+    StoredChange change;
     withRecords([&] {
-        if (inputs[first].input_mode == "stereo")
-            targets = {first, first + 1};
-        else
-            targets = {input};
-        for (const int t : targets)
-            duckings[t].enabled = text;
+        for (const int t : inputs[first].input_mode == "stereo" ? std::vector<int>{first, first + 1}
+                                                                : std::vector<int>{input}) {
+            if (duckings[t].enabled != text || force)
+                change.set(duckings, t, &DuckingSetting::enabled, text);
+        }
+    });
+    // A forced call re-applies what the records hold: the process takes it even when the
+    // database cannot store it again.
+    if (!change.commit(recordsMutex) && !force)
+        return kNotStored;
+    ducking->anySource = withRecords([&] {
+        int anySource = 0;
         for (const DuckingSetting& setting : duckings)
             anySource = anySource || setting.enabled == "enable";
+        return anySource;
     });
-    for (const int t : targets)
-        Sqlite3Base::GetInstance().updateField(&DuckingSetting::enabled, t, text);
-    ducking->anySource = anySource;
+    return 0;
 }
 
 int SystemControl::SetDuckingDepth(int input, int value, int force) {
@@ -110,49 +126,71 @@ int SystemControl::setDuckingParameterLocked(int input, const std::string& name,
     std::string DuckingSetting::*field = parameter->access.text();
     const std::string text = std::to_string(value);
     const int first = input & ~1;
-    int result = 0;
     const bool stereo = withRecords([&] { return inputs[first].input_mode == "stereo"; });
-    for (const int t : stereo ? std::vector<int>{first, first + 1} : std::vector<int>{input}) {
-        bool microphone = false;
-        const bool changed = withRecords([&] {
-            if (duckings[t].*field == text && !force)
-                return false;
-            duckings[t].*field = text;
-            microphone = inputs[t].analog_type == "microphone";
-            return true;
-        });
-        if (!changed)
-            continue;
-        Sqlite3Base::GetInstance().updateField(field, t, text);
+    // The inputs the change reaches (a forced one those that already hold it too), in one
+    // store.
+    std::vector<int> targets;
+    StoredChange change;
+    withRecords([&] {
+        for (const int t : stereo ? std::vector<int>{first, first + 1} : std::vector<int>{input}) {
+            if (duckings[t].*field != text || force) {
+                change.set(duckings, t, field, text);
+                targets.push_back(t);
+            }
+        }
+    });
+    // A forced call re-applies what the records hold: the process takes it even when the
+    // database cannot store it again.
+    if (!change.commit(recordsMutex) && !force)
+        return kNotStored;
+    for (const int t : targets) {
+        const bool microphone = withRecords([&] { return inputs[t].analog_type == "microphone"; });
         // A raise converges on the new depth rather than stopping at the old one.
         ducking->active[t] = 0;
         if (field == &DuckingSetting::threshold)
             ducking->attackThresholds[t] = OutputHandle::DbToLinear(
                 static_cast<float>(value) + (microphone ? kMicrophoneOffsetDb : 0));
-        result = 1;
     }
-    return result;
+    return targets.empty() ? 0 : 1;
 }
 
-void SystemControl::SaveDuckingSettings(int input) {
+int SystemControl::SaveDuckingSettings(int input) {
     if (!validDuckingInput(input))
-        return;
+        return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
     std::vector<const SettingField<DuckingSetting>*> fields;
     for (const auto& field : recordTable<DuckingSetting>().fields)
         fields.push_back(&field);
-    saveSettings(duckings, input, fields);
+    return saveSettings(duckings, input, fields) ? 0 : kNotStored;
 }
 
-void SystemControl::SetDuckingDefault() {
+int SystemControl::SetDuckingDefault() {
+    if (!ducking)
+        return 0;
+    std::lock_guard<std::mutex> lock(ducking->mutex);
+    // Every input's defaults in one store; the forced setters then find them stored and only
+    // bring the ducking process in step.
+    StoredChange change;
+    withRecords([&] {
+        for (int i = 0; i < kInputs; ++i) {
+            for (const auto& value : kDuckingDefaults) {
+                if (duckings[i].*value.field != value.text)
+                    change.set(duckings, i, value.field, value.text);
+            }
+        }
+    });
+    if (!change.commit(recordsMutex))
+        return kNotStored;
     for (int i = 0; i < kInputs; ++i) {
-        SetDuckingEnable(i, 0, 1);
-        SetDuckingDepth(i, 20, 1);
-        SetDuckingThreshold(i, -30, 1);
-        SetDuckingAttackTime(i, 100, 1);
-        SetDuckingReleaseTime(i, 1000, 1);
-        SaveDuckingSettings(i);
+        setDuckingEnableLocked(i, 0, 1);
+        for (const auto& value : kDuckingDefaults) {
+            int number = 0;
+            if (value.field != &DuckingSetting::enabled && parseLeadingInt(value.text, number))
+                setDuckingParameterLocked(
+                    i, recordTable<DuckingSetting>().find(value.field)->column, number, 1);
+        }
     }
+    return 0;
 }
 
 int SystemControl::GetInputSignalState(unsigned input) {

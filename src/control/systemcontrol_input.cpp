@@ -76,15 +76,20 @@ int SystemControl::SetInputGain(int input, float dB, int) {
 int SystemControl::setInputGainLocked(int input, float dB) {
     const std::string text = decimalText(dB);
     const int first = input & ~1;
-    std::vector<int> targets;
-    withRecords([&] {
-        targets = inputs[first].input_mode == "stereo" ? std::vector<int>{first, first + 1}
-                                                       : std::vector<int>{input};
-        for (const int t : targets)
-            inputs[t].input_gain = text;
-    });
-    for (const int t : targets)
-        Sqlite3Base::GetInstance().updateField(&InputSetting::input_gain, t, text);
+    const std::vector<int> targets =
+        withRecords([&] { return inputs[first].input_mode == "stereo"; })
+            ? std::vector<int>{first, first + 1}
+            : std::vector<int>{input};
+    // An input that holds the same number keeps its text: the re-apply at power-on stores nothing.
+    StoredChange change;
+    for (const int t : targets) {
+        float present = 0;
+        if (!parseDecimal(withRecords([&] { return inputs[t].input_gain; }), present) ||
+            present != dB)
+            change.set(inputs, t, &InputSetting::input_gain, text);
+    }
+    if (!change.commit(recordsMutex))
+        return kNotStored;
     if (OutputHandle* dsp = readyDsp()) {
         for (const int t : targets)
             dsp->SetInputGain(t, dB);
@@ -93,18 +98,31 @@ int SystemControl::setInputGainLocked(int input, float dB) {
 }
 
 int SystemControl::SetInputMute(int input, int mute) {
-    if (!validInput(input))
-        return 0;
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    return setInputMuteLocked(input, mute);
+    return SetInputMute(std::vector<int>{input}, mute);
 }
 
-int SystemControl::setInputMuteLocked(int input, int mute) {
+int SystemControl::SetInputMute(const std::vector<int>& targets, int mute) {
+    for (const int input : targets) {
+        if (!validInput(input))
+            return 0;
+    }
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return setInputMuteLocked(targets, mute);
+}
+
+int SystemControl::setInputMuteLocked(const std::vector<int>& targets, int mute) {
     const std::string text = mute ? "on" : "off";
-    withRecords([&] { inputs[input].mute = text; });
-    Sqlite3Base::GetInstance().updateField(&InputSetting::mute, input, text);
-    if (OutputHandle* dsp = readyDsp())
-        dsp->SetInputMute(input, mute);
+    StoredChange change;
+    for (const int input : targets) {
+        if (withRecords([&] { return inputs[input].mute != text; }))
+            change.set(inputs, input, &InputSetting::mute, text);
+    }
+    if (!change.commit(recordsMutex))
+        return kNotStored;
+    if (OutputHandle* dsp = readyDsp()) {
+        for (const int input : targets)
+            dsp->SetInputMute(input, mute);
+    }
     return 0;
 }
 
@@ -112,15 +130,11 @@ int SystemControl::SetInputPhantomPower(int input, const std::string& power, int
     if (!analogInput(input))
         return -1;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    const bool unchanged = withRecords([&] {
-        if (inputs[input].phantom_power == power && !force)
-            return true;
-        inputs[input].phantom_power = power;
-        return false;
-    });
-    if (unchanged)
+    const bool same = withRecords([&] { return inputs[input].phantom_power == power; });
+    if (same && !force)
         return 0;
-    Sqlite3Base::GetInstance().updateField(&InputSetting::phantom_power, input, power);
+    if (!same && !storeSetting(inputs, input, &InputSetting::phantom_power, power))
+        return kNotStored;
     hardware->SetAmpPhantomPower(input, power == "on" ? 1 : 0);
     LOG_DEBUG("Set Input%d Phantom Power: %s", input + 1, power.c_str());
     return 0;
@@ -149,36 +163,35 @@ int SystemControl::SetAnalogInputMode(int input, const std::string& mode, int fo
         return 0;
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        if (!setAnalogInputModeLocked(input, mode, force))
-            return 0;
+        const int result = setAnalogInputModeLocked(input, mode, force);
+        if (result != 1)
+            return result;
     }
     // The ducking setters take the ducking process's lock, never with settingsMutex.
     reapplyStereoDucking();
     return 1;
 }
 
-bool SystemControl::setAnalogInputModeLocked(int input, const std::string& mode, int force) {
+int SystemControl::setAnalogInputModeLocked(int input, const std::string& mode, int force) {
     const int first = input & ~1;
     const int second = first + 1;
-    const bool unchanged = withRecords([&] {
-        if (inputs[input].input_mode == mode && !force)
-            return true;
-        inputs[first].input_mode = mode;
-        inputs[second].input_mode = mode;
-        return false;
-    });
-    if (unchanged)
-        return false;
-    Sqlite3Base& db = Sqlite3Base::GetInstance();
-    db.updateField(&InputSetting::input_mode, first, mode);
-    db.updateField(&InputSetting::input_mode, second, mode);
+    if (withRecords([&] { return inputs[input].input_mode == mode; }) && !force)
+        return 0;
+    // A forced re-apply of the stored mode stores nothing.
+    StoredChange change;
+    for (const int t : {first, second}) {
+        if (withRecords([&] { return inputs[t].input_mode != mode; }))
+            change.set(inputs, t, &InputSetting::input_mode, mode);
+    }
+    if (!change.commit(recordsMutex))
+        return kNotStored;
     const bool stereo = mode == "stereo";
     LOG_DEBUG(stereo ? "Input%d/%d to stereo mode" : "Input%d/%d to mono mode", first, second);
     if (OutputHandle* dsp = readyDsp()) {
         dsp->SetStereoMode(first, stereo ? 1 : 0);
         dsp->SetStereoMode(second, stereo ? 1 : 0);
     }
-    return true;
+    return 1;
 }
 
 int SystemControl::SetInputAnalogType(int input, const std::string& type, int force) {
@@ -197,15 +210,11 @@ int SystemControl::UpdateInputAnalogType(int input, const std::string& type) {
 
 int SystemControl::setInputAnalogTypeLocked(int input, const std::string& type, int force,
                                             bool update) {
-    const bool unchanged = withRecords([&] {
-        if (inputs[input].analog_type == type && !force)
-            return true;
-        inputs[input].analog_type = type;
-        return false;
-    });
-    if (unchanged)
+    const bool same = withRecords([&] { return inputs[input].analog_type == type; });
+    if (same && !force)
         return 0;
-    Sqlite3Base::GetInstance().updateField(&InputSetting::analog_type, input, type);
+    if (!same && !storeSetting(inputs, input, &InputSetting::analog_type, type))
+        return kNotStored;
     OutputHandle* dsp = readyDsp();
     if (!dsp)
         return 0;
@@ -253,6 +262,8 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
         beginInputMuteCycle();
     else
         hardware->setAmpMute(1);
+    // The fade runs its course whatever is stored, so the inputs are heard again.
+    int result = 0;
     for (const int input : targets) {
         const int gain = storedGain(input);
         for (int step = kFadeTopDb; step > kFadeBottomDb; step -= kFadeStepDb) {
@@ -262,10 +273,10 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
             }
         }
         outputHandle->SetInputMute(input, 1);
-        if (!type.empty())
-            UpdateInputAnalogType(input, type);
-        if (!phantom.empty())
-            SetInputPhantomPower(input, phantom, 0);
+        if (!type.empty() && UpdateInputAnalogType(input, type) == kNotStored)
+            result = kNotStored;
+        if (!phantom.empty() && SetInputPhantomPower(input, phantom, 0) == kNotStored)
+            result = kNotStored;
     }
     // A phantom supply takes its time to settle before the input is heard again.
     Clock::sleepMs(phantom.empty() ? kFadePauseMs : kPhantomSettleMs);
@@ -285,7 +296,7 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
         endInputMuteCycle();
     else
         hardware->setAmpMute(0);
-    return 0;
+    return result;
 }
 
 void SystemControl::beginInputMuteCycle() {
@@ -333,8 +344,7 @@ int SystemControl::SaveInputSettings(int input) {
         fields.push_back(table.find(&InputSetting::input_mode));
         fields.push_back(table.find(&InputSetting::analog_type));
     }
-    saveSettings(inputs, input, fields);
-    return 0;
+    return saveSettings(inputs, input, fields) ? 0 : kNotStored;
 }
 
 void SystemControl::reapplyStereoDucking() {
@@ -365,11 +375,13 @@ void SystemControl::reapplyStereoDucking() {
     }
 }
 
-void SystemControl::SetClipHoldTime(int seconds) {
+int SystemControl::SetClipHoldTime(int seconds) {
     if (seconds < kMinClipHoldSeconds || seconds > kMaxClipHoldSeconds)
-        return;
+        return -1;
+    if (!Sqlite3Base::GetInstance().updateConfigValue("clip_hold_time", std::to_string(seconds)))
+        return kNotStored;
     withRecords([&] { config.clip_hold_time = seconds; });
-    Sqlite3Base::GetInstance().updateConfigValue("clip_hold_time", std::to_string(seconds));
+    return 0;
 }
 
 int32_t SystemControl::GetSignalDetectThreshold() {

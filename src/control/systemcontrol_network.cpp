@@ -1,9 +1,12 @@
 #include "control/systemcontrol.h"
 
+#include <iterator>
+
 #include "control/constants.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/shellcommand.h"
+#include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
 
@@ -108,7 +111,58 @@ int SystemControl::setSerial(std::string SerialPortSetting::*field, const std::s
         return -1;
     }
     LOG_DEBUG("%s: %s", setter, value.c_str());
-    storeSetting(serialPort, field, value);
+    return storeSetting(serialPort, field, value) ? 0 : kNotStored;
+}
+
+int SystemControl::SetSerialValues(const std::vector<SerialValue>& values) {
+    StoredChange change;
+    int result = 0;
+    for (const SerialValue& value : values) {
+        int number = 0;
+        if (!IsAllowedSerialValue(value.first, value.second) ||
+            (value.first == &SerialPortSetting::baudrate &&
+             !parseLeadingInt(value.second, number))) {
+            LOG_ERROR("serial value refused: %s", value.second.c_str());
+            result = -1;
+            continue;
+        }
+        change.set(serialPort, value.first, value.second);
+    }
+    return change.commit(recordsMutex) ? result : kNotStored;
+}
+
+int SystemControl::SetStaticAddress(const std::string& address, const std::string& netmask,
+                                    const std::string& gateway, const std::string& dns) {
+    const std::pair<const char*, std::string NetworkInfo::*> keys[] = {
+        {"static_ip", &NetworkInfo::ipAddress},
+        {"static_netmask", &NetworkInfo::netmask},
+        {"static_gateway", &NetworkInfo::gateway},
+        {"static_dns", &NetworkInfo::dns}};
+    const std::string* texts[] = {&address, &netmask, &gateway, &dns};
+    std::vector<std::pair<std::string, std::string>> values;
+    for (size_t k = 0; k < std::size(keys); ++k) {
+        if (!texts[k]->empty())
+            values.emplace_back(keys[k].first, *texts[k]);
+    }
+    if (!Sqlite3Base::GetInstance().updateConfigValues(values))
+        return kNotStored;
+    withRecords([&] {
+        for (size_t k = 0; k < std::size(keys); ++k) {
+            if (!texts[k]->empty())
+                network.*keys[k].second = *texts[k];
+        }
+    });
+    return 0;
+}
+
+int SystemControl::SetTelnetValue(std::string TelnetSetting::*field, const std::string& value) {
+    return storeSetting(telnet, field, value) ? 0 : kNotStored;
+}
+
+int SystemControl::SetBroadcastEnable(bool on) {
+    if (!Sqlite3Base::GetInstance().updateConfigValue("broadcast_enable", on ? "1" : "0"))
+        return kNotStored;
+    withRecords([&] { config.broadcast_enable = on; });
     return 0;
 }
 

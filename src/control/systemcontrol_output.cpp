@@ -157,19 +157,24 @@ int SystemControl::updateOutputEqInfoLocked(int output, int band, const std::str
         if (number < low || number > high)
             return 0;
     }
-    SetEqBandField(output, band, key, value);
+    if (SetEqBandField(output, band, key, value) != 0)
+        return kNotStored;
     LOG_DEBUG(format, output + 1, band + 1, value.c_str());
     return 1;
 }
 
 int SystemControl::SetEqBandField(int output, int band, const std::string& column,
                                   const std::string& value) {
-    Sqlite3Base::GetInstance().updateEqInfoDbTable(output, band, column, value);
-    const SettingField<EqBandSetting>* field = recordTable<EqBandSetting>().find(column);
-    if (!validOutput(output) || !validBand(band) || !field)
+    if (!validOutput(output) || !validBand(band) || !recordTable<EqBandSetting>().find(column))
         return 0;
-    withRecords([&] { field->access.set(outputs[output].bands[band], value); });
-    return 0;
+    StoredChange change;
+    addEqBandField(change, output, band, column, value);
+    return change.commit(recordsMutex) ? 0 : kNotStored;
+}
+
+void SystemControl::addEqBandField(StoredChange& change, int output, int band,
+                                   const std::string& column, const std::string& value) {
+    change.setRow(outputs[output].bands[band], output * kEqBandsPerOutput + band, column, value);
 }
 
 void SystemControl::applyOutputEqBandLocked(int output, int band) {
@@ -204,13 +209,20 @@ int SystemControl::ApplyOutputEq(int output) {
     if (!validOutput(output))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
+    // The five bands' defaults in one store.
+    StoredChange change;
     for (int band = 0; band < kEqBandsPerOutput; ++band) {
         const EqBandSetting defaults = defaultBand(output, band);
         for (const auto member : {&EqBandSetting::enabled, &EqBandSetting::freq,
                                   &EqBandSetting::quratio, &EqBandSetting::gain}) {
-            SetEqBandField(output, band, recordTable<EqBandSetting>().find(member)->column,
+            addEqBandField(change, output, band, recordTable<EqBandSetting>().find(member)->column,
                            defaults.*member);
         }
+    }
+    if (!change.commit(recordsMutex))
+        return kNotStored;
+    for (int band = 0; band < kEqBandsPerOutput; ++band) {
+        const EqBandSetting defaults = defaultBand(output, band);
         if (OutputHandle* dsp = readyDsp()) {
             StoredNumbers numbers;
             dsp->SetEQ(output, band,
@@ -270,9 +282,12 @@ int SystemControl::setOutputFilter(int output, bool highPass, const std::string&
     if (unchanged)
         return 0;
     // Changing a disabled filter's slope, frequency or gain switches it on.
+    StoredChange change;
     if (field != filter.enabled && !enabled)
-        storeSetting(outputs, output, filter.enabled, "enable");
-    storeSetting(outputs, output, field, value);
+        change.set(outputs, output, filter.enabled, "enable");
+    change.set(outputs, output, field, value);
+    if (!change.commit(recordsMutex))
+        return kNotStored;
     applyOutputFilter(output, highPass);
     return 1;
 }
@@ -303,8 +318,11 @@ int SystemControl::resetOutputFilter(int output, bool highPass) {
         return 0;
     const Filter& filter = highPass ? kHighPass : kLowPass;
     std::lock_guard<std::mutex> lock(settingsMutex);
+    StoredChange change;
     for (const auto member : {filter.enabled, filter.slope, filter.freq, filter.gain})
-        storeSetting(outputs, output, member, outputDefault(member));
+        change.set(outputs, output, member, outputDefault(member));
+    if (!change.commit(recordsMutex))
+        return kNotStored;
     applyOutputFilter(output, highPass);
     return 0;
 }
@@ -318,7 +336,8 @@ int SystemControl::SetOutputDelay(int output, float ms) {
     float present = 0;
     if (parseDecimal(withRecords([&] { return outputs[output].delay; }), present) && present == ms)
         return 0;
-    storeSetting(outputs, output, &OutputSetting::delay, decimalText(ms));
+    if (!storeSetting(outputs, output, &OutputSetting::delay, decimalText(ms)))
+        return kNotStored;
     if (OutputHandle* dsp = readyDsp())
         dsp->SetDelay(output, ms);
     return 1;
@@ -337,17 +356,18 @@ int SystemControl::setOutputAttenuatorLocked(int output, float dB) {
         level = outputs[output].atte_level;
         return outputs[output].atte_mute != "unmute";
     });
+    float present = 0;
+    const bool number = parseDecimal(level, present);
+    if (!number)
+        LOG_DEBUG("stored atte_level \"%s\" of output %d is not a number", level.c_str(),
+                  output + 1);
+    const bool changed = !number || present != dB;
+    if (changed && !storeSetting(outputs, output, &OutputSetting::atte_level, decimalText(dB)))
+        return kNotStored;
     // Written even when the level is unchanged.
     if (OutputHandle* dsp = readyDsp())
         dsp->SetAttenuator(output, dB, muted || deviceMute ? 1 : 0);
-    float present = 0;
-    if (!parseDecimal(level, present))
-        LOG_DEBUG("stored atte_level \"%s\" of output %d is not a number", level.c_str(),
-                  output + 1);
-    else if (present == dB)
-        return 0;
-    storeSetting(outputs, output, &OutputSetting::atte_level, decimalText(dB));
-    return 1;
+    return changed ? 1 : 0;
 }
 
 int SystemControl::SetOutputAttenuatorMute(int output, int mute) {
@@ -358,7 +378,10 @@ int SystemControl::SetOutputAttenuatorMute(int output, int mute) {
 }
 
 int SystemControl::setOutputAttenuatorMuteLocked(int output, int mute) {
-    storeSetting(outputs, output, &OutputSetting::atte_mute, mute ? "mute" : "unmute");
+    const std::string text = mute ? "mute" : "unmute";
+    if (withRecords([&] { return outputs[output].atte_mute != text; }) &&
+        !storeSetting(outputs, output, &OutputSetting::atte_mute, text))
+        return kNotStored;
     writeAttenuatorLocked(output, mute);
     return 1;
 }

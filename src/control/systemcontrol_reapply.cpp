@@ -56,10 +56,9 @@ void SystemControl::reapplyInput(int input) {
         float gain = 0;
         if (!parseDecimal(setting.input_gain, gain)) {
             LOG_DEBUG("Invalid argument:%s", ("input_gain \"" + setting.input_gain + "\"").c_str());
-            withRecords([&] { inputs[input].input_gain = "0"; });
             gain = 0;
         }
-        setInputMuteLocked(input, setting.mute == "on" ? 1 : 0);
+        setInputMuteLocked({input}, setting.mute == "on" ? 1 : 0);
         if (inRange(gain, kMinInputGainDb, kMaxInputGainDb))
             setInputGainLocked(input, gain);
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -93,6 +94,8 @@ public:
     }
     bool getConfigValue(const std::string& key, std::string& value);
     bool updateConfigValue(const std::string& key, const std::string& value);
+    // Several values in one transaction: false, none stored, when the store failed (logged).
+    bool updateConfigValues(const std::vector<std::pair<std::string, std::string>>& values);
     bool insertConfigValue(const std::string& key, const std::string& value);
     int readUserSetting(UserRecord& user);
     bool updateUserSetting(const UserRecord& user);

@@ -191,14 +191,37 @@ bool Sqlite3Base::getConfigValue(const std::string& key, std::string& value) {
 }
 
 bool Sqlite3Base::updateConfigValue(const std::string& key, const std::string& value) {
+    return updateConfigValues({{key, value}});
+}
+
+bool Sqlite3Base::updateConfigValues(
+    const std::vector<std::pair<std::string, std::string>>& values) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Sqlite3Statement update(db_, "UPDATE config_settings SET value = ? WHERE key = ?;");
-    if (!update.ok()) {
-        LOG_ERROR("Failed to prepare UPDATE: %s\n", sqlite3_errmsg(db_));
+    if (!db_) {
+        LOG_ERROR("store: no database is open");
         return false;
     }
-    return update.bindText(1, value) == SQLITE_OK && update.bindText(2, key) == SQLITE_OK &&
-           update.step() == SQLITE_DONE;
+    const bool several = values.size() > 1;
+    if (several && execLocked("BEGIN IMMEDIATE;") != SQLITE_OK) {
+        LOG_ERROR("store: cannot begin a transaction: %s", lastError_.c_str());
+        return false;
+    }
+    for (const auto& [key, value] : values) {
+        Sqlite3Statement update(db_, "UPDATE config_settings SET value = ? WHERE key = ?;");
+        if (!update.ok() || update.bindText(1, value) != SQLITE_OK ||
+            update.bindText(2, key) != SQLITE_OK || update.step() != SQLITE_DONE) {
+            LOG_ERROR("store of config_settings %s failed: %s", key.c_str(), sqlite3_errmsg(db_));
+            if (several)
+                execLocked("ROLLBACK;");
+            return false;
+        }
+    }
+    if (several && execLocked("COMMIT;") != SQLITE_OK) {
+        LOG_ERROR("store: cannot commit: %s", lastError_.c_str());
+        execLocked("ROLLBACK;");
+        return false;
+    }
+    return true;
 }
 
 bool Sqlite3Base::insertConfigValue(const std::string& key, const std::string& value) {

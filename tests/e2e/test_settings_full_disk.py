@@ -73,6 +73,16 @@ CHANGES = {
                          "status", OUTPUTS_3_4),
     "web password": (("password", {"old_password": PASSWORD, "password": "n3w pass"}),
                      "errcode", "SELECT passwd, changetype FROM usersetting"),
+    "text input gain": ("INPUT input1 gain-20", "invalid cmd: input1 gain-20\r\n",
+                        "SELECT input_gain FROM inputsetting"),
+    "web input group": (("input_settings", {"chin2": {"gain": "-20"}}), "status",
+                        "SELECT input_gain FROM inputsetting"),
+    "text ducking": ("DUCKING input1 depth-30", "Invalid Command: input1 depth-30\r\n",
+                     "SELECT depth FROM duckingsetting"),
+    "web device name": (("system_settings", {"hostname": "stage-left"}), "status",
+                        "SELECT devicename FROM systemsetting"),
+    "text static address": ("IPStatic 192.168.1.50 255.255.255.0 192.168.1.1", "Invalid value\r\n",
+                            "SELECT key, value FROM config_settings WHERE key LIKE 'static%'"),
 }
 
 

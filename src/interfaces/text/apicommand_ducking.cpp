@@ -30,29 +30,40 @@ void duckingStatusLines(ApiCommand& command, int number) {
 }
 
 // One numeric setting of the change: stored and announced within its range, refused outside
-// it, skipped when the key has no number.
+// it, skipped when the key has no number. Once a setting could not be stored the line is
+// answered as refused and the settings after it are left alone.
 class Change {
 public:
     Change(ApiCommand& command, const CommandArgs& args, int index)
         : command(command), args(args), index(index) {}
 
     bool changed = false;
+    bool notStored = false;
 
-    // The setter takes the input's index and the number; its range is the caller's.
+    // The setter takes the number and returns the hub's answer; its range is the caller's.
     template <class Setter>
     void set(const char* key, int low, int high, Setter setter, const char* announce,
              const char* refusal) {
         int number = 0;
-        if (args.whole(key, number) != Number::Valid)
+        if (notStored || args.whole(key, number) != Number::Valid)
             return;
         const std::string text = args.value(key);
         if (number < low || number > high) {
             command.reply(refusal, text.c_str());
             return;
         }
-        setter(number);
-        announcePair(announce, text.c_str());
-        changed = true;
+        if (stored(setter(number))) {
+            announcePair(announce, text.c_str());
+            changed = true;
+        }
+    }
+
+    // False, with the refusal answered, for a setting the hub could not store.
+    bool stored(int result) {
+        notStored = result == SystemControl::kNotStored;
+        if (notStored)
+            command.reply("Invalid Command:%s\r\n", PrintableText(args.text()).c_str());
+        return !notStored;
     }
 
     // The line for the input, or for both inputs of its stereo pair, first then second.
@@ -83,7 +94,10 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
     }
     SystemControl& hub = SystemControl::getInstance();
     if (args.is("def")) {
-        hub.SetDuckingDefault();
+        if (hub.SetDuckingDefault() == SystemControl::kNotStored) {
+            reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
+            return;
+        }
         reply("Ducking def\r\n");
         pushWebGroup(kDuckingGroup);
         return;
@@ -106,37 +120,39 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
     Change change(*this, args, index);
     if (args.has("enable") || args.has("disable")) {
         const int enable = args.has("enable") ? 1 : 0;
-        hub.SetDuckingEnable(index, enable, 0);
-        change.announcePair("DuckingEnabled %d %s\r\n", enable ? "1" : "0");
-        change.changed = true;
+        if (change.stored(hub.SetDuckingEnable(index, enable, 0))) {
+            change.announcePair("DuckingEnabled %d %s\r\n", enable ? "1" : "0");
+            change.changed = true;
+        }
     }
     // The depth is typed as the attenuation's level (-20) and stored as its size (20).
     change.set(
         "depth", kMinLevelDb, kMaxLevelDb,
-        [&](int dB) { hub.SetDuckingDepth(index, std::abs(dB), 0); }, "DuckingDepth %d %s\r\n",
-        "DuckingDepth Out Of Range:%s (-60~0dB)\r\n");
+        [&](int dB) { return hub.SetDuckingDepth(index, std::abs(dB), 0); },
+        "DuckingDepth %d %s\r\n", "DuckingDepth Out Of Range:%s (-60~0dB)\r\n");
     change.set(
         "threshold", kMinLevelDb, kMaxLevelDb,
         [&](int dB) {
-            hub.SetDuckingThreshold(index, dB, 0);
             LOG_DEBUG("set input%d threshold: %s", index, args.value("threshold").c_str());
+            return hub.SetDuckingThreshold(index, dB, 0);
         },
         "DuckingThreshold %d %s\r\n", "Threshold Out Of Range:%s (-60~0dB)\r\n");
     change.set(
         "attack", kMinTimeMs, kMaxTimeMs,
         [&](int ms) {
-            hub.SetDuckingAttackTime(index, ms, 0);
             LOG_DEBUG("set input%d attack:%s", index, args.value("attack").c_str());
+            return hub.SetDuckingAttackTime(index, ms, 0);
         },
         "DuckingAttack %d %s\r\n", "Attack Time Out Of Range:%s (1~5000ms)\r\n");
     change.set(
         "release", kMinTimeMs, kMaxTimeMs,
         [&](int ms) {
-            hub.SetDuckingReleaseTime(index, ms, 0);
             LOG_DEBUG("set input%d release:%s", index, args.value("release").c_str());
+            return hub.SetDuckingReleaseTime(index, ms, 0);
         },
         "DuckingRelease %d %s\r\n", "Release Time Out Of Range:%s (1~5000ms)\r\n");
-    hub.SaveDuckingSettings(index);
+    if (!change.notStored)
+        hub.SaveDuckingSettings(index);
     if (change.changed)
         pushWebGroup(kDuckingGroup);
 }

@@ -75,12 +75,19 @@ void query(ApiCommand& command, const std::string& argText, int count, InputLine
 }
 
 // The mute of an input, or of both inputs of its stereo pair, announced first then second.
-void setMute(ApiCommand& command, int index, int mute) {
-    SystemControl& hub = SystemControl::getInstance();
-    for (const int target : pairTargets(index, inputPairStereo(index))) {
-        hub.SetInputMute(target, mute);
+// False when it was not stored.
+bool setMute(ApiCommand& command, int index, int mute) {
+    const std::vector<int> targets = pairTargets(index, inputPairStereo(index));
+    if (SystemControl::getInstance().SetInputMute(targets, mute) == SystemControl::kNotStored)
+        return false;
+    for (const int target : targets)
         command.replyAndBroadcast("InputMute %d %d\r\n", target + 1, mute);
-    }
+    return true;
+}
+
+// The answer to a change that could not be stored: nothing of it was applied.
+void refuseInputChange(ApiCommand& command, const std::string& argText) {
+    command.reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
 }
 
 }  // namespace
@@ -120,7 +127,10 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     const std::string mode = args.value("mode ");
     if (!mode.empty()) {
         LOG_DEBUG("set ch%d mode: %s", index, PrintableText(mode).c_str());
-        if (hub.SetAnalogInputMode(index, mode, 0)) {
+        const int result = hub.SetAnalogInputMode(index, mode, 0);
+        if (result == SystemControl::kNotStored)
+            return refuseInputChange(*this, argText);
+        if (result == 1) {
             replyAndBroadcast("InputMode %d %s\r\n", number, mode.c_str());
             changed = true;
         }
@@ -130,15 +140,18 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     if (args.whole("gain", gain) == Number::Valid && gain >= kMinInputGainDb &&
         gain <= kMaxInputGainDb) {
         LOG_DEBUG("set ch%d gain: %d", index, gain);
-        if (hub.SetInputGain(index, static_cast<float>(gain), 0)) {
+        const int result = hub.SetInputGain(index, static_cast<float>(gain), 0);
+        if (result == SystemControl::kNotStored)
+            return refuseInputChange(*this, argText);
+        if (result == 1) {
             for (const int target : pairTargets(index, inputPairStereo(index)))
                 replyAndBroadcast("InputGain %d %d\r\n", target + 1, gain);
             changed = true;
         }
     }
 
-    if (args.has("mute"))
-        setMute(*this, index, args.has("unmute") ? 0 : 1);
+    if (args.has("mute") && !setMute(*this, index, args.has("unmute") ? 0 : 1))
+        return refuseInputChange(*this, argText);
 
     const std::string type = args.value("type ");
     if (!type.empty()) {
@@ -152,9 +165,11 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
             const bool stereo = inputPairStereo(index);
             const std::vector<int> targets = pairTargets(index, stereo);
             for (const int target : targets) {
-                const bool applied = hub.SetInputAnalogType(target, type, 0);
+                const int applied = hub.SetInputAnalogType(target, type, 0);
+                if (applied == SystemControl::kNotStored)
+                    return refuseInputChange(*this, argText);
                 if (stereo)
-                    changed = applied;
+                    changed = applied == 1;
             }
             for (const int target : targets)
                 replyAndBroadcast("InputType %d %s\r\n", target + 1, type.c_str());
@@ -229,7 +244,8 @@ void ApiCommand::ApiInputMuteSet(const std::string& argText) {
         reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
         return;
     }
-    setMute(*this, number - 1, mute);
+    if (!setMute(*this, number - 1, mute))
+        return refuseInputChange(*this, argText);
     pushWebGroup(kInputGroup);
 }
 

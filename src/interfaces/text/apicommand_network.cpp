@@ -8,7 +8,6 @@
 #include "control/systemcontrol.h"
 #include "foundation/ipv4address.h"
 #include "foundation/printabletext.h"
-#include "foundation/sqlite3base.h"
 #include "foundation/tools.h"
 #include "interfaces/text/apicontrol.h"
 #include "interfaces/text/argumentwords.h"
@@ -93,15 +92,10 @@ void ApiCommand::ApiIpStaticSet(const std::string& args) {
         return;
     }
     SystemControl& control = hub();
-    control.withRecords([&] {
-        control.network.ipAddress = address;
-        control.network.netmask = netmask;
-        control.network.gateway = gateway;
-    });
-    Sqlite3Base& db = Sqlite3Base::GetInstance();
-    db.updateConfigValue("static_ip", address);
-    db.updateConfigValue("static_netmask", netmask);
-    db.updateConfigValue("static_gateway", gateway);
+    if (control.SetStaticAddress(address, netmask, gateway, "") != 0) {
+        reply("Invalid value\r\n");
+        return;
+    }
     control.SetDhcpEnabled("off");
     // Answered once stored, and before the address changes under the connection.
     replyAndBroadcast("IPAddr %s\r\n", address.c_str());
@@ -129,9 +123,10 @@ void ApiCommand::ApiIpPortSet(const std::string& args) {
         reply("Failed to set IPPort: [%d], the port is already in use.\r\n", port);
         return;
     }
-    SystemControl& control = hub();
-    control.withRecords([&] { control.telnet.port = portText; });
-    Sqlite3Base::GetInstance().updateTableRowValue("telnet_setting", "port", portText, "0");
+    if (hub().SetTelnetValue(&TelnetSetting::port, portText) != 0) {
+        reply("Failed to set IPPort: %s\r\n", PrintableText(portText).c_str());
+        return;
+    }
     // Closes every telnet-port connection and listens on the new port: after this handler has
     // returned when it runs on that server's own thread, so this reply still reaches its asker.
     ApiControl::getInstance().restart();
@@ -140,17 +135,23 @@ void ApiCommand::ApiIpPortSet(const std::string& args) {
 
 void ApiCommand::ApiSshSet(const std::string& args) {
     SystemControl& control = hub();
-    switch (FindFirstWord(args, {"off", "on", "sta"})) {
+    const int word = FindFirstWord(args, {"off", "on", "sta"});
+    switch (word) {
         case 0:
-            Tools::StopSshd();
-            control.SetSshEnabled("disabled");
-            replyAndBroadcast("SSH 0\r\n");
+        case 1: {
+            // The service follows only a switch the database holds.
+            const bool on = word == 1;
+            if (control.SetSshEnabled(on ? "enabled" : "disabled") != 0) {
+                reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+                break;
+            }
+            if (on)
+                Tools::RestartSshd();
+            else
+                Tools::StopSshd();
+            replyAndBroadcast(on ? "SSH 1\r\n" : "SSH 0\r\n");
             break;
-        case 1:
-            Tools::RestartSshd();
-            control.SetSshEnabled("enabled");
-            replyAndBroadcast("SSH 1\r\n");
-            break;
+        }
         case 2:
             reply(control.withRecords([&] { return control.ssh.enabled; }) == "enabled"
                       ? "SSH 1\r\n"
@@ -167,13 +168,19 @@ void ApiCommand::ApiTelnetSet(const std::string& args) {
     ApiControl& server = ApiControl::getInstance();
     switch (FindFirstWord(args, {"off", "on", "sta"})) {
         case 0:
-            control.SetTelnetEnabled("disabled");
+            if (control.SetTelnetEnabled("disabled") != 0) {
+                reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+                break;
+            }
             // The server closes its connections and listener once this handler has returned.
             server.requestStop();
             replyAndBroadcast("Telnet 0\r\n");
             break;
         case 1:
-            control.SetTelnetEnabled("enabled");
+            if (control.SetTelnetEnabled("enabled") != 0) {
+                reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+                break;
+            }
             if (!server.isRunning())
                 server.start();
             replyAndBroadcast("Telnet 1\r\n");

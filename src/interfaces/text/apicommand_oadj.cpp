@@ -36,6 +36,16 @@ bool wholeIn(const std::string& text, int low, int high) {
     return CommandArgs::readWhole(text, number) == Number::Valid && number >= low && number <= high;
 }
 
+bool oadjNotStored(int result) {
+    return result == SystemControl::kNotStored;
+}
+
+// The answer to a change without a refusal line of its own that could not be stored: nothing
+// of it was applied.
+void refuseOadjChange(ApiCommand& command, const CommandArgs& args) {
+    command.reply("Invalid Command:%s\r\n", PrintableText(args.text()).c_str());
+}
+
 bool validSlope(const std::string& text) {
     int slope = 0;
     if (CommandArgs::readWhole(text, slope) != Number::Valid)
@@ -55,29 +65,23 @@ void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool hi
         return highPass ? hub.SetOutputHpbf(output - 1, key, value)
                         : hub.SetOutputLpbf(output - 1, key, value);
     };
-    if (args.has("disable")) {
-        set("enabled", "disable");
-        command.replyAndBroadcast("Out%sEnable %d 0\r\n", name, output);
-        return;
-    }
-    if (args.has("enable")) {
-        set("enabled", "enable");
-        command.replyAndBroadcast("Out%sEnable %d 1\r\n", name, output);
+    if (args.has("disable") || args.has("enable")) {
+        const bool enable = !args.has("disable");
+        if (oadjNotStored(set("enabled", enable ? "enable" : "disable")))
+            return refuseOadjChange(command, args);
+        command.replyAndBroadcast("Out%sEnable %d %d\r\n", name, output, enable ? 1 : 0);
         return;
     }
     if (args.has("reset")) {
-        if (highPass)
-            hub.SaveOutputHpf(output - 1);
-        else
-            hub.SaveOutputLpf(output - 1);
+        if (oadjNotStored(highPass ? hub.SaveOutputHpf(output - 1) : hub.SaveOutputLpf(output - 1)))
+            return refuseOadjChange(command, args);
         command.replyAndBroadcast("Out%sReset %d 1\r\n", name, output);
         return;
     }
     // Setting a frequency or a slope also switches the filter on (the hub does it).
     const std::string freq = args.value("freq");
     if (!freq.empty()) {
-        if (wholeIn(freq, kMinFreq, kMaxFreq)) {
-            set("freq", freq);
+        if (wholeIn(freq, kMinFreq, kMaxFreq) && !oadjNotStored(set("freq", freq))) {
             command.replyAndBroadcast("Out%sFreq %d %s\r\n", name, output, freq.c_str());
         } else {
             command.reply("invalid freq:%s (20~20000hz)\r\n", PrintableText(freq).c_str());
@@ -85,8 +89,7 @@ void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool hi
     }
     const std::string slope = args.value("slope");
     if (!slope.empty()) {
-        if (validSlope(slope)) {
-            set("slope", slope);
+        if (validSlope(slope) && !oadjNotStored(set("slope", slope))) {
             command.replyAndBroadcast("Out%sSlope %d %s\r\n", name, output, slope.c_str());
         } else {
             command.reply("invalid slope:%s (6,12,18,24,30)\r\n", PrintableText(slope).c_str());
@@ -103,7 +106,7 @@ void setBandValue(ApiCommand& command, const CommandArgs& args, int output, int 
     if (value.empty())
         return;
     if (wholeIn(value, low, high) &&
-        SystemControl::getInstance().SetOutputEQ(output - 1, band - 1, field, value))
+        SystemControl::getInstance().SetOutputEQ(output - 1, band - 1, field, value) == 1)
         command.replyAndBroadcast(announce, output, band, value.c_str());
     else
         command.reply(refusal, PrintableText(value).c_str());
@@ -112,7 +115,8 @@ void setBandValue(ApiCommand& command, const CommandArgs& args, int output, int 
 void setEq(ApiCommand& command, const CommandArgs& args, int output) {
     SystemControl& hub = SystemControl::getInstance();
     if (args.has("reset")) {
-        hub.ApplyOutputEq(output - 1);
+        if (oadjNotStored(hub.ApplyOutputEq(output - 1)))
+            return refuseOadjChange(command, args);
         command.replyAndBroadcast("OutEQReset %d 1\r\n", output);
         return;
     }
@@ -128,32 +132,31 @@ void setEq(ApiCommand& command, const CommandArgs& args, int output) {
                  "OutEQFreq %d %d %s\r\n", "invalid Center frequency:%s (20~20000hz)\r\n");
     setBandValue(command, args, output, band, "Q", "quratio", kMinQ, kMaxQ,
                  "OutEQQRatio %d %d %s\r\n", "invalid Quality factor:%s (1~15)\r\n");
-    if (args.has("enable")) {
-        hub.SetOutputEQ(output - 1, band - 1, "enabled", "enable");
-        command.replyAndBroadcast("OutEQEnable %d %d 1\r\n", output, band);
-    } else if (args.has("disable")) {
-        hub.SetOutputEQ(output - 1, band - 1, "enabled", "disable");
-        command.replyAndBroadcast("OutEQEnable %d %d 0\r\n", output, band);
+    if (args.has("enable") || args.has("disable")) {
+        const bool enable = args.has("enable");
+        if (oadjNotStored(
+                hub.SetOutputEQ(output - 1, band - 1, "enabled", enable ? "enable" : "disable")))
+            return refuseOadjChange(command, args);
+        command.replyAndBroadcast("OutEQEnable %d %d %d\r\n", output, band, enable ? 1 : 0);
     }
 }
 
 void setAttenuator(ApiCommand& command, const CommandArgs& args, int output) {
     SystemControl& hub = SystemControl::getInstance();
     // Mute and unmute are answered to the asker only.
-    if (args.has("unmute")) {
-        hub.SetOutputAttenuatorMute(output - 1, 0);
-        command.reply("OADJ output%d atte unmute\r\n", output);
-        return;
-    }
     if (args.has("mute")) {
-        hub.SetOutputAttenuatorMute(output - 1, 1);
-        command.reply("OADJ output%d atte mute\r\n", output);
+        const bool unmute = args.has("unmute");
+        if (oadjNotStored(hub.SetOutputAttenuatorMute(output - 1, unmute ? 0 : 1)))
+            return refuseOadjChange(command, args);
+        command.reply(unmute ? "OADJ output%d atte unmute\r\n" : "OADJ output%d atte mute\r\n",
+                      output);
         return;
     }
     float dB = 0;
     if (args.decimal("atte", dB) == Number::Valid && dB >= kMinAttenuationDb &&
         dB <= kMaxAttenuationDb) {
-        hub.SetOutputAttenuator(output - 1, dB);
+        if (oadjNotStored(hub.SetOutputAttenuator(output - 1, dB)))
+            return refuseOadjChange(command, args);
         command.replyAndBroadcast("OutAttenuation %d %s\r\n", output, args.value("atte").c_str());
     }
 }
@@ -162,7 +165,8 @@ void setDelay(ApiCommand& command, const CommandArgs& args, int output) {
     // The hub takes 0..30 ms; a delay it would refuse is neither stored nor announced.
     float ms = 0;
     if (args.decimal("delay", ms) == Number::Valid && ms >= kMinDelayMs && ms <= kMaxDelayMs) {
-        SystemControl::getInstance().SetOutputDelay(output - 1, ms);
+        if (oadjNotStored(SystemControl::getInstance().SetOutputDelay(output - 1, ms)))
+            return refuseOadjChange(command, args);
         command.replyAndBroadcast("OutDelay %d %s\r\n", output, args.value("delay").c_str());
     }
 }

@@ -5,7 +5,6 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/printabletext.h"
-#include "foundation/sqlite3base.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/systemsettingspush.h"
@@ -51,8 +50,10 @@ void ApiCommand::ApiBroadcastSet(const std::string& args) {
     ApiBroadcaster& fanOut = ApiBroadcaster::getInstance();
     if (word == "on" || word == "off") {
         const bool on = word == "on";
-        Sqlite3Base::GetInstance().updateConfigValue("broadcast_enable", on ? "1" : "0");
-        control.withRecords([&] { control.config.broadcast_enable = on; });
+        if (control.SetBroadcastEnable(on) != 0) {
+            reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+            return;
+        }
         fanOut.enabled = on;
     }
     if (word == "on" || word == "off" || word == "sta")
@@ -74,7 +75,10 @@ void ApiCommand::ApiClipHoldSet(const std::string& args) {
     if (!func_isInt(word, seconds))
         return;
     // Only 1..60 is stored; the answer names the number asked for either way.
-    control.SetClipHoldTime(seconds);
+    if (control.SetClipHoldTime(seconds) == SystemControl::kNotStored) {
+        reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+        return;
+    }
     replyAndBroadcast("ClipHold %d\r\n", seconds);
     PushSystemSettings();
 }

@@ -18,20 +18,15 @@ constexpr std::chrono::seconds kApplyDelay{1};
 // The four items of a set, in the order they are given, checked and stored.
 struct SerialItem {
     std::string SerialPortSetting::*field;
-    int (SystemControl::*store)(const std::string&);
     const char* refused;
     const char* announced;
 };
 
 const SerialItem kSerialItems[] = {
-    {&SerialPortSetting::baudrate, &SystemControl::setSercBaudRate, "Invalid Baudrate:%s\r\n",
-     "SerialBaud %s\r\n"},
-    {&SerialPortSetting::databits, &SystemControl::setSercDataBits, "Invalid DataBits:%s\r\n",
-     "SerialData %s\r\n"},
-    {&SerialPortSetting::parity, &SystemControl::setSercParity, "Invalid Parity:%s\r\n",
-     "SerialParity %s\r\n"},
-    {&SerialPortSetting::stopbits, &SystemControl::setSercStopBits, "Invalid StopBits:%s\r\n",
-     "SerialStop %s\r\n"},
+    {&SerialPortSetting::baudrate, "Invalid Baudrate:%s\r\n", "SerialBaud %s\r\n"},
+    {&SerialPortSetting::databits, "Invalid DataBits:%s\r\n", "SerialData %s\r\n"},
+    {&SerialPortSetting::parity, "Invalid Parity:%s\r\n", "SerialParity %s\r\n"},
+    {&SerialPortSetting::stopbits, "Invalid StopBits:%s\r\n", "SerialStop %s\r\n"},
 };
 constexpr size_t kItemCount = sizeof kSerialItems / sizeof kSerialItems[0];
 
@@ -84,10 +79,13 @@ void setSerialPort(ApiCommand& command, const std::string& args, const char* nam
             return;
         }
     }
-    for (size_t i = 0; i < kItemCount; ++i) {
-        const auto store = kSerialItems[i].store;
-        if ((hub.*store)(items[i]) != 0)
-            return;
+    std::vector<SystemControl::SerialValue> values;
+    for (size_t i = 0; i < kItemCount; ++i)
+        values.emplace_back(kSerialItems[i].field, items[i]);
+    // All four in one store; one the database refused changes nothing.
+    if (hub.SetSerialValues(values) != 0) {
+        reply("Invalid value\r\n");
+        return;
     }
     if (answer == SerialAnswer::Announce) {
         for (size_t i = 0; i < kItemCount; ++i)

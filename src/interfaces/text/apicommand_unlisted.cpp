@@ -6,7 +6,6 @@
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/printabletext.h"
-#include "foundation/sqlite3base.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/systemsettingspush.h"
 
@@ -14,12 +13,9 @@ namespace {
 
 constexpr int kMaxLoginTimeoutSeconds = 60000;
 
-// One telnet_setting column, in the hub and the database.
-void storeTelnetSetting(std::string TelnetSetting::*field, const char* column,
-                        const std::string& value) {
-    SystemControl& control = hub();
-    control.withRecords([&] { control.telnet.*field = value; });
-    Sqlite3Base::GetInstance().updateTableRowValue("telnet_setting", column, value, "0");
+// One telnet setting, stored: false when the database refused it.
+bool storeTelnetSetting(std::string TelnetSetting::*field, const std::string& value) {
+    return hub().SetTelnetValue(field, value) == 0;
 }
 
 }  // namespace
@@ -45,15 +41,17 @@ void ApiCommand::ApiUnlock(const std::string&) {
 }
 
 void ApiCommand::ApiIpLoginSet(const std::string& args) {
-    switch (FindFirstWord(args, {"on", "off", "sta"})) {
+    const int word = FindFirstWord(args, {"on", "off", "sta"});
+    switch (word) {
         case 0:
-            reply("IPLogin on\r\n");
-            storeTelnetSetting(&TelnetSetting::needLogin, "needLogin", "on");
+        case 1: {
+            const char* value = word == 0 ? "on" : "off";
+            if (storeTelnetSetting(&TelnetSetting::needLogin, value))
+                reply("IPLogin %s\r\n", value);
+            else
+                reply("Invalid value\r\n");
             break;
-        case 1:
-            reply("IPLogin off\r\n");
-            storeTelnetSetting(&TelnetSetting::needLogin, "needLogin", "off");
-            break;
+        }
         case 2:
             reply("IPLogin %s\r\n",
                   hub().withRecords([] { return hub().telnet.needLogin; }).c_str());
@@ -101,6 +99,9 @@ void ApiCommand::ApiIpTimeoutSet(const std::string& args) {
         reply("Invalid value\r\n");
         return;
     }
-    storeTelnetSetting(&TelnetSetting::timeout, "timeout", std::to_string(seconds));
+    if (!storeTelnetSetting(&TelnetSetting::timeout, std::to_string(seconds))) {
+        reply("Invalid value\r\n");
+        return;
+    }
     reply("IPTimeout %d\r\n", seconds);
 }

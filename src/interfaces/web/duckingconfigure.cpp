@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* kDuckingSettingsGroup = "ducking_settings";
+
 constexpr const char* kDefaultDepth = "-20";
 
 // The web page shows the depth negated: "20" is "-20"; zero and negative depths stay.
@@ -80,7 +82,7 @@ int DuckingConfigure::GetConfigure(cJSON* response) {
     return 0;
 }
 
-int DuckingConfigure::SetConfigure(cJSON* request, cJSON*) {
+int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // The token of a login with the factory credentials changes nothing: only a logged-in web
     // user may.
     if (!webUserLoggedIn())
@@ -107,7 +109,8 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON*) {
         if (PutText(input, "enable", text) && text != stored.enabled) {
             LOG_DEBUG("    enabled: %s", text.c_str());
             if (text == "enable" || text == "disable") {
-                hub.SetDuckingEnable(i, text == "enable", 0);
+                if (hub.SetDuckingEnable(i, text == "enable", 0) == SystemControl::kNotStored)
+                    return answerNotStored(response, kDuckingSettingsGroup);
                 announce("DuckingEnabled", text == "enable" ? "1" : "0");
             }
         }
@@ -126,7 +129,10 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON*) {
             } else if (text == stored.*member.field) {
                 continue;
             }
-            if ((hub.*member.setter)(i, value, 0))
+            const int result = (hub.*member.setter)(i, value, 0);
+            if (result == SystemControl::kNotStored)
+                return answerNotStored(response, kDuckingSettingsGroup);
+            if (result == 1)
                 announce(member.word, member.lineShowsText ? text : std::to_string(value));
         }
     }

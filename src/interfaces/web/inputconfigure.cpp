@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr const char* kInputSettingsGroup = "input_settings";
+
 // One web input change at a time.
 std::mutex inputSetMutex;
 
@@ -88,7 +90,7 @@ int InputConfigure::GetConfigure(cJSON* response) {
     return 0;
 }
 
-int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
+int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // The token of a login with the factory credentials changes nothing: only a logged-in web
     // user may.
     if (!webUserLoggedIn())
@@ -104,12 +106,14 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
         std::string mode, type, gain, mute, phantom;
         // The pairing comes first: the rest of the member is for the pairing it asks for.
         if (PutText(input, "mode", mode) && (mode == "stereo" || mode == "mono")) {
-            hub.SetAnalogInputMode(c, mode, 0);
+            if (hub.SetAnalogInputMode(c, mode, 0) == SystemControl::kNotStored)
+                return answerNotStored(response, kInputSettingsGroup);
             broadcaster->broadcast("InputMode %d %s\r\n", c + 1, mode.c_str());
             if (mode == "stereo") {
                 const int even = c & ~1;
-                hub.SetDuckingEnable(even, 1, 0);
-                hub.SetDuckingEnable(even + 1, 1, 0);
+                if (hub.SetDuckingEnable(even, 1, 0) == SystemControl::kNotStored ||
+                    hub.SetDuckingEnable(even + 1, 1, 0) == SystemControl::kNotStored)
+                    return answerNotStored(response, kInputSettingsGroup);
             }
         }
         const InputSetting stored =
@@ -122,13 +126,16 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
 
         // A gain or a mute is the whole change.
         if (PutText(input, "gain", gain)) {
-            if (hub.SetInputGain(c, PutDecimal(gain), 0))
+            const int result = hub.SetInputGain(c, PutDecimal(gain), 0);
+            if (result == SystemControl::kNotStored)
+                return answerNotStored(response, kInputSettingsGroup);
+            if (result == 1)
                 announce("InputGain", gain);
             return 0;
         }
         if (PutText(input, "mute", mute)) {
-            for (const int member : members)
-                hub.SetInputMute(member, mute == "on");
+            if (hub.SetInputMute(members, mute == "on") == SystemControl::kNotStored)
+                return answerNotStored(response, kInputSettingsGroup);
             announce("InputMute", mute == "on" ? "1" : "0");
             return 0;
         }
@@ -158,7 +165,10 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON*) {
                 // A phantom change runs the mute cycle, which turns clip detection off.
                 if (!phantom.empty())
                     cycleTicket = InputSettle::getInstance().beginMuteCycle();
-                hub.SwitchInputStage(numbers, type, phantom);
+                if (hub.SwitchInputStage(numbers, type, phantom) == SystemControl::kNotStored) {
+                    change.settle(cycleTicket);
+                    return answerNotStored(response, kInputSettingsGroup);
+                }
                 if (!type.empty())
                     announce("InputType", type);
                 if (!phantom.empty())

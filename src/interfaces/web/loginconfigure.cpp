@@ -17,6 +17,8 @@ namespace {
 constexpr int kWrongCredentials = 400;
 constexpr int kLoggedIn = 200;
 constexpr int kFactoryCredentials = 403;
+// The record of the login could not be stored: no token, and a failure still counts.
+constexpr int kNotStored = 500;
 // Every fifth failure in a row locks the account. The first lock-out makes the page wait 30
 // seconds, and holds one second longer; each further one without a success in between waits
 // twice as long as the one before, up to 15 minutes.
@@ -96,11 +98,17 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
             cJSON_AddStringToObject(response, "token", token.c_str());
             return 0;
         }
-        const std::string token = WebTokens::getInstance().issue(WebTokens::Access::Full);
+        WebTokens& tokens = WebTokens::getInstance();
+        const std::string token = tokens.issue(WebTokens::Access::Full);
         user.failnumber = 0;
+        // A success that cannot be stored is none: the count it would clear stays.
+        if (!saveWebUser(user)) {
+            tokens.revoke(token);
+            cJSON_AddNumberToObject(response, "errcode", kNotStored);
+            return 0;
+        }
         cJSON_AddNumberToObject(response, "errcode", kLoggedIn);
         cJSON_AddStringToObject(response, "token", token.c_str());
-        saveWebUser(user);
         return 0;
     }
     if (!given) {
@@ -111,12 +119,17 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
     ++user.failnumber;
     if (user.failnumber > kFailuresAtLongestLock)
         user.failnumber -= kFailuresPerLock;
-    if (user.failnumber % kFailuresPerLock == 0) {
+    if (user.failnumber % kFailuresPerLock == 0)
         user.locktime = std::to_string(now);
-        addWaitTime(response, lockWait(user.failnumber));
-    } else {
-        cJSON_AddNumberToObject(response, "errcode", kWrongCredentials);
+    // The failure counts in the hub even when it cannot be stored, so that the lock-out holds.
+    if (!saveWebUser(user)) {
+        keepWebUser(user);
+        cJSON_AddNumberToObject(response, "errcode", kNotStored);
+        return 0;
     }
-    saveWebUser(user);
+    if (user.failnumber % kFailuresPerLock == 0)
+        addWaitTime(response, lockWait(user.failnumber));
+    else
+        cJSON_AddNumberToObject(response, "errcode", kWrongCredentials);
     return 0;
 }

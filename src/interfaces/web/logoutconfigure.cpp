@@ -32,6 +32,8 @@ int LogoutConfigure::SetConfigure(cJSON* request, cJSON* response) {
         return 0;
     }
     cJSON_AddNumberToObject(response, "errcode", kLoggedOut);
-    saveWebUser(webUser());
+    // The pages are logged out whether or not the flag is stored: a start clears it anyway.
+    if (!saveWebUser(webUser()))
+        keepWebUser(webUser());
     return 0;
 }

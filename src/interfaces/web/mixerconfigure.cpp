@@ -13,6 +13,11 @@
 
 namespace {
 
+constexpr const char* kMixerSettingsGroup = "mixer_settings";
+// The gains the hub takes: one within them that it did not take was not stored.
+constexpr int kMinMixerGainDb = -60;
+constexpr int kMaxMixerGainDb = 10;
+
 constexpr size_t kMixerOutputs = 6;
 
 // A put's gain in whole dB, truncated: false for a text that is no number.
@@ -65,7 +70,7 @@ int MixerConfigure::GetConfigure(cJSON* response) {
     return 0;
 }
 
-int MixerConfigure::SetConfigure(cJSON* request, cJSON*) {
+int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // The token of a login with the factory credentials changes nothing: only a logged-in web
     // user may.
     if (!webUserLoggedIn())
@@ -94,6 +99,9 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON*) {
                     if (hub.SetMixerGain(inputMask, outputMask, static_cast<float>(gain)) == 0) {
                         hub.SaveMixerSettings(n - 1, o - 1);
                         broadcaster->broadcast("MixerGain O%d I%d %s\r\n", o, n, text.c_str());
+                    } else if (gain >= kMinMixerGainDb && gain <= kMaxMixerGainDb) {
+                        // A gain within the range the hub takes was not stored.
+                        return answerNotStored(response, kMixerSettingsGroup);
                     }
                 }
             }
@@ -108,7 +116,8 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON*) {
                     LOG_ERROR("mixer mute \"%s\" refused", text.c_str());
                     continue;
                 }
-                hub.SetMixerMute(inputMask, outputMask, mute);
+                if (hub.SetMixerMute(inputMask, outputMask, mute) != 0)
+                    return answerNotStored(response, kMixerSettingsGroup);
                 hub.SaveMixerSettings(n - 1, o - 1);
                 broadcaster->broadcast("MixerMute O%d I%d %s\r\n", o, n, text.c_str());
             }

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr const char* kOutputSettingsGroup = "output_settings";
+
 // The stored delay in whole milliseconds ("12.500000" is 12); 0 when it is no number.
 std::string shownDelay(const std::string& stored) {
     int delay = 0;
@@ -128,7 +130,7 @@ int OutputConfigure::GetConfigure(cJSON* response) {
     return 0;
 }
 
-int OutputConfigure::SetConfigure(cJSON* request, cJSON*) {
+int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // The token of a login with the factory credentials changes nothing: only a logged-in web
     // user may.
     if (!webUserLoggedIn())
@@ -150,9 +152,13 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON*) {
             int present = 0;
             if (!parseLeadingInt(text, delay))
                 LOG_ERROR("output %d delay \"%s\" refused: not a number", number, text.c_str());
-            else if ((!parseLeadingInt(stored().delay, present) || present != delay) &&
-                     hub.SetOutputDelay(o, static_cast<float>(delay)))
-                broadcaster->broadcast("OutDelay %d %d\r\n", number, delay);
+            else if (!parseLeadingInt(stored().delay, present) || present != delay) {
+                const int result = hub.SetOutputDelay(o, static_cast<float>(delay));
+                if (result == SystemControl::kNotStored)
+                    return answerNotStored(response, kOutputSettingsGroup);
+                if (result == 1)
+                    broadcaster->broadcast("OutDelay %d %d\r\n", number, delay);
+            }
         }
 
         for (const Filter& filter : kFilters) {
@@ -160,13 +166,18 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON*) {
             if (!put)
                 continue;
             if (resetAsked(put)) {
-                (hub.*filter.reset)(o);
+                if ((hub.*filter.reset)(o) == SystemControl::kNotStored)
+                    return answerNotStored(response, kOutputSettingsGroup);
                 broadcaster->broadcast("%s %d 1\r\n", filter.resetWord, number);
                 continue;
             }
             for (const ValueMember<OutputSetting>& member : filter.members) {
-                if (PutText(put, member.key, text) && text != stored().*member.stored &&
-                    (hub.*filter.set)(o, member.field, text))
+                if (!PutText(put, member.key, text) || text == stored().*member.stored)
+                    continue;
+                const int result = (hub.*filter.set)(o, member.field, text);
+                if (result == SystemControl::kNotStored)
+                    return answerNotStored(response, kOutputSettingsGroup);
+                if (result == 1)
                     broadcaster->broadcast("%s %d %s\r\n", member.word, number,
                                            shownValue(member, text).c_str());
             }
@@ -174,7 +185,8 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON*) {
 
         if (const cJSON* eq = PutObject(output, "eq")) {
             if (resetAsked(eq)) {
-                hub.ApplyOutputEq(o);
+                if (hub.ApplyOutputEq(o) == SystemControl::kNotStored)
+                    return answerNotStored(response, kOutputSettingsGroup);
                 broadcaster->broadcast("OutEQReset %d 1\r\n", number);
             } else {
                 for (int b = 0; b < kBands; ++b) {
@@ -185,8 +197,16 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON*) {
                     for (const ValueMember<EqBandSetting>& member : kBandMembers) {
                         const std::string present =
                             stored().bands[static_cast<size_t>(b)].*member.stored;
-                        if (!PutText(band, member.key, text) || text == present ||
-                            !hub.UpdateOutputEqInfo(o, b, member.field, text))
+                        if (!PutText(band, member.key, text) || text == present)
+                            continue;
+                        const int result = hub.UpdateOutputEqInfo(o, b, member.field, text);
+                        if (result == SystemControl::kNotStored) {
+                            // What the band took before stays stored: it reaches the DSP.
+                            if (changed)
+                                hub.ApplyOutputEqBand(o, b);
+                            return answerNotStored(response, kOutputSettingsGroup);
+                        }
+                        if (result != 1)
                             continue;
                         changed = true;
                         broadcaster->broadcast("%s %d %d %s\r\n", member.word, number, b + 1,
@@ -201,14 +221,17 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON*) {
         if (const cJSON* atte = PutObject(output, "atte")) {
             if (PutText(atte, "level", text) && text != stored().atte_level) {
                 const int level = PutWholeNumber(text);
-                if (hub.SetOutputAttenuator(o, static_cast<float>(level)))
+                const int result = hub.SetOutputAttenuator(o, static_cast<float>(level));
+                if (result == SystemControl::kNotStored)
+                    return answerNotStored(response, kOutputSettingsGroup);
+                if (result == 1)
                     broadcaster->broadcast("OutAttenuator %d %d\r\n", number, level);
             }
             if (PutText(atte, "mute", text)) {
                 const int muted = text != "unmute";
                 LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
-                for (const int member : pairTargets(o, outputPairStereo(o)))
-                    hub.SetOtherOutputMute(member, muted);
+                if (hub.SetOtherOutputMute(pairTargets(o, outputPairStereo(o)), muted) == 0)
+                    return answerNotStored(response, kOutputSettingsGroup);
                 if ((o == 0 || o == 1) && hub.hardware) {
                     const bool bothMuted = hub.withRecords([&] {
                         return hub.outputs[0].atte_mute == "mute" &&

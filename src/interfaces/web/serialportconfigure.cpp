@@ -1,5 +1,8 @@
 #include "interfaces/web/serialportconfigure.h"
 
+#include <string>
+#include <vector>
+
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
@@ -37,15 +40,15 @@ std::string parityLetter(const std::string& word) {
 // command's line that announces it.
 struct SerialMember {
     const char* key;
-    int (SystemControl::*setter)(const std::string&);
+    std::string SerialPortSetting::*field;
     const char* word;
 };
 
 constexpr SerialMember kMembers[] = {
-    {"baudrate", &SystemControl::setSercBaudRate, "SerialBaud"},
-    {"databits", &SystemControl::setSercDataBits, "SerialData"},
-    {"parity", &SystemControl::setSercParity, "SerialParity"},
-    {"stopbits", &SystemControl::setSercStopBits, "SerialStop"},
+    {"baudrate", &SerialPortSetting::baudrate, "SerialBaud"},
+    {"databits", &SerialPortSetting::databits, "SerialData"},
+    {"parity", &SerialPortSetting::parity, "SerialParity"},
+    {"stopbits", &SerialPortSetting::stopbits, "SerialStop"},
 };
 
 }  // namespace
@@ -75,16 +78,26 @@ int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
         return 0;
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("Serial Port Configuration");
+    std::vector<SystemControl::SerialValue> values;
+    std::vector<const char*> words;
     for (const SerialMember& member : kMembers) {
         std::string value;
         if (!PutText(request, member.key, value))
             continue;
         LOG_DEBUG("%s: %s", member.key, value.c_str());
-        if (member.setter == &SystemControl::setSercParity)
+        if (member.field == &SerialPortSetting::parity)
             value = parityLetter(value);
-        // A value the setter refuses is not announced; the reply shows what is stored.
-        if ((hub.*member.setter)(value) == 0)
-            broadcaster->broadcast("%s %s\r\n", member.word, value.c_str());
+        values.emplace_back(member.field, value);
+        words.push_back(member.word);
+    }
+    // The values in one store; one the database refused changes nothing, not even the port.
+    if (hub.SetSerialValues(values) == SystemControl::kNotStored)
+        return answerNotStored(response, "serial_port_settings");
+    // A value the hub refused is not announced; the reply shows what is stored.
+    const SerialPortSetting stored = hub.withRecords([&hub] { return hub.serialPort; });
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (stored.*values[k].first == values[k].second)
+            broadcaster->broadcast("%s %s\r\n", words[k], values[k].second.c_str());
     }
     // The lines above reach a text connection on the port itself before it is reopened.
     hub.ApplySerialPortSettings();

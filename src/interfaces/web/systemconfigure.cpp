@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr const char* kSystemSettingsGroup = "system_settings";
+
 // The stored static address; the factory value while the key is missing.
 std::string staticValue(const char* key) {
     std::string value;
@@ -36,7 +38,8 @@ bool allowedBy(std::string Record::*field, const std::string& value) {
 // does not announce).
 struct SystemMember {
     const char* key;
-    void (*apply)(SystemControl& hub, const std::string& value);
+    // The hub's answer: SystemControl::kNotStored when the database refused the change.
+    int (*apply)(SystemControl& hub, const std::string& value);
     std::string (*stored)(const SystemControl& hub);
     std::string (*line)(const std::string& stored);
 };
@@ -55,12 +58,14 @@ const SystemMember kIdentityMembers[] = {
      [](SystemControl& hub, const std::string& value) {
          if (value == "enabled" || value == "disabled")
              hub.SetBlink(value);
+         return 0;
      },
      [](const SystemControl& hub) { return hub.blink; },
      [](const std::string& stored) {
          return std::string("Blink ") + (stored == "enabled" ? "on" : "off");
      }},
-    {"hostname", [](SystemControl& hub, const std::string& value) { hub.setDeviceName(value); },
+    {"hostname",
+     [](SystemControl& hub, const std::string& value) { return hub.setDeviceName(value); },
      [](const SystemControl& hub) { return hub.system.devicename; }, noLine},
 };
 
@@ -68,57 +73,61 @@ const SystemMember kIdentityMembers[] = {
 const SystemMember kPolicyMembers[] = {
     {"volume",
      [](SystemControl& hub, const std::string& value) {
-         hub.SetSystemVolume(PutWholeNumber(value));
+         return hub.SetSystemVolume(PutWholeNumber(value));
      },
      [](const SystemControl& hub) { return hub.system.volume; }, noLine},
-    {"autostandby", [](SystemControl& hub, const std::string& value) { hub.SetAutoStandby(value); },
+    {"autostandby",
+     [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandby(value); },
      [](const SystemControl& hub) { return hub.system.autostandby; }, noLine},
     {"standby_time",
-     [](SystemControl& hub, const std::string& value) { hub.SetAutoStandbyTime(value); },
+     [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandbyTime(value); },
      [](const SystemControl& hub) { return hub.system.autostandby_time; }, noLine},
     {"network_standby",
-     [](SystemControl& hub, const std::string& value) { hub.SetNetworkStandby(value); },
+     [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandby(value); },
      [](const SystemControl& hub) { return hub.standby.network_standby; },
      [](const std::string& stored) { return "NoSignalSet Network " + switchNumber(stored); }},
     {"network_standby_time",
-     [](SystemControl& hub, const std::string& value) { hub.SetNetworkStandbyTime(value); },
+     [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandbyTime(value); },
      [](const SystemControl& hub) { return hub.standby.network_standby_time; },
      [](const std::string& stored) { return "NoSignalTime Network " + stored; }},
     {"low_power_standby",
      [](SystemControl& hub, const std::string& value) {
-         hub.SetLowPowerStandby(value);
-         if (value == "disabled")
-             hub.SetStandbyApiMode("Off");
+         const int result = hub.SetLowPowerStandby(value);
+         if (value == "disabled" && result != SystemControl::kNotStored)
+             return hub.SetStandbyApiMode("Off");
+         return result;
      },
      [](const SystemControl& hub) { return hub.standby.low_power_standby; },
      [](const std::string& stored) { return "NoSignalSet Lowpower " + switchNumber(stored); }},
     {"low_power_standby_time",
-     [](SystemControl& hub, const std::string& value) { hub.SetLowPowerStandbyTime(value); },
+     [](SystemControl& hub, const std::string& value) { return hub.SetLowPowerStandbyTime(value); },
      [](const SystemControl& hub) { return hub.standby.low_power_standby_time; },
      [](const std::string& stored) { return "NoSignalTime Lowpower " + stored; }},
     {"audio_signal_detect",
-     [](SystemControl& hub, const std::string& value) { hub.SetAudioSignalDetect(value); },
+     [](SystemControl& hub, const std::string& value) { return hub.SetAudioSignalDetect(value); },
      [](const SystemControl& hub) { return hub.standby.audio_signal_detect; }, noLine},
     {"audio_signal_detect_level",
-     [](SystemControl& hub, const std::string& value) { hub.SetAudioSignalDetectLevel(value); },
+     [](SystemControl& hub, const std::string& value) {
+         return hub.SetAudioSignalDetectLevel(value);
+     },
      [](const SystemControl& hub) { return hub.system.audio_signal_detect_level; }, noLine},
     {"trigger",
      [](SystemControl& hub, const std::string& value) {
-         if (allowedBy(&SystemSetting::trigger, value))
-             hub.SetTrigger(value);
+         return allowedBy(&SystemSetting::trigger, value) ? hub.SetTrigger(value) : 0;
      },
      [](const SystemControl& hub) { return hub.system.trigger; },
      [](const std::string& stored) { return "Trigger " + stored; }},
     {"trigger_mode",
      [](SystemControl& hub, const std::string& value) {
-         hub.SetTriggerMode(value);
+         const int result = hub.SetTriggerMode(value);
          if (hub.hardware)
              hub.hardware->configChanged(PolicyChange::kTrigger, "");
+         return result;
      },
      [](const SystemControl& hub) { return hub.system.trigger_mode; },
      [](const std::string& stored) { return "TriggerMode " + stored; }},
     {"trigger_operation",
-     [](SystemControl& hub, const std::string& value) { hub.SetTriggerOperation(value); },
+     [](SystemControl& hub, const std::string& value) { return hub.SetTriggerOperation(value); },
      [](const SystemControl& hub) { return hub.system.trigger_operation; },
      [](const std::string& stored) -> std::string {
          if (stored == "low_power_standby")
@@ -132,52 +141,53 @@ const SystemMember kPolicyMembers[] = {
     {"telnet",
      [](SystemControl& hub, const std::string& value) {
          if (!allowedBy(&TelnetSetting::enabled, value))
-             return;
-         hub.SetTelnetEnabled(value);
+             return 0;
+         if (hub.SetTelnetEnabled(value) != 0)
+             return SystemControl::kNotStored;
          ApiControl& server = ApiControl::getInstance();
          if (value == "disabled")
              server.requestStop();
          else if (!server.isRunning())
              server.start();
+         return 0;
      },
      [](const SystemControl& hub) { return hub.telnet.enabled; },
      [](const std::string& stored) { return "Telnet " + switchNumber(stored); }},
     {"ssh",
      [](SystemControl& hub, const std::string& value) {
          if (!allowedBy(&SshSetting::enabled, value))
-             return;
+             return 0;
+         // The service follows only a switch the database holds.
+         if (hub.SetSshEnabled(value) != 0)
+             return SystemControl::kNotStored;
          if (value == "enabled")
              Tools::RestartSshd();
          else
              Tools::StopSshd();
-         hub.SetSshEnabled(value);
+         return 0;
      },
      [](const SystemControl& hub) { return hub.ssh.enabled; },
      [](const std::string& stored) { return "SSH " + switchNumber(stored); }},
 };
 
-// A static address member: the first of its two keys that is a string, the key it is stored
-// under, the hub's current value it replaces, and its line's word (null for none). A value that
-// would leave the unit unreachable is refused before anything is stored or applied.
+// A static address member, in the order the hub takes them (address, mask, gateway, DNS
+// server): the first of its two keys that is a string, and its line's word (null for none). A
+// value that would leave the unit unreachable is refused before anything is stored or applied.
 struct StaticAddress {
     const char* key;
     const char* fallbackKey;
-    const char* storedKey;
-    std::string NetworkInfo::*current;
     const char* word;
     bool (*valid)(const std::string& text);
 };
 
 const StaticAddress kStaticAddresses[] = {
-    {"static_ip", "ip", "static_ip", &NetworkInfo::ipAddress, "IPAddr", IsAssignableAddress},
-    {"static_netmask", "netmask", "static_netmask", &NetworkInfo::netmask, "Netmask",
+    {"static_ip", "ip", "IPAddr", IsAssignableAddress},
+    {"static_netmask", "netmask", "Netmask",
      [](const std::string& text) {
          return IsContiguousNetmask(text) && IsAssignableAddress(text);
      }},
-    {"static_gateway", "gateway", "static_gateway", &NetworkInfo::gateway, "Gateway",
-     IsAssignableAddress},
-    {"static_dnsserver", "dnsserver", "static_dns", &NetworkInfo::dns, nullptr,
-     [](const std::string&) { return true; }},
+    {"static_gateway", "gateway", "Gateway", IsAssignableAddress},
+    {"static_dnsserver", "dnsserver", nullptr, [](const std::string&) { return true; }},
 };
 
 constexpr size_t kAddressCount = sizeof kStaticAddresses / sizeof kStaticAddresses[0];
@@ -259,13 +269,14 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     return 0;
 }
 
-int SystemConfigure::SetConfigure(cJSON* request, cJSON*) {
+int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // The token of a login with the factory credentials changes nothing: only a logged-in web
     // user may.
     if (!webUserLoggedIn())
         return 0;
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("System:");
+    // False once a member could not be stored: the members after it are left alone.
     const auto applyMembers = [&](const auto& members) {
         for (const SystemMember& member : members) {
             std::string value;
@@ -273,7 +284,8 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON*) {
                 continue;
             LOG_DEBUG("%s: %s", member.key, value.c_str());
             const std::string before = hub.withRecords([&] { return member.stored(hub); });
-            member.apply(hub, value);
+            if (member.apply(hub, value) == SystemControl::kNotStored)
+                return false;
             const std::string after = hub.withRecords([&] { return member.stored(hub); });
             // What the hub refused is not announced.
             if (after == before && value != before)
@@ -282,9 +294,11 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON*) {
             if (!line.empty())
                 broadcaster->broadcast("%s\r\n", line.c_str());
         }
+        return true;
     };
 
-    applyMembers(kIdentityMembers);
+    if (!applyMembers(kIdentityMembers))
+        return answerNotStored(response, kSystemSettingsGroup);
     std::string standby;
     if (PutText(request, "system_standby", standby)) {
         if (hub.TriggerStandbyActive()) {
@@ -298,23 +312,25 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON*) {
             return kAnswered;
         }
     }
-    applyMembers(kPolicyMembers);
+    if (!applyMembers(kPolicyMembers))
+        return answerNotStored(response, kSystemSettingsGroup);
 
     std::string ipMode;
-    if (PutText(request, "ipmode", ipMode))
-        applyIpMode(request, ipMode);
+    if (PutText(request, "ipmode", ipMode) && !applyIpMode(request, ipMode))
+        return answerNotStored(response, kSystemSettingsGroup);
 
     const cJSON* clipHold = cJSON_GetObjectItem(request, "clip_hold");
     if (cJSON_IsNumber(clipHold)) {
         const int seconds = clipHold->valueint;
-        hub.SetClipHoldTime(seconds);
+        if (hub.SetClipHoldTime(seconds) == SystemControl::kNotStored)
+            return answerNotStored(response, kSystemSettingsGroup);
         if (hub.withRecords([&] { return hub.config.clip_hold_time; }) == seconds)
             broadcaster->broadcast("ClipHold %d\r\n", seconds);
     }
     return 0;
 }
 
-void SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode) {
+bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode) {
     SystemControl& hub = SystemControl::getInstance();
     LOG_INFO("------------------- ip mode: %s --------------", mode.c_str());
     if (mode == "dhcp") {
@@ -329,25 +345,20 @@ void SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
             if (!texts[k].empty() && !address.valid(texts[k])) {
                 LOG_ERROR("static %s \"%s\" refused: the network is left as it is",
                           address.fallbackKey, texts[k].c_str());
-                return;
+                return true;
             }
         }
-        hub.withRecords([&] {
-            for (size_t k = 0; k < kAddressCount; ++k) {
-                if (!texts[k].empty())
-                    hub.network.*kStaticAddresses[k].current = texts[k];
-            }
-        });
+        // The network changes only to addresses the database holds.
+        if (hub.SetStaticAddress(texts[0], texts[1], texts[2], texts[3]) != 0)
+            return false;
         broadcaster->broadcast("IPDHCP 0\r\n");
         for (size_t k = 0; k < kAddressCount; ++k) {
             const StaticAddress& address = kStaticAddresses[k];
-            if (texts[k].empty())
-                continue;
-            if (address.word)
+            if (!texts[k].empty() && address.word)
                 broadcaster->broadcast("%s %s\r\n", address.word, texts[k].c_str());
-            Sqlite3Base::GetInstance().updateConfigValue(address.storedKey, texts[k]);
         }
     }
     hub.SetIpMode(mode);
     ConfigPageHandle::getInstance().UpdateNetStatus();
+    return true;
 }

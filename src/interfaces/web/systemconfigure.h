@@ -15,6 +15,7 @@ public:
 
 private:
     // DHCP, or the static addresses the request carries, and the network set up anew; nothing
-    // at all when an address is refused.
-    void applyIpMode(const cJSON* request, const std::string& mode);
+    // at all when an address is refused. False, nothing changed, when the addresses could not
+    // be stored.
+    bool applyIpMode(const cJSON* request, const std::string& mode);
 };

@@ -23,9 +23,14 @@ bool saveWebUser(UserRecord user) {
     user.status = WebTokens::getInstance().anyFull() ? 1 : 0;
     if (!Sqlite3Base::GetInstance().updateUserSetting(user))
         return false;
+    keepWebUser(user);
+    return true;
+}
+
+void keepWebUser(UserRecord user) {
+    user.status = WebTokens::getInstance().anyFull() ? 1 : 0;
     SystemControl& hub = SystemControl::getInstance();
     hub.withRecords([&] { hub.user = user; });
-    return true;
 }
 
 std::string requestToken(const cJSON* request) {

@@ -15,6 +15,10 @@ UserRecord webUser();
 // of a full login is held, whatever the copy said. False, the hub's record unchanged, when the
 // database refused it.
 bool saveWebUser(UserRecord user);
+// The record in the hub only, for what must hold even when the database cannot store it: a
+// failed login's count (a lock-out that a full disk would otherwise lift) and the logged-in
+// flag, which every start clears anyway.
+void keepWebUser(UserRecord user);
 // The request's "token" (key in any letter case), or empty when it has none.
 std::string requestToken(const cJSON* request);
 // A name the account may take: 1 to 32 letters, digits, '_', '-' and '.', not starting with
