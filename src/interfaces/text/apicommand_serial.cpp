@@ -84,7 +84,7 @@ void setSerialPort(ApiCommand& command, const std::string& args, const char* nam
         values.emplace_back(kSerialItems[i].field, items[i]);
     // All four in one store; one the database refused changes nothing.
     if (hub.SetSerialValues(values) != 0) {
-        reply("Invalid value\r\n");
+        command.reply("Invalid value\r\n");
         return;
     }
     if (answer == SerialAnswer::Announce) {
