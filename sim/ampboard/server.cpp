@@ -3,6 +3,7 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -147,19 +148,21 @@ void Server::serveBus(Connection* connection) {
         drop(connection);
         return;
     }
-    reply.assign(sizeof(BusFrame), 0);
-    std::vector<uint8_t> payload;
-    const int32_t value = connection->node->serve(request, packet.data() + sizeof request, payload);
+    // The reply's payload goes into a buffer kept from request to request, and out with its
+    // frame in one send.
+    reply.clear();
+    const int32_t value = connection->node->serve(request, packet.data() + sizeof request, reply);
     if (value < 0)
-        payload.clear();
-    const BusFrame answer{static_cast<uint32_t>(payload.size()), request.op, 0, request.request,
-                          value};
-    memcpy(reply.data(), &answer, sizeof answer);
-    reply.insert(reply.end(), payload.begin(), payload.end());
+        reply.clear();
+    BusFrame answer{static_cast<uint32_t>(reply.size()), request.op, 0, request.request, value};
+    iovec parts[2] = {{&answer, sizeof answer}, {reply.data(), reply.size()}};
+    msghdr out{};
+    out.msg_iov = parts;
+    out.msg_iovlen = reply.empty() ? 1 : 2;
     // A client waits for each reply before its next request, so there is always room; one that
     // does not has broken the protocol.
-    if (send(connection->fd, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(reply.size()))
+    if (sendmsg(connection->fd, &out, MSG_DONTWAIT | MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(sizeof answer + reply.size()))
         drop(connection);
 }
 

@@ -60,6 +60,7 @@ private:
     int epoll = -1;
     std::vector<std::unique_ptr<Listener>> listeners;
     std::unordered_map<int, std::unique_ptr<Connection>> connections;
+    // The request being served and its reply's payload, kept from one request to the next.
     std::vector<uint8_t> packet;
     std::vector<uint8_t> reply;
 };

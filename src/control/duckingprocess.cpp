@@ -20,8 +20,8 @@ constexpr uint32_t kPassPeriodMs = 10;
 constexpr uint32_t kMinPassGapMs = 1;
 // Off the DSP after each power-on and DSP start.
 constexpr uint32_t kSettleMs = 200;
-// The detection and the attenuation step run once more than their interval has passed since
-// their last run, the web push once its interval has.
+// The levels are read (and the detection runs) and the attenuation step runs once more than
+// their interval has passed since their last run, the web push once its interval has.
 constexpr uint32_t kDetectIntervalMs = 9;
 constexpr uint32_t kStepIntervalMs = 100;
 constexpr uint32_t kPushIntervalMs = 1000;
@@ -103,21 +103,47 @@ std::optional<std::chrono::milliseconds> DuckingProcess::Pass() {
     if (start - readySince < kSettleMs)
         return std::chrono::milliseconds(std::min(kSettleMs - (start - readySince), kPassPeriodMs));
     environment->CheckVolcStatus();
+    // Read outside the lock: a setter never waits for the six reads.
+    std::optional<Levels> levels;
+    if (environment->NowMs() - detectTime > kDetectIntervalMs)
+        levels = ReadLevels();
     if (enabled)
-        DuckingHandler();
+        DuckingHandler(levels);
 
     if (!environment->IsPowerOn()) {
         for (auto& state : signalStates)
             state = 0;
         return std::nullopt;
     }
-    // The LED watch runs outside the lock: a setter never waits for these six reads.
+    if (levels)
+        WatchSignals(*levels);
+
+    const uint32_t now = environment->NowMs();
+    if (now - pushTime >= kPushIntervalMs) {
+        owner->notifyWebPageInfo(SystemControl::UpdateWebPageType, "input_settings");
+        pushTime = now;
+    }
+    return UntilNextPass();
+}
+
+DuckingProcess::Levels DuckingProcess::ReadLevels() {
+    Levels levels;
+    for (; levels.count < kInputs && owner->dspReady; ++levels.count) {
+        const int i = levels.count;
+        owner->outputHandle->GetSignalLevel(i, detectThresholds[i], &levels.value[i]);
+    }
+    // A reading cut short by the DSP going away is taken again at the next pass.
+    if (levels.count == kInputs)
+        detectTime = environment->NowMs();
+    return levels;
+}
+
+void DuckingProcess::WatchSignals(const Levels& levels) {
     bool anyPresent = false;
-    for (int i = 0; i < kInputs; ++i) {
+    for (int i = 0; i < levels.count; ++i) {
         if (!owner->dspReady)
             continue;
-        int level = 0;
-        const int present = owner->outputHandle->GetSignalLevel(i, detectThresholds[i], &level);
+        const int present = detectThresholds[i] < levels.value[i] ? 1 : 0;
         anyPresent = anyPresent || present != 0;
         // A clipping input's LED shows the clip, not the signal.
         const bool clipping = (environment->ClipBits() & (1 << i)) != 0;
@@ -130,13 +156,6 @@ std::optional<std::chrono::milliseconds> DuckingProcess::Pass() {
         }
     }
     environment->UpdateInputStat(anyPresent ? 1 : 0);
-
-    const uint32_t now = environment->NowMs();
-    if (now - pushTime >= kPushIntervalMs) {
-        owner->notifyWebPageInfo(SystemControl::UpdateWebPageType, "input_settings");
-        pushTime = now;
-    }
-    return UntilNextPass();
 }
 
 std::chrono::milliseconds DuckingProcess::UntilNextPass() {
@@ -146,22 +165,21 @@ std::chrono::milliseconds DuckingProcess::UntilNextPass() {
         const uint32_t passed = now - since;
         return passed >= interval ? 0u : interval - passed;
     };
-    uint32_t wait = std::min(kPassPeriodMs, left(pushTime, kPushIntervalMs));
-    if (enabled) {
-        wait = std::min(wait, left(detectTime, kDetectIntervalMs + 1));
+    uint32_t wait = std::min(
+        {kPassPeriodMs, left(detectTime, kDetectIntervalMs + 1), left(pushTime, kPushIntervalMs)});
+    if (enabled)
         wait = std::min(wait, left(stepTime, kStepIntervalMs + 1));
-    }
     return std::chrono::milliseconds(std::max(wait, kMinPassGapMs));
 }
 
-void DuckingProcess::DuckingHandler() {
+void DuckingProcess::DuckingHandler(const std::optional<Levels>& levels) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (environment->NowMs() - detectTime > kDetectIntervalMs)
-        DuckingDetect();
+    if (levels)
+        DuckingDetect(*levels);
     CheckProcess();
 }
 
-void DuckingProcess::DuckingDetect() {
+void DuckingProcess::DuckingDetect(const Levels& levels) {
     std::array<int, kInputs> attackNeeded{};
     std::array<int, kInputs> releaseNeeded{};
     owner->withRecords([&] {
@@ -172,10 +190,8 @@ void DuckingProcess::DuckingDetect() {
                 storedNumber(setting, &DuckingSetting::release_time) / kMsPerDetection;
         }
     });
-    for (int i = 0; i < kInputs; ++i) {
-        if (!owner->dspReady)
-            return;
-        const bool signal = owner->outputHandle->IsSignalAbove(i, attackThresholds[i]) != 0;
+    for (int i = 0; i < levels.count; ++i) {
+        const bool signal = attackThresholds[i] < levels.value[i];
         if (attacked[i]) {
             releaseCount[i] = signal ? 0 : releaseCount[i] + 1;
             if (releaseCount[i] >= releaseNeeded[i]) {
@@ -194,7 +210,6 @@ void DuckingProcess::DuckingDetect() {
             }
         }
     }
-    detectTime = environment->NowMs();
 }
 
 void DuckingProcess::CheckProcess() {

@@ -19,11 +19,12 @@ class SystemControl;
 // by step. The same pass watches all six inputs at a lower threshold for the input LEDs, the
 // auto-standby countdown and a once-a-second push of the web input page.
 //
-// A pass comes at most 10 ms after the one before, and sooner when the detection (10 ms after
-// the last), the attenuation step (100 ms) or the web push (1 s) falls due, so each keeps the
-// time it would have with a pass every millisecond. For 0.2 s after the unit is on with its DSP
-// ready, a pass leaves the DSP alone; while the unit is off or the DSP not ready the thread
-// sleeps until the power manager's state changes.
+// The six signal levels are read once every 10 ms, and both watches judge the same reading: a
+// pass comes when that reading (10 ms after the last), the attenuation step (100 ms) or the web
+// push (1 s) falls due, so each keeps the time it would have with a pass every millisecond, and
+// a pass between two readings reads nothing. For 0.2 s after the unit is on with its DSP ready,
+// a pass leaves the DSP alone; while the unit is off or the DSP not ready the thread sleeps
+// until the power manager's state changes.
 //
 // Locking: `mutex` guards the detection and attenuation state (held by the thread for a whole
 // ducking step and by the hub's ducking setters while they store); it is taken before the
@@ -54,9 +55,17 @@ private:
     // The hub's ducking setters change the sources and thresholds under `mutex`.
     friend class SystemControl;
 
-    void DuckingHandler();
-    void DuckingDetect();
+    // The signal levels of inputs 0..count-1, read in order until the DSP-ready flag dropped.
+    struct Levels {
+        std::array<int32_t, kInputs> value{};
+        int count = 0;
+    };
+
+    Levels ReadLevels();
+    void DuckingHandler(const std::optional<Levels>& levels);
+    void DuckingDetect(const Levels& levels);
     void CheckProcess();
+    void WatchSignals(const Levels& levels);
     // The time from now until the next pass is due.
     std::chrono::milliseconds UntilNextPass();
 
@@ -77,8 +86,8 @@ private:
     // Consecutive detections with and without signal.
     std::array<int, kInputs> attackCount{};
     std::array<int, kInputs> releaseCount{};
-    // Clock times of the last detection, attenuation step and web push: 0 at first, so the
-    // first of each happens at once.
+    // Clock times of the end of the last whole reading of the levels (the last detection),
+    // the attenuation step and the web push: 0 at first, so the first of each happens at once.
     uint32_t detectTime = 0;
     uint32_t stepTime = 0;
     uint32_t pushTime = 0;

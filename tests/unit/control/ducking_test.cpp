@@ -63,23 +63,21 @@ public:
     void SetDuckingGain(int input, float dB) override {
         gains.push_back({input, dB, environment.NowMs()});
     }
-    // The ducking detection's reads: each detection reads input 1 first and input 6 last.
     int IsSignalAbove(int input, int threshold) override {
-        if (input == 0)
-            detections.push_back({environment.NowMs(), 0});
         int level = 0;
-        const int above = GetSignalLevel(input, threshold, &level);
-        if (input == 5 && !detections.empty())
-            detections.back().end = environment.NowMs();
-        return above;
+        return GetSignalLevel(input, threshold, &level);
     }
     int GetSignalLevel(int input, int threshold, int* level) override {
         *level = 0;
         if (input < 0 || input >= 6)
             return 0;
         ++reads;
+        if (input == 0)
+            detections.push_back({environment.NowMs(), 0});
         environment.advance(readTime);
         *level = levels[input];
+        if (input == 5 && !detections.empty())
+            detections.back().end = environment.NowMs();
         return threshold < *level ? 1 : 0;
     }
 
@@ -102,7 +100,8 @@ public:
         uint32_t ms;
     };
     std::vector<Gain> gains;
-    // Clock times (ms) of each detection's first and last read.
+    // Clock times (ms) of the first and last read of each reading of the six levels, which the
+    // detection and the signal watch share.
     struct Detection {
         uint32_t start;
         uint32_t end;
@@ -234,6 +233,9 @@ TEST_F(DuckingTest, PassesComeWhenTheDetectionTheStepOrThePushIsDue) {
 
     EXPECT_EQ(5u, detectionsToAttack);
     ASSERT_GT(dsp->detections.size(), 200u);
+    // One reading of the six levels per detection serves the signal watch too, and the passes
+    // of the step and the push read nothing.
+    EXPECT_EQ(6 * static_cast<int>(dsp->detections.size()), dsp->reads);
     for (size_t i = 1; i < dsp->detections.size(); ++i) {
         const uint32_t gap = dsp->detections[i].start - dsp->detections[i - 1].end;
         EXPECT_TRUE(gap == 10 || gap == 11) << i << ": " << gap;
