@@ -60,6 +60,23 @@ def clock_speed():
     return int(text) if text.isdigit() and 1 <= int(text) <= 1000 else 1
 
 
+# The test drivers (tests/drivers) that run parts of the daemon and log as it does.
+LOGGING_DRIVERS = {"dantefixture", "factoryserver", "hubprobe", "powerprobe", "settingsprobe",
+                   "textfixture"}
+
+
+def _logging_drivers():
+    """Whether a test driver that logs is running."""
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/comm", encoding="ascii") as comm:
+                if comm.read().strip() in LOGGING_DRIVERS:
+                    return True
+        except (OSError, UnicodeDecodeError):
+            continue
+    return False
+
+
 class Board:
     def __init__(self):
         self.daemon = None
@@ -139,10 +156,12 @@ class Board:
         return self.daemon is not None and self.daemon.poll() is None
 
     def log(self):
-        """Everything the daemon has logged until now: a running daemon is given the time to
-        write out the lines it gathers."""
+        """Everything the daemon has logged until now: a running daemon, or a test driver that
+        logs as it does, is given the time to write out the lines it gathers."""
         if self.alive():
             time.sleep(LOG_FLUSH_PERIOD / self._clock_speed + scaled(0.15))
+        elif _logging_drivers():
+            time.sleep(LOG_FLUSH_PERIOD + scaled(0.15))
         return self.log_now()
 
     def log_now(self):

@@ -85,7 +85,7 @@ def test_each_position_sets_the_relay_the_paths_and_the_dsp_words_of_the_model(b
     for position, name, relay, low, line in POSITIONS:
         changes = board.log().count(f"AMP Mode Change :{name} Mode")
         chips.call("modeswitch", position=position)
-        wait_for(lambda: board.log().count(f"AMP Mode Change :{name} Mode") == changes + 1,
+        wait_for(lambda: board.log_now().count(f"AMP Mode Change :{name} Mode") == changes + 1,
                  what=f"the {position} mode")
         wait_for(lambda: (level(RELAY), level(PATH_LOW), level(PATH_LINE)) == (relay, low, line),
                  what=f"the relay and paths of {position}")

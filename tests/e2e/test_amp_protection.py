@@ -153,6 +153,6 @@ def test_the_factory_clear_power_cycles_a_tripped_unit(board, unit):
     offs, ons = log.count("devie poweroff end..."), log.count("device poweron end...")
     assert probe.ask("clearprotect") == "ok"
     assert probe.ask("protection") == "flags=0 protected=0 latch=0"
-    wait_for(lambda: board.log().count("device poweron end...") == ons + 1, what="the power-on")
+    wait_for(lambda: board.log_now().count("device poweron end...") == ons + 1, what="the power-on")
     assert board.log().count("devie poweroff end...") == offs + 1
     wait_enable_line("1")

@@ -31,7 +31,7 @@ def pair(board, monkeypatch):
         # The unit powered on at start: the tests begin in network standby.
         asker.ask(b"StbyMode Net\r\n")
         asker.ask(b"PWOFF\r\n")
-        wait_for(lambda: "devie poweroff end..." in board.log(), what="network standby")
+        wait_for(lambda: "devie poweroff end..." in board.log_now(), what="network standby")
         other.quiet()
         yield asker, other
 
@@ -164,7 +164,7 @@ def test_an_asker_gone_during_its_power_on_leaves_its_answer_to_no_newcomer(boar
         # Reset, not closed: the daemon lets the connection go at once.
         asker.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         asker.close()
-        wait_for(lambda: board.log().count("exit epoll") == gone, what="the asker let go")
+        wait_for(lambda: board.log_now().count("exit epoll") == gone, what="the asker let go")
         with local_client() as newcomer:
             assert newcomer.ask(b"PWSTA\r\n") == b"Pwr off\r\n"
             stub_exit(READY_CHECK, None)

@@ -81,7 +81,7 @@ def test_the_last_subscription_outlives_the_card(board, linked):
     wait_for(lambda: status(asker, 2, b"Ch2@Desk"), LINK_TIMEOUT, what="channel 2 subscribed")
     offs = board.log().count("power off dante")
     dantemodule.remove()
-    wait_for(lambda: board.log().count("power off dante") > offs, what="the module powered off")
+    wait_for(lambda: board.log_now().count("power off dante") > offs, what="the module powered off")
     assert asker.ask(b"DanteInserted sta\r\n") == b"DanteInserted 0\r\n"
     assert status(asker, 2, b"Ch2@Desk")
     assert status(asker, 1, b"")

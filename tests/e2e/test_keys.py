@@ -45,7 +45,7 @@ def handled(board, chips):
     protect input, which it only logs, has reached it."""
     seen = board.log().count("protect key event value: 1")
     chips.call("protect", on=False, only="event")
-    wait_for(lambda: board.log().count("protect key event value: 1") > seen, timeout=30,
+    wait_for(lambda: board.log_now().count("protect key event value: 1") > seen, timeout=30,
              what="the key events handled")
 
 
@@ -57,7 +57,7 @@ def network_standby(board, client):
     ends = board.log().count("devie poweroff end...")
     assert client.ask(b"StbyMode Net\r\n") == b"StbyMode net\r\n"
     assert client.ask(b"PWOFF\r\n") == b"Pwr off\r\n"
-    wait_for(lambda: board.log().count("devie poweroff end...") > ends, timeout=60,
+    wait_for(lambda: board.log_now().count("devie poweroff end...") > ends, timeout=60,
              what="the power-off")
 
 

@@ -138,6 +138,6 @@ def test_the_power_on_after_the_watch_sets_the_output_mode_again(board):
         # The daemon's start-up power-on is in the log too: only the ones from here count.
         ons = board.log().count("device poweron end...")
         chips.set_dsp_param(LEVEL_WORDS[0], LOUD)
-        wait_for(lambda: board.log().count("device poweron end...") == ons + 1, timeout=60,
+        wait_for(lambda: board.log_now().count("device poweron end...") == ons + 1, timeout=60,
                  what="the power-on after the watch")
         assert [chips.dsp_param(word) for word in MODE_WORDS] == mode

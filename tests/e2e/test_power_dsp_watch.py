@@ -39,7 +39,7 @@ def test_the_watch_without_signal_powers_the_dsp_down_and_can_start_again(board)
         # Out of the DSP-only state, the next request 3 starts it again.
         probe.post(3)
         probe.wait_state("dsp only")
-        wait_for(lambda: board.log().count("onlyPowerOnDSP start...") == 2, what="a second start")
+        wait_for(lambda: board.log_now().count("onlyPowerOnDSP start...") == 2, what="a second start")
 
 
 def test_a_power_on_or_standby_during_the_watch_takes_over(board):

@@ -161,7 +161,7 @@ def test_low_power_standby_suspends_while_the_trigger_holds_then_powers_on(board
         mark = chips.mark()
         ends = board.log().count("device poweron end...")
         assert chips.wake(TRIGGER)
-        wait_for(lambda: board.log().count("device poweron end...") > ends, what="the power-on")
+        wait_for(lambda: board.log_now().count("device poweron end...") > ends, what="the power-on")
         events = compact(chips.events(mark))
         assert in_order(events, "resume", "gpio 225=1", *POWER_ON_AGAIN), events
         assert chips.wakeup()["suspends"] == 2

@@ -227,7 +227,7 @@ def test_powered_unit(board, station_held_off):
     ons = board.log().count(POWER_ON_END)
     ask(station, b"at+ftm+clearampprotect=1", b"OK")
     assert "AMP Protected Cleared" in board.log()
-    wait_for(lambda: board.log().count(POWER_ON_END) == ons + 1, timeout=60, what="the power-on")
+    wait_for(lambda: board.log_now().count(POWER_ON_END) == ons + 1, timeout=60, what="the power-on")
     wait_for(lambda: enable_line() == "1", what="the amplifier enabled")
     assert peer.read(len(MODE_REPORT), timeout=30) == MODE_REPORT
     ask(station, b"at+ftm+clearampprotect=0", b"ERROR")

@@ -21,7 +21,7 @@ def start(board, starts=1):
     """Starts the daemon and waits until it has loaded its settings (the starts-th time); the
     tests stop it before its start-up power-on writes the stored audio settings back."""
     board.start(wait_ready=False)
-    wait_for(lambda: board.log().count("init_db end") >= starts, what="init_db end")
+    wait_for(lambda: board.log_now().count("init_db end") >= starts, what="init_db end")
 
 
 def restart(board):

@@ -12,7 +12,7 @@ HOSTILE = ["o'neil", "a;reboot", "$(reboot)", "`reboot`", "a\nroot", "x:0:0"]
 def start(board):
     starts = board.log().count("init ok...")
     board.start()
-    wait_for(lambda: board.log().count("init ok...") > starts, what="init ok")
+    wait_for(lambda: board.log_now().count("init ok...") > starts, what="init ok")
 
 
 @pytest.mark.parametrize("name", HOSTILE)

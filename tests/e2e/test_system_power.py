@@ -18,7 +18,7 @@ def start(board):
     """Starts the daemon and waits until its start-up has run."""
     starts = board.log().count("init ok...")
     board.start()
-    wait_for(lambda: board.log().count("init ok...") > starts, what="init ok")
+    wait_for(lambda: board.log_now().count("init ok...") > starts, what="init ok")
 
 
 def probe(command):

@@ -17,8 +17,8 @@ def start(board):
     """Starts the daemon and waits until its start-up has run to the serial port."""
     starts = board.log().count("init ok...")
     board.start()
-    wait_for(lambda: board.log().count("init ok...") > starts, what="init ok")
-    wait_for(lambda: board.log().count("set_Parity") >= 2 * (starts + 1), what="serial port")
+    wait_for(lambda: board.log_now().count("init ok...") > starts, what="init ok")
+    wait_for(lambda: board.log_now().count("set_Parity") >= 2 * (starts + 1), what="serial port")
 
 
 def set_strap(level):
@@ -104,7 +104,7 @@ def test_the_process_survives_sigterm_and_refreshes_the_network_at_each_sigusr1(
     # Signals that arrive together merge in the kernel: each one waits for its refresh.
     for count in range(1, 11):
         board.daemon.send_signal(signal.SIGUSR1)
-        wait_for(lambda: board.log().count("eth0 connect signal:10") == count,
+        wait_for(lambda: board.log_now().count("eth0 connect signal:10") == count,
                  what=f"refresh {count}")
     assert board.alive()
 

@@ -76,7 +76,7 @@ def test_connections_beyond_the_cap_are_refused(daemon):
         assert refused.status == 403
         refused.close()
         await pages[0].close()
-        wait_for(lambda: daemon.log().count("websock leave") >= 1, what="a page gone")
+        wait_for(lambda: daemon.log_now().count("websock leave") >= 1, what="a page gone")
         newcomer = await page()
         assert await ask(newcomer, {"type": "nothing"}) == '{"status":401}'
         await asyncio.gather(*(ws.close() for ws in pages[1:] + [newcomer]))

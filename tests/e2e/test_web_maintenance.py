@@ -120,7 +120,7 @@ def test_restore_applies_only_a_whole_configuration(daemon):
         assert (await put("configure", Changed_Item=["restore"],
                           Items={"Restore": {"Value": "good.bak", "MD5": digest.upper()}})
                 )["status"] == 200
-        wait_for(lambda: daemon.log().count(POWER_CYCLE + "0") and
+        wait_for(lambda: daemon.log_now().count(POWER_CYCLE + "0") and
                  daemon.log().count(POWER_CYCLE + "1"), what="the power cycle")
         assert query("SELECT CAST(port AS TEXT) FROM ssh_setting") == [("2222",)]
 

@@ -187,7 +187,7 @@ def test_a_connection_dropped_mid_message_disturbs_nobody(daemon):
             assert await ask(ws, heartbeat(token, num)) == heartbeat_answer(num)
         raw.send(RawPage.frame(json.dumps(heartbeat(token, 20)).encode())[:20])
         raw.close()
-        wait_for(lambda: daemon.log().count("websock leave") >= 2, what="both connections gone")
+        wait_for(lambda: daemon.log_now().count("websock leave") >= 2, what="both connections gone")
         assert await ask(ws, heartbeat(token, 21)) == heartbeat_answer(21)
         assert await silent(ws)
         await ws.close()
