@@ -169,6 +169,11 @@ bool Sqlite3Base::bindUpdate(Sqlite3Statement& update, const std::vector<ColumnV
 
 bool Sqlite3Base::getConfigValue(const std::string& key, std::string& value) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const auto known = configValues_.find(key);
+    if (known != configValues_.end()) {
+        value = known->second;
+        return true;
+    }
     Sqlite3Statement query(db_, "SELECT value FROM config_settings WHERE key = ?;");
     if (!query.ok()) {
         LOG_ERROR("Failed to prepare statement: %s\n", sqlite3_errmsg(db_));
@@ -183,6 +188,7 @@ bool Sqlite3Base::getConfigValue(const std::string& key, std::string& value) {
         if (query.columnIsNull(0))
             return false;
         value = query.columnText(0);
+        configValues_[key] = value;
         return true;
     }
     if (result != SQLITE_DONE)
@@ -197,8 +203,13 @@ bool Sqlite3Base::updateConfigValue(const std::string& key, const std::string& v
         LOG_ERROR("Failed to prepare UPDATE: %s\n", sqlite3_errmsg(db_));
         return false;
     }
-    return update.bindText(1, value) == SQLITE_OK && update.bindText(2, key) == SQLITE_OK &&
-           update.step() == SQLITE_DONE;
+    if (update.bindText(1, value) != SQLITE_OK || update.bindText(2, key) != SQLITE_OK ||
+        update.step() != SQLITE_DONE)
+        return false;
+    // A key without a row stores nothing.
+    if (sqlite3_changes(db_) > 0)
+        configValues_[key] = value;
+    return true;
 }
 
 bool Sqlite3Base::insertConfigValue(const std::string& key, const std::string& value) {
@@ -208,8 +219,12 @@ bool Sqlite3Base::insertConfigValue(const std::string& key, const std::string& v
         LOG_ERROR("Failed to prepare INSERT: %s\n", sqlite3_errmsg(db_));
         return false;
     }
-    return insert.bindText(1, key) == SQLITE_OK && insert.bindText(2, value) == SQLITE_OK &&
-           insert.step() == SQLITE_DONE;
+    if (insert.bindText(1, key) != SQLITE_OK || insert.bindText(2, value) != SQLITE_OK ||
+        insert.step() != SQLITE_DONE)
+        return false;
+    // Read back when next asked for: a key stored twice reads as its first row.
+    configValues_.erase(key);
+    return true;
 }
 
 int Sqlite3Base::readUserSetting(UserRecord& user) {
@@ -298,6 +313,7 @@ int Sqlite3Base::updateOadjInfoDbTable(const std::string& output, const std::str
 int Sqlite3Base::clearUserData() {
     std::lock_guard<std::mutex> lock(mutex_);
     kept_.clear();
+    configValues_.clear();
     if (db_) {
         sqlite3_close(db_);
         db_ = nullptr;
