@@ -451,6 +451,8 @@ private:
                         int inputMask, int outputMask, const std::string& text);
     // The volume to the DSP while it is ready.
     void setOutputVolumeLocked(int output, float dB);
+    // After a stored volume change of the outputs: the web page learns of it once.
+    void pushVolumeChange(const std::vector<int>& outputs, float dB);
     // The outputs' mute columns, stored, then to the DSP: false when not stored.
     bool setOtherOutputMuteLocked(const std::vector<int>& outputs, int mute);
     bool storeOutputMutes(const std::vector<int>& outputs, int mute);

@@ -65,10 +65,7 @@ int SystemControl::SetOutputVolume(const std::vector<int>& targets, float dB) {
         for (const int output : targets)
             setOutputVolumeLocked(output, dB);
     }
-    for (const int output : targets) {
-        notifyWebPageInfo(UpdateWebPageType, "system_settings");
-        LOG_DEBUG("change channel[%d] volume to %f", output, dB);
-    }
+    pushVolumeChange(targets, dB);
     return 0;
 }
 
@@ -90,11 +87,16 @@ int SystemControl::SetOutputVolumeUnmuted(const std::vector<int>& targets, float
         for (const int output : targets)
             writeOutputMuteLocked(output, 0);
     }
-    for (const int output : targets) {
-        notifyWebPageInfo(UpdateWebPageType, "system_settings");
-        LOG_DEBUG("change channel[%d] volume to %f", output, dB);
-    }
+    pushVolumeChange(targets, dB);
     return 0;
+}
+
+void SystemControl::pushVolumeChange(const std::vector<int>& targets, float dB) {
+    for (const int output : targets)
+        LOG_DEBUG("change channel[%d] volume to %f", output, dB);
+    // The group shows every output of the change at once: one push tells them all.
+    if (!targets.empty())
+        notifyWebPageInfo(UpdateWebPageType, "system_settings");
 }
 
 void SystemControl::setOutputVolumeLocked(int output, float dB) {

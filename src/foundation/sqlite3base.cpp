@@ -41,6 +41,7 @@ int Sqlite3Base::openDatabase(const std::string& path) {
 
 int Sqlite3Base::openLocked(const std::string& path, int failureLevel) {
     kept_.clear();
+    configValues_.clear();
     if (db_) {
         sqlite3_close(db_);
         db_ = nullptr;

@@ -92,6 +92,8 @@ public:
         const RowChange change = fieldsChange(record, fields, row);
         return !change.values.empty() && storeRows({change});
     }
+    // The key/value settings are read from the database once and then kept: a stored change
+    // replaces the kept value.
     bool getConfigValue(const std::string& key, std::string& value);
     bool updateConfigValue(const std::string& key, const std::string& value);
     // Several values in one transaction: false, none stored, when the store failed (logged).
@@ -233,6 +235,8 @@ private:
     sqlite3* db_ = nullptr;
     // The update statements prepared so far on db_ (a few dozen: one per set of columns).
     std::map<std::string, std::unique_ptr<Sqlite3Statement>> kept_;
+    // The key/value settings read or stored so far on db_.
+    std::map<std::string, std::string> configValues_;
     std::string lastError_;
     int lastResult_ = SQLITE_OK;
 };

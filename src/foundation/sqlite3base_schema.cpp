@@ -223,6 +223,11 @@ int Sqlite3Base::init_systemsettting(SystemSetting system, NetworkInfo network) 
 }
 
 int Sqlite3Base::init_configs(ConfigSetting& config) {
+    // The start reads what the file holds, whatever was kept before.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        configValues_.clear();
+    }
     std::string value;
     for (const ConfigKey& entry : configKeys()) {
         if (!getConfigValue(entry.key, value))

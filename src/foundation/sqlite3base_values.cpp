@@ -169,6 +169,11 @@ bool Sqlite3Base::bindUpdate(Sqlite3Statement& update, const std::vector<ColumnV
 
 bool Sqlite3Base::getConfigValue(const std::string& key, std::string& value) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const auto known = configValues_.find(key);
+    if (known != configValues_.end()) {
+        value = known->second;
+        return true;
+    }
     Sqlite3Statement query(db_, "SELECT value FROM config_settings WHERE key = ?;");
     if (!query.ok()) {
         LOG_ERROR("Failed to prepare statement: %s\n", sqlite3_errmsg(db_));
@@ -183,6 +188,7 @@ bool Sqlite3Base::getConfigValue(const std::string& key, std::string& value) {
         if (query.columnIsNull(0))
             return false;
         value = query.columnText(0);
+        configValues_[key] = value;
         return true;
     }
     if (result != SQLITE_DONE)
@@ -206,21 +212,28 @@ bool Sqlite3Base::updateConfigValues(
         LOG_ERROR("store: cannot begin a transaction: %s", lastError_.c_str());
         return false;
     }
-    for (const auto& [key, value] : values) {
+    // The keys that have a row: a key without one stores nothing.
+    std::vector<const std::pair<std::string, std::string>*> stored;
+    for (const auto& entry : values) {
         Sqlite3Statement update(db_, "UPDATE config_settings SET value = ? WHERE key = ?;");
-        if (!update.ok() || update.bindText(1, value) != SQLITE_OK ||
-            update.bindText(2, key) != SQLITE_OK || update.step() != SQLITE_DONE) {
-            LOG_ERROR("store of config_settings %s failed: %s", key.c_str(), sqlite3_errmsg(db_));
+        if (!update.ok() || update.bindText(1, entry.second) != SQLITE_OK ||
+            update.bindText(2, entry.first) != SQLITE_OK || update.step() != SQLITE_DONE) {
+            LOG_ERROR("store of config_settings %s failed: %s", entry.first.c_str(),
+                      sqlite3_errmsg(db_));
             if (several)
                 execLocked("ROLLBACK;");
             return false;
         }
+        if (sqlite3_changes(db_) > 0)
+            stored.push_back(&entry);
     }
     if (several && execLocked("COMMIT;") != SQLITE_OK) {
         LOG_ERROR("store: cannot commit: %s", lastError_.c_str());
         execLocked("ROLLBACK;");
         return false;
     }
+    for (const auto* entry : stored)
+        configValues_[entry->first] = entry->second;
     return true;
 }
 
@@ -231,8 +244,12 @@ bool Sqlite3Base::insertConfigValue(const std::string& key, const std::string& v
         LOG_ERROR("Failed to prepare INSERT: %s\n", sqlite3_errmsg(db_));
         return false;
     }
-    return insert.bindText(1, key) == SQLITE_OK && insert.bindText(2, value) == SQLITE_OK &&
-           insert.step() == SQLITE_DONE;
+    if (insert.bindText(1, key) != SQLITE_OK || insert.bindText(2, value) != SQLITE_OK ||
+        insert.step() != SQLITE_DONE)
+        return false;
+    // Read back when next asked for: a key stored twice reads as its first row.
+    configValues_.erase(key);
+    return true;
 }
 
 int Sqlite3Base::readUserSetting(UserRecord& user) {
@@ -321,6 +338,7 @@ int Sqlite3Base::updateOadjInfoDbTable(const std::string& output, const std::str
 int Sqlite3Base::clearUserData() {
     std::lock_guard<std::mutex> lock(mutex_);
     kept_.clear();
+    configValues_.clear();
     if (db_) {
         sqlite3_close(db_);
         db_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -152,9 +153,13 @@ zlog_category_t* zlog_get_category(const char* cname) {
             return category.get();
     }
     std::vector<spdlog::sink_ptr> sinks;
+    // A line below every sink's level is dropped before it is formatted.
+    spdlog::level::level_enum least = spdlog::level::off;
     for (const auto& rule : log.rules) {
-        if (rule.category == cname || rule.category == "*")
+        if (rule.category == cname || rule.category == "*") {
             sinks.push_back(rule.sink);
+            least = std::min(least, rule.sink->level());
+        }
     }
     if (sinks.empty())
         return nullptr;
@@ -162,7 +167,7 @@ zlog_category_t* zlog_get_category(const char* cname) {
     auto category = std::make_unique<zlog_category_t>();
     category->name = cname;
     category->logger = std::make_shared<spdlog::logger>(cname, sinks.begin(), sinks.end());
-    category->logger->set_level(spdlog::level::trace);
+    category->logger->set_level(least);
     log.categories.push_back(std::move(category));
     return log.categories.back().get();
 }

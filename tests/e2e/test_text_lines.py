@@ -83,6 +83,8 @@ PIPELINES = [
     ("two lines in one send", [b"help\nPWSTA\n"], [b"help\n", b"PWSTA\n"]),
     ("ten lines in one send", [b"".join(lines(10))], lines(10)),
     ("a hundred lines in one send", [b"".join(lines(100))], lines(100)),
+    # Their answers pass the connection's high-water mark many times over.
+    ("a thousand lines in one send", [b"".join(lines(1000))], lines(1000)),
     ("a line split across sends", [b"PW", b"ST", b"A\r", b"\n"], [b"PWSTA\r\n"]),
     ("lines and a trailing partial line", [b"help\nnope\nPWS", b"TA\nhe", b"lp\n"],
      [b"help\n", b"nope\n", b"PWSTA\n", b"help\n"]),

@@ -1,6 +1,7 @@
 #include "interfaces/text/apicommand.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -42,12 +43,19 @@ void ApiCommand::handleCommand(const char* text, int count) {
         return;
     }
     // The shortest command name that begins the line; names differ, so no two tie.
+    static const std::array<size_t, kCommandCount> nameLengths = [] {
+        std::array<size_t, kCommandCount> lengths{};
+        for (int index = 0; index < kCommandCount; ++index)
+            lengths[index] = strlen(kCommands[index].name);
+        return lengths;
+    }();
     int found = -1;
     size_t foundLength = 0;
     for (int index = 0; index < kCommandCount; ++index) {
         const char* name = kCommands[index].name;
-        const size_t length = strlen(name);
-        if ((found < 0 || length < foundLength) && line.compare(0, length, name) == 0) {
+        const size_t length = nameLengths[index];
+        if ((found < 0 || length < foundLength) && !line.empty() && line[0] == name[0] &&
+            line.compare(0, length, name) == 0) {
             found = index;
             foundLength = length;
         }

@@ -94,8 +94,26 @@ ApiHandle::Verdict ApiHandle::takeReceived(int count, Clock::TimePoint now) {
 
 ApiHandle::Verdict ApiHandle::dealMessage(Clock::TimePoint now) {
     Verdict verdict = Verdict::Keep;
+    bool backlogged = true;
+    // A pass that stopped for output goes on once sending what it gathered has made room: no
+    // writable event may come for a queue that is empty again.
+    while (verdict == Verdict::Keep && backlogged && !outputBacklogged()) {
+        gatherOutput();
+        verdict = dealLines(now, backlogged);
+        sendGathered();
+    }
+    updateInterest();
+    return verdict;
+}
+
+ApiHandle::Verdict ApiHandle::dealLines(Clock::TimePoint now, bool& backlogged) {
+    backlogged = false;
     // A line waiting for a check token is tried again: dealPassword takes one if it is there.
-    while (!peerClosed && !retryAt && !busy && !outputBacklogged()) {
+    while (!peerClosed && !retryAt && !busy) {
+        if (outputBacklogged()) {
+            backlogged = true;
+            break;
+        }
         const auto* end = static_cast<const char*>(memchr(buffer, '\n', fillCount));
         if (!end) {
             if (freeSpace() == 0)
@@ -105,10 +123,8 @@ ApiHandle::Verdict ApiHandle::dealMessage(Clock::TimePoint now) {
         const int length = static_cast<int>(end - buffer) + 1;
         if (loginPending()) {
             const LoginStep step = dealLogin(length, now);
-            if (step == LoginStep::Close) {
-                verdict = Verdict::Close;
-                break;
-            }
+            if (step == LoginStep::Close)
+                return Verdict::Close;
             if (step == LoginStep::Wait)
                 break;
         } else {
@@ -117,8 +133,7 @@ ApiHandle::Verdict ApiHandle::dealMessage(Clock::TimePoint now) {
         }
         takeLine(length);
     }
-    updateInterest();
-    return verdict;
+    return Verdict::Keep;
 }
 
 void ApiHandle::takeLine(int length) {

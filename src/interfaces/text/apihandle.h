@@ -106,8 +106,12 @@ private:
     enum class LoginStep { Taken, Wait, Close };
 
     void writeText(const char* text);
-    // Handles lines until none is complete or one must wait.
+    // Handles lines until none is complete or one must wait; their replies leave together.
     Verdict dealMessage(Clock::TimePoint now);
+    // One pass over the lines; backlogged tells whether it stopped for unsent output.
+    Verdict dealLines(Clock::TimePoint now, bool& backlogged);
+    void gatherOutput();
+    void sendGathered();
     void takeLine(int length);
     void dropOverlongLine();
     bool outputBacklogged();

@@ -13,6 +13,7 @@ int ApiHandle::write(const char* data, int length) {
         return -1;
     switch (output.write(sockfd, data, static_cast<size_t>(length))) {
         case OutputQueue::Result::Sent:
+        case OutputQueue::Result::Gathered:
             return length;
         case OutputQueue::Result::Waiting:
             updateInterestLocked();
@@ -43,6 +44,17 @@ ApiHandle::Verdict ApiHandle::flushOutput(Clock::TimePoint now) {
     if (peerClosed)
         return left == 0 ? Verdict::Close : Verdict::Keep;
     return left < kOutputHighWater ? dealMessage(now) : Verdict::Keep;
+}
+
+void ApiHandle::gatherOutput() {
+    std::lock_guard<std::mutex> lock(outputMutex);
+    output.gather();
+}
+
+void ApiHandle::sendGathered() {
+    std::lock_guard<std::mutex> lock(outputMutex);
+    // A failed socket shows to the server as a hang-up; the output's interest is set after.
+    output.flush(sockfd);
 }
 
 size_t ApiHandle::queuedOutput() {

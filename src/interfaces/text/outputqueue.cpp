@@ -30,7 +30,7 @@ long OutputQueue::sendSome(int fd, const char* data, size_t length) {
 
 OutputQueue::Result OutputQueue::write(int fd, const char* data, size_t length) {
     size_t sent = 0;
-    if (waiting.empty()) {
+    if (waiting.empty() && !gathering) {
         const long count = sendSome(fd, data, length);
         if (count < 0)
             return Result::Failed;
@@ -38,13 +38,21 @@ OutputQueue::Result OutputQueue::write(int fd, const char* data, size_t length) 
         if (sent == length)
             return Result::Sent;
     }
+    // Gathered bytes the socket may still take do not count towards the bound.
+    if (gathering && waiting.size() + (length - sent) > bound && sendWaiting(fd) == Result::Failed)
+        return Result::Failed;
     if (waiting.size() + (length - sent) > bound)
         return Result::Overflow;
     waiting.append(data + sent, length - sent);
-    return Result::Waiting;
+    return gathering ? Result::Gathered : Result::Waiting;
 }
 
 OutputQueue::Result OutputQueue::flush(int fd) {
+    gathering = false;
+    return sendWaiting(fd);
+}
+
+OutputQueue::Result OutputQueue::sendWaiting(int fd) {
     if (waiting.empty())
         return Result::Sent;
     const long count = sendSome(fd, waiting.data(), waiting.size());

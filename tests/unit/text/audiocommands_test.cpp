@@ -59,9 +59,8 @@ const std::vector<std::string> kOutputs = {"output_settings"};
 const std::vector<std::string> kMixer = {"mixer_settings"};
 const std::vector<std::string> kDucking = {"ducking_settings"};
 const std::vector<std::string> kOtherOutputs = {"other_output_settings"};
-// The hub's volume setter pushes the system group itself, once per output.
-const std::vector<std::string> kVolumePair = {"system_settings", "system_settings",
-                                              "other_output_settings"};
+// The hub's volume setter pushes the system group itself, once for the pair.
+const std::vector<std::string> kVolumePair = {"system_settings", "other_output_settings"};
 
 TEST_F(AudioCommands, InputsReachTheDspAndThePhantomPower) {
     expectCases(

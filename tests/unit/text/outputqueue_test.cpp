@@ -83,6 +83,40 @@ TEST_F(OutputQueueTest, AWriteBeyondTheBoundIsRefusedWholeAndTheRestStays) {
     EXPECT_EQ(sent, got);
 }
 
+TEST_F(OutputQueueTest, GatheredWritesLeaveTogetherAtTheFlush) {
+    OutputQueue queue(1024);
+    queue.gather();
+    std::string sent;
+    for (int i = 0; i < 3; ++i) {
+        const std::string text = line(i);
+        sent += text;
+        EXPECT_EQ(OutputQueue::Result::Gathered, queue.write(fds[0], text.data(), text.size()));
+    }
+    EXPECT_EQ("", readAll());
+    EXPECT_EQ(OutputQueue::Result::Sent, queue.flush(fds[0]));
+    EXPECT_EQ(sent, readAll());
+    // The flush ended the gathering.
+    EXPECT_EQ(OutputQueue::Result::Sent, queue.write(fds[0], "x\r\n", 3));
+    EXPECT_EQ("x\r\n", readAll());
+}
+
+TEST_F(OutputQueueTest, GatheredBytesTheSocketTakesDoNotCountTowardsTheBound) {
+    OutputQueue queue(1024);
+    queue.gather();
+    std::string sent;
+    std::string got;
+    // Three times the bound in all, read as it goes: the socket takes every byte.
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = line(i % 10);
+        sent += text;
+        ASSERT_EQ(OutputQueue::Result::Gathered, queue.write(fds[0], text.data(), text.size()));
+        if (i % 100 == 99)
+            got += readAll();
+    }
+    EXPECT_EQ(OutputQueue::Result::Sent, queue.flush(fds[0]));
+    EXPECT_EQ(sent, got + readAll());
+}
+
 TEST_F(OutputQueueTest, APeerThatHasGoneFailsTheWrite) {
     OutputQueue queue(1024);
     close(fds[1]);
