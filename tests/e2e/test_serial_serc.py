@@ -17,7 +17,8 @@ DEFAULT = ("115200", "8", "N", "1")
 def tcp(board, monkeypatch):
     # SERC waits a second before it reopens the port.
     monkeypatch.setenv("AMP_CLOCK_SPEED", "10")
-    board.start()
+    # The start-up power-on reports the output-mode switch on the port: over before a test.
+    board.start(powered=True)
     with local_client() as client:
         yield client
 

@@ -22,7 +22,8 @@ ANNOUNCED = b"SerialBaud 115200\r\nSerialData 8\r\nSerialParity N\r\nSerialStop 
 def daemon(board, monkeypatch):
     # SERC waits a second before it reopens the port; the reopening waits after port errors.
     monkeypatch.setenv("AMP_CLOCK_SPEED", "10")
-    board.start()
+    # The start-up power-on reports the output-mode switch on the port: over before a test.
+    board.start(powered=True)
     return board
 
 
