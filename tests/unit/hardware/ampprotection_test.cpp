@@ -9,9 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../control/hubtest.h"
 #include "../deadline.h"
-#include "ampboardclient.h"
+#include "audiochaintest.h"
 #include "control/duckingprocess.h"
 #include "foundation/clock.h"
 #include "hardware/constants.h"
@@ -21,28 +20,13 @@ namespace {
 
 constexpr int kAmpEnableLine = 267;
 
-class ProtectionAtPowerOff : public testing::Test {
+class ProtectionAtPowerOff : public AudioChainTest {
 protected:
-    void SetUp() override {
-        chips.call("reset");
-        Clock::setSpeed(20);
-        hub.inputHandle = hub.hardware->CreateInputHandle();
-        hub.outputHandle = hub.hardware->CreateOutputHandle();
-        hub.ducking =
-            std::make_unique<DuckingProcess>(&hub, hub.hardware->CreateDuckingEnvironment());
-    }
     void TearDown() override {
         chips.call("dcerror", {{"on", false}});
-        hub.powerControlInterface(0);
-        unlink(kPowerMethodLockFile);
-        hub.ducking.reset();
-        hub.outputHandle.reset();
-        hub.inputHandle.reset();
-        Clock::setSpeed(1);
+        AudioChainTest::TearDown();
     }
 
-    AmpBoardClient chips;
-    SystemControl& hub = freshHub();
     HardwareControl2D& power = HardwareControl2D::getInstance();
 };
 

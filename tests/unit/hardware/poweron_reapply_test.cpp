@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../control/hubtest.h"
-#include "ampboardclient.h"
+#include "audiochaintest.h"
 #include "control/duckingprocess.h"
 #include "foundation/clock.h"
 #include "hardware/buses/i2cgate.h"
@@ -20,34 +19,14 @@ namespace {
 
 using Words = std::vector<std::pair<unsigned, uint32_t>>;
 
-class PowerOnReapply : public testing::Test {
+class PowerOnReapply : public AudioChainTest {
 protected:
-    void SetUp() override {
-        chips.call("reset");
-        Clock::setSpeed(20);
-        hub.inputHandle = hub.hardware->CreateInputHandle();
-        hub.outputHandle = hub.hardware->CreateOutputHandle();
-        hub.ducking =
-            std::make_unique<DuckingProcess>(&hub, hub.hardware->CreateDuckingEnvironment());
-    }
-    void TearDown() override {
-        hub.powerControlInterface(0);
-        unlink(kPowerMethodLockFile);
-        hub.ducking.reset();
-        hub.outputHandle.reset();
-        hub.inputHandle.reset();
-        Clock::setSpeed(1);
-    }
-
     Words found(const Words& expected) {
         Words words;
         for (const auto& word : expected)
             words.emplace_back(word.first, chips.dspParam(word.first));
         return words;
     }
-
-    AmpBoardClient chips;
-    SystemControl& hub = freshHub();
 };
 
 TEST_F(PowerOnReapply, ChangesMadeWhileOffLandOnTheDspAtPowerOn) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "../control/hubtest.h"
+#include "ampboardclient.h"
+#include "control/duckingprocess.h"
+#include "foundation/clock.h"
+#include "hardware/constants.h"
+
+// A fresh hub with the board's audio chain (input and output handles, ducking) against a reset
+// chip simulator, its clock twenty times faster; the unit is powered off again after each test.
+class AudioChainTest : public testing::Test {
+protected:
+    void SetUp() override {
+        chips.call("reset");
+        Clock::setSpeed(20);
+        hub.inputHandle = hub.hardware->CreateInputHandle();
+        hub.outputHandle = hub.hardware->CreateOutputHandle();
+        hub.ducking =
+            std::make_unique<DuckingProcess>(&hub, hub.hardware->CreateDuckingEnvironment());
+    }
+    void TearDown() override {
+        hub.powerControlInterface(0);
+        unlink(kPowerMethodLockFile);
+        hub.ducking.reset();
+        hub.outputHandle.reset();
+        hub.inputHandle.reset();
+        Clock::setSpeed(1);
+    }
+
+    AmpBoardClient chips;
+    SystemControl& hub = freshHub();
+};
