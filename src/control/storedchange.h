@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "control/guarded.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
@@ -40,15 +42,54 @@ public:
         return add(records[static_cast<size_t>(row)], row, recordTable<Record>().find(list, entry),
                    std::move(value));
     }
+    // A field of a guarded single-row record.
+    template <class Record>
+    StoredChange& set(Guarded<Record>& guarded, std::string Record::*field, std::string value) {
+        guardedBy(guarded.mutex_);
+        return add(guarded.value_, 0, recordTable<Record>().find(field), std::move(value));
+    }
+    // A field of record `row` of a guarded list.
+    template <class Record>
+    StoredChange& set(Guarded<std::vector<Record>>& guarded, int row, std::string Record::*field,
+                      std::string value) {
+        guardedBy(guarded.mutex_);
+        return add(guarded.value_[static_cast<size_t>(row)], row, recordTable<Record>().find(field),
+                   std::move(value));
+    }
+    // Entry `entry` of a list field of record `row` of a guarded list.
+    template <class Record>
+    StoredChange& set(Guarded<std::vector<Record>>& guarded, int row,
+                      std::vector<std::string> Record::*list, size_t entry, std::string value) {
+        guardedBy(guarded.mutex_);
+        return add(guarded.value_[static_cast<size_t>(row)], row,
+                   recordTable<Record>().find(list, entry), std::move(value));
+    }
+    // A field, by column, of the guarded record that database row `row` holds.
+    template <class Record>
+    StoredChange& setRow(Guarded<std::vector<Record>>& guarded, int row, const std::string& column,
+                         std::string value) {
+        guardedBy(guarded.mutex_);
+        return add(guarded.value_[static_cast<size_t>(row)], row,
+                   recordTable<Record>().find(column), std::move(value));
+    }
     bool empty() const { return rows_.empty(); }
-    // Stores every field, then hands each to its record under `recordsLock`: false, nothing
-    // changed, when the database refused them (it logs why). Nothing to store is success.
+    // Stores every field, then hands each to its record under the locks of the guarded records
+    // it names and `recordsLock`: false, nothing changed, when the database refused them (it
+    // logs why). Nothing to store is success.
     bool commit(std::mutex& recordsLock) {
+        guardedBy(recordsLock);
+        return commit();
+    }
+    bool commit() {
         if (!ok_ || rows_.empty())
             return ok_;
         if (!Sqlite3Base::GetInstance().storeRows(rows_))
             return false;
-        std::lock_guard<std::mutex> lock(recordsLock);
+        // The locks are leaves, taken here together in one order (their addresses).
+        std::sort(locks_.begin(), locks_.end());
+        std::vector<std::unique_lock<std::mutex>> held;
+        for (std::mutex* lock : locks_)
+            held.emplace_back(*lock);
         for (const auto& apply : applies_)
             apply();
         return true;
@@ -67,6 +108,10 @@ private:
         applies_.push_back([&record, setting, value] { setting->access.set(record, value); });
         return *this;
     }
+    void guardedBy(std::mutex& lock) {
+        if (std::find(locks_.begin(), locks_.end(), &lock) == locks_.end())
+            locks_.push_back(&lock);
+    }
     // The change of that row, one statement for all of its fields.
     Sqlite3Base::RowChange& rowOf(const char* table, int row) {
         for (auto& change : rows_) {
@@ -79,5 +124,6 @@ private:
 
     std::vector<Sqlite3Base::RowChange> rows_;
     std::vector<std::function<void()>> applies_;
+    std::vector<std::mutex*> locks_;
     bool ok_ = true;
 };

@@ -118,6 +118,9 @@ public:
     static FieldRule decimal(float low, float high, Refusal refusal = nullptr);
 
     bool any() const { return kind_ == Kind::Any; }
+    // The bounds of a number rule (0 for the others), for the texts that name the range.
+    double low() const { return low_; }
+    double high() const { return high_; }
     Check check(const std::string& text) const;
     // A number as a setter takes it.
     bool allows(double number) const;
@@ -166,6 +169,10 @@ struct SettingField {
     const char* type = "text";
     Upgrade upgrade = Upgrade::InSchema;
     const char* addedDefault = nullptr;
+    // The key of its web settings group, or null when the web pages do not show it.
+    const char* webKey = nullptr;
+    // The word a text command names it by, or null when no text command does.
+    const char* textWord = nullptr;
 
     // The same field, carried in the configuration file under the key.
     SettingField inFile(const char* key, Restore mode = Restore::Stored) const {
@@ -182,6 +189,16 @@ struct SettingField {
     SettingField ofType(const char* sqlType) const {
         SettingField field = *this;
         field.type = sqlType;
+        return field;
+    }
+    SettingField onWeb(const char* key) const {
+        SettingField field = *this;
+        field.webKey = key;
+        return field;
+    }
+    SettingField inText(const char* word) const {
+        SettingField field = *this;
+        field.textWord = word;
         return field;
     }
     // Added to older databases with the given value in their existing rows.
@@ -224,6 +241,23 @@ struct RecordTable {
     const SettingField<Record>* find(std::vector<std::string> Record::*list, size_t entry) const {
         for (const auto& candidate : fields) {
             if (candidate.access.isEntry(list, entry))
+                return &candidate;
+        }
+        return nullptr;
+    }
+
+    // The field its web group shows under the key, or null.
+    const SettingField<Record>* findWebKey(const std::string& key) const {
+        for (const auto& candidate : fields) {
+            if (candidate.webKey && key == candidate.webKey)
+                return &candidate;
+        }
+        return nullptr;
+    }
+    // The field a text command names by the word, or null.
+    const SettingField<Record>* findTextWord(const std::string& word) const {
+        for (const auto& candidate : fields) {
+            if (candidate.textWord && word == candidate.textWord)
                 return &candidate;
         }
         return nullptr;
