@@ -37,9 +37,10 @@ struct Records {
 
 Records records() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&hub] {
-        return Records{hub.system,  hub.standby,  hub.inputs, hub.otherOutputs, hub.mixers,
-                       hub.outputs, hub.duckings, hub.ssh,    hub.telnet,       hub.serialPort};
+    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    return hub.withRecords([&hub, &inputs] {
+        return Records{hub.system,  hub.standby,  inputs,  hub.otherOutputs, hub.mixers,
+                       hub.outputs, hub.duckings, hub.ssh, hub.telnet,       hub.serialPort};
     });
 }
 

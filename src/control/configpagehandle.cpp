@@ -133,9 +133,9 @@ int ConfigPageHandle::initDevicePreset() {
     SystemControl& hub = SystemControl::getInstance();
     std::vector<std::string> trims;
     std::vector<std::string> offsets;
+    for (const InputSetting& input : hub.GetInputSettings())
+        trims.push_back(input.input_level_trim);
     hub.withRecords([&] {
-        for (const InputSetting& input : hub.inputs)
-            trims.push_back(input.input_level_trim);
         for (OutputGroupSetting& group : hub.outputGroups) {
             group.output_volume = group.turnon_volume;
             offsets.push_back(group.gain_offset);
@@ -190,10 +190,10 @@ void ConfigPageHandle::UpdateNetStatus() {
 
 std::string ConfigPageHandle::SaveConfig(const std::string& path) {
     SystemControl& hub = SystemControl::getInstance();
-    const ConfigSnapshot snapshot = hub.withRecords([&hub] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
-                              hub.telnet, hub.serialPort};
+    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    const ConfigSnapshot snapshot = hub.withRecords([&hub, &inputs] {
+        return ConfigSnapshot{hub.system,  hub.standby,  inputs,  hub.otherOutputs, hub.mixers,
+                              hub.outputs, hub.duckings, hub.ssh, hub.telnet,       hub.serialPort};
     });
     return SaveToJsonFile(path, snapshot) ? path : "";
 }

@@ -150,7 +150,7 @@ void DuckingProcess::WatchSignals(const Levels& levels) {
         if (present == signalStates[i]) {
             if (clipping)
                 signalStates[i] = 0;
-        } else if (!owner->inputChanging && !clipping) {
+        } else if (!owner->InputChanging() && !clipping) {
             signalStates[i] = present;
             environment->SetLedState(i + kFirstInputLedSlot, present);
         }

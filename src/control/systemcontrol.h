@@ -16,6 +16,7 @@
 #include "control/frontends.h"
 #include "control/hardware_input_opt.h"
 #include "control/hubhardware.h"
+#include "control/inputsettings.h"
 #include "control/outputgroupsetting.h"
 #include "control/outputhandle.h"
 #include "control/storedchange.h"
@@ -188,6 +189,8 @@ public:
     int SetAnalogInputMode(int input, const std::string& mode, int force);
     // "microphone", "balance" or "unbalance": 1 when applied to the DSP, else 0.
     int SetInputAnalogType(int input, const std::string& type, int force);
+    // The same for each input of the list, in one store: the result of the last input.
+    int SetInputAnalogType(const std::vector<int>& inputs, const std::string& type, int force);
     // The same without force and without writing the gain again.
     int UpdateInputAnalogType(int input, const std::string& type);
     // Inputs counted from 1: the type changes under a fade out and back in. 0, or kNotStored
@@ -202,6 +205,14 @@ public:
     // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type:
     // 0, or kNotStored.
     int SaveInputSettings(int input);
+    // Copies of the stored input records (inputs 0..5).
+    InputSetting GetInputSetting(int input);
+    std::vector<InputSetting> GetInputSettings();
+    // Whether the pair of the input is stereo (its first input's mode).
+    bool InputPairStereo(int input);
+    // The flag of a web input change running: the ducking process leaves the input LEDs alone.
+    void SetInputChanging(bool changing);
+    bool InputChanging();
     // Crosspoints by masks (bit i input i, bit o mixer output o), stored in one store, then
     // to the DSP. A gain is -60..10 dB: 0, or -1 when refused or not stored (nothing changed).
     int SetMixerGain(int inputMask, int outputMask, float dB);
@@ -362,7 +373,6 @@ public:
     SystemSetting system;
     UserRecord user;
     ConfigSetting config;
-    std::vector<InputSetting> inputs;
     std::vector<OutputGroupSetting> outputGroups;
     std::vector<DuckingSetting> duckings;
     std::vector<MixerSetting> mixers;
@@ -381,7 +391,6 @@ public:
     std::string blink = "disabled";
     std::string danteCard = "2";
     std::atomic<bool> skipSystemReport{false};
-    std::atomic<bool> inputChanging{false};
     std::atomic<bool> dspReady{false};
     // The trigger's whole-device mute holds (SetDeviceMute).
     std::atomic<bool> deviceMute{false};
@@ -426,6 +435,16 @@ private:
     // loaded and given back under it.
     template <class Load, class... Records>
     void loadRecords(Load load, Records&... records);
+    // A record's copy for a load and its return: under the records lock, or a guarded record's
+    // own.
+    template <class Record>
+    Record loadedCopy(Record& record);
+    template <class T>
+    T loadedCopy(Guarded<T>& guarded);
+    template <class Record>
+    void giveLoaded(Record& record, Record loaded);
+    template <class T>
+    void giveLoaded(Guarded<T>& guarded, T loaded);
     // The restore's copy of a checked and stored section into its record(s).
     template <class Record>
     int restoreInto(int stored, const Record& section, Record& record);
@@ -440,7 +459,15 @@ private:
     int setInputGainLocked(int input, float dB);
     // 1 changed, 0 unchanged, kNotStored.
     int setAnalogInputModeLocked(int input, const std::string& mode, int force);
-    int setInputAnalogTypeLocked(int input, const std::string& type, int force, bool update);
+    // The type of each input of the list in one store, then applied to each that changed (each
+    // when forced): the last input's result, or kNotStored.
+    int setInputAnalogTypeLocked(const std::vector<int>& inputs, const std::string& type, int force,
+                                 bool update);
+    // The type of each input of the list that does not hold it, in one store: false when not
+    // stored.
+    bool storeAnalogTypes(const std::vector<int>& inputs, const std::string& type);
+    // The type's settings to the input stage and the DSP while it is ready: 1 applied, else 0.
+    int applyAnalogType(int input, const std::string& type, bool update);
     // The input mute cycle's start and end around a phantom power change.
     void beginInputMuteCycle();
     void endInputMuteCycle();
@@ -488,6 +515,8 @@ private:
     // The identity, network and serial settings the unit starts with, at debug level.
     void logStartState();
     ~SystemControl();
+
+    InputSettings inputSettings;
 };
 
 template <class Record>
@@ -502,11 +531,31 @@ bool SystemControl::storeSetting(std::vector<Record>& records, int row, std::str
     return StoredChange().set(records, row, field, value).commit(recordsMutex);
 }
 
+template <class Record>
+Record SystemControl::loadedCopy(Record& record) {
+    return withRecords([&] { return record; });
+}
+
+template <class T>
+T SystemControl::loadedCopy(Guarded<T>& guarded) {
+    return guarded.get();
+}
+
+template <class Record>
+void SystemControl::giveLoaded(Record& record, Record loaded) {
+    withRecords([&] { record = std::move(loaded); });
+}
+
+template <class T>
+void SystemControl::giveLoaded(Guarded<T>& guarded, T loaded) {
+    guarded.set(std::move(loaded));
+}
+
 template <class Load, class... Records>
 void SystemControl::loadRecords(Load load, Records&... records) {
-    auto copies = withRecords([&] { return std::make_tuple(records...); });
+    auto copies = std::make_tuple(loadedCopy(records)...);
     std::apply(load, copies);
-    withRecords([&] { std::tie(records...) = copies; });
+    std::apply([&](auto&... loaded) { (giveLoaded(records, std::move(loaded)), ...); }, copies);
 }
 
 template <class Record>

@@ -67,11 +67,10 @@ int SystemControl::setDuckingEnableLocked(int input, int enable, int force) {
     if (enable == present && !force)
         return 0;
     const std::string text = enable > 0 ? "enable" : "disable";
-    const int first = input & ~1;
+    const std::vector<int> targets = inputSettings.pairTargets(input);
     StoredChange change;
     withRecords([&] {
-        for (const int t : inputs[first].input_mode == "stereo" ? std::vector<int>{first, first + 1}
-                                                                : std::vector<int>{input}) {
+        for (const int t : targets) {
             if (duckings[t].enabled != text || force)
                 change.set(duckings, t, &DuckingSetting::enabled, text);
         }
@@ -125,14 +124,13 @@ int SystemControl::setDuckingParameterLocked(int input, const std::string& name,
     }
     std::string DuckingSetting::*field = parameter->access.text();
     const std::string text = std::to_string(value);
-    const int first = input & ~1;
-    const bool stereo = withRecords([&] { return inputs[first].input_mode == "stereo"; });
     // The inputs the change reaches (a forced one those that already hold it too), in one
     // store.
+    const std::vector<int> pair = inputSettings.pairTargets(input);
     std::vector<int> targets;
     StoredChange change;
     withRecords([&] {
-        for (const int t : stereo ? std::vector<int>{first, first + 1} : std::vector<int>{input}) {
+        for (const int t : pair) {
             if (duckings[t].*field != text || force) {
                 change.set(duckings, t, field, text);
                 targets.push_back(t);
@@ -144,7 +142,7 @@ int SystemControl::setDuckingParameterLocked(int input, const std::string& name,
     if (!change.commit(recordsMutex) && !force)
         return kNotStored;
     for (const int t : targets) {
-        const bool microphone = withRecords([&] { return inputs[t].analog_type == "microphone"; });
+        const bool microphone = inputSettings.get(t).analog_type == "microphone";
         // A raise converges on the new depth rather than stopping at the old one.
         ducking->active[t] = 0;
         if (field == &DuckingSetting::threshold)

@@ -426,10 +426,8 @@ int SystemControl::OutputAdjustmentsInit() {
         if (!dsp)
             break;
         OutputSetting setting;
-        const bool stereo = withRecords([&] {
-            setting = outputs[output];
-            return inputs[output].input_mode == "stereo";
-        });
+        withRecords([&] { setting = outputs[output]; });
+        const bool stereo = inputSettings.get(output).input_mode == "stereo";
         StoredNumbers numbers;
         dsp->SetStereoMode(output, stereo ? 1 : 0);
         for (const Filter* filter : {&kHighPass, &kLowPass}) {

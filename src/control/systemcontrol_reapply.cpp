@@ -52,14 +52,14 @@ int SystemControl::DuckingInit() {
 void SystemControl::reapplyInput(int input) {
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        const InputSetting setting = withRecords([&] { return inputs[input]; });
+        const InputSetting setting = inputSettings.get(input);
         float gain = 0;
         if (!parseDecimal(setting.input_gain, gain)) {
             LOG_DEBUG("Invalid argument:%s", ("input_gain \"" + setting.input_gain + "\"").c_str());
             gain = 0;
         }
         setInputMuteLocked({input}, setting.mute == "on" ? 1 : 0);
-        if (inRange(gain, kMinInputGainDb, kMaxInputGainDb))
+        if (InputSettings::gainAllowed(gain))
             setInputGainLocked(input, gain);
     }
     if (input >= kFirstLineOutput) {
@@ -80,7 +80,7 @@ void SystemControl::reapplyInput(int input) {
     bool modeApplied = false;
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        const std::string mode = withRecords([&] { return inputs[input].input_mode; });
+        const std::string mode = inputSettings.get(input).input_mode;
         if (mode == "stereo" || mode == "mono")
             modeApplied = setAnalogInputModeLocked(input, mode, 1);
     }
@@ -88,8 +88,7 @@ void SystemControl::reapplyInput(int input) {
         reapplyStereoDucking();
     if (input < kAnalogInputCount) {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        const std::string type = withRecords([&] { return inputs[input].analog_type; });
-        setInputAnalogTypeLocked(input, type, 1, false);
+        setInputAnalogTypeLocked({input}, inputSettings.get(input).analog_type, 1, false);
     }
 }
 

@@ -37,7 +37,10 @@ int SystemControl::RestoreSection(const StandbySetting& section) {
 
 int SystemControl::RestoreSection(const std::vector<InputSetting>& section) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return restoreInto(Sqlite3Base::GetInstance().restoreInputTable(section), section, inputs);
+    const int stored = Sqlite3Base::GetInstance().restoreInputTable(section);
+    if (stored == 0)
+        inputSettings.restore(section);
+    return stored;
 }
 
 int SystemControl::RestoreSection(const std::vector<OtherOutputSetting>& section) {

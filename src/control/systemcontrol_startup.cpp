@@ -198,7 +198,7 @@ int SystemControl::LoadSettings() {
         [&db](SystemSetting& s, NetworkInfo& n, std::vector<InputSetting>& i,
               std::vector<MixerSetting>& m,
               std::vector<DuckingSetting>& d) { db.readSystemAndInputTables(s, n, i, m, d); },
-        system, network, inputs, mixers, duckings);
+        system, network, inputSettings.records(), mixers, duckings);
     loadRecords([&db](std::vector<OutputSetting>& stored) { db.readDspOadjTable(stored); },
                 outputs);
     loadRecords(
@@ -278,13 +278,13 @@ void SystemControl::InitDefaultChannelSettings() {
     // row k.
     withRecords([&] {
         otherOutputs = recordTable<OtherOutputSetting>().defaultRecords();
-        inputs = recordTable<InputSetting>().defaultRecords();
         duckings = recordTable<DuckingSetting>().defaultRecords();
         outputs = std::move(outputDefaults);
         outputGroups.assign(1, group);
         mixers = recordTable<MixerSetting>().defaultRecords();
         changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}};
     });
+    inputSettings.records().set(recordTable<InputSetting>().defaultRecords());
 }
 
 void SystemControl::UpdateModelNames() {

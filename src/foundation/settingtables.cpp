@@ -156,14 +156,34 @@ const RecordTable<InputSetting>& recordTable() {
         {
             field<R>("input_name", &R::input_name, "null"),
             field<R>("input_level_trim", &R::input_level_trim, "0"),
-            field<R>("input_gain", &R::input_gain, "0").inFile("gain"),
-            field<R>("input_mode", &R::input_mode, "stereo").inFile("mode"),
-            field<R>("analog_type", &R::analog_type, "balance").inFile("type"),
+            field<R>("input_gain", &R::input_gain, "0")
+                .inFile("gain")
+                .checkedBy(FieldRule::decimal(-60, 10))
+                .onWeb("gain")
+                .inText("InputGain"),
+            field<R>("input_mode", &R::input_mode, "stereo")
+                .inFile("mode")
+                .checkedBy(FieldRule::words({"stereo", "mono"}))
+                .onWeb("mode")
+                .inText("InputMode"),
+            field<R>("analog_type", &R::analog_type, "balance")
+                .inFile("type")
+                .checkedBy(FieldRule::words({"microphone", "balance", "unbalance"}))
+                .onWeb("analogtype")
+                .inText("InputType"),
             field<R>("input_threshold", &R::input_threshold, "-80").addedAs(Upgrade::Later, "-60"),
-            field<R>("mute", &R::mute, "off").addedAs(Upgrade::Presence, "off").inFile("mute"),
+            field<R>("mute", &R::mute, "off")
+                .addedAs(Upgrade::Presence, "off")
+                .inFile("mute")
+                .checkedBy(FieldRule::words({"on", "off"}))
+                .onWeb("mute")
+                .inText("InputMute"),
             field<R>("phantom_power", &R::phantom_power, "off")
                 .addedAs(Upgrade::Presence, "off")
-                .inFile("phantomPower"),
+                .inFile("phantomPower")
+                .checkedBy(FieldRule::words({"on", "off"}))
+                .onWeb("phantom_power")
+                .inText("InputPhantom"),
         }};
     return table;
 }

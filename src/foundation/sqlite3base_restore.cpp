@@ -48,8 +48,9 @@ bool Sqlite3Base::restorable(const StandbySetting&) {
     return true;
 }
 
-bool Sqlite3Base::restorable(const std::vector<InputSetting>& inputInfo) {
-    return allRestorable(inputInfo, std::min(inputInfo.size(), tableRows<InputSetting>()));
+// The input section is restored as the file gives it: its fields' rules are the setters'.
+bool Sqlite3Base::restorable(const std::vector<InputSetting>&) {
+    return true;
 }
 
 bool Sqlite3Base::restorable(const std::vector<OtherOutputSetting>& otherOutputInfo) {

@@ -147,12 +147,11 @@ int EventProcess::attemptVolumeRestore() {
     if (held.count() < hold)
         return 1;
     std::array<bool, kClipInputs> line{};
-    hub.withRecords([&] {
-        for (size_t input = 0; input < line.size(); ++input) {
-            const std::string& type = hub.inputs[input].analog_type;
-            line[input] = type == "balance" || type == "unbalance";
-        }
-    });
+    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    for (size_t input = 0; input < line.size(); ++input) {
+        const std::string& type = inputs[input].analog_type;
+        line[input] = type == "balance" || type == "unbalance";
+    }
     int flags = 0;
     while (mClipLevel < 0) {
         // A power-off has begun: it clears the clip state, the next power-on sets the stage up.

@@ -85,14 +85,11 @@ void HardwareControl2D::timer_cnt_handler1() {
     LOG_DEBUG("input_detect_keyevent_count: %d, inputCount[0]: %d, inputCount[1]: %d", events,
               count4, count3);
     SystemControl& hub = SystemControl::getInstance();
-    bool firstPairMicrophone = false;
-    bool secondPairMicrophone = false;
-    hub.withRecords([&] {
-        firstPairMicrophone =
-            hub.inputs[0].analog_type == "microphone" || hub.inputs[1].analog_type == "microphone";
-        secondPairMicrophone =
-            hub.inputs[2].analog_type == "microphone" || hub.inputs[3].analog_type == "microphone";
-    });
+    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    const bool firstPairMicrophone =
+        inputs[0].analog_type == "microphone" || inputs[1].analog_type == "microphone";
+    const bool secondPairMicrophone =
+        inputs[2].analog_type == "microphone" || inputs[3].analog_type == "microphone";
     const bool signal = events >= mDetectCountThreshold || count4 >= mDetectSampleThreshold ||
                         count3 >= mDetectSampleThreshold ||
                         (firstPairMicrophone && count4 > kMicrophoneSamples);

@@ -88,8 +88,7 @@ int HardwareControl2D::powerOnLocked() {
     runBoardPowerScript("poweron");
     SystemControl& control = hub();
     for (int input = 0; input < kAnalogInputCount; ++input) {
-        const bool on = control.withRecords(
-            [&] { return control.inputs[static_cast<size_t>(input)].phantom_power == "on"; });
+        const bool on = control.GetInputSetting(input).phantom_power == "on";
         SetAmpPhantomPower(input, on ? 1 : 0);
     }
     const bool loaded = PowerMethodLock::present();

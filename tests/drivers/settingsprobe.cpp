@@ -40,7 +40,8 @@ int load() {
     hub.texts = &ApiBroadcaster::getInstance();
     hub.VelmorModelCheck();
     hub.LoadSettings();
-    const json loaded = hub.withRecords([&hub]() -> json {
+    std::vector<InputSetting> inputs = hub.GetInputSettings();
+    const json loaded = hub.withRecords([&hub, &inputs]() -> json {
         json outputs = records(hub.outputs);
         for (size_t k = 0; k < hub.outputs.size(); ++k)
             outputs[k]["bands"] = records(hub.outputs[k].bands);
@@ -67,7 +68,7 @@ int load() {
              {{"broadcast_enable", hub.config.broadcast_enable},
               {"clip_hold_time", hub.config.clip_hold_time}}},
             {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
-            {"inputs", records(hub.inputs)},
+            {"inputs", records(inputs)},
             {"duckings", records(hub.duckings)},
             {"mixers", records(hub.mixers)},
             {"outputs", outputs},

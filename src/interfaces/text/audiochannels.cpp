@@ -4,8 +4,7 @@
 #include "foundation/textnumber.h"
 
 bool inputPairStereo(int input) {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] { return hub.inputs[input & ~1].input_mode == "stereo"; });
+    return SystemControl::getInstance().InputPairStereo(input);
 }
 
 bool outputPairStereo(int output) {

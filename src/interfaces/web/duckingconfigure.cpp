@@ -93,12 +93,9 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
         if (!input)
             continue;
         LOG_DEBUG("Input:%d", i);
-        DuckingSetting stored;
-        bool stereo = false;
-        hub.withRecords([&] {
-            stored = hub.duckings[static_cast<size_t>(i)];
-            stereo = hub.inputs[static_cast<size_t>(i)].input_mode == "stereo";
-        });
+        const DuckingSetting stored =
+            hub.withRecords([&] { return hub.duckings[static_cast<size_t>(i)]; });
+        const bool stereo = hub.GetInputSetting(i).input_mode == "stereo";
         // What the hub stored is announced for the input, or for both of its stereo pair.
         const auto announce = [&](const char* word, const std::string& value) {
             for (const int member : pairTargets(i, stereo))

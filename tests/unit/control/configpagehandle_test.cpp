@@ -234,9 +234,9 @@ TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
 }
 
 TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) {
+    ASSERT_EQ("", settingsdb::exec("UPDATE inputsetting SET input_level_trim='-' || id;"));
+    hub.LoadSettings();
     hub.withRecords([this] {
-        for (size_t k = 0; k < hub.inputs.size(); ++k)
-            hub.inputs[k].input_level_trim = "-" + std::to_string(k);
         hub.outputGroups[0].turnon_volume = "35";
         hub.outputGroups[0].output_volume = "80";
         hub.outputGroups[0].gain_offset = "-2.5";

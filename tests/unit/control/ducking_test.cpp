@@ -127,12 +127,9 @@ protected:
         hub.outputHandle = std::move(fakeDsp);
         hub.ducking = std::make_unique<DuckingProcess>(&hub, std::move(fakeEnvironment));
         hub.dspReady = true;
-        hub.inputChanging = false;
+        hub.SetInputChanging(false);
         // Six independent inputs; input 1 (index 0) is the source, with threshold -30 dB.
-        hub.withRecords([this] {
-            for (auto& input : hub.inputs)
-                input.input_mode = "mono";
-        });
+        loadInputs("input_mode='mono'");
         hub.ducking->Enable();
         hub.SetDuckingEnable(0, 1, 0);
         hub.SetDuckingThreshold(0, -30, 1);
@@ -144,6 +141,11 @@ protected:
         hub.withRecords([this] { hub.user.status = 0; });
     }
 
+    // The input records as a start-up loads them, with the stored rows changed so.
+    void loadInputs(const std::string& change) {
+        ASSERT_EQ("", settingsdb::exec("UPDATE inputsetting SET " + change + ";"));
+        hub.LoadSettings();
+    }
     // The first 0.2 s after power-on, which leave the DSP alone: passes 10 ms apart, from the
     // first that finds the unit on with its DSP ready to the last before 0.2 s have passed.
     void settle() {
@@ -353,7 +355,7 @@ TEST_F(DuckingTest, StoredValuesThatAreNotNumbersOrOutOfRangeFallBackToTheDefaul
 }
 
 TEST_F(DuckingTest, AMicrophoneSourceCounts14dBHigher) {
-    hub.withRecords([this] { hub.inputs[0].analog_type = "microphone"; });
+    loadInputs("analog_type='microphone' WHERE id=0");
     hub.SetDuckingThreshold(0, -30, 1);
     settle();
     dsp->levels[0] = level(-20);
@@ -386,11 +388,11 @@ TEST_F(DuckingTest, SignalWatchDrivesTheInputLedsAndTheStandbyReport) {
     EXPECT_EQ(0, environment->inputStats.back());
 
     // A web input change in progress holds the LEDs too.
-    hub.inputChanging = true;
+    hub.SetInputChanging(true);
     dsp->levels[5] = level(-60);
     pass();
     EXPECT_EQ(1u, environment->leds.size());
-    hub.inputChanging = false;
+    hub.SetInputChanging(false);
     pass();
     EXPECT_EQ((std::array<int, 2>{7, 1}), environment->leds.back());
 
@@ -425,7 +427,7 @@ TEST_F(DuckingTest, TheInputPageIsPushedOnceASecondWhileAWebUserIsLoggedIn) {
 }
 
 TEST_F(DuckingTest, SettersFollowTheStereoPairAndForce) {
-    hub.withRecords([this] { hub.inputs[2].input_mode = "stereo"; });
+    loadInputs("input_mode='stereo' WHERE id=2");
     const auto stored = [](const char* column, int row) {
         return settingsdb::cell(std::string("SELECT ") + column +
                                 " FROM duckingsetting WHERE id=" + std::to_string(row) + ";");

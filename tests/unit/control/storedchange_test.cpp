@@ -54,8 +54,11 @@ void addTexts(std::vector<std::string>& texts, const Record& record) {
 
 // Every record the cases change, as text.
 std::vector<std::string> recordTexts(SystemControl& hub) {
-    return hub.withRecords([&hub] {
+    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    return hub.withRecords([&hub, &inputs] {
         std::vector<std::string> texts;
+        for (const auto& input : inputs)
+            addTexts(texts, input);
         addTexts(texts, hub.system);
         addTexts(texts, hub.standby);
         addTexts(texts, hub.standbyApi);
@@ -102,6 +105,11 @@ TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
          "otheroutputsetting", 0, 1},
         {"the default mixer of a pair", [](SystemControl& h) { return h.SetMixerDefault(1); },
          "mixersetting", -1, 0},
+        {"a stereo pair's analogue type",
+         [](SystemControl& h) {
+             return h.SetInputAnalogType({2, 3}, "microphone", 0);
+         },
+         "inputsetting", SystemControl::kNotStored, 1},
     };
     // The default mixer changes nothing on a new device.
     ASSERT_EQ(0, hub.SetMixerGain(0x3F, 0x0C, -6));

@@ -35,9 +35,10 @@ std::string recordsText(std::vector<T>& records) {
 
 // Every record a setter here may change.
 std::string hubRecords(SystemControl& hub) {
-    return hub.withRecords([&hub] {
+    std::vector<InputSetting> inputs = hub.GetInputSettings();
+    return hub.withRecords([&hub, &inputs] {
         std::string text = recordText(hub.system) + recordText(hub.standby) +
-                           recordText(hub.standbyApi) + recordsText(hub.inputs) +
+                           recordText(hub.standbyApi) + recordsText(inputs) +
                            recordsText(hub.mixers) + recordsText(hub.otherOutputs) +
                            recordsText(hub.duckings) + recordsText(hub.outputs) +
                            std::to_string(hub.config.clip_hold_time);

@@ -49,11 +49,11 @@ void flatten(T record, std::vector<std::string>& out) {
 View hubView() {
     SystemControl& hub = SystemControl::getInstance();
     View view;
+    for (const auto& input : hub.GetInputSettings())
+        flatten(input, view["inputs"]);
     hub.withRecords([&] {
         flatten(hub.system, view["system"]);
         flatten(hub.standby, view["standby"]);
-        for (const auto& input : hub.inputs)
-            flatten(input, view["inputs"]);
         for (const auto& output : hub.otherOutputs)
             flatten(output, view["otherOutputs"]);
         for (const auto& mixer : hub.mixers) {
@@ -100,10 +100,10 @@ View databaseView() {
 // The hub's settings as the backup takes them.
 ConfigSnapshot hubSnapshot() {
     SystemControl& hub = SystemControl::getInstance();
+    const std::vector<InputSetting> inputs = hub.GetInputSettings();
     return hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
-                              hub.telnet, hub.serialPort};
+        return ConfigSnapshot{hub.system,  hub.standby,  inputs,  hub.otherOutputs, hub.mixers,
+                              hub.outputs, hub.duckings, hub.ssh, hub.telnet,       hub.serialPort};
     });
 }
 
@@ -180,15 +180,7 @@ protected:
         settingsdb::fresh();
         settingsdb::build();
         SystemControl& hub = SystemControl::getInstance();
-        Sqlite3Base& db = Sqlite3Base::GetInstance();
-        hub.InitDefaultChannelSettings();
-        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
-        db.readDspOadjTable(hub.outputs);
-        db.readSshTable(hub.ssh);
-        db.readTelnetTable(hub.telnet);
-        db.readSerialPortTable(hub.serialPort);
-        db.readStandbyTable(hub.standby);
-        db.readOtherOutputTable(hub.otherOutputs);
+        hub.LoadSettings();
     }
 
     Sqlite3Base& db = Sqlite3Base::GetInstance();
@@ -243,11 +235,11 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
     // The other outputs live in memory until their setters store them.
     EXPECT_EQ(before.at("otherOutputs"), databaseView().at("otherOutputs"));
 
+    EXPECT_EQ("microphone", hub.GetInputSetting(3).analog_type);
+    EXPECT_EQ("null", hub.GetInputSetting(3).input_name);
     hub.withRecords([&] {
         EXPECT_EQ("mute", hub.system.trigger_operation);
         EXPECT_EQ("45", hub.standby.low_power_standby_time);
-        EXPECT_EQ("microphone", hub.inputs[3].analog_type);
-        EXPECT_EQ("null", hub.inputs[3].input_name);
         EXPECT_EQ("-13", hub.otherOutputs[3].output_gain);
         EXPECT_EQ("mute", hub.otherOutputs[3].output_mute);
         EXPECT_EQ("ampr", hub.otherOutputs[1].output_name);
@@ -500,7 +492,7 @@ TEST_F(SettingsRestore, ListsLongerThanTheHubsAreCutOrRefused) {
     EXPECT_EQ((std::vector<std::string>{"0.000000", "1.000000", "2.000000", "3.000000", "4.000000",
                                         "5.000000"}),
               column("SELECT input_gain FROM inputsetting ORDER BY id;"));
-    EXPECT_EQ(6u, hub.withRecords([&] { return hub.inputs.size(); }));
+    EXPECT_EQ(6u, hub.GetInputSettings().size());
 
     // Outputs beyond the sixth are skipped, whatever their bands.
     backup.outputInfo.push_back(backup.outputInfo[1]);
@@ -576,10 +568,8 @@ TEST_F(SettingsRestore, HostileTextsAreStoredByteForByte) {
                                     "phantom_power FROM inputsetting WHERE id=" +
                                     std::to_string(k) + ";")
                       .at(0));
-        hub.withRecords([&] {
-            EXPECT_EQ(text, hub.inputs[k].input_gain);
-            EXPECT_EQ(text, hub.inputs[k].phantom_power);
-        });
+        EXPECT_EQ(text, hub.GetInputSetting(static_cast<int>(k)).input_gain);
+        EXPECT_EQ(text, hub.GetInputSetting(static_cast<int>(k)).phantom_power);
     }
     EXPECT_EQ(
         (settingsdb::Rows{{hostile[6], hostile[5], hostile[4], hostile[3], hostile[2]}}),

@@ -317,7 +317,7 @@ TEST_F(Presets, RecallLoadsThePresetAndPowerCyclesTheUnit) {
     pushedGroups();
     asker.ApiPresetRecall(" 4");
     EXPECT_EQ("Recall4\r\n", asker.take());
-    EXPECT_EQ("-20.000000", hub.withRecords([this] { return hub.inputs[0].input_gain; }));
+    EXPECT_EQ("-20.000000", hub.GetInputSetting(0).input_gain);
     EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), hubfakes::only(calls, {"sendEvent"}));
     EXPECT_EQ(
         (std::vector<std::string>{"output_settings", "mixer_settings", "input_settings",
@@ -342,7 +342,7 @@ TEST_F(Presets, RecallOfAPresetWithARefusedSectionChangesNothing) {
 
     asker.ApiPresetRecall(" 5");
     EXPECT_EQ("Recall failed, no save 5\r\n", asker.take());
-    EXPECT_EQ("-5.000000", hub.withRecords([this] { return hub.inputs[0].input_gain; }));
+    EXPECT_EQ("-5.000000", hub.GetInputSetting(0).input_gain);
     EXPECT_EQ("-5.000000", settingsdb::cell("SELECT input_gain FROM inputsetting WHERE id=0;"));
     EXPECT_EQ(Calls{}, hubfakes::only(calls, {"sendEvent"}));
 }
