@@ -42,18 +42,10 @@ constexpr DetectLevel kDetectLevels[] = {
 constexpr int kMinClipHoldSeconds = 1;
 constexpr int kMaxClipHoldSeconds = 60;
 
-bool validInput(int input) {
-    return InputSettings::valid(input);
-}
-
-bool analogInput(int input) {
-    return InputSettings::analog(input);
-}
-
 }  // namespace
 
 int SystemControl::SetInputGain(int input, float dB, int) {
-    if (!InputSettings::gainAllowed(dB) || !validInput(input))
+    if (!InputSettings::gainAllowed(dB) || !InputSettings::valid(input))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
     return setInputGainLocked(input, dB);
@@ -79,7 +71,7 @@ int SystemControl::SetInputMute(int input, int mute) {
 
 int SystemControl::SetInputMute(const std::vector<int>& targets, int mute) {
     for (const int input : targets) {
-        if (!validInput(input))
+        if (!InputSettings::valid(input))
             return 0;
     }
     std::lock_guard<std::mutex> lock(settingsMutex);
@@ -100,7 +92,7 @@ int SystemControl::setInputMuteLocked(const std::vector<int>& targets, int mute)
 }
 
 int SystemControl::SetInputPhantomPower(int input, const std::string& power, int force) {
-    if (!analogInput(input))
+    if (!InputSettings::analog(input))
         return -1;
     std::lock_guard<std::mutex> lock(settingsMutex);
     StoredChange change;
@@ -115,7 +107,7 @@ int SystemControl::SetInputPhantomPower(int input, const std::string& power, int
 }
 
 int SystemControl::SetInputThreshold(int input, float dB, int force) {
-    if (!validInput(input))
+    if (!InputSettings::valid(input))
         return 0;
     if (!inputSettings.setThreshold(input, decimalText(dB), force))
         return 1;
@@ -126,7 +118,7 @@ int SystemControl::SetInputThreshold(int input, float dB, int force) {
 }
 
 int SystemControl::SetAnalogInputMode(int input, const std::string& mode, int force) {
-    if (!InputSettings::allows(&InputSetting::input_mode, mode) || !validInput(input))
+    if (!InputSettings::allows(&InputSetting::input_mode, mode) || !InputSettings::valid(input))
         return 0;
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
@@ -165,7 +157,7 @@ int SystemControl::SetInputAnalogType(int input, const std::string& type, int fo
 int SystemControl::SetInputAnalogType(const std::vector<int>& targets, const std::string& type,
                                       int force) {
     for (const int input : targets) {
-        if (!analogInput(input))
+        if (!InputSettings::analog(input))
             return 0;
     }
     std::lock_guard<std::mutex> lock(settingsMutex);
@@ -173,7 +165,7 @@ int SystemControl::SetInputAnalogType(const std::vector<int>& targets, const std
 }
 
 int SystemControl::UpdateInputAnalogType(int input, const std::string& type) {
-    if (!analogInput(input))
+    if (!InputSettings::analog(input))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
     return setInputAnalogTypeLocked({input}, type, 0, true);
@@ -228,7 +220,7 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
     // The inputs counted from 0; only those with an analogue stage.
     std::vector<int> targets;
     for (const int number : numbers) {
-        if (analogInput(number - 1))
+        if (InputSettings::analog(number - 1))
             targets.push_back(number - 1);
     }
     const auto storedGain = [this](int input) {
@@ -327,13 +319,13 @@ void SystemControl::endInputMuteCycle() {
 }
 
 int SystemControl::SaveInputSettings(int input) {
-    if (!validInput(input))
+    if (!InputSettings::valid(input))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
     const RecordTable<InputSetting>& table = recordTable<InputSetting>();
     std::vector<const SettingField<InputSetting>*> fields = {
         table.find(&InputSetting::input_gain), table.find(&InputSetting::input_threshold)};
-    if (analogInput(input)) {
+    if (InputSettings::analog(input)) {
         fields.push_back(table.find(&InputSetting::input_mode));
         fields.push_back(table.find(&InputSetting::analog_type));
     }

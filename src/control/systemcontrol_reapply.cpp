@@ -81,7 +81,7 @@ void SystemControl::reapplyInput(int input) {
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
         const std::string mode = inputSettings.get(input).input_mode;
-        if (mode == "stereo" || mode == "mono")
+        if (InputSettings::allows(&InputSetting::input_mode, mode))
             modeApplied = setAnalogInputModeLocked(input, mode, 1);
     }
     if (modeApplied)
