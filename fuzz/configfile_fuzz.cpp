@@ -37,9 +37,11 @@ struct Records {
 
 Records records() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&hub] {
-        return Records{hub.system,  hub.standby,  hub.inputs, hub.otherOutputs, hub.mixers,
-                       hub.outputs, hub.duckings, hub.ssh,    hub.telnet,       hub.serialPort};
+    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+    return hub.withRecords([&] {
+        return Records{hub.system, hub.standby,  hub.inputs, otherOutputs, hub.mixers,
+                       outputs,    hub.duckings, hub.ssh,    hub.telnet,   hub.serialPort};
     });
 }
 

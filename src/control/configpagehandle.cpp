@@ -132,15 +132,11 @@ int ConfigPageHandle::initDevicePreset() {
     LOG_DEBUG("init device preset");
     SystemControl& hub = SystemControl::getInstance();
     std::vector<std::string> trims;
-    std::vector<std::string> offsets;
     hub.withRecords([&] {
         for (const InputSetting& input : hub.inputs)
             trims.push_back(input.input_level_trim);
-        for (OutputGroupSetting& group : hub.outputGroups) {
-            group.output_volume = group.turnon_volume;
-            offsets.push_back(group.gain_offset);
-        }
     });
+    const std::vector<std::string> offsets = hub.TurnOnOutputGroups();
     if (!hub.dspReady || !hub.inputHandle || !hub.outputHandle)
         return 0;
     for (size_t input = 0; input < trims.size(); ++input)
@@ -190,10 +186,11 @@ void ConfigPageHandle::UpdateNetStatus() {
 
 std::string ConfigPageHandle::SaveConfig(const std::string& path) {
     SystemControl& hub = SystemControl::getInstance();
-    const ConfigSnapshot snapshot = hub.withRecords([&hub] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
-                              hub.telnet, hub.serialPort};
+    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+    const ConfigSnapshot snapshot = hub.withRecords([&] {
+        return ConfigSnapshot{hub.system, hub.standby,  hub.inputs, otherOutputs, hub.mixers,
+                              outputs,    hub.duckings, hub.ssh,    hub.telnet,   hub.serialPort};
     });
     return SaveToJsonFile(path, snapshot) ? path : "";
 }

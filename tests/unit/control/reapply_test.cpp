@@ -25,8 +25,7 @@ protected:
     void reload() {
         Sqlite3Base& db = Sqlite3Base::GetInstance();
         db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
-        db.readDspOadjTable(hub.outputs);
-        db.readOtherOutputTable(hub.otherOutputs);
+        hub.LoadOutputSettings();
     }
 };
 

@@ -54,14 +54,16 @@ void addTexts(std::vector<std::string>& texts, const Record& record) {
 
 // Every record the cases change, as text.
 std::vector<std::string> recordTexts(SystemControl& hub) {
-    return hub.withRecords([&hub] {
+    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+    return hub.withRecords([&] {
         std::vector<std::string> texts;
         addTexts(texts, hub.system);
         addTexts(texts, hub.standby);
         addTexts(texts, hub.standbyApi);
-        for (const auto& output : hub.otherOutputs)
+        for (const auto& output : otherOutputs)
             addTexts(texts, output);
-        for (const auto& output : hub.outputs)
+        for (const auto& output : outputs)
             addTexts(texts, output);
         for (const auto& mixer : hub.mixers)
             addTexts(texts, mixer);
