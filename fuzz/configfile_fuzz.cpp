@@ -38,9 +38,11 @@ struct Records {
 Records records() {
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
-    return hub.withRecords([&hub, &inputs] {
-        return Records{hub.system,  hub.standby,  inputs,  hub.otherOutputs, hub.mixers,
-                       hub.outputs, hub.duckings, hub.ssh, hub.telnet,       hub.serialPort};
+    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+    return hub.withRecords([&] {
+        return Records{hub.system, hub.standby,  inputs,  otherOutputs, hub.mixers,
+                       outputs,    hub.duckings, hub.ssh, hub.telnet,   hub.serialPort};
     });
 }
 

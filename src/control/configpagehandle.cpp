@@ -132,15 +132,9 @@ int ConfigPageHandle::initDevicePreset() {
     LOG_DEBUG("init device preset");
     SystemControl& hub = SystemControl::getInstance();
     std::vector<std::string> trims;
-    std::vector<std::string> offsets;
     for (const InputSetting& input : hub.GetInputSettings())
         trims.push_back(input.input_level_trim);
-    hub.withRecords([&] {
-        for (OutputGroupSetting& group : hub.outputGroups) {
-            group.output_volume = group.turnon_volume;
-            offsets.push_back(group.gain_offset);
-        }
-    });
+    const std::vector<std::string> offsets = hub.TurnOnOutputGroups();
     if (!hub.dspReady || !hub.inputHandle || !hub.outputHandle)
         return 0;
     for (size_t input = 0; input < trims.size(); ++input)
@@ -191,9 +185,11 @@ void ConfigPageHandle::UpdateNetStatus() {
 std::string ConfigPageHandle::SaveConfig(const std::string& path) {
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
-    const ConfigSnapshot snapshot = hub.withRecords([&hub, &inputs] {
-        return ConfigSnapshot{hub.system,  hub.standby,  inputs,  hub.otherOutputs, hub.mixers,
-                              hub.outputs, hub.duckings, hub.ssh, hub.telnet,       hub.serialPort};
+    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+    const ConfigSnapshot snapshot = hub.withRecords([&] {
+        return ConfigSnapshot{hub.system, hub.standby,  inputs,  otherOutputs, hub.mixers,
+                              outputs,    hub.duckings, hub.ssh, hub.telnet,   hub.serialPort};
     });
     return SaveToJsonFile(path, snapshot) ? path : "";
 }

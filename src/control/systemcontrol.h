@@ -19,6 +19,7 @@
 #include "control/inputsettings.h"
 #include "control/outputgroupsetting.h"
 #include "control/outputhandle.h"
+#include "control/outputsettings.h"
 #include "control/storedchange.h"
 #include "control/textannouncer.h"
 #include "control/usbupdatestate.h"
@@ -264,6 +265,17 @@ public:
     int SetOutputLimiter(int output, float dB);
     // Every stored output value to the DSP at power-on. 1.
     int OutputAdjustmentsInit();
+    // The outputs' records from the database, as at start-up.
+    void LoadOutputSettings();
+    // Copies of the outputs' records (outputs 0..5).
+    OutputSetting GetOutputSetting(int output);
+    std::vector<OutputSetting> GetOutputSettings();
+    OtherOutputSetting GetOtherOutputSetting(int output);
+    std::vector<OtherOutputSetting> GetOtherOutputSettings();
+    std::vector<OutputGroupSetting> GetOutputGroups();
+    // At power-on each output group's volume goes back to its turn-on volume: the groups' gain
+    // offsets, in group order.
+    std::vector<std::string> TurnOnOutputGroups();
 
     // Volume and the VolC accessory (systemcontrol_volume.cpp).
     // -108.52..0 dB: 0, -1 when refused, kNotStored when not stored (nothing changed).
@@ -287,6 +299,23 @@ public:
     // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, or 0 when refused
     // or not stored.
     int SetOtherOutputMode(int output, const std::string& mode);
+    // Which mute the front panel's mute LED shows after a change of an amplifier output's mute
+    // (outputs 0 and 1; the others have no LED). The callers show the amplifier differently:
+    enum class MuteLed {
+        // A change that names its outputs (the text commands, the volume step): the mute it set.
+        Named,
+        // The power-on and the web output page show the amplifier as a whole: lit only while
+        // both amplifier outputs are muted.
+        BothMuted,
+        // The web volume page shows speaker lines: a bridged amplifier (70 V, 100 V) or a stereo
+        // pair is one line, whose mute is the one set; two single channels light it only while
+        // both are muted.
+        SpeakerLine,
+    };
+    // 1 lit or 0 dark by the rule, once the mute has been set.
+    int MuteLedState(MuteLed rule, int mute);
+    // That on the LED after a change of the output's mute; outputs above 1 leave it.
+    void ShowMuteLed(int output, MuteLed rule, int mute);
 
     // Standby, trigger and power (systemcontrol_power.cpp).
     int TriggerInputActive();
@@ -363,7 +392,6 @@ public:
     }
 
     std::unique_ptr<AdcReadings> adc;
-    std::vector<OtherOutputSetting> otherOutputs;
     SerialPortSetting serialPort;
     TelnetSetting telnet;
     SshSetting ssh;
@@ -373,10 +401,8 @@ public:
     SystemSetting system;
     UserRecord user;
     ConfigSetting config;
-    std::vector<OutputGroupSetting> outputGroups;
     std::vector<DuckingSetting> duckings;
     std::vector<MixerSetting> mixers;
-    std::vector<OutputSetting> outputs;
     std::map<std::string, int> changedItems;
     std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
     std::unique_ptr<OutputHandle> outputHandle;
@@ -392,8 +418,6 @@ public:
     std::string danteCard = "2";
     std::atomic<bool> skipSystemReport{false};
     std::atomic<bool> dspReady{false};
-    // The trigger's whole-device mute holds (SetDeviceMute).
-    std::atomic<bool> deviceMute{false};
     std::unique_ptr<DuckingProcess> ducking;
     std::atomic<int> modelType{0};  // 0 Z100, 1 Z200
 
@@ -483,11 +507,8 @@ private:
     // The outputs' mute columns, stored, then to the DSP: false when not stored.
     bool setOtherOutputMuteLocked(const std::vector<int>& outputs, int mute);
     bool storeOutputMutes(const std::vector<int>& outputs, int mute);
-    void addOutputMute(StoredChange& change, int output, int mute);
     void writeOutputMuteLocked(int output, int mute);
     int setOutputAttenuatorLocked(int output, float dB);
-    void addEqBandField(StoredChange& change, int output, int band, const std::string& column,
-                        const std::string& value);
     int setOutputAttenuatorMuteLocked(int output, int mute);
     // The output's stored level to the DSP with the mute, or muted while the device mute holds.
     void writeAttenuatorLocked(int output, int mute);
@@ -517,6 +538,7 @@ private:
     ~SystemControl();
 
     InputSettings inputSettings;
+    OutputSettings outputSettings;
 };
 
 template <class Record>

@@ -306,13 +306,13 @@ void SystemControl::endInputMuteCycle() {
     hardware->setAmpMute(0);
     Clock::sleepMs(kStageSettleMs);
     // The trigger's whole-device mute keeps the amplifier's paths closed.
-    if (!deviceMute) {
+    if (!outputSettings.deviceMute) {
         hardware->setAmpOutputMute(0);
         hardware->muteoutput(0);
     }
     if (readyDsp()) {
         for (const int output : kLineOutputs) {
-            if (withRecords([&] { return outputs[output].atte_mute == "unmute"; }))
+            if (outputSettings.output(output).atte_mute == "unmute")
                 SetOtherOutputMute(output, 0);
         }
     }

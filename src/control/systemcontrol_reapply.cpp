@@ -67,8 +67,8 @@ void SystemControl::reapplyInput(int input) {
         float volume = 0;
         {
             std::lock_guard<std::mutex> lock(settingsMutex);
-            volume = numbers.decimal(withRecords([&] { return otherOutputs[input].output_gain; }),
-                                     0.0f, "output_gain");
+            volume =
+                numbers.decimal(outputSettings.otherOutput(input).output_gain, 0.0f, "output_gain");
             if (inRange(volume, kVolumeTable[0], 0.0f))
                 setOutputVolumeLocked(input, volume);
         }

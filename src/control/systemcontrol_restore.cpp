@@ -44,8 +44,10 @@ int SystemControl::RestoreSection(const std::vector<InputSetting>& section) {
 }
 
 int SystemControl::RestoreSection(const std::vector<OtherOutputSetting>& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreOtherOutputTable(section), section,
-                       otherOutputs);
+    const int stored = Sqlite3Base::GetInstance().restoreOtherOutputTable(section);
+    if (stored == 0)
+        outputSettings.takeRestored(section);
+    return stored;
 }
 
 int SystemControl::RestoreSection(const std::vector<MixerSetting>& section) {
@@ -55,17 +57,9 @@ int SystemControl::RestoreSection(const std::vector<MixerSetting>& section) {
 
 int SystemControl::RestoreSection(const std::vector<OutputSetting>& section) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    const int stored =
-        restoreInto(Sqlite3Base::GetInstance().restoreDspOadjTable(section), section, outputs);
-    if (stored == 0) {
-        withRecords([&] {
-            for (size_t k = 0; k < section.size() && k < outputs.size(); ++k) {
-                for (size_t b = 0; b < section[k].bands.size() && b < outputs[k].bands.size(); ++b)
-                    recordTable<EqBandSetting>().copyRestored(section[k].bands[b],
-                                                              outputs[k].bands[b]);
-            }
-        });
-    }
+    const int stored = Sqlite3Base::GetInstance().restoreDspOadjTable(section);
+    if (stored == 0)
+        outputSettings.takeRestored(section);
     return stored;
 }
 

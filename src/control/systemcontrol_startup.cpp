@@ -199,8 +199,7 @@ int SystemControl::LoadSettings() {
               std::vector<MixerSetting>& m,
               std::vector<DuckingSetting>& d) { db.readSystemAndInputTables(s, n, i, m, d); },
         system, network, inputSettings.records(), mixers, duckings);
-    loadRecords([&db](std::vector<OutputSetting>& stored) { db.readDspOadjTable(stored); },
-                outputs);
+    LoadOutputSettings();
     loadRecords(
         [&db](SshSetting& s, TelnetSetting& t, SerialPortSetting& p, StandbySetting& b,
               StandbyApiSetting& a) {
@@ -211,8 +210,6 @@ int SystemControl::LoadSettings() {
             db.readStandbyApiTable(a);
         },
         ssh, telnet, serialPort, standby, standbyApi);
-    loadRecords([&db](std::vector<OtherOutputSetting>& stored) { db.readOtherOutputTable(stored); },
-                otherOutputs);
     HashStoredPasswords();
 
     UpdateModelNames();
@@ -265,22 +262,11 @@ int SystemControl::SetDefaultSystemInfo() {
 }
 
 void SystemControl::InitDefaultChannelSettings() {
-    std::vector<OutputSetting> outputDefaults = recordTable<OutputSetting>().defaultRecords();
-    const std::vector<EqBandSetting> bandDefaults = recordTable<EqBandSetting>().defaultRecords();
-    for (size_t k = 0; k < outputDefaults.size(); ++k) {
-        for (size_t band = 0; band < kEqBandsPerOutput; ++band)
-            outputDefaults[k].bands.push_back(bandDefaults.at(k * kEqBandsPerOutput + band));
-    }
-    const OutputGroupSetting group{"0", "",  "0",   "0",  "0",  "off", "stereo",
-                                   "0", "0", "off", "50", "50", "100", "0"};
-
     // One record per row of a new device (one output group) whatever was there: index k is
     // row k.
+    outputSettings.setDefaults();
     withRecords([&] {
-        otherOutputs = recordTable<OtherOutputSetting>().defaultRecords();
         duckings = recordTable<DuckingSetting>().defaultRecords();
-        outputs = std::move(outputDefaults);
-        outputGroups.assign(1, group);
         mixers = recordTable<MixerSetting>().defaultRecords();
         changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}};
     });

@@ -173,6 +173,8 @@ struct SettingField {
     const char* webKey = nullptr;
     // The word a text command names it by, or null when no text command does.
     const char* textWord = nullptr;
+    // False for a rule only the setters keep to: a restore takes the file's value unchecked.
+    bool restoreChecked = true;
 
     // The same field, carried in the configuration file under the key.
     SettingField inFile(const char* key, Restore mode = Restore::Stored) const {
@@ -184,6 +186,12 @@ struct SettingField {
     SettingField checkedBy(FieldRule valueRule) const {
         SettingField field = *this;
         field.rule = std::move(valueRule);
+        return field;
+    }
+    // The rule the setters keep a value to; a restore does not check it.
+    SettingField limitedTo(FieldRule valueRule) const {
+        SettingField field = checkedBy(std::move(valueRule));
+        field.restoreChecked = false;
         return field;
     }
     SettingField ofType(const char* sqlType) const {
@@ -316,7 +324,8 @@ struct RecordTable {
     // Every restored field meets its rule (a refusal is reported by the rule).
     bool restorable(const Record& record) const {
         for (const auto& entry : fields) {
-            if (entry.restore != Restore::None && !entry.rule.accepts(entry.access.get(record)))
+            if (entry.restore != Restore::None && entry.restoreChecked &&
+                !entry.rule.accepts(entry.access.get(record)))
                 return false;
         }
         return true;

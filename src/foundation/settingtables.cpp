@@ -80,6 +80,20 @@ SettingField<MixerSetting> mixerGain(const char* column, size_t input) {
         .checkedBy(range);
 }
 
+// A filter's corner or a band's centre: 20 Hz to 20 kHz.
+FieldRule audioFrequency() {
+    return FieldRule::leadingInt(20, 20000);
+}
+
+// Whole sections of 6 dB per octave.
+FieldRule filterSlope() {
+    return FieldRule::leadingInt(6, 30, nullptr, {6, 12, 18, 24, 30});
+}
+
+FieldRule filterSwitch() {
+    return FieldRule::words({"enable", "disable"});
+}
+
 }  // namespace
 
 template <>
@@ -199,9 +213,16 @@ const RecordTable<OtherOutputSetting>& recordTable() {
         {
             field<R>("output_name", &R::output_name, &otherOutputName),
             field<R>("output_gain", &R::output_gain, &otherOutputGain)
-                .inFile("gain", Restore::RecordOnly),
-            field<R>("output_mute", &R::output_mute, "unmute").inFile("mute", Restore::RecordOnly),
-            field<R>("output_mode", &R::output_mode, "stereo").inFile("mode", Restore::RecordOnly),
+                .inFile("gain", Restore::RecordOnly)
+                .onWeb("gain")
+                .inText("OutputGain"),
+            field<R>("output_mute", &R::output_mute, "unmute")
+                .inFile("mute", Restore::RecordOnly)
+                .onWeb("mute")
+                .inText("OutputMute"),
+            field<R>("output_mode", &R::output_mode, "stereo")
+                .inFile("mode", Restore::RecordOnly)
+                .onWeb("mode"),
         }};
     return table;
 }
@@ -251,7 +272,8 @@ const RecordTable<DuckingSetting>& recordTable() {
     return table;
 }
 
-// The restore gives the filters' gains to the records only.
+// The restore gives the filters' gains to the records only. A filter's gain has no range (the
+// DSP does not use it); a restored file need not meet the setters' ranges.
 template <>
 const RecordTable<OutputSetting>& recordTable() {
     using R = OutputSetting;
@@ -259,17 +281,49 @@ const RecordTable<OutputSetting>& recordTable() {
         "oadjsetting",
         6,
         {
-            field<R>("h_enabled", &R::h_enabled, "disable").inFile("hpbfEnable"),
-            field<R>("h_slope", &R::h_slope, "6").inFile("hpbfSlope"),
-            field<R>("h_freq", &R::h_freq, "100").inFile("hpbfFreq"),
+            field<R>("h_enabled", &R::h_enabled, "disable")
+                .inFile("hpbfEnable")
+                .limitedTo(filterSwitch())
+                .onWeb("enable")
+                .inText("OutHPBFEnable"),
+            field<R>("h_slope", &R::h_slope, "6")
+                .inFile("hpbfSlope")
+                .limitedTo(filterSlope())
+                .onWeb("slope")
+                .inText("OutHPBFSlope"),
+            field<R>("h_freq", &R::h_freq, "100")
+                .inFile("hpbfFreq")
+                .limitedTo(audioFrequency())
+                .onWeb("freq")
+                .inText("OutHPBFFreq"),
             field<R>("h_gain", &R::h_gain, "0").inFile("hpbfGain", Restore::RecordOnly),
-            field<R>("l_enabled", &R::l_enabled, "disable").inFile("lpbfEnable"),
-            field<R>("l_slope", &R::l_slope, "6").inFile("lpbfSlope"),
-            field<R>("l_freq", &R::l_freq, "12000").inFile("lpbfFreq"),
+            field<R>("l_enabled", &R::l_enabled, "disable")
+                .inFile("lpbfEnable")
+                .limitedTo(filterSwitch())
+                .onWeb("enable")
+                .inText("OutLPBFEnable"),
+            field<R>("l_slope", &R::l_slope, "6")
+                .inFile("lpbfSlope")
+                .limitedTo(filterSlope())
+                .onWeb("slope")
+                .inText("OutLPBFSlope"),
+            field<R>("l_freq", &R::l_freq, "12000")
+                .inFile("lpbfFreq")
+                .limitedTo(audioFrequency())
+                .onWeb("freq")
+                .inText("OutLPBFFreq"),
             field<R>("l_gain", &R::l_gain, "0").inFile("lpbfGain", Restore::RecordOnly),
-            field<R>("delay", &R::delay, "0").inFile("delayms"),
-            field<R>("atte_level", &R::atte_level, "0").inFile("atteLevel"),
-            field<R>("atte_mute", &R::atte_mute, "unmute").inFile("atteMute"),
+            field<R>("delay", &R::delay, "0")
+                .inFile("delayms")
+                .limitedTo(FieldRule::decimal(0.0f, 30.0f))
+                .onWeb("delay")
+                .inText("OutDelay"),
+            field<R>("atte_level", &R::atte_level, "0")
+                .inFile("atteLevel")
+                .limitedTo(FieldRule::decimal(-80.0f, 0.0f))
+                .onWeb("level")
+                .inText("OutAttenuation"),
+            field<R>("atte_mute", &R::atte_mute, "unmute").inFile("atteMute").onWeb("mute"),
         }};
     return table;
 }
@@ -278,16 +332,30 @@ const RecordTable<OutputSetting>& recordTable() {
 template <>
 const RecordTable<EqBandSetting>& recordTable() {
     using R = EqBandSetting;
-    static const RecordTable<R> table{
-        "eqinfosetting",
-        30,
-        {
-            field<R>("uuid", &R::uuid, "0"),
-            field<R>("enabled", &R::enabled, "disable").inFile("enable"),
-            field<R>("freq", &R::freq, &eqBandFreq).inFile("freq"),
-            field<R>("quratio", &R::quratio, "1").inFile("qratio"),
-            field<R>("gain", &R::gain, "0").inFile("gain"),
-        }};
+    static const RecordTable<R> table{"eqinfosetting",
+                                      30,
+                                      {
+                                          field<R>("uuid", &R::uuid, "0"),
+                                          field<R>("enabled", &R::enabled, "disable")
+                                              .inFile("enable")
+                                              .onWeb("enable")
+                                              .inText("OutEQEnable"),
+                                          field<R>("freq", &R::freq, &eqBandFreq)
+                                              .inFile("freq")
+                                              .limitedTo(audioFrequency())
+                                              .onWeb("freq")
+                                              .inText("OutEQFreq"),
+                                          field<R>("quratio", &R::quratio, "1")
+                                              .inFile("qratio")
+                                              .limitedTo(FieldRule::leadingInt(1, 15))
+                                              .onWeb("qratio")
+                                              .inText("OutEQQRatio"),
+                                          field<R>("gain", &R::gain, "0")
+                                              .inFile("gain")
+                                              .limitedTo(FieldRule::leadingInt(-36, 12))
+                                              .onWeb("gain")
+                                              .inText("OutEQAmp"),
+                                      }};
     return table;
 }
 

@@ -41,10 +41,13 @@ int load() {
     hub.VelmorModelCheck();
     hub.LoadSettings();
     std::vector<InputSetting> inputs = hub.GetInputSettings();
-    const json loaded = hub.withRecords([&hub, &inputs]() -> json {
-        json outputs = records(hub.outputs);
-        for (size_t k = 0; k < hub.outputs.size(); ++k)
-            outputs[k]["bands"] = records(hub.outputs[k].bands);
+    std::vector<OutputSetting> outputRecords = hub.GetOutputSettings();
+    std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    const size_t outputGroups = hub.GetOutputGroups().size();
+    const json loaded = hub.withRecords([&]() -> json {
+        json outputs = records(outputRecords);
+        for (size_t k = 0; k < outputRecords.size(); ++k)
+            outputs[k]["bands"] = records(outputRecords[k].bands);
         json system = record(hub.system);
         system["firmware_version"] = hub.system.firmware_version;
         return {
@@ -72,8 +75,8 @@ int load() {
             {"duckings", records(hub.duckings)},
             {"mixers", records(hub.mixers)},
             {"outputs", outputs},
-            {"otherOutputs", records(hub.otherOutputs)},
-            {"outputGroups", hub.outputGroups.size()},
+            {"otherOutputs", records(otherOutputs)},
+            {"outputGroups", outputGroups},
             {"ssh", record(hub.ssh)},
             {"telnet", record(hub.telnet)},
             {"serialPort", record(hub.serialPort)},

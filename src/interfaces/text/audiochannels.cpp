@@ -8,8 +8,7 @@ bool inputPairStereo(int input) {
 }
 
 bool outputPairStereo(int output) {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] { return hub.otherOutputs[output & ~1].output_mode == "stereo"; });
+    return SystemControl::getInstance().GetOtherOutputSetting(output & ~1).output_mode == "stereo";
 }
 
 std::vector<int> pairTargets(int index, bool stereo) {

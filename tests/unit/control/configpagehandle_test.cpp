@@ -81,9 +81,9 @@ TEST_F(ConfigPageTest, DefaultSettingsExportByteForByteAndReadBackTheSame) {
     EXPECT_EQ(exported, readFile(kUpload).value_or(""));
     hub.withRecords([&] {
         EXPECT_EQ(hub.mixers[3].gain_in, loaded.mixerInfo[3].gain_in);
-        EXPECT_EQ(hub.outputs[5].bands[4].freq, loaded.outputInfo[5].bands[4].freq);
         EXPECT_EQ(hub.telnet.needLogin, loaded.telnetInfo.needLogin);
     });
+    EXPECT_EQ(hub.GetOutputSetting(5).bands[4].freq, loaded.outputInfo[5].bands[4].freq);
 }
 
 TEST_F(ConfigPageTest, ItemsAreAnsweredInOrder) {
@@ -236,26 +236,21 @@ TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
 TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) {
     ASSERT_EQ("", settingsdb::exec("UPDATE inputsetting SET input_level_trim='-' || id;"));
     hub.LoadSettings();
-    hub.withRecords([this] {
-        hub.outputGroups[0].turnon_volume = "35";
-        hub.outputGroups[0].output_volume = "80";
-        hub.outputGroups[0].gain_offset = "-2.5";
-    });
+    // A new device's group: turn-on volume 50, gain offset 0 (the turn-on itself:
+    // outputsettings_test.cpp).
     const LogCapture log;
     hub.dspReady = false;
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ(Calls{}, calls);
     EXPECT_TRUE(log.has("debug", "init device preset"));
-    hub.withRecords([this] { EXPECT_EQ("35", hub.outputGroups[0].output_volume); });
+    EXPECT_EQ("50", hub.GetOutputGroups()[0].output_volume);
 
-    hub.withRecords([this] { hub.outputGroups[0].turnon_volume = "40"; });
     hub.dspReady = true;
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ((Calls{"SetInputVolume 0 -0", "SetInputVolume 1 -1", "SetInputVolume 2 -2",
                      "SetInputVolume 3 -3", "SetInputVolume 4 -4", "SetInputVolume 5 -5",
-                     "SetBalance 0 -2.5 1"}),
+                     "SetBalance 0 0 1"}),
               calls);
-    hub.withRecords([this] { EXPECT_EQ("40", hub.outputGroups[0].output_volume); });
 }
 
 }  // namespace

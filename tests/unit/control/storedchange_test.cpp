@@ -18,34 +18,6 @@ namespace {
 using hubfakes::Calls;
 using hubfakes::HubTest;
 
-uint32_t bigEndian(const unsigned char* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-           bytes[3];
-}
-
-// Transactions committed since the write-ahead log was last emptied: its commit frames (those
-// whose header gives the database's size after the commit).
-int committedTransactions() {
-    FILE* wal = fopen((std::string(kDatabasePath) + "-wal").c_str(), "rb");
-    if (!wal)
-        return 0;
-    unsigned char header[32];
-    int commits = 0;
-    if (fread(header, 1, sizeof header, wal) == sizeof header) {
-        const uint32_t pageSize = bigEndian(header + 8);
-        std::vector<unsigned char> frame(24 + pageSize);
-        while (fread(frame.data(), 1, frame.size(), wal) == frame.size()) {
-            // Frames of an earlier round of the log carry other salts.
-            if (bigEndian(frame.data() + 8) != bigEndian(header + 16) ||
-                bigEndian(frame.data() + 12) != bigEndian(header + 20))
-                break;
-            commits += bigEndian(frame.data() + 4) != 0 ? 1 : 0;
-        }
-    }
-    fclose(wal);
-    return commits;
-}
-
 template <class Record>
 void addTexts(std::vector<std::string>& texts, const Record& record) {
     for (const auto& field : recordTable<Record>().fields)
@@ -55,16 +27,18 @@ void addTexts(std::vector<std::string>& texts, const Record& record) {
 // Every record the cases change, as text.
 std::vector<std::string> recordTexts(SystemControl& hub) {
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
-    return hub.withRecords([&hub, &inputs] {
+    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+    return hub.withRecords([&] {
         std::vector<std::string> texts;
         for (const auto& input : inputs)
             addTexts(texts, input);
         addTexts(texts, hub.system);
         addTexts(texts, hub.standby);
         addTexts(texts, hub.standbyApi);
-        for (const auto& output : hub.otherOutputs)
+        for (const auto& output : otherOutputs)
             addTexts(texts, output);
-        for (const auto& output : hub.outputs)
+        for (const auto& output : outputs)
             addTexts(texts, output);
         for (const auto& mixer : hub.mixers)
             addTexts(texts, mixer);
@@ -129,7 +103,7 @@ TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
 
         ASSERT_EQ("", settingsdb::exec("PRAGMA wal_checkpoint(TRUNCATE);"));
         EXPECT_EQ(c.stored, c.set(hub));
-        EXPECT_EQ(1, committedTransactions());
+        EXPECT_EQ(1, settingsdb::committedTransactions());
         EXPECT_NE(records, recordTexts(hub));
     }
 }

@@ -36,13 +36,15 @@ std::string recordsText(std::vector<T>& records) {
 // Every record a setter here may change.
 std::string hubRecords(SystemControl& hub) {
     std::vector<InputSetting> inputs = hub.GetInputSettings();
-    return hub.withRecords([&hub, &inputs] {
+    std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+    return hub.withRecords([&] {
         std::string text = recordText(hub.system) + recordText(hub.standby) +
                            recordText(hub.standbyApi) + recordsText(inputs) +
-                           recordsText(hub.mixers) + recordsText(hub.otherOutputs) +
-                           recordsText(hub.duckings) + recordsText(hub.outputs) +
+                           recordsText(hub.mixers) + recordsText(otherOutputs) +
+                           recordsText(hub.duckings) + recordsText(outputs) +
                            std::to_string(hub.config.clip_hold_time);
-        for (auto& output : hub.outputs)
+        for (auto& output : outputs)
             text += recordsText(output.bands);
         return text;
     });

@@ -54,14 +54,14 @@ View hubView() {
     hub.withRecords([&] {
         flatten(hub.system, view["system"]);
         flatten(hub.standby, view["standby"]);
-        for (const auto& output : hub.otherOutputs)
+        for (const auto& output : hub.GetOtherOutputSettings())
             flatten(output, view["otherOutputs"]);
         for (const auto& mixer : hub.mixers) {
             view["mixers"].push_back(std::to_string(mixer.gain_in.size()) + " gains " +
                                      std::to_string(mixer.mute_in.size()) + " mutes");
             flatten(mixer, view["mixers"]);
         }
-        for (const auto& output : hub.outputs) {
+        for (const auto& output : hub.GetOutputSettings()) {
             flatten(output, view["outputs"]);
             view["outputs"].push_back(std::to_string(output.bands.size()) + " bands");
             for (const auto& band : output.bands)
@@ -101,9 +101,11 @@ View databaseView() {
 ConfigSnapshot hubSnapshot() {
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
     return hub.withRecords([&] {
-        return ConfigSnapshot{hub.system,  hub.standby,  inputs,  hub.otherOutputs, hub.mixers,
-                              hub.outputs, hub.duckings, hub.ssh, hub.telnet,       hub.serialPort};
+        return ConfigSnapshot{hub.system, hub.standby,  inputs,  otherOutputs, hub.mixers,
+                              outputs,    hub.duckings, hub.ssh, hub.telnet,   hub.serialPort};
     });
 }
 
@@ -240,13 +242,7 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
     hub.withRecords([&] {
         EXPECT_EQ("mute", hub.system.trigger_operation);
         EXPECT_EQ("45", hub.standby.low_power_standby_time);
-        EXPECT_EQ("-13", hub.otherOutputs[3].output_gain);
-        EXPECT_EQ("mute", hub.otherOutputs[3].output_mute);
-        EXPECT_EQ("ampr", hub.otherOutputs[1].output_name);
         EXPECT_EQ("-55", hub.mixers[5].gain_in[5]);
-        EXPECT_EQ("1", hub.outputs[2].h_gain);
-        EXPECT_EQ("2", hub.outputs[2].l_gain);
-        EXPECT_EQ("-32", hub.outputs[3].bands[2].gain);
         EXPECT_EQ("504", hub.duckings[4].release_time);
         EXPECT_EQ("2222", hub.ssh.port);
         EXPECT_EQ("off", hub.telnet.needLogin);
@@ -254,6 +250,12 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
         // Flow control is not part of the restore.
         EXPECT_EQ("disable", hub.serialPort.flowctrl);
     });
+    EXPECT_EQ("-13", hub.GetOtherOutputSetting(3).output_gain);
+    EXPECT_EQ("mute", hub.GetOtherOutputSetting(3).output_mute);
+    EXPECT_EQ("ampr", hub.GetOtherOutputSetting(1).output_name);
+    EXPECT_EQ("1", hub.GetOutputSetting(2).h_gain);
+    EXPECT_EQ("2", hub.GetOutputSetting(2).l_gain);
+    EXPECT_EQ("-32", hub.GetOutputSetting(3).bands[2].gain);
 }
 
 // The backup carries no user names, passwords or telnet time-out: the restore keeps those the
@@ -499,7 +501,7 @@ TEST_F(SettingsRestore, ListsLongerThanTheHubsAreCutOrRefused) {
     backup.outputInfo.back().bands.clear();
     EXPECT_EQ(0, hub.RestoreSection(backup.outputInfo));
     EXPECT_EQ("30", cell("SELECT count(*) FROM eqinfosetting;"));
-    EXPECT_EQ(6u, hub.withRecords([&] { return hub.outputs.size(); }));
+    EXPECT_EQ(6u, hub.GetOutputSettings().size());
 
     // Fewer outputs restore those given.
     startAfresh();
