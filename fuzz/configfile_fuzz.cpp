@@ -37,10 +37,12 @@ struct Records {
 
 Records records() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&hub] {
-        return Records{hub.system,  hub.standby,  hub.inputs, hub.otherOutputs, hub.mixers,
-                       hub.outputs, hub.duckings, hub.ssh,    hub.telnet,       hub.serialPort};
+    Records copies = hub.withRecords([&hub] {
+        return Records{hub.system,  hub.standby, hub.inputs, hub.otherOutputs, hub.mixers,
+                       hub.outputs, {},          hub.ssh,    hub.telnet,       hub.serialPort};
     });
+    copies.duckings = hub.GetDuckingSettings();
+    return copies;
 }
 
 bool oneOf(const std::string& text, std::initializer_list<const char*> words) {

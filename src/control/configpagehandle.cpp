@@ -190,11 +190,12 @@ void ConfigPageHandle::UpdateNetStatus() {
 
 std::string ConfigPageHandle::SaveConfig(const std::string& path) {
     SystemControl& hub = SystemControl::getInstance();
-    const ConfigSnapshot snapshot = hub.withRecords([&hub] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
+    ConfigSnapshot snapshot = hub.withRecords([&hub] {
+        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs, hub.otherOutputs,
+                              hub.mixers, hub.outputs,   {},         hub.ssh,
                               hub.telnet, hub.serialPort};
     });
+    snapshot.duckingInfo = hub.GetDuckingSettings();
     return SaveToJsonFile(path, snapshot) ? path : "";
 }
 

@@ -12,6 +12,7 @@
 
 #include "control/adcreadings.h"
 #include "control/dantemodule.h"
+#include "control/duckingsettings.h"
 #include "control/factoryhardware.h"
 #include "control/frontends.h"
 #include "control/hardware_input_opt.h"
@@ -160,6 +161,9 @@ public:
     int SaveDuckingSettings(int input);
     // Every input's defaults, in one store: 0, or kNotStored.
     int SetDuckingDefault();
+    // Copies of the ducking records: all six, or one input's (empty outside 0..5).
+    std::vector<DuckingSetting> GetDuckingSettings();
+    DuckingSetting GetDuckingSetting(int input);
     // The input's last signal presence, 0 or 1 (0 for an input above 5 or before init).
     int GetInputSignalState(unsigned input);
     void ClearInputSignalState(unsigned input);
@@ -364,7 +368,6 @@ public:
     ConfigSetting config;
     std::vector<InputSetting> inputs;
     std::vector<OutputGroupSetting> outputGroups;
-    std::vector<DuckingSetting> duckings;
     std::vector<MixerSetting> mixers;
     std::vector<OutputSetting> outputs;
     std::map<std::string, int> changedItems;
@@ -477,6 +480,8 @@ private:
     // The ducking setters' bodies, for a caller that holds the ducking process's lock.
     int setDuckingEnableLocked(int input, int enable, int force);
     int setDuckingParameterLocked(int input, const std::string& name, int value, int force);
+    // The input, or both inputs of its pair when the pair is stereo.
+    std::vector<int> duckingTargets(int input);
     // DuckingInit's steps for one input.
     void reapplyInput(int input);
     void reapplyDucking(int input);
@@ -488,6 +493,8 @@ private:
     // The identity, network and serial settings the unit starts with, at debug level.
     void logStartState();
     ~SystemControl();
+
+    DuckingSettings duckingSettings;
 };
 
 template <class Record>

@@ -194,11 +194,13 @@ int SystemControl::LoadSettings() {
     InitDefaultChannelSettings();
 
     loadRecords([&db](UserRecord& stored) { db.readUserSetting(stored); }, user);
+    std::vector<DuckingSetting> duckings = duckingSettings.get();
     loadRecords(
         [&db](SystemSetting& s, NetworkInfo& n, std::vector<InputSetting>& i,
               std::vector<MixerSetting>& m,
               std::vector<DuckingSetting>& d) { db.readSystemAndInputTables(s, n, i, m, d); },
         system, network, inputs, mixers, duckings);
+    duckingSettings.set(duckings);
     loadRecords([&db](std::vector<OutputSetting>& stored) { db.readDspOadjTable(stored); },
                 outputs);
     loadRecords(
@@ -279,12 +281,12 @@ void SystemControl::InitDefaultChannelSettings() {
     withRecords([&] {
         otherOutputs = recordTable<OtherOutputSetting>().defaultRecords();
         inputs = recordTable<InputSetting>().defaultRecords();
-        duckings = recordTable<DuckingSetting>().defaultRecords();
         outputs = std::move(outputDefaults);
         outputGroups.assign(1, group);
         mixers = recordTable<MixerSetting>().defaultRecords();
         changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}};
     });
+    duckingSettings.set(recordTable<DuckingSetting>().defaultRecords());
 }
 
 void SystemControl::UpdateModelNames() {

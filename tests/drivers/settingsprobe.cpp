@@ -40,7 +40,8 @@ int load() {
     hub.texts = &ApiBroadcaster::getInstance();
     hub.VelmorModelCheck();
     hub.LoadSettings();
-    const json loaded = hub.withRecords([&hub]() -> json {
+    std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
+    const json loaded = hub.withRecords([&hub, &duckings]() -> json {
         json outputs = records(hub.outputs);
         for (size_t k = 0; k < hub.outputs.size(); ++k)
             outputs[k]["bands"] = records(hub.outputs[k].bands);
@@ -68,7 +69,7 @@ int load() {
               {"clip_hold_time", hub.config.clip_hold_time}}},
             {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
             {"inputs", records(hub.inputs)},
-            {"duckings", records(hub.duckings)},
+            {"duckings", records(duckings)},
             {"mixers", records(hub.mixers)},
             {"outputs", outputs},
             {"otherOutputs", records(hub.otherOutputs)},

@@ -20,8 +20,7 @@ constexpr int kMinTimeMs = 1;
 constexpr int kMaxTimeMs = 5000;
 
 void duckingStatusLines(ApiCommand& command, int number) {
-    SystemControl& hub = SystemControl::getInstance();
-    const DuckingSetting setting = hub.withRecords([&] { return hub.duckings[number - 1]; });
+    const DuckingSetting setting = SystemControl::getInstance().GetDuckingSetting(number - 1);
     command.reply("DuckingEnabled %d %d\r\n", number, setting.enabled == "enable" ? 1 : 0);
     command.reply("DuckingDepth %d %s\r\n", number, setting.depth.c_str());
     command.reply("DuckingThreshold %d %s\r\n", number, setting.threshold.c_str());

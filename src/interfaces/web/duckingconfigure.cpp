@@ -59,12 +59,11 @@ const DuckingMember kMembers[] = {
 int DuckingConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
     std::string dante, danteCard;
-    std::vector<DuckingSetting> duckings;
     hub.withRecords([&] {
         dante = hub.dantePlugged;
         danteCard = hub.danteCard;
-        duckings = hub.duckings;
     });
+    const std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
     addType(response, "ducking_settings");
@@ -93,12 +92,9 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
         if (!input)
             continue;
         LOG_DEBUG("Input:%d", i);
-        DuckingSetting stored;
-        bool stereo = false;
-        hub.withRecords([&] {
-            stored = hub.duckings[static_cast<size_t>(i)];
-            stereo = hub.inputs[static_cast<size_t>(i)].input_mode == "stereo";
-        });
+        const DuckingSetting stored = hub.GetDuckingSetting(i);
+        const bool stereo = hub.withRecords(
+            [&] { return hub.inputs[static_cast<size_t>(i)].input_mode == "stereo"; });
         // What the hub stored is announced for the input, or for both of its stereo pair.
         const auto announce = [&](const char* word, const std::string& value) {
             for (const int member : pairTargets(i, stereo))

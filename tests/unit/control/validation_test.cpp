@@ -35,11 +35,12 @@ std::string recordsText(std::vector<T>& records) {
 
 // Every record a setter here may change.
 std::string hubRecords(SystemControl& hub) {
-    return hub.withRecords([&hub] {
+    std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
+    return hub.withRecords([&hub, &duckings] {
         std::string text = recordText(hub.system) + recordText(hub.standby) +
                            recordText(hub.standbyApi) + recordsText(hub.inputs) +
                            recordsText(hub.mixers) + recordsText(hub.otherOutputs) +
-                           recordsText(hub.duckings) + recordsText(hub.outputs) +
+                           recordsText(duckings) + recordsText(hub.outputs) +
                            std::to_string(hub.config.clip_hold_time);
         for (auto& output : hub.outputs)
             text += recordsText(output.bands);

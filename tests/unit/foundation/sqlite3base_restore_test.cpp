@@ -49,6 +49,8 @@ void flatten(T record, std::vector<std::string>& out) {
 View hubView() {
     SystemControl& hub = SystemControl::getInstance();
     View view;
+    for (const auto& ducking : hub.GetDuckingSettings())
+        flatten(ducking, view["duckings"]);
     hub.withRecords([&] {
         flatten(hub.system, view["system"]);
         flatten(hub.standby, view["standby"]);
@@ -67,8 +69,6 @@ View hubView() {
             for (const auto& band : output.bands)
                 flatten(band, view["outputs"]);
         }
-        for (const auto& ducking : hub.duckings)
-            flatten(ducking, view["duckings"]);
         flatten(hub.ssh, view["ssh"]);
         flatten(hub.telnet, view["telnet"]);
         flatten(hub.serialPort, view["serial"]);
@@ -100,11 +100,13 @@ View databaseView() {
 // The hub's settings as the backup takes them.
 ConfigSnapshot hubSnapshot() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
+    ConfigSnapshot snapshot = hub.withRecords([&] {
+        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs, hub.otherOutputs,
+                              hub.mixers, hub.outputs,   {},         hub.ssh,
                               hub.telnet, hub.serialPort};
     });
+    snapshot.duckingInfo = hub.GetDuckingSettings();
+    return snapshot;
 }
 
 // What a restore receives: the snapshot written to a backup file and read back.
@@ -182,7 +184,9 @@ protected:
         SystemControl& hub = SystemControl::getInstance();
         Sqlite3Base& db = Sqlite3Base::GetInstance();
         hub.InitDefaultChannelSettings();
-        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
+        // The ducking rows of a new device are the defaults the records have just taken.
+        std::vector<DuckingSetting> duckings;
+        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, duckings);
         db.readDspOadjTable(hub.outputs);
         db.readSshTable(hub.ssh);
         db.readTelnetTable(hub.telnet);
@@ -243,6 +247,7 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
     // The other outputs live in memory until their setters store them.
     EXPECT_EQ(before.at("otherOutputs"), databaseView().at("otherOutputs"));
 
+    EXPECT_EQ("504", hub.GetDuckingSetting(4).release_time);
     hub.withRecords([&] {
         EXPECT_EQ("mute", hub.system.trigger_operation);
         EXPECT_EQ("45", hub.standby.low_power_standby_time);
@@ -255,7 +260,6 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
         EXPECT_EQ("1", hub.outputs[2].h_gain);
         EXPECT_EQ("2", hub.outputs[2].l_gain);
         EXPECT_EQ("-32", hub.outputs[3].bands[2].gain);
-        EXPECT_EQ("504", hub.duckings[4].release_time);
         EXPECT_EQ("2222", hub.ssh.port);
         EXPECT_EQ("off", hub.telnet.needLogin);
         EXPECT_EQ("E", hub.serialPort.parity);
