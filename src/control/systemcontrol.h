@@ -143,7 +143,7 @@ public:
     static bool ReadUptime(std::string& seconds);
 
     // Ducking (systemcontrol_ducking.cpp). Inputs 0..5; a stereo pair's settings follow its
-    // first input's mode.
+    // first input's mode. The records are the ducking part's, under its own lock.
     // Starts the ducking thread: 1, or 0 when it cannot be started.
     int StartDuckingProcess();
     void SetInputDuckingGain(int input, float attenuation);

@@ -402,6 +402,7 @@ TEST_F(SettingsRestore, AFailedWriteLeavesTheWholeSectionAsItWas) {
     // The connection is left without an open transaction: the next section is written.
     EXPECT_EQ(0, hub.RestoreSection(backup.duckingInfo));
     EXPECT_EQ("enable", cell("SELECT enabled FROM duckingsetting WHERE id=5;"));
+    EXPECT_TRUE(log.has("debug", "ducking[5],enable,15,-45,55,505"));
 }
 
 TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
