@@ -40,10 +40,12 @@ Records records() {
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
     const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-    return hub.withRecords([&] {
-        return Records{hub.system, hub.standby,  inputs,  otherOutputs, hub.mixers,
-                       outputs,    hub.duckings, hub.ssh, hub.telnet,   hub.serialPort};
+    Records copies = hub.withRecords([&] {
+        return Records{hub.system, hub.standby, inputs,  otherOutputs, hub.mixers,
+                       outputs,    {},          hub.ssh, hub.telnet,   hub.serialPort};
     });
+    copies.duckings = hub.GetDuckingSettings();
+    return copies;
 }
 
 bool oneOf(const std::string& text, std::initializer_list<const char*> words) {

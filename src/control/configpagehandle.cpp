@@ -187,10 +187,11 @@ std::string ConfigPageHandle::SaveConfig(const std::string& path) {
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
     const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-    const ConfigSnapshot snapshot = hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby,  inputs,  otherOutputs, hub.mixers,
-                              outputs,    hub.duckings, hub.ssh, hub.telnet,   hub.serialPort};
+    ConfigSnapshot snapshot = hub.withRecords([&] {
+        return ConfigSnapshot{hub.system, hub.standby, inputs,  otherOutputs, hub.mixers,
+                              outputs,    {},          hub.ssh, hub.telnet,   hub.serialPort};
     });
+    snapshot.duckingInfo = hub.GetDuckingSettings();
     return SaveToJsonFile(path, snapshot) ? path : "";
 }
 

@@ -12,6 +12,7 @@
 
 #include "control/adcreadings.h"
 #include "control/dantemodule.h"
+#include "control/duckingsettings.h"
 #include "control/factoryhardware.h"
 #include "control/frontends.h"
 #include "control/hardware_input_opt.h"
@@ -144,7 +145,7 @@ public:
     static bool ReadUptime(std::string& seconds);
 
     // Ducking (systemcontrol_ducking.cpp). Inputs 0..5; a stereo pair's settings follow its
-    // first input's mode.
+    // first input's mode. The records are the ducking part's, under its own lock.
     // Starts the ducking thread: 1, or 0 when it cannot be started.
     int StartDuckingProcess();
     void SetInputDuckingGain(int input, float attenuation);
@@ -162,6 +163,9 @@ public:
     int SaveDuckingSettings(int input);
     // Every input's defaults, in one store: 0, or kNotStored.
     int SetDuckingDefault();
+    // Copies of the ducking records: all six, or one input's (empty outside 0..5).
+    std::vector<DuckingSetting> GetDuckingSettings();
+    DuckingSetting GetDuckingSetting(int input);
     // The input's last signal presence, 0 or 1 (0 for an input above 5 or before init).
     int GetInputSignalState(unsigned input);
     void ClearInputSignalState(unsigned input);
@@ -401,7 +405,6 @@ public:
     SystemSetting system;
     UserRecord user;
     ConfigSetting config;
-    std::vector<DuckingSetting> duckings;
     std::vector<MixerSetting> mixers;
     std::map<std::string, int> changedItems;
     std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
@@ -539,6 +542,7 @@ private:
 
     InputSettings inputSettings;
     OutputSettings outputSettings;
+    DuckingSettings duckingSettings;
 };
 
 template <class Record>

@@ -357,21 +357,17 @@ bool SystemControl::InputChanging() {
 void SystemControl::reapplyStereoDucking() {
     if (!ducking)
         return;
-    static const char* const kColumns[] = {"depth", "threshold", "attack_time", "release_time"};
     for (int input = 0; input < kInputCount; ++input) {
-        DuckingSetting stored;
         int changed = 0;
         {
             std::lock_guard<std::mutex> lock(ducking->mutex);
-            withRecords([&] { stored = duckings[input]; });
             if (inputSettings.get(input).input_mode != "stereo")
                 continue;
-            const std::string* texts[] = {&stored.depth, &stored.threshold, &stored.attack_time,
-                                          &stored.release_time};
-            for (size_t k = 0; k < std::size(kColumns); ++k) {
+            const DuckingSetting stored = duckingSettings.get(input);
+            for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters()) {
                 int value = 0;
-                if (parseLeadingInt(*texts[k], value))
-                    changed |= setDuckingParameterLocked(input, kColumns[k], value, 0);
+                if (parseLeadingInt(parameter.field->access.get(stored), value))
+                    changed |= setDuckingParameterLocked(input, parameter.field->column, value, 0);
             }
         }
         if (changed)

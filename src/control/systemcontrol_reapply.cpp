@@ -21,12 +21,11 @@ constexpr float kStartThresholdDb = -71.0f;
 
 // A stored ducking value read as a whole number; one that is not a number counts as a new
 // device's value.
-int storedWhole(const DuckingSetting& setting, std::string DuckingSetting::*member,
+int storedWhole(const DuckingSetting& setting, const SettingField<DuckingSetting>& field,
                 StoredNumbers& numbers) {
-    const SettingField<DuckingSetting>& field = *recordTable<DuckingSetting>().find(member);
     int fallback = 0;
     parseLeadingInt(field.defaultText.at(0), fallback);
-    return numbers.whole(setting.*member, fallback, field.column);
+    return numbers.whole(field.access.get(setting), fallback, field.column);
 }
 
 // `what` names the input or mixer output, counted from 1.
@@ -98,13 +97,11 @@ void SystemControl::reapplyDucking(int input) {
     StoredNumbers numbers;
     {
         std::lock_guard<std::mutex> lock(ducking->mutex);
-        const DuckingSetting setting = withRecords([&] { return duckings[input]; });
+        const DuckingSetting setting = duckingSettings.get(input);
         setDuckingEnableLocked(input, setting.enabled == "enable" ? 1 : 0, 1);
-        for (const auto member : {&DuckingSetting::depth, &DuckingSetting::threshold,
-                                  &DuckingSetting::attack_time, &DuckingSetting::release_time}) {
-            setDuckingParameterLocked(input, recordTable<DuckingSetting>().find(member)->column,
-                                      storedWhole(setting, member, numbers), 1);
-        }
+        for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters())
+            setDuckingParameterLocked(input, parameter.field->column,
+                                      storedWhole(setting, *parameter.field, numbers), 1);
     }
     logErrors("input " + std::to_string(input + 1), numbers);
 }

@@ -65,7 +65,10 @@ int SystemControl::RestoreSection(const std::vector<OutputSetting>& section) {
 
 int SystemControl::RestoreSection(const std::vector<DuckingSetting>& section) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return restoreInto(Sqlite3Base::GetInstance().restoreDuckingTable(section), section, duckings);
+    const int stored = Sqlite3Base::GetInstance().restoreDuckingTable(section);
+    if (stored == 0)
+        duckingSettings.takeRestored(section);
+    return stored;
 }
 
 int SystemControl::RestoreSection(const SshSetting& section) {

@@ -194,11 +194,13 @@ int SystemControl::LoadSettings() {
     InitDefaultChannelSettings();
 
     loadRecords([&db](UserRecord& stored) { db.readUserSetting(stored); }, user);
+    std::vector<DuckingSetting> duckings = duckingSettings.get();
     loadRecords(
         [&db](SystemSetting& s, NetworkInfo& n, std::vector<InputSetting>& i,
               std::vector<MixerSetting>& m,
               std::vector<DuckingSetting>& d) { db.readSystemAndInputTables(s, n, i, m, d); },
         system, network, inputSettings.records(), mixers, duckings);
+    duckingSettings.set(duckings);
     LoadOutputSettings();
     loadRecords(
         [&db](SshSetting& s, TelnetSetting& t, SerialPortSetting& p, StandbySetting& b,
@@ -266,11 +268,11 @@ void SystemControl::InitDefaultChannelSettings() {
     // row k.
     outputSettings.setDefaults();
     withRecords([&] {
-        duckings = recordTable<DuckingSetting>().defaultRecords();
         mixers = recordTable<MixerSetting>().defaultRecords();
         changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}};
     });
     inputSettings.records().set(recordTable<InputSetting>().defaultRecords());
+    duckingSettings.set(recordTable<DuckingSetting>().defaultRecords());
 }
 
 void SystemControl::UpdateModelNames() {

@@ -260,14 +260,28 @@ const RecordTable<DuckingSetting>& recordTable() {
         "duckingsetting",
         6,
         {
-            field<R>("enabled", &R::enabled, "disable").inFile("enabled"),
+            field<R>("enabled", &R::enabled, "disable").inFile("enabled").onWeb("enable"),
             // Attenuation in dB: a negative depth would boost the input.
             field<R>("depth", &R::depth, "20")
                 .inFile("depth")
-                .checkedBy(FieldRule::leadingInt(0, 60, &refuseDepth)),
-            field<R>("threshold", &R::threshold, "-30").inFile("threshold"),
-            field<R>("attack_time", &R::attack_time, "100").inFile("attackTime"),
-            field<R>("release_time", &R::release_time, "1000").inFile("releaseTime"),
+                .checkedBy(FieldRule::leadingInt(0, 60, &refuseDepth))
+                .shownNegated()
+                .onWeb("depth")
+                .inText("depth"),
+            // The text command holds a threshold and the times to narrower ranges than the web
+            // pages and the configuration file.
+            field<R>("threshold", &R::threshold, "-30")
+                .inFile("threshold")
+                .onWeb("threshold")
+                .inText("threshold", FieldRule::leadingInt(-60, 0)),
+            field<R>("attack_time", &R::attack_time, "100")
+                .inFile("attackTime")
+                .onWeb("attack_time")
+                .inText("attack", FieldRule::leadingInt(1, 5000)),
+            field<R>("release_time", &R::release_time, "1000")
+                .inFile("releaseTime")
+                .onWeb("release_time")
+                .inText("release", FieldRule::leadingInt(1, 5000)),
         }};
     return table;
 }

@@ -43,6 +43,7 @@ int load() {
     std::vector<InputSetting> inputs = hub.GetInputSettings();
     std::vector<OutputSetting> outputRecords = hub.GetOutputSettings();
     std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
     const size_t outputGroups = hub.GetOutputGroups().size();
     const json loaded = hub.withRecords([&]() -> json {
         json outputs = records(outputRecords);
@@ -72,7 +73,7 @@ int load() {
               {"clip_hold_time", hub.config.clip_hold_time}}},
             {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
             {"inputs", records(inputs)},
-            {"duckings", records(hub.duckings)},
+            {"duckings", records(duckings)},
             {"mixers", records(hub.mixers)},
             {"outputs", outputs},
             {"otherOutputs", records(otherOutputs)},

@@ -170,12 +170,12 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     EXPECT_EQ("2222", cell("SELECT port FROM ssh_setting;"));
     EXPECT_EQ("9600", cell("SELECT baudrate FROM serial_port_setting;"));
     EXPECT_EQ("15", cell("SELECT depth FROM duckingsetting WHERE id=0;"));
+    EXPECT_EQ("15", hub.GetDuckingSetting(0).depth);
+    EXPECT_EQ("20", hub.GetDuckingSetting(1).depth);
     hub.withRecords([&] {
         EXPECT_EQ("on", hub.system.trigger);
         EXPECT_EQ("2222", hub.ssh.port);
         EXPECT_EQ("9600", hub.serialPort.baudrate);
-        EXPECT_EQ("15", hub.duckings[0].depth);
-        EXPECT_EQ("20", hub.duckings[1].depth);
         // The file carries no logins: the unit keeps its own.
         EXPECT_EQ(sshBefore.username, hub.ssh.username);
         EXPECT_EQ(sshBefore.password, hub.ssh.password);

@@ -338,14 +338,13 @@ TEST_F(DuckingTest, AnAttackTimeBelow20msAttacksAtTheNextDetection) {
 }
 
 TEST_F(DuckingTest, StoredValuesThatAreNotNumbersOrOutOfRangeFallBackToTheDefaults) {
-    hub.withRecords([this] {
-        hub.duckings[0].attack_time = "soon";
-        hub.duckings[0].release_time = "";
-        hub.duckings[1].depth = "deep";
-        hub.duckings[2].depth = "99999999999";
-        // A negative depth would boost the input.
-        hub.duckings[3].depth = "-20";
-    });
+    // A negative depth would boost the input.
+    settingsdb::exec(
+        "UPDATE duckingsetting SET attack_time='soon', release_time='' WHERE id=0;"
+        "UPDATE duckingsetting SET depth='deep' WHERE id=1;"
+        "UPDATE duckingsetting SET depth='99999999999' WHERE id=2;"
+        "UPDATE duckingsetting SET depth='-20' WHERE id=3;");
+    hub.LoadSettings();
     settle();
     dsp->levels[0] = level(-20);
     ASSERT_TRUE(runUntilGains(1, 500));

@@ -38,11 +38,12 @@ std::string hubRecords(SystemControl& hub) {
     std::vector<InputSetting> inputs = hub.GetInputSettings();
     std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+    std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
     return hub.withRecords([&] {
         std::string text = recordText(hub.system) + recordText(hub.standby) +
                            recordText(hub.standbyApi) + recordsText(inputs) +
                            recordsText(hub.mixers) + recordsText(otherOutputs) +
-                           recordsText(hub.duckings) + recordsText(outputs) +
+                           recordsText(duckings) + recordsText(outputs) +
                            std::to_string(hub.config.clip_hold_time);
         for (auto& output : outputs)
             text += recordsText(output.bands);

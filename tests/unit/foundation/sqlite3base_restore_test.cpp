@@ -51,6 +51,8 @@ View hubView() {
     View view;
     for (const auto& input : hub.GetInputSettings())
         flatten(input, view["inputs"]);
+    for (const auto& ducking : hub.GetDuckingSettings())
+        flatten(ducking, view["duckings"]);
     hub.withRecords([&] {
         flatten(hub.system, view["system"]);
         flatten(hub.standby, view["standby"]);
@@ -67,8 +69,6 @@ View hubView() {
             for (const auto& band : output.bands)
                 flatten(band, view["outputs"]);
         }
-        for (const auto& ducking : hub.duckings)
-            flatten(ducking, view["duckings"]);
         flatten(hub.ssh, view["ssh"]);
         flatten(hub.telnet, view["telnet"]);
         flatten(hub.serialPort, view["serial"]);
@@ -103,10 +103,12 @@ ConfigSnapshot hubSnapshot() {
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
     const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-    return hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby,  inputs,  otherOutputs, hub.mixers,
-                              outputs,    hub.duckings, hub.ssh, hub.telnet,   hub.serialPort};
+    ConfigSnapshot snapshot = hub.withRecords([&] {
+        return ConfigSnapshot{hub.system, hub.standby, inputs,  otherOutputs, hub.mixers,
+                              outputs,    {},          hub.ssh, hub.telnet,   hub.serialPort};
     });
+    snapshot.duckingInfo = hub.GetDuckingSettings();
+    return snapshot;
 }
 
 // What a restore receives: the snapshot written to a backup file and read back.
@@ -239,11 +241,11 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
 
     EXPECT_EQ("microphone", hub.GetInputSetting(3).analog_type);
     EXPECT_EQ("null", hub.GetInputSetting(3).input_name);
+    EXPECT_EQ("504", hub.GetDuckingSetting(4).release_time);
     hub.withRecords([&] {
         EXPECT_EQ("mute", hub.system.trigger_operation);
         EXPECT_EQ("45", hub.standby.low_power_standby_time);
         EXPECT_EQ("-55", hub.mixers[5].gain_in[5]);
-        EXPECT_EQ("504", hub.duckings[4].release_time);
         EXPECT_EQ("2222", hub.ssh.port);
         EXPECT_EQ("off", hub.telnet.needLogin);
         EXPECT_EQ("E", hub.serialPort.parity);
@@ -392,6 +394,7 @@ TEST_F(SettingsRestore, AFailedWriteLeavesTheWholeSectionAsItWas) {
     // The connection is left without an open transaction: the next section is written.
     EXPECT_EQ(0, hub.RestoreSection(backup.duckingInfo));
     EXPECT_EQ("enable", cell("SELECT enabled FROM duckingsetting WHERE id=5;"));
+    EXPECT_TRUE(log.has("debug", "ducking[5],enable,15,-45,55,505"));
 }
 
 TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
