@@ -37,10 +37,15 @@ struct Records {
 
 Records records() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&hub] {
-        return Records{hub.system,  hub.standby,  hub.inputs, hub.otherOutputs, hub.mixers,
-                       hub.outputs, hub.duckings, hub.ssh,    hub.telnet,       hub.serialPort};
+    Records copies = hub.withRecords([&hub] {
+        return Records{hub.system, hub.standby, hub.inputs,   hub.otherOutputs,
+                       hub.mixers, hub.outputs, hub.duckings, {},
+                       {},         {}};
     });
+    copies.ssh = hub.GetSshSetting();
+    copies.telnet = hub.GetTelnetSetting();
+    copies.serialPort = hub.GetSerialPortSetting();
+    return copies;
 }
 
 bool oneOf(const std::string& text, std::initializer_list<const char*> words) {

@@ -157,7 +157,7 @@ void ConfigPageHandle::UpdateNetStatus() {
     if (hub.frontEnds)
         hub.frontEnds->CloseTelnetConnections();
 
-    const std::string dhcp = hub.withRecords([&hub] { return hub.network.dhcp; });
+    const std::string dhcp = hub.GetNetworkInfo().dhcp;
     if (dhcp == "on") {
         LOG_INFO("modify network info[%s]", kDhcpCommand);
         runNetworkStep(kDhcpCommand);
@@ -166,12 +166,7 @@ void ConfigPageHandle::UpdateNetStatus() {
         const std::string netmask = stored("static_netmask");
         const std::string gateway = stored("static_gateway");
         const std::string dns = stored("static_dns");
-        hub.withRecords([&] {
-            hub.network.ipAddress = ip;
-            hub.network.netmask = netmask;
-            hub.network.gateway = gateway;
-            hub.network.dns = dns;
-        });
+        hub.SetNetworkAddress(ip, netmask, gateway, dns);
         const std::string command = shellCommand(kStaticCommand, {ip, gateway, netmask, dns});
         LOG_INFO("modify network info[%s]", command.c_str());
         runNetworkStep(command);
@@ -190,11 +185,14 @@ void ConfigPageHandle::UpdateNetStatus() {
 
 std::string ConfigPageHandle::SaveConfig(const std::string& path) {
     SystemControl& hub = SystemControl::getInstance();
-    const ConfigSnapshot snapshot = hub.withRecords([&hub] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
-                              hub.telnet, hub.serialPort};
+    ConfigSnapshot snapshot = hub.withRecords([&hub] {
+        return ConfigSnapshot{hub.system, hub.standby, hub.inputs,   hub.otherOutputs,
+                              hub.mixers, hub.outputs, hub.duckings, {},
+                              {},         {}};
     });
+    snapshot.sshInfo = hub.GetSshSetting();
+    snapshot.telnetInfo = hub.GetTelnetSetting();
+    snapshot.serialPortInfo = hub.GetSerialPortSetting();
     return SaveToJsonFile(path, snapshot) ? path : "";
 }
 

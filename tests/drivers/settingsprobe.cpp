@@ -40,7 +40,13 @@ int load() {
     hub.texts = &ApiBroadcaster::getInstance();
     hub.VelmorModelCheck();
     hub.LoadSettings();
-    const json loaded = hub.withRecords([&hub]() -> json {
+    const NetworkInfo network = hub.GetNetworkInfo();
+    const UserRecord user = hub.GetUserRecord();
+    const ConfigSetting config = hub.GetConfigSetting();
+    SshSetting ssh = hub.GetSshSetting();
+    TelnetSetting telnet = hub.GetTelnetSetting();
+    SerialPortSetting serialPort = hub.GetSerialPortSetting();
+    const json loaded = hub.withRecords([&]() -> json {
         json outputs = records(hub.outputs);
         for (size_t k = 0; k < hub.outputs.size(); ++k)
             outputs[k]["bands"] = records(hub.outputs[k].bands);
@@ -50,22 +56,22 @@ int load() {
             {"modelType", hub.modelType.load()},
             {"system", system},
             {"network",
-             {{"ipAddress", hub.network.ipAddress},
-              {"netmask", hub.network.netmask},
-              {"gateway", hub.network.gateway},
-              {"macAddress", hub.network.macAddress},
-              {"dhcp", hub.network.dhcp},
-              {"dns", hub.network.dns}}},
+             {{"ipAddress", network.ipAddress},
+              {"netmask", network.netmask},
+              {"gateway", network.gateway},
+              {"macAddress", network.macAddress},
+              {"dhcp", network.dhcp},
+              {"dns", network.dns}}},
             {"user",
-             {{"username", hub.user.username},
-              {"passwd", hub.user.passwd},
-              {"status", hub.user.status},
-              {"changetype", hub.user.changetype},
-              {"failnumber", hub.user.failnumber},
-              {"locktime", hub.user.locktime}}},
+             {{"username", user.username},
+              {"passwd", user.passwd},
+              {"status", user.status},
+              {"changetype", user.changetype},
+              {"failnumber", user.failnumber},
+              {"locktime", user.locktime}}},
             {"config",
-             {{"broadcast_enable", hub.config.broadcast_enable},
-              {"clip_hold_time", hub.config.clip_hold_time}}},
+             {{"broadcast_enable", config.broadcast_enable},
+              {"clip_hold_time", config.clip_hold_time}}},
             {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
             {"inputs", records(hub.inputs)},
             {"duckings", records(hub.duckings)},
@@ -73,9 +79,9 @@ int load() {
             {"outputs", outputs},
             {"otherOutputs", records(hub.otherOutputs)},
             {"outputGroups", hub.outputGroups.size()},
-            {"ssh", record(hub.ssh)},
-            {"telnet", record(hub.telnet)},
-            {"serialPort", record(hub.serialPort)},
+            {"ssh", record(ssh)},
+            {"telnet", record(telnet)},
+            {"serialPort", record(serialPort)},
             {"standby", record(hub.standby)},
             {"standbyApi", record(hub.standbyApi)},
         };

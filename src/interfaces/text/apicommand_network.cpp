@@ -44,7 +44,7 @@ bool isReservedPort(int port) {
 // Whether the telnet-port server could take the port: the one it listens on now, or one that
 // no other socket holds.
 bool canListenOn(int port) {
-    const std::string current = hub().withRecords([] { return hub().telnet.port; });
+    const std::string current = hub().GetTelnetSetting().port;
     if (ApiControl::getInstance().isRunning() && ParseDecimal(current) == port)
         return true;
     return IsPortFree(port);
@@ -66,9 +66,7 @@ void ApiCommand::ApiIpDhcpSet(const std::string& args) {
             ConfigPageHandle::getInstance().UpdateNetStatus();
             break;
         case 2:
-            reply(control.withRecords([&] { return control.network.dhcp; }) == "on"
-                      ? "IPDHCP 1\r\n"
-                      : "IPDHCP 0\r\n");
+            reply(control.GetNetworkInfo().dhcp == "on" ? "IPDHCP 1\r\n" : "IPDHCP 0\r\n");
             break;
         default:
             reply("Invalid value\r\n");
@@ -112,7 +110,7 @@ void ApiCommand::ApiIpPortSet(const std::string& args) {
     const int port = ParseDecimal(portText);
     if (port < 1 || port > kMaxPort) {
         if (portText == "sta")
-            reply("IPPort %s\r\n", hub().withRecords([] { return hub().telnet.port; }).c_str());
+            reply("IPPort %s\r\n", hub().GetTelnetSetting().port.c_str());
         else
             reply("Failed to set IPPort: %s\r\n", PrintableText(portText).c_str());
         return;
@@ -153,9 +151,7 @@ void ApiCommand::ApiSshSet(const std::string& args) {
             break;
         }
         case 2:
-            reply(control.withRecords([&] { return control.ssh.enabled; }) == "enabled"
-                      ? "SSH 1\r\n"
-                      : "SSH 0\r\n");
+            reply(control.GetSshSetting().enabled == "enabled" ? "SSH 1\r\n" : "SSH 0\r\n");
             break;
         default:
             break;
@@ -186,9 +182,8 @@ void ApiCommand::ApiTelnetSet(const std::string& args) {
             replyAndBroadcast("Telnet 1\r\n");
             break;
         case 2:
-            reply(control.withRecords([&] { return control.telnet.enabled; }) == "enabled"
-                      ? "Telnet 1\r\n"
-                      : "Telnet 0\r\n");
+            reply(control.GetTelnetSetting().enabled == "enabled" ? "Telnet 1\r\n"
+                                                                  : "Telnet 0\r\n");
             break;
         default:
             reply("Invalid Command:%s\r\n", PrintableText(args).c_str());

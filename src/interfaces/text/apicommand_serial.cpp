@@ -56,7 +56,7 @@ void setSerialPort(ApiCommand& command, const std::string& args, const char* nam
     SystemControl& hub = SystemControl::getInstance();
     const std::string text = TrimWhitespace(args);
     if (text == "[sta]") {
-        const SerialPortSetting serial = hub.withRecords([&hub] { return hub.serialPort; });
+        const SerialPortSetting serial = hub.GetSerialPortSetting();
         command.reply("%s[%s,%s,%s,%s]\r\n", name, PrintableText(serial.baudrate).c_str(),
                       PrintableText(serial.databits).c_str(), PrintableText(serial.parity).c_str(),
                       PrintableText(serial.stopbits).c_str());

@@ -53,8 +53,7 @@ void ApiCommand::ApiIpLoginSet(const std::string& args) {
             break;
         }
         case 2:
-            reply("IPLogin %s\r\n",
-                  hub().withRecords([] { return hub().telnet.needLogin; }).c_str());
+            reply("IPLogin %s\r\n", hub().GetTelnetSetting().needLogin.c_str());
             break;
         default:
             reply("Invalid value\r\n");
@@ -91,7 +90,7 @@ void ApiCommand::ApiIpTimeoutSet(const std::string& args) {
         return;
     }
     if (word.find("sta") != std::string::npos) {
-        reply("IPTimeout %s\r\n", hub().withRecords([] { return hub().telnet.timeout; }).c_str());
+        reply("IPTimeout %s\r\n", hub().GetTelnetSetting().timeout.c_str());
         return;
     }
     const int seconds = ParseDecimal(word);

@@ -35,8 +35,7 @@ ApiControl::~ApiControl() {
 }
 
 ApiControl::Listener ApiControl::listener() const {
-    SystemControl& hub = SystemControl::getInstance();
-    const std::string portText = hub.withRecords([&] { return hub.telnet.port; });
+    const std::string portText = SystemControl::getInstance().GetTelnetSetting().port;
     int port = ParseDecimal(portText);
     if (port < 1 || port > 65535) {
         LOG_INFO("telnet port \"%s\" is invalid, using %d", portText.c_str(), kDefaultTelnetPort);

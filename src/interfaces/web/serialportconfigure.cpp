@@ -60,9 +60,9 @@ int SerialPortConfigure::GetConfigure(cJSON* response) {
         return -1;
     }
     SystemControl& hub = SystemControl::getInstance();
-    if (hub.withRecords([&hub] { return hub.network.ipAddress.empty(); }))
+    if (hub.GetNetworkInfo().ipAddress.empty())
         hub.UpdateNetworkInfo();
-    const SerialPortSetting serial = hub.withRecords([&hub] { return hub.serialPort; });
+    const SerialPortSetting serial = hub.GetSerialPortSetting();
     cJSON_AddNumberToObject(response, "status", kStatusOk);
     cJSON_AddStringToObject(response, "baudrate", serial.baudrate.c_str());
     cJSON_AddStringToObject(response, "databits", serial.databits.c_str());
@@ -94,7 +94,7 @@ int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
     if (hub.SetSerialValues(values) == SystemControl::kNotStored)
         return answerNotStored(response, "serial_port_settings");
     // A value the hub refused is not announced; the reply shows what is stored.
-    const SerialPortSetting stored = hub.withRecords([&hub] { return hub.serialPort; });
+    const SerialPortSetting stored = hub.GetSerialPortSetting();
     for (size_t k = 0; k < values.size(); ++k) {
         if (stored.*values[k].first == values[k].second)
             broadcaster->broadcast("%s %s\r\n", words[k], values[k].second.c_str());

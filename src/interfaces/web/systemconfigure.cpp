@@ -151,7 +151,7 @@ const SystemMember kPolicyMembers[] = {
              server.start();
          return 0;
      },
-     [](const SystemControl& hub) { return hub.telnet.enabled; },
+     [](const SystemControl& hub) { return hub.GetTelnetSetting().enabled; },
      [](const std::string& stored) { return "Telnet " + switchNumber(stored); }},
     {"ssh",
      [](SystemControl& hub, const std::string& value) {
@@ -166,7 +166,7 @@ const SystemMember kPolicyMembers[] = {
              Tools::StopSshd();
          return 0;
      },
-     [](const SystemControl& hub) { return hub.ssh.enabled; },
+     [](const SystemControl& hub) { return hub.GetSshSetting().enabled; },
      [](const std::string& stored) { return "SSH " + switchNumber(stored); }},
 };
 
@@ -204,9 +204,14 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         addLoginStatus(response);
         return -1;
     }
-    if (hub.withRecords(
-            [&hub] { return hub.network.ipAddress.empty() || hub.network.netmask.empty(); }))
+    const NetworkInfo known = hub.GetNetworkInfo();
+    if (known.ipAddress.empty() || known.netmask.empty())
         hub.UpdateNetworkInfo();
+    const NetworkInfo network = hub.GetNetworkInfo();
+    const std::string userName = hub.GetUserRecord().username;
+    const std::string telnet = hub.GetTelnetSetting().enabled;
+    const std::string ssh = hub.GetSshSetting().enabled;
+    const int clipHold = hub.GetConfigSetting().clip_hold_time;
 
     std::string uptime;
     if (!SystemControl::ReadUptime(uptime))
@@ -229,7 +234,7 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         add("blink", hub.blink);
         add("hostname", hub.system.devicename);
         add("model", hub.system.devicemodel);
-        add("mac", hub.network.macAddress);
+        add("mac", network.macAddress);
         add("serial_number", hub.system.serialnumber);
         add("version", hub.system.firmware_version);
         add("temperature", temperature);
@@ -246,25 +251,25 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         add("dante", hub.dantePlugged);
         add("ampmode", hub.ampMode);
         add("fscheck", "0");
-        add("username", hub.user.username);
-        add("ipmode", hub.network.dhcp == "on" ? "dhcp" : "static");
-        add("ip", hub.network.ipAddress);
+        add("username", userName);
+        add("ipmode", network.dhcp == "on" ? "dhcp" : "static");
+        add("ip", network.ipAddress);
         add("static_ip", staticIp);
         add("static_netmask", staticNetmask);
         add("static_gateway", staticGateway);
         add("static_dnsserver", staticDns);
-        add("netmask", hub.network.netmask);
-        add("gateway", hub.network.gateway);
-        add("dnsserver", hub.network.dns);
-        add("telnet", hub.telnet.enabled);
-        add("ssh", hub.ssh.enabled);
+        add("netmask", network.netmask);
+        add("gateway", network.gateway);
+        add("dnsserver", network.dns);
+        add("telnet", telnet);
+        add("ssh", ssh);
         add("dante_version", hub.danteCard);
         add("fs_check_flag", std::to_string(hub.usbUpdate.fsCheck));
         add("network_standby", hub.standby.network_standby);
         add("network_standby_time", hub.standby.network_standby_time);
         add("low_power_standby", hub.standby.low_power_standby);
         add("low_power_standby_time", hub.standby.low_power_standby_time);
-        cJSON_AddNumberToObject(response, "clip_hold", hub.config.clip_hold_time);
+        cJSON_AddNumberToObject(response, "clip_hold", clipHold);
     });
     return 0;
 }
@@ -324,7 +329,7 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const int seconds = clipHold->valueint;
         if (hub.SetClipHoldTime(seconds) == SystemControl::kNotStored)
             return answerNotStored(response, kSystemSettingsGroup);
-        if (hub.withRecords([&] { return hub.config.clip_hold_time; }) == seconds)
+        if (hub.GetConfigSetting().clip_hold_time == seconds)
             broadcaster->broadcast("ClipHold %d\r\n", seconds);
     }
     return 0;
@@ -334,7 +339,7 @@ bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
     SystemControl& hub = SystemControl::getInstance();
     LOG_INFO("------------------- ip mode: %s --------------", mode.c_str());
     if (mode == "dhcp") {
-        hub.withRecords([&] { hub.network.ipAddress.clear(); });
+        hub.ClearNetworkAddress();
         broadcaster->broadcast("IPDHCP 1\r\n");
     } else if (mode == "static") {
         std::string texts[kAddressCount];

@@ -35,12 +35,12 @@ std::string recordsText(std::vector<T>& records) {
 
 // Every record a setter here may change.
 std::string hubRecords(SystemControl& hub) {
-    return hub.withRecords([&hub] {
+    const std::string clipHold = std::to_string(hub.GetConfigSetting().clip_hold_time);
+    return hub.withRecords([&hub, &clipHold] {
         std::string text = recordText(hub.system) + recordText(hub.standby) +
                            recordText(hub.standbyApi) + recordsText(hub.inputs) +
                            recordsText(hub.mixers) + recordsText(hub.otherOutputs) +
-                           recordsText(hub.duckings) + recordsText(hub.outputs) +
-                           std::to_string(hub.config.clip_hold_time);
+                           recordsText(hub.duckings) + recordsText(hub.outputs) + clipHold;
         for (auto& output : hub.outputs)
             text += recordsText(output.bands);
         return text;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../control/hubparts.h"
+#include "control/guardedload.h"
 #include "foundation/config_manager.h"
 #include "foundation/settingtables.h"
 #include "foundation/ttybase.h"
@@ -69,10 +71,10 @@ View hubView() {
         }
         for (const auto& ducking : hub.duckings)
             flatten(ducking, view["duckings"]);
-        flatten(hub.ssh, view["ssh"]);
-        flatten(hub.telnet, view["telnet"]);
-        flatten(hub.serialPort, view["serial"]);
     });
+    flatten(hub.GetSshSetting(), view["ssh"]);
+    flatten(hub.GetTelnetSetting(), view["telnet"]);
+    flatten(hub.GetSerialPortSetting(), view["serial"]);
     return view;
 }
 
@@ -100,11 +102,15 @@ View databaseView() {
 // The hub's settings as the backup takes them.
 ConfigSnapshot hubSnapshot() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
-                              hub.telnet, hub.serialPort};
+    ConfigSnapshot snapshot = hub.withRecords([&] {
+        return ConfigSnapshot{hub.system, hub.standby, hub.inputs,   hub.otherOutputs,
+                              hub.mixers, hub.outputs, hub.duckings, {},
+                              {},         {}};
     });
+    snapshot.sshInfo = hub.GetSshSetting();
+    snapshot.telnetInfo = hub.GetTelnetSetting();
+    snapshot.serialPortInfo = hub.GetSerialPortSetting();
+    return snapshot;
 }
 
 // What a restore receives: the snapshot written to a backup file and read back.
@@ -182,11 +188,14 @@ protected:
         SystemControl& hub = SystemControl::getInstance();
         Sqlite3Base& db = Sqlite3Base::GetInstance();
         hub.InitDefaultChannelSettings();
-        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
+        NetworkInfo network = hub.GetNetworkInfo();
+        db.readSystemAndInputTables(hub.system, network, hub.inputs, hub.mixers, hub.duckings);
         db.readDspOadjTable(hub.outputs);
-        db.readSshTable(hub.ssh);
-        db.readTelnetTable(hub.telnet);
-        db.readSerialPortTable(hub.serialPort);
+        loadGuarded(HubParts::accounts(hub).ssh, [&db](SshSetting& s) { db.readSshTable(s); });
+        loadGuarded(HubParts::accounts(hub).telnet,
+                    [&db](TelnetSetting& t) { db.readTelnetTable(t); });
+        loadGuarded(HubParts::network(hub).serialPort,
+                    [&db](SerialPortSetting& p) { db.readSerialPortTable(p); });
         db.readStandbyTable(hub.standby);
         db.readOtherOutputTable(hub.otherOutputs);
     }
@@ -256,12 +265,13 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
         EXPECT_EQ("2", hub.outputs[2].l_gain);
         EXPECT_EQ("-32", hub.outputs[3].bands[2].gain);
         EXPECT_EQ("504", hub.duckings[4].release_time);
-        EXPECT_EQ("2222", hub.ssh.port);
-        EXPECT_EQ("off", hub.telnet.needLogin);
-        EXPECT_EQ("E", hub.serialPort.parity);
-        // Flow control is not part of the restore.
-        EXPECT_EQ("disable", hub.serialPort.flowctrl);
     });
+    EXPECT_EQ("2222", hub.GetSshSetting().port);
+    EXPECT_EQ("off", hub.GetTelnetSetting().needLogin);
+    const SerialPortSetting serial = hub.GetSerialPortSetting();
+    EXPECT_EQ("E", serial.parity);
+    // Flow control is not part of the restore.
+    EXPECT_EQ("disable", serial.flowctrl);
 }
 
 // The backup carries no user names, passwords or telnet time-out: the restore keeps those the
@@ -270,8 +280,8 @@ TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
     const ConfigSnapshot backup = editedBackup();
     ASSERT_EQ("", backup.sshInfo.username);
     ASSERT_EQ("", backup.telnetInfo.password);
-    const SshSetting ssh = hub.withRecords([&] { return hub.ssh; });
-    const TelnetSetting telnet = hub.withRecords([&] { return hub.telnet; });
+    const SshSetting ssh = hub.GetSshSetting();
+    const TelnetSetting telnet = hub.GetTelnetSetting();
     ASSERT_EQ("admin", ssh.username);
     ASSERT_FALSE(ssh.password.empty());
     ASSERT_EQ("300", telnet.timeout);
@@ -279,15 +289,15 @@ TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
     EXPECT_EQ(0, hub.RestoreSection(backup.sshInfo));
     EXPECT_EQ(0, hub.RestoreSection(backup.telnetInfo));
 
-    hub.withRecords([&] {
-        EXPECT_EQ("disabled", hub.ssh.enabled);
-        EXPECT_EQ(ssh.username, hub.ssh.username);
-        EXPECT_EQ(ssh.password, hub.ssh.password);
-        EXPECT_EQ("2323", hub.telnet.port);
-        EXPECT_EQ(telnet.username, hub.telnet.username);
-        EXPECT_EQ(telnet.password, hub.telnet.password);
-        EXPECT_EQ("300", hub.telnet.timeout);
-    });
+    const SshSetting sshAfter = hub.GetSshSetting();
+    const TelnetSetting telnetAfter = hub.GetTelnetSetting();
+    EXPECT_EQ("disabled", sshAfter.enabled);
+    EXPECT_EQ(ssh.username, sshAfter.username);
+    EXPECT_EQ(ssh.password, sshAfter.password);
+    EXPECT_EQ("2323", telnetAfter.port);
+    EXPECT_EQ(telnet.username, telnetAfter.username);
+    EXPECT_EQ(telnet.password, telnetAfter.password);
+    EXPECT_EQ("300", telnetAfter.timeout);
     EXPECT_EQ((settingsdb::Rows{{ssh.username, ssh.password}}),
               settingsdb::query("SELECT username, password FROM ssh_setting;"));
     EXPECT_EQ((settingsdb::Rows{{telnet.username, telnet.password}}),
@@ -434,10 +444,8 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
             const std::string stderrText = testing::internal::GetCapturedStderr();
             EXPECT_EQ(c.result, result);
             EXPECT_EQ(c.stored ? c.stored : portBefore, cell("SELECT port FROM " + table + ";"));
-            hub.withRecords([&] {
-                EXPECT_EQ(c.result == 0 ? c.port : portBefore,
-                          service == "ssh" ? hub.ssh.port : hub.telnet.port);
-            });
+            EXPECT_EQ(c.result == 0 ? c.port : portBefore,
+                      service == "ssh" ? hub.GetSshSetting().port : hub.GetTelnetSetting().port);
             EXPECT_EQ(c.result == 0 ? "disabled" : "enabled",
                       cell("SELECT enabled FROM " + table + ";"));
             if (c.message) {
@@ -486,7 +494,7 @@ TEST_F(SettingsRestore, SerialPortIsCheckedStoredAndReopened) {
             EXPECT_EQ((settingsdb::Rows{{s.baudrate, "8", s.parity, s.stopbits, "disable"}}),
                       settingsdb::query("SELECT baudrate, databits, parity, stopbits, flowctrl "
                                         "FROM serial_port_setting;"));
-            hub.withRecords([&] { EXPECT_EQ(s.baudrate, hub.serialPort.baudrate); });
+            EXPECT_EQ(s.baudrate, hub.GetSerialPortSetting().baudrate);
         }
     }
 }
@@ -586,7 +594,7 @@ TEST_F(SettingsRestore, HostileTextsAreStoredByteForByte) {
         settingsdb::query("SELECT network_standby, network_standby_time, low_power_standby, "
                           "low_power_standby_time, audio_signal_detect FROM standby_settings;"));
     EXPECT_EQ(hostile[5], cell("SELECT needLogin FROM telnet_setting;"));
-    hub.withRecords([&] { EXPECT_EQ(hostile[5], hub.telnet.needLogin); });
+    EXPECT_EQ(hostile[5], hub.GetTelnetSetting().needLogin);
 
     // Only the restored tables differ.
     const auto others = [](const settingsdb::Rows& dump) {
