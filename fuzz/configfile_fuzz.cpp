@@ -36,16 +36,9 @@ struct Records {
 };
 
 Records records() {
-    SystemControl& hub = SystemControl::getInstance();
-    Records copies = hub.withRecords([&hub] {
-        return Records{hub.system, hub.standby, hub.inputs,   hub.otherOutputs,
-                       hub.mixers, hub.outputs, hub.duckings, {},
-                       {},         {}};
-    });
-    copies.ssh = hub.GetSshSetting();
-    copies.telnet = hub.GetTelnetSetting();
-    copies.serialPort = hub.GetSerialPortSetting();
-    return copies;
+    const ConfigSnapshot s = ConfigPageHandle::Snapshot();
+    return Records{s.devInfo,    s.standbyInfo, s.inputInfo, s.otherOutputInfo, s.mixerInfo,
+                   s.outputInfo, s.duckingInfo, s.sshInfo,   s.telnetInfo,      s.serialPortInfo};
 }
 
 bool oneOf(const std::string& text, std::initializer_list<const char*> words) {

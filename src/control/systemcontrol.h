@@ -130,6 +130,9 @@ public:
     // record (an empty text leaves its value): 0, or kNotStored.
     int SetStaticAddress(const std::string& address, const std::string& netmask,
                          const std::string& gateway, const std::string& dns);
+    // The stored static address, mask, gateway and DNS server; a new device's for one not
+    // stored.
+    NetworkInfo GetStaticAddress() const;
     // One telnet setting (port, login switch, time-out): 0, or kNotStored.
     int SetTelnetValue(std::string TelnetSetting::*field, const std::string& value);
     // Whether the text connections hear each other's changes: 0, or kNotStored.

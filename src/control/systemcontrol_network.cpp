@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "control/constants.h"
+#include "foundation/configkeys.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/shellcommand.h"
@@ -16,6 +17,13 @@ namespace {
 const FieldRule& serialRule(std::string SerialPortSetting::*field) {
     return recordTable<SerialPortSetting>().find(field)->rule;
 }
+
+// The static address's keys in the stored options, and where the network record holds each.
+constexpr std::pair<const char*, std::string NetworkInfo::*> kStaticKeys[] = {
+    {"static_ip", &NetworkInfo::ipAddress},
+    {"static_netmask", &NetworkInfo::netmask},
+    {"static_gateway", &NetworkInfo::gateway},
+    {"static_dns", &NetworkInfo::dns}};
 
 constexpr int kMinClipHoldSeconds = 1;
 constexpr int kMaxClipHoldSeconds = 60;
@@ -159,26 +167,31 @@ int SystemControl::SetSerialValues(const std::vector<SerialValue>& values) {
 
 int SystemControl::SetStaticAddress(const std::string& address, const std::string& netmask,
                                     const std::string& gateway, const std::string& dns) {
-    const std::pair<const char*, std::string NetworkInfo::*> keys[] = {
-        {"static_ip", &NetworkInfo::ipAddress},
-        {"static_netmask", &NetworkInfo::netmask},
-        {"static_gateway", &NetworkInfo::gateway},
-        {"static_dns", &NetworkInfo::dns}};
     const std::string* texts[] = {&address, &netmask, &gateway, &dns};
     std::vector<std::pair<std::string, std::string>> values;
-    for (size_t k = 0; k < std::size(keys); ++k) {
+    for (size_t k = 0; k < std::size(kStaticKeys); ++k) {
         if (!texts[k]->empty())
-            values.emplace_back(keys[k].first, *texts[k]);
+            values.emplace_back(kStaticKeys[k].first, *texts[k]);
     }
     if (!Sqlite3Base::GetInstance().updateConfigValues(values))
         return kNotStored;
     networkSettings.network.write([&](NetworkInfo& network) {
-        for (size_t k = 0; k < std::size(keys); ++k) {
+        for (size_t k = 0; k < std::size(kStaticKeys); ++k) {
             if (!texts[k]->empty())
-                network.*keys[k].second = *texts[k];
+                network.*kStaticKeys[k].second = *texts[k];
         }
     });
     return 0;
+}
+
+NetworkInfo SystemControl::GetStaticAddress() const {
+    NetworkInfo address;
+    for (const auto& [key, field] : kStaticKeys) {
+        std::string value;
+        address.*field =
+            Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
+    }
+    return address;
 }
 
 int SystemControl::SetTelnetValue(std::string TelnetSetting::*field, const std::string& value) {

@@ -8,11 +8,9 @@
 #include "control/policychange.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
-#include "foundation/configkeys.h"
 #include "foundation/ipv4address.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
-#include "foundation/sqlite3base.h"
 #include "foundation/tools.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicontrol.h"
@@ -21,12 +19,6 @@
 namespace {
 
 constexpr const char* kSystemSettingsGroup = "system_settings";
-
-// The stored static address; the factory value while the key is missing.
-std::string staticValue(const char* key) {
-    std::string value;
-    return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
-}
 
 template <class Record>
 bool allowedBy(std::string Record::*field, const std::string& value) {
@@ -50,6 +42,12 @@ std::string noLine(const std::string&) {
 
 std::string switchNumber(const std::string& stored) {
     return stored == "enabled" ? "1" : "0";
+}
+
+// A service switch's line: its text word and the switch as a number.
+template <class Record>
+std::string switchLine(std::string Record::*field, const std::string& stored) {
+    return std::string(settingOf(field).textWord) + " " + switchNumber(stored);
 }
 
 // The keys before a power request, which ends the put.
@@ -138,7 +136,7 @@ const SystemMember kPolicyMembers[] = {
              return "TriggerOperation mute";
          return "";
      }},
-    {"telnet",
+    {settingOf(&TelnetSetting::enabled).webKey,
      [](SystemControl& hub, const std::string& value) {
          if (!allowedBy(&TelnetSetting::enabled, value))
              return 0;
@@ -152,8 +150,8 @@ const SystemMember kPolicyMembers[] = {
          return 0;
      },
      [](const SystemControl& hub) { return hub.GetTelnetSetting().enabled; },
-     [](const std::string& stored) { return "Telnet " + switchNumber(stored); }},
-    {"ssh",
+     [](const std::string& stored) { return switchLine(&TelnetSetting::enabled, stored); }},
+    {settingOf(&SshSetting::enabled).webKey,
      [](SystemControl& hub, const std::string& value) {
          if (!allowedBy(&SshSetting::enabled, value))
              return 0;
@@ -167,7 +165,7 @@ const SystemMember kPolicyMembers[] = {
          return 0;
      },
      [](const SystemControl& hub) { return hub.GetSshSetting().enabled; },
-     [](const std::string& stored) { return "SSH " + switchNumber(stored); }},
+     [](const std::string& stored) { return switchLine(&SshSetting::enabled, stored); }},
 };
 
 // A static address member, in the order the hub takes them (address, mask, gateway, DNS
@@ -217,10 +215,7 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     if (!SystemControl::ReadUptime(uptime))
         uptime = "0";
     const bool powered = hub.hardware && hub.hardware->IsPowerOn();
-    const std::string staticIp = staticValue("static_ip");
-    const std::string staticNetmask = staticValue("static_netmask");
-    const std::string staticGateway = staticValue("static_gateway");
-    const std::string staticDns = staticValue("static_dns");
+    const NetworkInfo staticAddress = hub.GetStaticAddress();
     const std::string temperature = std::to_string(hub.temperature.load());
 
     hub.withRecords([&] {
@@ -251,18 +246,18 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         add("dante", hub.dantePlugged);
         add("ampmode", hub.ampMode);
         add("fscheck", "0");
-        add("username", userName);
+        add(settingOf(&UserRecord::username).webKey, userName);
         add("ipmode", network.dhcp == "on" ? "dhcp" : "static");
         add("ip", network.ipAddress);
-        add("static_ip", staticIp);
-        add("static_netmask", staticNetmask);
-        add("static_gateway", staticGateway);
-        add("static_dnsserver", staticDns);
+        add("static_ip", staticAddress.ipAddress);
+        add("static_netmask", staticAddress.netmask);
+        add("static_gateway", staticAddress.gateway);
+        add("static_dnsserver", staticAddress.dns);
         add("netmask", network.netmask);
         add("gateway", network.gateway);
         add("dnsserver", network.dns);
-        add("telnet", telnet);
-        add("ssh", ssh);
+        add(settingOf(&TelnetSetting::enabled).webKey, telnet);
+        add(settingOf(&SshSetting::enabled).webKey, ssh);
         add("dante_version", hub.danteCard);
         add("fs_check_flag", std::to_string(hub.usbUpdate.fsCheck));
         add("network_standby", hub.standby.network_standby);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../control/hubparts.h"
+#include "control/configpagehandle.h"
 #include "control/guardedload.h"
 #include "foundation/config_manager.h"
 #include "foundation/settingtables.h"
@@ -101,16 +102,7 @@ View databaseView() {
 
 // The hub's settings as the backup takes them.
 ConfigSnapshot hubSnapshot() {
-    SystemControl& hub = SystemControl::getInstance();
-    ConfigSnapshot snapshot = hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby, hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs, hub.duckings, {},
-                              {},         {}};
-    });
-    snapshot.sshInfo = hub.GetSshSetting();
-    snapshot.telnetInfo = hub.GetTelnetSetting();
-    snapshot.serialPortInfo = hub.GetSerialPortSetting();
-    return snapshot;
+    return ConfigPageHandle::Snapshot();
 }
 
 // What a restore receives: the snapshot written to a backup file and read back.
