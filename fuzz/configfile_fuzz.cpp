@@ -36,16 +36,9 @@ struct Records {
 };
 
 Records records() {
-    SystemControl& hub = SystemControl::getInstance();
-    const std::vector<InputSetting> inputs = hub.GetInputSettings();
-    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
-    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-    Records copies = hub.withRecords([&] {
-        return Records{hub.system, hub.standby, inputs,  otherOutputs, hub.mixers,
-                       outputs,    {},          hub.ssh, hub.telnet,   hub.serialPort};
-    });
-    copies.duckings = hub.GetDuckingSettings();
-    return copies;
+    const ConfigSnapshot s = ConfigPageHandle::Snapshot();
+    return Records{s.devInfo,    s.standbyInfo, s.inputInfo, s.otherOutputInfo, s.mixerInfo,
+                   s.outputInfo, s.duckingInfo, s.sshInfo,   s.telnetInfo,      s.serialPortInfo};
 }
 
 bool oneOf(const std::string& text, std::initializer_list<const char*> words) {

@@ -18,7 +18,6 @@
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/config_manager.h"
-#include "foundation/configkeys.h"
 #include "foundation/logging.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
@@ -41,12 +40,6 @@ constexpr int kItemExportLogs = 3;
 bool exists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
-}
-
-// The stored value of a key of config_settings, or a new device's.
-std::string stored(const char* key) {
-    std::string value;
-    return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
 }
 
 // The first line of the command's output, however long.
@@ -151,22 +144,15 @@ void ConfigPageHandle::UpdateNetStatus() {
     if (hub.frontEnds)
         hub.frontEnds->CloseTelnetConnections();
 
-    const std::string dhcp = hub.withRecords([&hub] { return hub.network.dhcp; });
+    const std::string dhcp = hub.GetNetworkInfo().dhcp;
     if (dhcp == "on") {
         LOG_INFO("modify network info[%s]", kDhcpCommand);
         runNetworkStep(kDhcpCommand);
     } else if (dhcp == "off") {
-        const std::string ip = stored("static_ip");
-        const std::string netmask = stored("static_netmask");
-        const std::string gateway = stored("static_gateway");
-        const std::string dns = stored("static_dns");
-        hub.withRecords([&] {
-            hub.network.ipAddress = ip;
-            hub.network.netmask = netmask;
-            hub.network.gateway = gateway;
-            hub.network.dns = dns;
-        });
-        const std::string command = shellCommand(kStaticCommand, {ip, gateway, netmask, dns});
+        const NetworkInfo address = hub.GetStaticAddress();
+        hub.SetNetworkAddress(address.ipAddress, address.netmask, address.gateway, address.dns);
+        const std::string command = shellCommand(
+            kStaticCommand, {address.ipAddress, address.gateway, address.netmask, address.dns});
         LOG_INFO("modify network info[%s]", command.c_str());
         runNetworkStep(command);
     }
@@ -182,17 +168,24 @@ void ConfigPageHandle::UpdateNetStatus() {
     hub.UpdateNetworkInfo();
 }
 
-std::string ConfigPageHandle::SaveConfig(const std::string& path) {
+ConfigSnapshot ConfigPageHandle::Snapshot() {
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
     const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
     ConfigSnapshot snapshot = hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby, inputs,  otherOutputs, hub.mixers,
-                              outputs,    {},          hub.ssh, hub.telnet,   hub.serialPort};
+        return ConfigSnapshot{hub.system, hub.standby, inputs, otherOutputs, hub.mixers,
+                              outputs,    {},          {},     {},           {}};
     });
     snapshot.duckingInfo = hub.GetDuckingSettings();
-    return SaveToJsonFile(path, snapshot) ? path : "";
+    snapshot.sshInfo = hub.GetSshSetting();
+    snapshot.telnetInfo = hub.GetTelnetSetting();
+    snapshot.serialPortInfo = hub.GetSerialPortSetting();
+    return snapshot;
+}
+
+std::string ConfigPageHandle::SaveConfig(const std::string& path) {
+    return SaveToJsonFile(path, Snapshot()) ? path : "";
 }
 
 int ConfigPageHandle::LoadConfig(const std::string& path, const std::string&) {

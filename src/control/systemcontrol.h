@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "control/accountsettings.h"
 #include "control/adcreadings.h"
 #include "control/dantemodule.h"
 #include "control/duckingsettings.h"
@@ -18,6 +19,7 @@
 #include "control/hardware_input_opt.h"
 #include "control/hubhardware.h"
 #include "control/inputsettings.h"
+#include "control/networksettings.h"
 #include "control/outputgroupsetting.h"
 #include "control/outputhandle.h"
 #include "control/outputsettings.h"
@@ -84,10 +86,29 @@ public:
     // kNotStored (nothing changed).
     int SetSshEnabled(const std::string& enabled);
     int SetTelnetEnabled(const std::string& enabled);
+    // Copies of the records.
+    UserRecord GetUserRecord() const;
+    SshSetting GetSshSetting() const;
+    TelnetSetting GetTelnetSetting() const;
+    // Stores the web account's record, then holds it: 0, or kNotStored (nothing changed).
+    int SetUserRecord(const UserRecord& user);
+    // Holds the record without storing it: what must hold even when the database cannot store
+    // it (a failed login's count, the logged-in flag).
+    void KeepUserRecord(const UserRecord& user);
+    // A web user is logged in.
+    bool WebUserLoggedIn() const;
 
     // Network and serial port (systemcontrol_network.cpp).
-    // `network` from the live interface.
+    // The network record from the live interface.
     int UpdateNetworkInfo();
+    // Copies of the records.
+    NetworkInfo GetNetworkInfo() const;
+    SerialPortSetting GetSerialPortSetting() const;
+    // The address, mask, gateway and DNS server the interface is about to take, in memory only.
+    void SetNetworkAddress(const std::string& address, const std::string& netmask,
+                           const std::string& gateway, const std::string& dns);
+    // Forgets the address while DHCP is about to give a new one, in memory only.
+    void ClearNetworkAddress();
     // Switches eth0 to DHCP now, unless the DHCP setting is "on" already.
     void setNetWorkDhcpEnable();
     // "on" or "off", memory only: 0, or -1 for another text.
@@ -112,10 +133,17 @@ public:
     // record (an empty text leaves its value): 0, or kNotStored.
     int SetStaticAddress(const std::string& address, const std::string& netmask,
                          const std::string& gateway, const std::string& dns);
+    // The stored static address, mask, gateway and DNS server; a new device's for one not
+    // stored.
+    NetworkInfo GetStaticAddress() const;
     // One telnet setting (port, login switch, time-out): 0, or kNotStored.
     int SetTelnetValue(std::string TelnetSetting::*field, const std::string& value);
     // Whether the text connections hear each other's changes: 0, or kNotStored.
     int SetBroadcastEnable(bool on);
+    // Seconds an input's clip indication is held, 1..60: 0, -1 for other values, kNotStored.
+    int SetClipHoldTime(int seconds);
+    // A copy of the options.
+    ConfigSetting GetConfigSetting() const;
     // Reopens the serial control port with the stored values.
     void ApplySerialPortSettings();
 
@@ -230,8 +258,6 @@ public:
     // A copy of one crosspoint's text; empty outside 0..5.
     std::string GetMixerGain(int input, int mixerOutput);
     std::string GetMixerMute(int input, int mixerOutput);
-    // 1..60 seconds: 0, -1 for other values, kNotStored.
-    int SetClipHoldTime(int seconds);
     // The linear (8.24) level of audio_signal_detect_level.
     int32_t GetSignalDetectThreshold();
 
@@ -396,15 +422,9 @@ public:
     }
 
     std::unique_ptr<AdcReadings> adc;
-    SerialPortSetting serialPort;
-    TelnetSetting telnet;
-    SshSetting ssh;
     StandbySetting standby;
     StandbyApiSetting standbyApi;
-    NetworkInfo network;
     SystemSetting system;
-    UserRecord user;
-    ConfigSetting config;
     std::vector<MixerSetting> mixers;
     std::map<std::string, int> changedItems;
     std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
@@ -477,6 +497,8 @@ private:
     int restoreInto(int stored, const Record& section, Record& record);
     template <class Record>
     int restoreInto(int stored, const std::vector<Record>& section, std::vector<Record>& records);
+    template <class Record>
+    int restoreInto(int stored, const Record& section, Guarded<Record>& record);
     // Stop, then start the auto-standby countdown.
     void rearmAutoStandby();
 
@@ -532,10 +554,6 @@ private:
     void reapplyInput(int input);
     void reapplyDucking(int input);
     void reapplyMixerRow(int mixerOutput);
-    // Passwords that older firmware stored in the clear become crypt texts.
-    void HashStoredPasswords();
-    template <class Record>
-    void hashStoredPassword(Record& record, std::string Record::*password);
     // The identity, network and serial settings the unit starts with, at debug level.
     void logStartState();
     ~SystemControl();
@@ -543,6 +561,11 @@ private:
     InputSettings inputSettings;
     OutputSettings outputSettings;
     DuckingSettings duckingSettings;
+    AccountSettings accounts;
+    NetworkSettings networkSettings;
+
+    // The unit tests' way to states that no setter makes.
+    friend struct HubParts;
 };
 
 template <class Record>

@@ -38,9 +38,6 @@ constexpr DetectLevel kDetectLevels[] = {
     {"2", -70.5f}, {"3", -67.0f}, {"4", -64.5f}, {"5", -62.5f}, {"6", -60.9f}, {"7", -59.6f},
 };
 
-// Seconds an input's clip indication is held.
-constexpr int kMinClipHoldSeconds = 1;
-constexpr int kMaxClipHoldSeconds = 60;
 
 }  // namespace
 
@@ -373,15 +370,6 @@ void SystemControl::reapplyStereoDucking() {
         if (changed)
             SaveDuckingSettings(input);
     }
-}
-
-int SystemControl::SetClipHoldTime(int seconds) {
-    if (seconds < kMinClipHoldSeconds || seconds > kMaxClipHoldSeconds)
-        return -1;
-    if (!Sqlite3Base::GetInstance().updateConfigValue("clip_hold_time", std::to_string(seconds)))
-        return kNotStored;
-    withRecords([&] { config.clip_hold_time = seconds; });
-    return 0;
 }
 
 int32_t SystemControl::GetSignalDetectThreshold() {

@@ -54,7 +54,7 @@ void SystemControl::pushToWeb(const std::string& text) {
 }
 
 int SystemControl::notifyWebPageInfo(int kind, const std::string& text) {
-    if (withRecords([this] { return user.status; }) == 0)
+    if (!accounts.webUserLoggedIn())
         return 0;
     const JsonPtr object(cJSON_CreateObject());
     if (kind != UpdateWebPageType) {

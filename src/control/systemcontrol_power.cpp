@@ -387,7 +387,7 @@ int SystemControl::rebootDevice() {
 int SystemControl::resetDevice() {
     LOG_INFO("resetDevice");
     powerControlInterface(0);
-    Tools::DeleteUser(withRecords([this] { return user.username; }));
+    Tools::DeleteUser(accounts.user.get().username);
     // The next start finds no settings and creates the defaults.
     Sqlite3Base::GetInstance().clearUserData();
     if (runShellCommand(kRebootCommand) != 0)

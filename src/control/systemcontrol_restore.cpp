@@ -16,6 +16,13 @@ int SystemControl::restoreInto(int stored, const Record& section, Record& record
 }
 
 template <class Record>
+int SystemControl::restoreInto(int stored, const Record& section, Guarded<Record>& record) {
+    if (stored == 0)
+        record.write([&](Record& held) { recordTable<Record>().copyRestored(section, held); });
+    return stored;
+}
+
+template <class Record>
 int SystemControl::restoreInto(int stored, const std::vector<Record>& section,
                                std::vector<Record>& records) {
     if (stored == 0) {
@@ -72,16 +79,17 @@ int SystemControl::RestoreSection(const std::vector<DuckingSetting>& section) {
 }
 
 int SystemControl::RestoreSection(const SshSetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreSshTable(section), section, ssh);
+    return restoreInto(Sqlite3Base::GetInstance().restoreSshTable(section), section, accounts.ssh);
 }
 
 int SystemControl::RestoreSection(const TelnetSetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreTelnetTable(section), section, telnet);
+    return restoreInto(Sqlite3Base::GetInstance().restoreTelnetTable(section), section,
+                       accounts.telnet);
 }
 
 int SystemControl::RestoreSection(const SerialPortSetting& section) {
     const int stored = restoreInto(Sqlite3Base::GetInstance().restoreSerialPortTable(section),
-                                   section, serialPort);
+                                   section, networkSettings.serialPort);
     if (stored == 0)
         ApplySerialPortSettings();
     return stored;

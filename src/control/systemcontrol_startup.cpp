@@ -9,13 +9,11 @@
 
 #include "control/constants.h"
 #include "control/duckingprocess.h"
-#include "control/shadowfile.h"
 #include "control/signalrelay.h"
 #include "control/textfile.h"
 #include "foundation/constants.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
-#include "foundation/passwordhash.h"
 #include "foundation/settingtables.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
@@ -45,12 +43,10 @@ int SystemControl::init() {
     LoadSettings();
     LOG_INFO("init_db end");
 
-    std::string userName, passwordHash, sshEnabled;
-    withRecords([&] {
-        userName = user.username;
-        passwordHash = user.passwd;
-        sshEnabled = ssh.enabled;
-    });
+    const UserRecord user = accounts.user.get();
+    const std::string& userName = user.username;
+    const std::string& passwordHash = user.passwd;
+    const std::string sshEnabled = accounts.ssh.get().enabled;
     // Without a stored user (no settings database) there is no account to look after.
     if (userName.empty())
         LOG_ERROR("no login user is stored: the system account is left as it is");
@@ -68,7 +64,7 @@ int SystemControl::init() {
 
     // The telnet-port text command server runs while the stored telnet switch is on. It starts
     // only now: its handlers reach the handles and the ducking object.
-    const bool telnetOn = withRecords([this] { return telnet.enabled == "enabled"; });
+    const bool telnetOn = accounts.telnet.get().enabled == "enabled";
     if (frontEnds)
         frontEnds->RunTelnetServer(telnetOn);
 
@@ -80,16 +76,10 @@ int SystemControl::init() {
 }
 
 void SystemControl::logStartState() {
-    std::string userName;
-    SystemSetting identity;
-    NetworkInfo net;
-    SerialPortSetting serial;
-    withRecords([&] {
-        userName = user.username;
-        identity = system;
-        net = network;
-        serial = serialPort;
-    });
+    const std::string userName = accounts.user.get().username;
+    const SystemSetting identity = withRecords([this] { return system; });
+    const NetworkInfo net = networkSettings.network.get();
+    const SerialPortSetting serial = networkSettings.serialPort.get();
     LOG_DEBUG("user: %s", userName.c_str());
     LOG_DEBUG("fw version:%s", identity.firmware_version.c_str());
     LOG_DEBUG("devicename: %s, devicemodel: %s", identity.devicename.c_str(),
@@ -183,40 +173,34 @@ int SystemControl::LoadSettings() {
     db.create_tables();
     UpgradeDatabaseSchema();
     db.init_tables();
-    SystemSetting systemDefaults;
-    NetworkInfo networkNow;
-    withRecords([&] {
-        systemDefaults = system;
-        networkNow = network;
-    });
-    db.init_systemsettting(systemDefaults, networkNow);
-    loadRecords([&db](ConfigSetting& stored) { db.init_configs(stored); }, config);
+    const SystemSetting systemDefaults = withRecords([this] { return system; });
+    db.init_systemsettting(systemDefaults, networkSettings.network.get());
+    networkSettings.load();
     InitDefaultChannelSettings();
 
-    loadRecords([&db](UserRecord& stored) { db.readUserSetting(stored); }, user);
+    accounts.load();
+    NetworkInfo network = networkSettings.network.get();
     std::vector<DuckingSetting> duckings = duckingSettings.get();
     loadRecords(
-        [&db](SystemSetting& s, NetworkInfo& n, std::vector<InputSetting>& i,
-              std::vector<MixerSetting>& m,
-              std::vector<DuckingSetting>& d) { db.readSystemAndInputTables(s, n, i, m, d); },
-        system, network, inputSettings.records(), mixers, duckings);
+        [&db, &network](SystemSetting& s, std::vector<InputSetting>& i,
+                        std::vector<MixerSetting>& m, std::vector<DuckingSetting>& d) {
+            db.readSystemAndInputTables(s, network, i, m, d);
+        },
+        system, inputSettings.records(), mixers, duckings);
+    networkSettings.network.set(network);
     duckingSettings.set(duckings);
     LoadOutputSettings();
     loadRecords(
-        [&db](SshSetting& s, TelnetSetting& t, SerialPortSetting& p, StandbySetting& b,
-              StandbyApiSetting& a) {
-            db.readSshTable(s);
-            db.readTelnetTable(t);
-            db.readSerialPortTable(p);
+        [&db](StandbySetting& b, StandbyApiSetting& a) {
             db.readStandbyTable(b);
             db.readStandbyApiTable(a);
         },
-        ssh, telnet, serialPort, standby, standbyApi);
-    HashStoredPasswords();
+        standby, standbyApi);
+    accounts.hashStoredPasswords();
 
     UpdateModelNames();
     if (texts)
-        texts->SetBroadcastEnabled(withRecords([this] { return config.broadcast_enable; }));
+        texts->SetBroadcastEnabled(networkSettings.config.get().broadcast_enable);
 
     const std::string serialNumber = Tools::readSerialNumber();
     storeSetting(system, &SystemSetting::serialnumber, serialNumber);
@@ -251,15 +235,14 @@ int SystemControl::SetDefaultSystemInfo() {
         system.devicename = modelCode;
         system.devicemodel = modelCode;
         system.firmware_version = firmwareVersion;
-        network.dhcp = "off";
-        serialPort = recordTable<SerialPortSetting>().defaultRecord(0);
-        telnet = recordTable<TelnetSetting>().defaultRecord(0);
-        ssh = recordTable<SshSetting>().defaultRecord(0);
         standby = recordTable<StandbySetting>().defaultRecord(0);
         standbyApi = recordTable<StandbyApiSetting>().defaultRecord(0);
     });
+    networkSettings.setDefaults();
+    accounts.setDefaults();
     UpdateNetworkInfo();
-    withRecords([this] { system.macaddress = network.macAddress; });
+    const std::string macAddress = networkSettings.network.get().macAddress;
+    withRecords([&] { system.macaddress = macAddress; });
     return 0;
 }
 
@@ -299,26 +282,4 @@ void SystemControl::UpdateModelNames() {
     };
     rename(&SystemSetting::devicemodel);
     rename(&SystemSetting::devicename);
-}
-
-void SystemControl::HashStoredPasswords() {
-    hashStoredPassword(user, &UserRecord::passwd);
-    hashStoredPassword(ssh, &SshSetting::password);
-    hashStoredPassword(telnet, &TelnetSetting::password);
-}
-
-template <class Record>
-void SystemControl::hashStoredPassword(Record& record, std::string Record::*password) {
-    const char* table = recordTable<Record>().name;
-    const std::string text = withRecords([&] { return record.*password; });
-    // An empty text is no password anyone set: it stays, and refuses every login.
-    if (text.empty() || isPasswordHash(text))
-        return;
-    const std::string hash = hashPassword(text);
-    if (hash.empty()) {
-        LOG_ERROR("no randomness to hash the password of %s", table);
-        return;
-    }
-    storeSetting(record, password, hash);
-    LOG_INFO("the password of %s is now kept as a hash", table);
 }

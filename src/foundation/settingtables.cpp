@@ -103,7 +103,7 @@ const RecordTable<UserRecord>& recordTable() {
         "usersetting",
         1,
         {
-            field<R>("username", &R::username, "admin"),
+            field<R>("username", &R::username, "admin").onWeb("username"),
             field<R>("passwd", &R::passwd, factoryPassword()),
             field<R>("changetype", &R::changetype, "0").ofType("int"),
             // Nobody counts as logged in after a start, whatever was stored.
@@ -384,7 +384,9 @@ const RecordTable<SshSetting>& recordTable() {
                 .inFile("sshEnable")
                 .checkedBy(serviceSwitch([](Check, const std::string&) {
                     LOG_DEBUG("ssh enable is not enabled or disabled");
-                })),
+                }))
+                .onWeb("ssh")
+                .inText("SSH"),
             field<R>("port", &R::port, "22")
                 .ofType("int")
                 .inFile("sshPort")
@@ -407,16 +409,23 @@ const RecordTable<TelnetSetting>& recordTable() {
                 .inFile("telnetEnable")
                 .checkedBy(serviceSwitch([](Check, const std::string&) {
                     LOG_DEBUG("telnet enable is not enabled or disabled");
-                })),
+                }))
+                .onWeb("telnet")
+                .inText("Telnet"),
             field<R>("port", &R::port, "23")
                 .ofType("int")
                 .inFile("telnetPort")
                 .checkedBy(servicePort(
-                    [](Check check, const std::string&) { refusePort("telnet", check); })),
+                    [](Check check, const std::string&) { refusePort("telnet", check); }))
+                .inText("IPPort"),
             field<R>("username", &R::username, "admin"),
             field<R>("password", &R::password, factoryPassword()),
-            field<R>("needLogin", &R::needLogin, "on").inFile("needLogin"),
-            field<R>("timeout", &R::timeout, "300").addedAs(Upgrade::Tested, "300"),
+            field<R>("needLogin", &R::needLogin, "on").inFile("needLogin").inText("IPLogin"),
+            // Seconds a telnet connection has to log in.
+            field<R>("timeout", &R::timeout, "300")
+                .addedAs(Upgrade::Tested, "300")
+                .checkedBy(FieldRule::leadingInt(1, 60000))
+                .inText("IPTimeout"),
         }};
     return table;
 }
@@ -434,24 +443,32 @@ const RecordTable<SerialPortSetting>& recordTable() {
                 .checkedBy(FieldRule::leadingInt(
                     0, 115200,
                     [](Check, const std::string&) { LOG_DEBUG("serial port baudrate is invalid"); },
-                    {4800, 9600, 14400, 19200, 38400, 57600, 115200})),
+                    {4800, 9600, 14400, 19200, 38400, 57600, 115200}))
+                .onWeb("baudrate")
+                .inText("SerialBaud"),
             field<R>("databits", &R::databits, "8")
                 .inFile("databits")
                 .checkedBy(FieldRule::words({"8"},
                                             [](Check, const std::string&) {
                                                 LOG_DEBUG("serial port databits is invalid");
-                                            })),
+                                            }))
+                .onWeb("databits")
+                .inText("SerialData"),
             field<R>("parity", &R::parity, "N")
                 .inFile("parity")
                 .checkedBy(FieldRule::words(
                     {"N", "E", "O"},
-                    [](Check, const std::string&) { LOG_DEBUG("serial port parity is invalid"); })),
+                    [](Check, const std::string&) { LOG_DEBUG("serial port parity is invalid"); }))
+                .onWeb("parity")
+                .inText("SerialParity"),
             field<R>("stopbits", &R::stopbits, "1")
                 .inFile("stopbits")
                 .checkedBy(FieldRule::words({"1", "2"},
                                             [](Check, const std::string&) {
                                                 LOG_DEBUG("serial port stopbits is invalid");
-                                            })),
+                                            }))
+                .onWeb("stopbits")
+                .inText("SerialStop"),
             field<R>("flowctrl", &R::flowctrl, "disable").inFile("flowctrl", Restore::None),
         }};
     return table;

@@ -142,7 +142,7 @@ void EventProcess::attenuateLocked(int input) {
 int EventProcess::attemptVolumeRestore() {
     SystemControl& hub = SystemControl::getInstance();
     HARDWARE_INPUT_OPT& stage = *hub.inputHandle;
-    const int hold = hub.withRecords([&hub] { return hub.config.clip_hold_time; });
+    const int hold = hub.GetConfigSetting().clip_hold_time;
     const auto held = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - mClipTime);
     if (held.count() < hold)
         return 1;

@@ -191,7 +191,7 @@ void HardwareControl2D::ipResetKey(int value) {
         return;
     }
     SystemControl& hub = SystemControl::getInstance();
-    if (hub.withRecords([&hub] { return hub.network.dhcp; }) != "off") {
+    if (hub.GetNetworkInfo().dhcp != "off") {
         LOG_INFO("reset ip event occured!! will change ip mode to static");
         BlinkIpKeyLed(kStaticBlinks);
         hub.SetDhcpEnabled("off");

@@ -45,6 +45,12 @@ int load() {
     std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
     const size_t outputGroups = hub.GetOutputGroups().size();
+    const NetworkInfo network = hub.GetNetworkInfo();
+    const UserRecord user = hub.GetUserRecord();
+    const ConfigSetting config = hub.GetConfigSetting();
+    SshSetting ssh = hub.GetSshSetting();
+    TelnetSetting telnet = hub.GetTelnetSetting();
+    SerialPortSetting serialPort = hub.GetSerialPortSetting();
     const json loaded = hub.withRecords([&]() -> json {
         json outputs = records(outputRecords);
         for (size_t k = 0; k < outputRecords.size(); ++k)
@@ -55,22 +61,22 @@ int load() {
             {"modelType", hub.modelType.load()},
             {"system", system},
             {"network",
-             {{"ipAddress", hub.network.ipAddress},
-              {"netmask", hub.network.netmask},
-              {"gateway", hub.network.gateway},
-              {"macAddress", hub.network.macAddress},
-              {"dhcp", hub.network.dhcp},
-              {"dns", hub.network.dns}}},
+             {{"ipAddress", network.ipAddress},
+              {"netmask", network.netmask},
+              {"gateway", network.gateway},
+              {"macAddress", network.macAddress},
+              {"dhcp", network.dhcp},
+              {"dns", network.dns}}},
             {"user",
-             {{"username", hub.user.username},
-              {"passwd", hub.user.passwd},
-              {"status", hub.user.status},
-              {"changetype", hub.user.changetype},
-              {"failnumber", hub.user.failnumber},
-              {"locktime", hub.user.locktime}}},
+             {{"username", user.username},
+              {"passwd", user.passwd},
+              {"status", user.status},
+              {"changetype", user.changetype},
+              {"failnumber", user.failnumber},
+              {"locktime", user.locktime}}},
             {"config",
-             {{"broadcast_enable", hub.config.broadcast_enable},
-              {"clip_hold_time", hub.config.clip_hold_time}}},
+             {{"broadcast_enable", config.broadcast_enable},
+              {"clip_hold_time", config.clip_hold_time}}},
             {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
             {"inputs", records(inputs)},
             {"duckings", records(duckings)},
@@ -78,9 +84,9 @@ int load() {
             {"outputs", outputs},
             {"otherOutputs", records(otherOutputs)},
             {"outputGroups", outputGroups},
-            {"ssh", record(hub.ssh)},
-            {"telnet", record(hub.telnet)},
-            {"serialPort", record(hub.serialPort)},
+            {"ssh", record(ssh)},
+            {"telnet", record(telnet)},
+            {"serialPort", record(serialPort)},
             {"standby", record(hub.standby)},
             {"standbyApi", record(hub.standbyApi)},
         };

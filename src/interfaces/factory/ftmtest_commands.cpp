@@ -401,7 +401,7 @@ void FTMtest::FtmClearAmpProtect(const std::string& argument) {
 }
 
 void FTMtest::FtmEthIp(const std::string& argument) {
-    const std::string address = hub().withRecords([] { return hub().network.ipAddress; });
+    const std::string address = hub().GetNetworkInfo().ipAddress;
     if (!contains(argument, "?") || address.empty()) {
         reply(kError);
         return;

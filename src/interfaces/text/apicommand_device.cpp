@@ -23,11 +23,18 @@ struct DeviceStatus {
 DeviceStatus readDeviceStatus() {
     SystemControl& hub = SystemControl::getInstance();
     hub.UpdateNetworkInfo();
-    return hub.withRecords([&hub] {
-        return DeviceStatus{
-            hub.system.devicemodel,      hub.system.macaddress, hub.network.ipAddress,
-            hub.network.netmask,         hub.network.gateway,   hub.telnet.port,
-            hub.system.firmware_version, hub.system.devicename, hub.ampMode};
+    const NetworkInfo network = hub.GetNetworkInfo();
+    const std::string telnetPort = hub.GetTelnetSetting().port;
+    return hub.withRecords([&] {
+        return DeviceStatus{hub.system.devicemodel,
+                            hub.system.macaddress,
+                            network.ipAddress,
+                            network.netmask,
+                            network.gateway,
+                            telnetPort,
+                            hub.system.firmware_version,
+                            hub.system.devicename,
+                            hub.ampMode};
     });
 }
 

@@ -8,11 +8,9 @@
 #include "control/policychange.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
-#include "foundation/configkeys.h"
 #include "foundation/ipv4address.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
-#include "foundation/sqlite3base.h"
 #include "foundation/tools.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicontrol.h"
@@ -21,12 +19,6 @@
 namespace {
 
 constexpr const char* kSystemSettingsGroup = "system_settings";
-
-// The stored static address; the factory value while the key is missing.
-std::string staticValue(const char* key) {
-    std::string value;
-    return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
-}
 
 template <class Record>
 bool allowedBy(std::string Record::*field, const std::string& value) {
@@ -50,6 +42,12 @@ std::string noLine(const std::string&) {
 
 std::string switchNumber(const std::string& stored) {
     return stored == "enabled" ? "1" : "0";
+}
+
+// A service switch's line: its text word and the switch as a number.
+template <class Record>
+std::string switchLine(std::string Record::*field, const std::string& stored) {
+    return std::string(settingOf(field).textWord) + " " + switchNumber(stored);
 }
 
 // The keys before a power request, which ends the put.
@@ -138,7 +136,7 @@ const SystemMember kPolicyMembers[] = {
              return "TriggerOperation mute";
          return "";
      }},
-    {"telnet",
+    {settingOf(&TelnetSetting::enabled).webKey,
      [](SystemControl& hub, const std::string& value) {
          if (!allowedBy(&TelnetSetting::enabled, value))
              return 0;
@@ -151,9 +149,9 @@ const SystemMember kPolicyMembers[] = {
              server.start();
          return 0;
      },
-     [](const SystemControl& hub) { return hub.telnet.enabled; },
-     [](const std::string& stored) { return "Telnet " + switchNumber(stored); }},
-    {"ssh",
+     [](const SystemControl& hub) { return hub.GetTelnetSetting().enabled; },
+     [](const std::string& stored) { return switchLine(&TelnetSetting::enabled, stored); }},
+    {settingOf(&SshSetting::enabled).webKey,
      [](SystemControl& hub, const std::string& value) {
          if (!allowedBy(&SshSetting::enabled, value))
              return 0;
@@ -166,8 +164,8 @@ const SystemMember kPolicyMembers[] = {
              Tools::StopSshd();
          return 0;
      },
-     [](const SystemControl& hub) { return hub.ssh.enabled; },
-     [](const std::string& stored) { return "SSH " + switchNumber(stored); }},
+     [](const SystemControl& hub) { return hub.GetSshSetting().enabled; },
+     [](const std::string& stored) { return switchLine(&SshSetting::enabled, stored); }},
 };
 
 // A static address member, in the order the hub takes them (address, mask, gateway, DNS
@@ -204,18 +202,20 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         addLoginStatus(response);
         return -1;
     }
-    if (hub.withRecords(
-            [&hub] { return hub.network.ipAddress.empty() || hub.network.netmask.empty(); }))
+    const NetworkInfo known = hub.GetNetworkInfo();
+    if (known.ipAddress.empty() || known.netmask.empty())
         hub.UpdateNetworkInfo();
+    const NetworkInfo network = hub.GetNetworkInfo();
+    const std::string userName = hub.GetUserRecord().username;
+    const std::string telnet = hub.GetTelnetSetting().enabled;
+    const std::string ssh = hub.GetSshSetting().enabled;
+    const int clipHold = hub.GetConfigSetting().clip_hold_time;
 
     std::string uptime;
     if (!SystemControl::ReadUptime(uptime))
         uptime = "0";
     const bool powered = hub.hardware && hub.hardware->IsPowerOn();
-    const std::string staticIp = staticValue("static_ip");
-    const std::string staticNetmask = staticValue("static_netmask");
-    const std::string staticGateway = staticValue("static_gateway");
-    const std::string staticDns = staticValue("static_dns");
+    const NetworkInfo staticAddress = hub.GetStaticAddress();
     const std::string temperature = std::to_string(hub.temperature.load());
 
     hub.withRecords([&] {
@@ -229,7 +229,7 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         add("blink", hub.blink);
         add("hostname", hub.system.devicename);
         add("model", hub.system.devicemodel);
-        add("mac", hub.network.macAddress);
+        add("mac", network.macAddress);
         add("serial_number", hub.system.serialnumber);
         add("version", hub.system.firmware_version);
         add("temperature", temperature);
@@ -246,25 +246,25 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         add("dante", hub.dantePlugged);
         add("ampmode", hub.ampMode);
         add("fscheck", "0");
-        add("username", hub.user.username);
-        add("ipmode", hub.network.dhcp == "on" ? "dhcp" : "static");
-        add("ip", hub.network.ipAddress);
-        add("static_ip", staticIp);
-        add("static_netmask", staticNetmask);
-        add("static_gateway", staticGateway);
-        add("static_dnsserver", staticDns);
-        add("netmask", hub.network.netmask);
-        add("gateway", hub.network.gateway);
-        add("dnsserver", hub.network.dns);
-        add("telnet", hub.telnet.enabled);
-        add("ssh", hub.ssh.enabled);
+        add(settingOf(&UserRecord::username).webKey, userName);
+        add("ipmode", network.dhcp == "on" ? "dhcp" : "static");
+        add("ip", network.ipAddress);
+        add("static_ip", staticAddress.ipAddress);
+        add("static_netmask", staticAddress.netmask);
+        add("static_gateway", staticAddress.gateway);
+        add("static_dnsserver", staticAddress.dns);
+        add("netmask", network.netmask);
+        add("gateway", network.gateway);
+        add("dnsserver", network.dns);
+        add(settingOf(&TelnetSetting::enabled).webKey, telnet);
+        add(settingOf(&SshSetting::enabled).webKey, ssh);
         add("dante_version", hub.danteCard);
         add("fs_check_flag", std::to_string(hub.usbUpdate.fsCheck));
         add("network_standby", hub.standby.network_standby);
         add("network_standby_time", hub.standby.network_standby_time);
         add("low_power_standby", hub.standby.low_power_standby);
         add("low_power_standby_time", hub.standby.low_power_standby_time);
-        cJSON_AddNumberToObject(response, "clip_hold", hub.config.clip_hold_time);
+        cJSON_AddNumberToObject(response, "clip_hold", clipHold);
     });
     return 0;
 }
@@ -324,7 +324,7 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const int seconds = clipHold->valueint;
         if (hub.SetClipHoldTime(seconds) == SystemControl::kNotStored)
             return answerNotStored(response, kSystemSettingsGroup);
-        if (hub.withRecords([&] { return hub.config.clip_hold_time; }) == seconds)
+        if (hub.GetConfigSetting().clip_hold_time == seconds)
             broadcaster->broadcast("ClipHold %d\r\n", seconds);
     }
     return 0;
@@ -334,7 +334,7 @@ bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
     SystemControl& hub = SystemControl::getInstance();
     LOG_INFO("------------------- ip mode: %s --------------", mode.c_str());
     if (mode == "dhcp") {
-        hub.withRecords([&] { hub.network.ipAddress.clear(); });
+        hub.ClearNetworkAddress();
         broadcaster->broadcast("IPDHCP 1\r\n");
     } else if (mode == "static") {
         std::string texts[kAddressCount];

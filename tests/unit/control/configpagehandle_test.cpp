@@ -81,9 +81,9 @@ TEST_F(ConfigPageTest, DefaultSettingsExportByteForByteAndReadBackTheSame) {
     EXPECT_EQ(exported, readFile(kUpload).value_or(""));
     hub.withRecords([&] {
         EXPECT_EQ(hub.mixers[3].gain_in, loaded.mixerInfo[3].gain_in);
-        EXPECT_EQ(hub.telnet.needLogin, loaded.telnetInfo.needLogin);
     });
     EXPECT_EQ(hub.GetOutputSetting(5).bands[4].freq, loaded.outputInfo[5].bands[4].freq);
+    EXPECT_EQ(hub.GetTelnetSetting().needLogin, loaded.telnetInfo.needLogin);
 }
 
 TEST_F(ConfigPageTest, ItemsAreAnsweredInOrder) {
@@ -158,8 +158,8 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     replace(R"("baudrate": "115200")", R"("baudrate": "9600")");
     replace(R"("depth": "20")", R"("depth": "15")");
     writeFile(kUpload, text);
-    const SshSetting sshBefore = hub.withRecords([this] { return hub.ssh; });
-    const TelnetSetting telnetBefore = hub.withRecords([this] { return hub.telnet; });
+    const SshSetting sshBefore = hub.GetSshSetting();
+    const TelnetSetting telnetBefore = hub.GetTelnetSetting();
 
     const auto start = Clock::now();
     EXPECT_EQ(R"({"type":"configure","status":200})", restore("upload.bak"));
@@ -174,14 +174,16 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     EXPECT_EQ("20", hub.GetDuckingSetting(1).depth);
     hub.withRecords([&] {
         EXPECT_EQ("on", hub.system.trigger);
-        EXPECT_EQ("2222", hub.ssh.port);
-        EXPECT_EQ("9600", hub.serialPort.baudrate);
-        // The file carries no logins: the unit keeps its own.
-        EXPECT_EQ(sshBefore.username, hub.ssh.username);
-        EXPECT_EQ(sshBefore.password, hub.ssh.password);
-        EXPECT_EQ(telnetBefore.password, hub.telnet.password);
-        EXPECT_EQ(telnetBefore.timeout, hub.telnet.timeout);
     });
+    const SshSetting ssh = hub.GetSshSetting();
+    const TelnetSetting telnet = hub.GetTelnetSetting();
+    EXPECT_EQ("2222", ssh.port);
+    EXPECT_EQ("9600", hub.GetSerialPortSetting().baudrate);
+    // The file carries no logins: the unit keeps its own.
+    EXPECT_EQ(sshBefore.username, ssh.username);
+    EXPECT_EQ(sshBefore.password, ssh.password);
+    EXPECT_EQ(telnetBefore.password, telnet.password);
+    EXPECT_EQ(telnetBefore.timeout, telnet.timeout);
 }
 
 // A section the settings refuse keeps its values; the others are restored and applied, and the

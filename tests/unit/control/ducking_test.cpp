@@ -138,7 +138,7 @@ protected:
         hub.dspReady = false;
         hub.ducking.reset();
         hub.outputHandle.reset();
-        hub.withRecords([this] { hub.user.status = 0; });
+        setWebLogin(hub, false);
     }
 
     // The input records as a start-up loads them, with the stored rows changed so.
@@ -206,7 +206,7 @@ TEST_F(DuckingTest, PassesComeWhenTheDetectionTheStepOrThePushIsDue) {
     // A depth below 5 never gets past 0 dB (each raise truncates to 0): while the source is
     // attacked the input is raised, and written, at every step. Its writes mark the steps.
     hub.SetDuckingDepth(1, 4, 0);
-    hub.withRecords([this] { hub.user.status = 1; });
+    setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
     const LogCapture lines;
     dsp->levels[0] = level(-20);
@@ -420,7 +420,7 @@ TEST_F(DuckingTest, TheInputPageIsPushedOnceASecondWhileAWebUserIsLoggedIn) {
     run(3000);
     EXPECT_EQ(0, inputPushes());
 
-    hub.withRecords([this] { hub.user.status = 1; });
+    setWebLogin(hub, true);
     run(2990);
     EXPECT_EQ(3, inputPushes());
 }

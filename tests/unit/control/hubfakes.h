@@ -287,7 +287,7 @@ protected:
         hub.inputHandle.reset();
         hub.outputHandle.reset();
         connectBoard(hub);
-        hub.withRecords([this] { hub.user.status = 0; });
+        setWebLogin(hub, false);
         Clock::setSpeed(1);
     }
 

@@ -21,8 +21,12 @@ public:
 class NotifyTest : public testing::Test {
 protected:
     void SetUp() override {
+        hub.SetSerialValues({{&SerialPortSetting::baudrate, "9600"},
+                             {&SerialPortSetting::databits, "8"},
+                             {&SerialPortSetting::parity, "E"},
+                             {&SerialPortSetting::stopbits, "2"},
+                             {&SerialPortSetting::flowctrl, "disable"}});
         hub.withRecords([this] {
-            hub.serialPort = {"9600", "8", "E", "2", "disable"};
             hub.dantePlugged = "false";
             hub.danteCard = "2";
         });
@@ -31,9 +35,7 @@ protected:
     }
     void TearDown() override { logIn(false); }
 
-    void logIn(bool on) {
-        hub.withRecords([&] { hub.user.status = on ? 1 : 0; });
-    }
+    void logIn(bool on) { setWebLogin(hub, on); }
 
     SystemControl& hub = freshHub();
     Pushes pushes;

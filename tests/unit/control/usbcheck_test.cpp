@@ -118,10 +118,8 @@ protected:
     void SetUp() override {
         HubTest::SetUp();
         writeFile("/etc/os-release", "NAME=\"Velmor Linux\"\nVERSION=1.1.5");
-        hub.withRecords([this] {
-            hub.usbUpdate = {};
-            hub.user.status = 1;
-        });
+        hub.withRecords([this] { hub.usbUpdate = {}; });
+        setWebLogin(hub, true);
         hub.fsCheckProgress = 0;
         WSHandle::getInstance().TakeBroadcastMessages();
     }

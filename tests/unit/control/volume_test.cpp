@@ -54,7 +54,7 @@ TEST(VolumeSteps, TheNearestStepAndTheLowerOneOnATie) {
 }
 
 TEST_F(HubTest, AnOutputVolumeIsAppliedStoredAndPushed) {
-    hub.withRecords([this] { hub.user.status = 1; });
+    setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
     EXPECT_EQ(0, hub.SetOutputVolume(3, -10));
     EXPECT_EQ(Calls{"SetChannelVolume 3 -10"}, calls);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "control/configpagehandle.h"
 #include "foundation/config_manager.h"
 #include "foundation/settingtables.h"
 #include "foundation/ttybase.h"
@@ -69,10 +70,10 @@ View hubView() {
             for (const auto& band : output.bands)
                 flatten(band, view["outputs"]);
         }
-        flatten(hub.ssh, view["ssh"]);
-        flatten(hub.telnet, view["telnet"]);
-        flatten(hub.serialPort, view["serial"]);
     });
+    flatten(hub.GetSshSetting(), view["ssh"]);
+    flatten(hub.GetTelnetSetting(), view["telnet"]);
+    flatten(hub.GetSerialPortSetting(), view["serial"]);
     return view;
 }
 
@@ -99,16 +100,7 @@ View databaseView() {
 
 // The hub's settings as the backup takes them.
 ConfigSnapshot hubSnapshot() {
-    SystemControl& hub = SystemControl::getInstance();
-    const std::vector<InputSetting> inputs = hub.GetInputSettings();
-    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
-    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-    ConfigSnapshot snapshot = hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby, inputs,  otherOutputs, hub.mixers,
-                              outputs,    {},          hub.ssh, hub.telnet,   hub.serialPort};
-    });
-    snapshot.duckingInfo = hub.GetDuckingSettings();
-    return snapshot;
+    return ConfigPageHandle::Snapshot();
 }
 
 // What a restore receives: the snapshot written to a backup file and read back.
@@ -246,11 +238,6 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
         EXPECT_EQ("mute", hub.system.trigger_operation);
         EXPECT_EQ("45", hub.standby.low_power_standby_time);
         EXPECT_EQ("-55", hub.mixers[5].gain_in[5]);
-        EXPECT_EQ("2222", hub.ssh.port);
-        EXPECT_EQ("off", hub.telnet.needLogin);
-        EXPECT_EQ("E", hub.serialPort.parity);
-        // Flow control is not part of the restore.
-        EXPECT_EQ("disable", hub.serialPort.flowctrl);
     });
     EXPECT_EQ("-13", hub.GetOtherOutputSetting(3).output_gain);
     EXPECT_EQ("mute", hub.GetOtherOutputSetting(3).output_mute);
@@ -258,6 +245,12 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
     EXPECT_EQ("1", hub.GetOutputSetting(2).h_gain);
     EXPECT_EQ("2", hub.GetOutputSetting(2).l_gain);
     EXPECT_EQ("-32", hub.GetOutputSetting(3).bands[2].gain);
+    EXPECT_EQ("2222", hub.GetSshSetting().port);
+    EXPECT_EQ("off", hub.GetTelnetSetting().needLogin);
+    const SerialPortSetting serial = hub.GetSerialPortSetting();
+    EXPECT_EQ("E", serial.parity);
+    // Flow control is not part of the restore.
+    EXPECT_EQ("disable", serial.flowctrl);
 }
 
 // The backup carries no user names, passwords or telnet time-out: the restore keeps those the
@@ -266,8 +259,8 @@ TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
     const ConfigSnapshot backup = editedBackup();
     ASSERT_EQ("", backup.sshInfo.username);
     ASSERT_EQ("", backup.telnetInfo.password);
-    const SshSetting ssh = hub.withRecords([&] { return hub.ssh; });
-    const TelnetSetting telnet = hub.withRecords([&] { return hub.telnet; });
+    const SshSetting ssh = hub.GetSshSetting();
+    const TelnetSetting telnet = hub.GetTelnetSetting();
     ASSERT_EQ("admin", ssh.username);
     ASSERT_FALSE(ssh.password.empty());
     ASSERT_EQ("300", telnet.timeout);
@@ -275,15 +268,15 @@ TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
     EXPECT_EQ(0, hub.RestoreSection(backup.sshInfo));
     EXPECT_EQ(0, hub.RestoreSection(backup.telnetInfo));
 
-    hub.withRecords([&] {
-        EXPECT_EQ("disabled", hub.ssh.enabled);
-        EXPECT_EQ(ssh.username, hub.ssh.username);
-        EXPECT_EQ(ssh.password, hub.ssh.password);
-        EXPECT_EQ("2323", hub.telnet.port);
-        EXPECT_EQ(telnet.username, hub.telnet.username);
-        EXPECT_EQ(telnet.password, hub.telnet.password);
-        EXPECT_EQ("300", hub.telnet.timeout);
-    });
+    const SshSetting sshAfter = hub.GetSshSetting();
+    const TelnetSetting telnetAfter = hub.GetTelnetSetting();
+    EXPECT_EQ("disabled", sshAfter.enabled);
+    EXPECT_EQ(ssh.username, sshAfter.username);
+    EXPECT_EQ(ssh.password, sshAfter.password);
+    EXPECT_EQ("2323", telnetAfter.port);
+    EXPECT_EQ(telnet.username, telnetAfter.username);
+    EXPECT_EQ(telnet.password, telnetAfter.password);
+    EXPECT_EQ("300", telnetAfter.timeout);
     EXPECT_EQ((settingsdb::Rows{{ssh.username, ssh.password}}),
               settingsdb::query("SELECT username, password FROM ssh_setting;"));
     EXPECT_EQ((settingsdb::Rows{{telnet.username, telnet.password}}),
@@ -431,10 +424,8 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
             const std::string stderrText = testing::internal::GetCapturedStderr();
             EXPECT_EQ(c.result, result);
             EXPECT_EQ(c.stored ? c.stored : portBefore, cell("SELECT port FROM " + table + ";"));
-            hub.withRecords([&] {
-                EXPECT_EQ(c.result == 0 ? c.port : portBefore,
-                          service == "ssh" ? hub.ssh.port : hub.telnet.port);
-            });
+            EXPECT_EQ(c.result == 0 ? c.port : portBefore,
+                      service == "ssh" ? hub.GetSshSetting().port : hub.GetTelnetSetting().port);
             EXPECT_EQ(c.result == 0 ? "disabled" : "enabled",
                       cell("SELECT enabled FROM " + table + ";"));
             if (c.message) {
@@ -483,7 +474,7 @@ TEST_F(SettingsRestore, SerialPortIsCheckedStoredAndReopened) {
             EXPECT_EQ((settingsdb::Rows{{s.baudrate, "8", s.parity, s.stopbits, "disable"}}),
                       settingsdb::query("SELECT baudrate, databits, parity, stopbits, flowctrl "
                                         "FROM serial_port_setting;"));
-            hub.withRecords([&] { EXPECT_EQ(s.baudrate, hub.serialPort.baudrate); });
+            EXPECT_EQ(s.baudrate, hub.GetSerialPortSetting().baudrate);
         }
     }
 }
@@ -581,7 +572,7 @@ TEST_F(SettingsRestore, HostileTextsAreStoredByteForByte) {
         settingsdb::query("SELECT network_standby, network_standby_time, low_power_standby, "
                           "low_power_standby_time, audio_signal_detect FROM standby_settings;"));
     EXPECT_EQ(hostile[5], cell("SELECT needLogin FROM telnet_setting;"));
-    hub.withRecords([&] { EXPECT_EQ(hostile[5], hub.telnet.needLogin); });
+    EXPECT_EQ(hostile[5], hub.GetTelnetSetting().needLogin);
 
     // Only the restored tables differ.
     const auto others = [](const settingsdb::Rows& dump) {
