@@ -37,10 +37,12 @@ struct Records {
 
 Records records() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&hub] {
-        return Records{hub.system,  hub.standby,  hub.inputs, hub.otherOutputs, hub.mixers,
+    Records taken = hub.withRecords([&hub] {
+        return Records{hub.system,  hub.standby,  hub.inputs, hub.otherOutputs, {},
                        hub.outputs, hub.duckings, hub.ssh,    hub.telnet,       hub.serialPort};
     });
+    taken.mixers = hub.GetMixerSettings();
+    return taken;
 }
 
 bool oneOf(const std::string& text, std::initializer_list<const char*> words) {

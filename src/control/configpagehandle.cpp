@@ -190,11 +190,12 @@ void ConfigPageHandle::UpdateNetStatus() {
 
 std::string ConfigPageHandle::SaveConfig(const std::string& path) {
     SystemControl& hub = SystemControl::getInstance();
-    const ConfigSnapshot snapshot = hub.withRecords([&hub] {
+    ConfigSnapshot snapshot = hub.withRecords([&hub] {
         return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
+                              {},         hub.outputs,   hub.duckings, hub.ssh,
                               hub.telnet, hub.serialPort};
     });
+    snapshot.mixerInfo = hub.GetMixerSettings();
     return SaveToJsonFile(path, snapshot) ? path : "";
 }
 

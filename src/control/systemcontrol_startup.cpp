@@ -194,11 +194,14 @@ int SystemControl::LoadSettings() {
     InitDefaultChannelSettings();
 
     loadRecords([&db](UserRecord& stored) { db.readUserSetting(stored); }, user);
+    std::vector<MixerSetting> mixers = mixer.records();
     loadRecords(
-        [&db](SystemSetting& s, NetworkInfo& n, std::vector<InputSetting>& i,
-              std::vector<MixerSetting>& m,
-              std::vector<DuckingSetting>& d) { db.readSystemAndInputTables(s, n, i, m, d); },
-        system, network, inputs, mixers, duckings);
+        [&db, &mixers](SystemSetting& s, NetworkInfo& n, std::vector<InputSetting>& i,
+                       std::vector<DuckingSetting>& d) {
+            db.readSystemAndInputTables(s, n, i, mixers, d);
+        },
+        system, network, inputs, duckings);
+    mixer.load(std::move(mixers));
     loadRecords([&db](std::vector<OutputSetting>& stored) { db.readDspOadjTable(stored); },
                 outputs);
     loadRecords(
@@ -282,9 +285,9 @@ void SystemControl::InitDefaultChannelSettings() {
         duckings = recordTable<DuckingSetting>().defaultRecords();
         outputs = std::move(outputDefaults);
         outputGroups.assign(1, group);
-        mixers = recordTable<MixerSetting>().defaultRecords();
         changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}};
     });
+    mixer.load(recordTable<MixerSetting>().defaultRecords());
 }
 
 void SystemControl::UpdateModelNames() {

@@ -40,7 +40,8 @@ int load() {
     hub.texts = &ApiBroadcaster::getInstance();
     hub.VelmorModelCheck();
     hub.LoadSettings();
-    const json loaded = hub.withRecords([&hub]() -> json {
+    std::vector<MixerSetting> mixers = hub.GetMixerSettings();
+    const json loaded = hub.withRecords([&hub, &mixers]() -> json {
         json outputs = records(hub.outputs);
         for (size_t k = 0; k < hub.outputs.size(); ++k)
             outputs[k]["bands"] = records(hub.outputs[k].bands);
@@ -69,7 +70,7 @@ int load() {
             {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
             {"inputs", records(hub.inputs)},
             {"duckings", records(hub.duckings)},
-            {"mixers", records(hub.mixers)},
+            {"mixers", records(mixers)},
             {"outputs", outputs},
             {"otherOutputs", records(hub.otherOutputs)},
             {"outputGroups", hub.outputGroups.size()},

@@ -54,7 +54,7 @@ void addTexts(std::vector<std::string>& texts, const Record& record) {
 
 // Every record the cases change, as text.
 std::vector<std::string> recordTexts(SystemControl& hub) {
-    return hub.withRecords([&hub] {
+    std::vector<std::string> texts = hub.withRecords([&hub] {
         std::vector<std::string> texts;
         addTexts(texts, hub.system);
         addTexts(texts, hub.standby);
@@ -63,10 +63,11 @@ std::vector<std::string> recordTexts(SystemControl& hub) {
             addTexts(texts, output);
         for (const auto& output : hub.outputs)
             addTexts(texts, output);
-        for (const auto& mixer : hub.mixers)
-            addTexts(texts, mixer);
         return texts;
     });
+    for (const auto& mixer : hub.GetMixerSettings())
+        addTexts(texts, mixer);
+    return texts;
 }
 
 TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {

@@ -35,10 +35,11 @@ std::string recordsText(std::vector<T>& records) {
 
 // Every record a setter here may change.
 std::string hubRecords(SystemControl& hub) {
-    return hub.withRecords([&hub] {
+    std::vector<MixerSetting> mixers = hub.GetMixerSettings();
+    return hub.withRecords([&hub, &mixers] {
         std::string text = recordText(hub.system) + recordText(hub.standby) +
                            recordText(hub.standbyApi) + recordsText(hub.inputs) +
-                           recordsText(hub.mixers) + recordsText(hub.otherOutputs) +
+                           recordsText(mixers) + recordsText(hub.otherOutputs) +
                            recordsText(hub.duckings) + recordsText(hub.outputs) +
                            std::to_string(hub.config.clip_hold_time);
         for (auto& output : hub.outputs)

@@ -56,11 +56,6 @@ View hubView() {
             flatten(input, view["inputs"]);
         for (const auto& output : hub.otherOutputs)
             flatten(output, view["otherOutputs"]);
-        for (const auto& mixer : hub.mixers) {
-            view["mixers"].push_back(std::to_string(mixer.gain_in.size()) + " gains " +
-                                     std::to_string(mixer.mute_in.size()) + " mutes");
-            flatten(mixer, view["mixers"]);
-        }
         for (const auto& output : hub.outputs) {
             flatten(output, view["outputs"]);
             view["outputs"].push_back(std::to_string(output.bands.size()) + " bands");
@@ -73,6 +68,11 @@ View hubView() {
         flatten(hub.telnet, view["telnet"]);
         flatten(hub.serialPort, view["serial"]);
     });
+    for (const auto& mixer : hub.GetMixerSettings()) {
+        view["mixers"].push_back(std::to_string(mixer.gain_in.size()) + " gains " +
+                                 std::to_string(mixer.mute_in.size()) + " mutes");
+        flatten(mixer, view["mixers"]);
+    }
     return view;
 }
 
@@ -100,11 +100,13 @@ View databaseView() {
 // The hub's settings as the backup takes them.
 ConfigSnapshot hubSnapshot() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] {
+    ConfigSnapshot snapshot = hub.withRecords([&] {
         return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
+                              {},         hub.outputs,   hub.duckings, hub.ssh,
                               hub.telnet, hub.serialPort};
     });
+    snapshot.mixerInfo = hub.GetMixerSettings();
+    return snapshot;
 }
 
 // What a restore receives: the snapshot written to a backup file and read back.
@@ -182,7 +184,9 @@ protected:
         SystemControl& hub = SystemControl::getInstance();
         Sqlite3Base& db = Sqlite3Base::GetInstance();
         hub.InitDefaultChannelSettings();
-        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
+        // A new device's mixer rows are the defaults the hub now holds.
+        std::vector<MixerSetting> mixers = hub.GetMixerSettings();
+        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, mixers, hub.duckings);
         db.readDspOadjTable(hub.outputs);
         db.readSshTable(hub.ssh);
         db.readTelnetTable(hub.telnet);
@@ -251,7 +255,6 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
         EXPECT_EQ("-13", hub.otherOutputs[3].output_gain);
         EXPECT_EQ("mute", hub.otherOutputs[3].output_mute);
         EXPECT_EQ("ampr", hub.otherOutputs[1].output_name);
-        EXPECT_EQ("-55", hub.mixers[5].gain_in[5]);
         EXPECT_EQ("1", hub.outputs[2].h_gain);
         EXPECT_EQ("2", hub.outputs[2].l_gain);
         EXPECT_EQ("-32", hub.outputs[3].bands[2].gain);
@@ -262,6 +265,7 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
         // Flow control is not part of the restore.
         EXPECT_EQ("disable", hub.serialPort.flowctrl);
     });
+    EXPECT_EQ("-55", hub.GetMixerSettings()[5].gain_in[5]);
 }
 
 // The backup carries no user names, passwords or telnet time-out: the restore keeps those the
