@@ -20,12 +20,12 @@ bool selected(int mask, int channel) {
 
 }  // namespace
 
-const SettingField<MixerSetting>& MixerSettings::gainField() {
-    return *recordTable<MixerSetting>().find(&MixerSetting::gain_in, 0);
+const SettingField<MixerSetting>& MixerSettings::gainField(size_t input) {
+    return *recordTable<MixerSetting>().find(&MixerSetting::gain_in, input);
 }
 
-const SettingField<MixerSetting>& MixerSettings::muteField() {
-    return *recordTable<MixerSetting>().find(&MixerSetting::mute_in, 0);
+const SettingField<MixerSetting>& MixerSettings::muteField(size_t input) {
+    return *recordTable<MixerSetting>().find(&MixerSetting::mute_in, input);
 }
 
 bool MixerSettings::acceptsGain(float dB) {

@@ -14,10 +14,10 @@
 // input, as the database holds them. Empty until the hub loads them.
 class MixerSettings {
 public:
-    // The description every input's crosspoint gain, or mute, shares (its rule, web key, text
-    // word).
-    static const SettingField<MixerSetting>& gainField();
-    static const SettingField<MixerSetting>& muteField();
+    // The description of input `input`'s crosspoint gain, or mute (0..5); every input's has the
+    // same rule, web key and text word.
+    static const SettingField<MixerSetting>& gainField(size_t input = 0);
+    static const SettingField<MixerSetting>& muteField(size_t input = 0);
     // Whether a crosspoint takes the gain; a refusal is logged.
     static bool acceptsGain(float dB);
     // The crosspoint changes that load pair 0, 1 or 2's default routing, in the order they

@@ -52,11 +52,9 @@ int SystemControl::SaveMixerSettings(int input, int mixerOutput) {
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
     const size_t entry = static_cast<size_t>(input);
-    const RecordTable<MixerSetting>& table = recordTable<MixerSetting>();
     const bool stored = Sqlite3Base::GetInstance().updateFields(
         mixer.records().at(static_cast<size_t>(mixerOutput)),
-        {table.find(&MixerSetting::gain_in, entry), table.find(&MixerSetting::mute_in, entry)},
-        mixerOutput);
+        {&MixerSettings::gainField(entry), &MixerSettings::muteField(entry)}, mixerOutput);
     return stored ? 0 : -1;
 }
 
