@@ -174,9 +174,10 @@ ConfigSnapshot ConfigPageHandle::Snapshot() {
     const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
     ConfigSnapshot snapshot = hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby, inputs, otherOutputs, hub.mixers,
+        return ConfigSnapshot{hub.system, hub.standby, inputs, otherOutputs, {},
                               outputs,    {},          {},     {},           {}};
     });
+    snapshot.mixerInfo = hub.GetMixerSettings();
     snapshot.duckingInfo = hub.GetDuckingSettings();
     snapshot.sshInfo = hub.GetSshSetting();
     snapshot.telnetInfo = hub.GetTelnetSetting();

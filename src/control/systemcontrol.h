@@ -12,6 +12,7 @@
 
 #include "control/accountsettings.h"
 #include "control/adcreadings.h"
+#include "control/crosspointchange.h"
 #include "control/dantemodule.h"
 #include "control/duckingsettings.h"
 #include "control/factoryhardware.h"
@@ -19,6 +20,7 @@
 #include "control/hardware_input_opt.h"
 #include "control/hubhardware.h"
 #include "control/inputsettings.h"
+#include "control/mixersettings.h"
 #include "control/networksettings.h"
 #include "control/outputgroupsetting.h"
 #include "control/outputhandle.h"
@@ -250,14 +252,20 @@ public:
     // to the DSP. A gain is -60..10 dB: 0, or -1 when refused or not stored (nothing changed).
     int SetMixerGain(int inputMask, int outputMask, float dB);
     int SetMixerMute(int inputMask, int outputMask, int mute);
+    // A gain and a mute at once, in one store (the gain first to the DSP): as SetMixerGain.
+    int SetMixerCrosspoints(const CrosspointChange& change);
     // 0, or -1 when not stored.
     int SaveMixerSettings(int input, int mixerOutput);
     // Mixer output pair 0, 1 or 2: even outputs take inputs 0, 2, 4, odd ones 1, 3, 5, in one
     // store. 0, or -1 when not stored.
     int SetMixerDefault(int pair);
+    // The same for each pair of the list, in one store.
+    int SetMixerDefault(const std::vector<int>& pairs);
     // A copy of one crosspoint's text; empty outside 0..5.
     std::string GetMixerGain(int input, int mixerOutput);
     std::string GetMixerMute(int input, int mixerOutput);
+    // A copy of every mixer output's record.
+    std::vector<MixerSetting> GetMixerSettings();
     // The linear (8.24) level of audio_signal_detect_level.
     int32_t GetSignalDetectThreshold();
 
@@ -425,7 +433,6 @@ public:
     StandbySetting standby;
     StandbyApiSetting standbyApi;
     SystemSetting system;
-    std::vector<MixerSetting> mixers;
     std::map<std::string, int> changedItems;
     std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
     std::unique_ptr<OutputHandle> outputHandle;
@@ -520,11 +527,11 @@ private:
     // The input mute cycle's start and end around a phantom power change.
     void beginInputMuteCycle();
     void endInputMuteCycle();
-    int setMixerGainLocked(int inputMask, int outputMask, float dB);
-    int setMixerMuteLocked(int inputMask, int outputMask, int mute);
-    // The crosspoints of the masks whose number differs from the text's, into the change.
-    void addCrosspoints(StoredChange& change, std::vector<std::string> MixerSetting::*list,
-                        int inputMask, int outputMask, const std::string& text);
+    // The change's crosspoints, stored, then to the DSP: 0, or -1 when refused or not stored.
+    int setMixerCrosspointsLocked(const CrosspointChange& change);
+    // The changes in one store: false when not stored.
+    bool storeCrosspoints(const std::vector<CrosspointChange>& changes);
+    void applyCrosspoints(const CrosspointChange& change);
     // The volume to the DSP while it is ready.
     void setOutputVolumeLocked(int output, float dB);
     // After a stored volume change of the outputs: the web page learns of it once.
@@ -563,6 +570,7 @@ private:
     DuckingSettings duckingSettings;
     AccountSettings accounts;
     NetworkSettings networkSettings;
+    MixerSettings mixer;
 
     // The unit tests' way to states that no setter makes.
     friend struct HubParts;

@@ -110,13 +110,16 @@ void SystemControl::reapplyMixerRow(int mixerOutput) {
     StoredNumbers numbers;
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        const MixerSetting setting = withRecords([&] { return mixers[mixerOutput]; });
+        const MixerSetting setting = mixer.records().at(static_cast<size_t>(mixerOutput));
         for (int input = 0; input < kInputCount; ++input) {
-            const std::string column = std::to_string(input + 1);
-            const float gain = numbers.decimal(setting.gain_in[input], 0.0f, "gain_in" + column);
-            const int mute = numbers.whole(setting.mute_in[input], 0, "mute_in" + column);
-            setMixerGainLocked(1 << input, 1 << mixerOutput, gain);
-            setMixerMuteLocked(1 << input, 1 << mixerOutput, static_cast<uint8_t>(mute));
+            const size_t entry = static_cast<size_t>(input);
+            const float gain = numbers.decimal(setting.gain_in[entry], 0.0f,
+                                               MixerSettings::gainField(entry).column);
+            const int mute =
+                numbers.whole(setting.mute_in[entry], 0, MixerSettings::muteField(entry).column);
+            setMixerCrosspointsLocked({1 << input, 1 << mixerOutput, gain, {}});
+            setMixerCrosspointsLocked(
+                {1 << input, 1 << mixerOutput, {}, static_cast<uint8_t>(mute)});
         }
     }
     logErrors("mixer output " + std::to_string(mixerOutput + 1), numbers);

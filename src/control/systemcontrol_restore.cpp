@@ -59,7 +59,10 @@ int SystemControl::RestoreSection(const std::vector<OtherOutputSetting>& section
 
 int SystemControl::RestoreSection(const std::vector<MixerSetting>& section) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return restoreInto(Sqlite3Base::GetInstance().restoreMixerTable(section), section, mixers);
+    const int stored = Sqlite3Base::GetInstance().restoreMixerTable(section);
+    if (stored == 0)
+        mixer.takeRestored(section);
+    return stored;
 }
 
 int SystemControl::RestoreSection(const std::vector<OutputSetting>& section) {

@@ -180,14 +180,16 @@ int SystemControl::LoadSettings() {
 
     accounts.load();
     NetworkInfo network = networkSettings.network.get();
+    std::vector<MixerSetting> mixers = mixer.records();
     std::vector<DuckingSetting> duckings = duckingSettings.get();
     loadRecords(
-        [&db, &network](SystemSetting& s, std::vector<InputSetting>& i,
-                        std::vector<MixerSetting>& m, std::vector<DuckingSetting>& d) {
-            db.readSystemAndInputTables(s, network, i, m, d);
+        [&db, &network, &mixers](SystemSetting& s, std::vector<InputSetting>& i,
+                                 std::vector<DuckingSetting>& d) {
+            db.readSystemAndInputTables(s, network, i, mixers, d);
         },
-        system, inputSettings.records(), mixers, duckings);
+        system, inputSettings.records(), duckings);
     networkSettings.network.set(network);
+    mixer.load(std::move(mixers));
     duckingSettings.set(duckings);
     LoadOutputSettings();
     loadRecords(
@@ -251,11 +253,11 @@ void SystemControl::InitDefaultChannelSettings() {
     // row k.
     outputSettings.setDefaults();
     withRecords([&] {
-        mixers = recordTable<MixerSetting>().defaultRecords();
         changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}};
     });
     inputSettings.records().set(recordTable<InputSetting>().defaultRecords());
     duckingSettings.set(recordTable<DuckingSetting>().defaultRecords());
+    mixer.load(recordTable<MixerSetting>().defaultRecords());
 }
 
 void SystemControl::UpdateModelNames() {

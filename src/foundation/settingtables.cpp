@@ -37,7 +37,7 @@ std::string otherOutputGain(int row) {
 
 // Even mixer outputs take inputs 1, 3 and 5, odd ones 2, 4 and 6 ("1" is muted).
 template <int Input>
-std::string mixerMute(int row) {
+std::string mixerMuteByRow(int row) {
     return (Input + row) % 2 ? "1" : "0";
 }
 
@@ -77,7 +77,17 @@ SettingField<MixerSetting> mixerGain(const char* column, size_t input) {
     });
     return field<MixerSetting>(column, {&MixerSetting::gain_in, input}, "0")
         .inFile("gain")
-        .checkedBy(range);
+        .checkedBy(range)
+        .onWeb("gain")
+        .inText("MIXER");
+}
+
+// A crosspoint mute of mixer input `input` (0..5): "1" muted, "0" passing.
+SettingField<MixerSetting> mixerMute(const char* column, size_t input, DefaultText byRow) {
+    return field<MixerSetting>(column, {&MixerSetting::mute_in, input}, byRow)
+        .inFile("mute")
+        .onWeb("mute")
+        .inText("MixerMute");
 }
 
 // A filter's corner or a band's centre: 20 Hz to 20 kHz.
@@ -232,24 +242,23 @@ const RecordTable<OtherOutputSetting>& recordTable() {
 template <>
 const RecordTable<MixerSetting>& recordTable() {
     using R = MixerSetting;
-    static const RecordTable<R> table{
-        "mixersetting",
-        6,
-        {
-            field<R>("outputid", &R::outputid, &rowNumber),
-            mixerGain("gain_in1", 0),
-            mixerGain("gain_in2", 1),
-            mixerGain("gain_in3", 2),
-            mixerGain("gain_in4", 3),
-            mixerGain("gain_in5", 4),
-            mixerGain("gain_in6", 5),
-            field<R>("mute_in1", {&R::mute_in, 0}, &mixerMute<0>).inFile("mute"),
-            field<R>("mute_in2", {&R::mute_in, 1}, &mixerMute<1>).inFile("mute"),
-            field<R>("mute_in3", {&R::mute_in, 2}, &mixerMute<2>).inFile("mute"),
-            field<R>("mute_in4", {&R::mute_in, 3}, &mixerMute<3>).inFile("mute"),
-            field<R>("mute_in5", {&R::mute_in, 4}, &mixerMute<4>).inFile("mute"),
-            field<R>("mute_in6", {&R::mute_in, 5}, &mixerMute<5>).inFile("mute"),
-        }};
+    static const RecordTable<R> table{"mixersetting",
+                                      6,
+                                      {
+                                          field<R>("outputid", &R::outputid, &rowNumber),
+                                          mixerGain("gain_in1", 0),
+                                          mixerGain("gain_in2", 1),
+                                          mixerGain("gain_in3", 2),
+                                          mixerGain("gain_in4", 3),
+                                          mixerGain("gain_in5", 4),
+                                          mixerGain("gain_in6", 5),
+                                          mixerMute("mute_in1", 0, &mixerMuteByRow<0>),
+                                          mixerMute("mute_in2", 1, &mixerMuteByRow<1>),
+                                          mixerMute("mute_in3", 2, &mixerMuteByRow<2>),
+                                          mixerMute("mute_in4", 3, &mixerMuteByRow<3>),
+                                          mixerMute("mute_in5", 4, &mixerMuteByRow<4>),
+                                          mixerMute("mute_in6", 5, &mixerMuteByRow<5>),
+                                      }};
     return table;
 }
 

@@ -44,6 +44,7 @@ int load() {
     std::vector<OutputSetting> outputRecords = hub.GetOutputSettings();
     std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
+    std::vector<MixerSetting> mixers = hub.GetMixerSettings();
     const size_t outputGroups = hub.GetOutputGroups().size();
     const NetworkInfo network = hub.GetNetworkInfo();
     const UserRecord user = hub.GetUserRecord();
@@ -80,7 +81,7 @@ int load() {
             {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
             {"inputs", records(inputs)},
             {"duckings", records(duckings)},
-            {"mixers", records(hub.mixers)},
+            {"mixers", records(mixers)},
             {"outputs", outputs},
             {"otherOutputs", records(otherOutputs)},
             {"outputGroups", outputGroups},

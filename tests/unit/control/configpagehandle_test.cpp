@@ -79,9 +79,7 @@ TEST_F(ConfigPageTest, DefaultSettingsExportByteForByteAndReadBackTheSame) {
     ASSERT_TRUE(LoadFromJsonFile(kBackup, loaded));
     ASSERT_TRUE(SaveToJsonFile(kUpload, loaded));
     EXPECT_EQ(exported, readFile(kUpload).value_or(""));
-    hub.withRecords([&] {
-        EXPECT_EQ(hub.mixers[3].gain_in, loaded.mixerInfo[3].gain_in);
-    });
+    EXPECT_EQ(hub.GetMixerSettings()[3].gain_in, loaded.mixerInfo[3].gain_in);
     EXPECT_EQ(hub.GetOutputSetting(5).bands[4].freq, loaded.outputInfo[5].bands[4].freq);
     EXPECT_EQ(hub.GetTelnetSetting().needLogin, loaded.telnetInfo.needLogin);
 }

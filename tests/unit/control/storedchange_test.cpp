@@ -1,8 +1,6 @@
 // The stores of a change: every setter that writes several fields writes them in one
 // transaction, and a store the database refuses leaves the records, the database and the
 // unit as they were.
-#include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,7 +27,7 @@ std::vector<std::string> recordTexts(SystemControl& hub) {
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
     const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-    return hub.withRecords([&] {
+    std::vector<std::string> texts = hub.withRecords([&] {
         std::vector<std::string> texts;
         for (const auto& input : inputs)
             addTexts(texts, input);
@@ -40,10 +38,11 @@ std::vector<std::string> recordTexts(SystemControl& hub) {
             addTexts(texts, output);
         for (const auto& output : outputs)
             addTexts(texts, output);
-        for (const auto& mixer : hub.mixers)
-            addTexts(texts, mixer);
         return texts;
     });
+    for (const auto& mixer : hub.GetMixerSettings())
+        addTexts(texts, mixer);
+    return texts;
 }
 
 TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {

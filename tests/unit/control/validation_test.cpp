@@ -39,11 +39,12 @@ std::string hubRecords(SystemControl& hub) {
     std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     std::vector<OutputSetting> outputs = hub.GetOutputSettings();
     std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
+    std::vector<MixerSetting> mixers = hub.GetMixerSettings();
     const std::string clipHold = std::to_string(hub.GetConfigSetting().clip_hold_time);
     return hub.withRecords([&] {
         std::string text = recordText(hub.system) + recordText(hub.standby) +
                            recordText(hub.standbyApi) + recordsText(inputs) +
-                           recordsText(hub.mixers) + recordsText(otherOutputs) +
+                           recordsText(mixers) + recordsText(otherOutputs) +
                            recordsText(duckings) + recordsText(outputs) + clipHold;
         for (auto& output : outputs)
             text += recordsText(output.bands);

@@ -59,11 +59,6 @@ View hubView() {
         flatten(hub.standby, view["standby"]);
         for (const auto& output : hub.GetOtherOutputSettings())
             flatten(output, view["otherOutputs"]);
-        for (const auto& mixer : hub.mixers) {
-            view["mixers"].push_back(std::to_string(mixer.gain_in.size()) + " gains " +
-                                     std::to_string(mixer.mute_in.size()) + " mutes");
-            flatten(mixer, view["mixers"]);
-        }
         for (const auto& output : hub.GetOutputSettings()) {
             flatten(output, view["outputs"]);
             view["outputs"].push_back(std::to_string(output.bands.size()) + " bands");
@@ -74,6 +69,11 @@ View hubView() {
     flatten(hub.GetSshSetting(), view["ssh"]);
     flatten(hub.GetTelnetSetting(), view["telnet"]);
     flatten(hub.GetSerialPortSetting(), view["serial"]);
+    for (const auto& mixer : hub.GetMixerSettings()) {
+        view["mixers"].push_back(std::to_string(mixer.gain_in.size()) + " gains " +
+                                 std::to_string(mixer.mute_in.size()) + " mutes");
+        flatten(mixer, view["mixers"]);
+    }
     return view;
 }
 
@@ -237,8 +237,8 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
     hub.withRecords([&] {
         EXPECT_EQ("mute", hub.system.trigger_operation);
         EXPECT_EQ("45", hub.standby.low_power_standby_time);
-        EXPECT_EQ("-55", hub.mixers[5].gain_in[5]);
     });
+    EXPECT_EQ("-55", hub.GetMixerSettings()[5].gain_in[5]);
     EXPECT_EQ("-13", hub.GetOtherOutputSetting(3).output_gain);
     EXPECT_EQ("mute", hub.GetOtherOutputSetting(3).output_mute);
     EXPECT_EQ("ampr", hub.GetOtherOutputSetting(1).output_name);
