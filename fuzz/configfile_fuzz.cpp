@@ -37,10 +37,13 @@ struct Records {
 
 Records records() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&hub] {
-        return Records{hub.system,  hub.standby,  hub.inputs, hub.otherOutputs, hub.mixers,
+    Records held = hub.withRecords([&hub] {
+        return Records{{},          {},           hub.inputs, hub.otherOutputs, hub.mixers,
                        hub.outputs, hub.duckings, hub.ssh,    hub.telnet,       hub.serialPort};
     });
+    held.system = hub.GetSystemSetting();
+    held.standby = hub.GetStandbySetting();
+    return held;
 }
 
 bool oneOf(const std::string& text, std::initializer_list<const char*> words) {

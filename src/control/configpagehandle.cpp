@@ -190,11 +190,13 @@ void ConfigPageHandle::UpdateNetStatus() {
 
 std::string ConfigPageHandle::SaveConfig(const std::string& path) {
     SystemControl& hub = SystemControl::getInstance();
-    const ConfigSnapshot snapshot = hub.withRecords([&hub] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
-                              hub.telnet, hub.serialPort};
+    ConfigSnapshot snapshot = hub.withRecords([&hub] {
+        return ConfigSnapshot{
+            {},          {},           hub.inputs, hub.otherOutputs, hub.mixers,
+            hub.outputs, hub.duckings, hub.ssh,    hub.telnet,       hub.serialPort};
     });
+    snapshot.devInfo = hub.GetSystemSetting();
+    snapshot.standbyInfo = hub.GetStandbySetting();
     return SaveToJsonFile(path, snapshot) ? path : "";
 }
 

@@ -16,6 +16,13 @@ int SystemControl::restoreInto(int stored, const Record& section, Record& record
 }
 
 template <class Record>
+int SystemControl::restoreInto(int stored, const Record& section, Guarded<Record>& record) {
+    if (stored == 0)
+        record.write([&](Record& held) { recordTable<Record>().copyRestored(section, held); });
+    return stored;
+}
+
+template <class Record>
 int SystemControl::restoreInto(int stored, const std::vector<Record>& section,
                                std::vector<Record>& records) {
     if (stored == 0) {
@@ -28,11 +35,13 @@ int SystemControl::restoreInto(int stored, const std::vector<Record>& section,
 }
 
 int SystemControl::RestoreSection(const SystemSetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreSystemTable(section), section, system);
+    return restoreInto(Sqlite3Base::GetInstance().restoreSystemTable(section), section,
+                       systemSettings.record());
 }
 
 int SystemControl::RestoreSection(const StandbySetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreStandbyTable(section), section, standby);
+    return restoreInto(Sqlite3Base::GetInstance().restoreStandbyTable(section), section,
+                       standbyPolicy.standby());
 }
 
 int SystemControl::RestoreSection(const std::vector<InputSetting>& section) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "control/constants.h"
@@ -28,6 +29,14 @@ constexpr int kStartTemperature = 25;
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
 };
+
+// Fills a guarded record with a database loader outside its lock.
+template <class Record, class Load>
+void loadGuarded(Guarded<Record>& guarded, Load load) {
+    Record record = guarded.get();
+    load(record);
+    guarded.set(std::move(record));
+}
 
 }  // namespace
 
@@ -81,12 +90,11 @@ int SystemControl::init() {
 
 void SystemControl::logStartState() {
     std::string userName;
-    SystemSetting identity;
+    const SystemSetting identity = systemSettings.get();
     NetworkInfo net;
     SerialPortSetting serial;
     withRecords([&] {
         userName = user.username;
-        identity = system;
         net = network;
         serial = serialPort;
     });
@@ -183,34 +191,31 @@ int SystemControl::LoadSettings() {
     db.create_tables();
     UpgradeDatabaseSchema();
     db.init_tables();
-    SystemSetting systemDefaults;
-    NetworkInfo networkNow;
-    withRecords([&] {
-        systemDefaults = system;
-        networkNow = network;
-    });
-    db.init_systemsettting(systemDefaults, networkNow);
+    const NetworkInfo networkNow = withRecords([this] { return network; });
+    db.init_systemsettting(systemSettings.get(), networkNow);
     loadRecords([&db](ConfigSetting& stored) { db.init_configs(stored); }, config);
     InitDefaultChannelSettings();
 
     loadRecords([&db](UserRecord& stored) { db.readUserSetting(stored); }, user);
+    SystemSetting storedSystem = systemSettings.get();
     loadRecords(
-        [&db](SystemSetting& s, NetworkInfo& n, std::vector<InputSetting>& i,
-              std::vector<MixerSetting>& m,
-              std::vector<DuckingSetting>& d) { db.readSystemAndInputTables(s, n, i, m, d); },
-        system, network, inputs, mixers, duckings);
+        [&db, &storedSystem](NetworkInfo& n, std::vector<InputSetting>& i,
+                             std::vector<MixerSetting>& m, std::vector<DuckingSetting>& d) {
+            db.readSystemAndInputTables(storedSystem, n, i, m, d);
+        },
+        network, inputs, mixers, duckings);
+    systemSettings.record().set(storedSystem);
     loadRecords([&db](std::vector<OutputSetting>& stored) { db.readDspOadjTable(stored); },
                 outputs);
     loadRecords(
-        [&db](SshSetting& s, TelnetSetting& t, SerialPortSetting& p, StandbySetting& b,
-              StandbyApiSetting& a) {
+        [&db](SshSetting& s, TelnetSetting& t, SerialPortSetting& p) {
             db.readSshTable(s);
             db.readTelnetTable(t);
             db.readSerialPortTable(p);
-            db.readStandbyTable(b);
-            db.readStandbyApiTable(a);
         },
-        ssh, telnet, serialPort, standby, standbyApi);
+        ssh, telnet, serialPort);
+    loadGuarded(standbyPolicy.standby(), [&db](StandbySetting& b) { db.readStandbyTable(b); });
+    loadGuarded(standbyPolicy.api(), [&db](StandbyApiSetting& a) { db.readStandbyApiTable(a); });
     loadRecords([&db](std::vector<OtherOutputSetting>& stored) { db.readOtherOutputTable(stored); },
                 otherOutputs);
     HashStoredPasswords();
@@ -220,13 +225,14 @@ int SystemControl::LoadSettings() {
         texts->SetBroadcastEnabled(withRecords([this] { return config.broadcast_enable; }));
 
     const std::string serialNumber = Tools::readSerialNumber();
-    storeSetting(system, &SystemSetting::serialnumber, serialNumber);
+    systemSettings.store(&SystemSetting::serialnumber, serialNumber);
 
-    const std::string deviceName = withRecords([this] { return system.devicename; });
+    const std::string deviceName = systemSettings.field(&SystemSetting::devicename);
     if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
         fwrite(deviceName.data(), 1, deviceName.size(), file.get());
 
-    withRecords([this] {
+    const StandbySetting standby = standbyPolicy.getStandby();
+    systemSettings.record().write([&standby](SystemSetting& system) {
         // The auto-standby countdown follows the standby policy, whatever was stored.
         if (standby.network_standby == "enabled") {
             system.autostandby = "enabled";
@@ -247,20 +253,22 @@ int SystemControl::LoadSettings() {
 int SystemControl::SetDefaultSystemInfo() {
     const std::string firmwareVersion = Tools::GetOsVersion();
     const char* modelCode = modelType == 0 ? kModelCodeZ100 : kModelCodeZ200;
+    SystemSetting system = recordTable<SystemSetting>().defaultRecord(0);
+    system.devicename = modelCode;
+    system.devicemodel = modelCode;
+    system.firmware_version = firmwareVersion;
+    systemSettings.record().set(std::move(system));
+    standbyPolicy.standby().set(recordTable<StandbySetting>().defaultRecord(0));
+    standbyPolicy.api().set(recordTable<StandbyApiSetting>().defaultRecord(0));
     withRecords([&] {
-        system = recordTable<SystemSetting>().defaultRecord(0);
-        system.devicename = modelCode;
-        system.devicemodel = modelCode;
-        system.firmware_version = firmwareVersion;
         network.dhcp = "off";
         serialPort = recordTable<SerialPortSetting>().defaultRecord(0);
         telnet = recordTable<TelnetSetting>().defaultRecord(0);
         ssh = recordTable<SshSetting>().defaultRecord(0);
-        standby = recordTable<StandbySetting>().defaultRecord(0);
-        standbyApi = recordTable<StandbyApiSetting>().defaultRecord(0);
     });
     UpdateNetworkInfo();
-    withRecords([this] { system.macaddress = network.macAddress; });
+    systemSettings.hold(&SystemSetting::macaddress,
+                        withRecords([this] { return network.macAddress; }));
     return 0;
 }
 
@@ -297,15 +305,16 @@ void SystemControl::UpdateModelNames() {
     };
     // Memory first under the hub's lock, then the database without it.
     const auto rename = [this](std::string SystemSetting::*field) {
-        const char* current = withRecords([&]() -> const char* {
-            for (const auto& model : kRenamed) {
-                if (system.*field == model.old) {
-                    system.*field = model.current;
-                    return model.current;
+        const char* current =
+            systemSettings.record().write([&](SystemSetting& system) -> const char* {
+                for (const auto& model : kRenamed) {
+                    if (system.*field == model.old) {
+                        system.*field = model.current;
+                        return model.current;
+                    }
                 }
-            }
-            return nullptr;
-        });
+                return nullptr;
+            });
         if (current)
             Sqlite3Base::GetInstance().updateField(field, 0, current);
     };

@@ -17,8 +17,9 @@ void UpgradeDatabaseSchema() {
         db.completeTable(name, [&hub, &name]() -> std::vector<std::vector<std::string>> {
             if (name != "systemsetting")
                 return defaultRows(name);
-            const auto row =
-                hub.withRecords([&hub]() { return systemSettingRow(hub.system, hub.network); });
+            const SystemSetting system = hub.GetSystemSetting();
+            const auto row = hub.withRecords(
+                [&hub, &system]() { return systemSettingRow(system, hub.network); });
             return {row};
         });
     }

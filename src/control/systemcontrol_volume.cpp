@@ -160,7 +160,7 @@ int SystemControl::SetSystemVolume(int step) {
     const std::vector<int> ampOutputs(std::begin(kAmpOutputs), std::end(kAmpOutputs));
     const std::string stepText = std::to_string(step);
     const bool triggerMute =
-        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
@@ -188,8 +188,8 @@ int SystemControl::SetSystemVolume(int step) {
             withRecords([this] { outputGroups[0].output_mute = "on"; });
         }
         const std::string level = decimalText(kVolumeTable[step]);
+        systemSettings.hold(&SystemSetting::volume, stepText);
         withRecords([&] {
-            system.volume = stepText;
             for (const int output : kAmpOutputs)
                 otherOutputs[output].output_gain = level;
         });
@@ -206,7 +206,7 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
     step = std::clamp(step, 0, kMaxVolumeStep);
     const std::string stepText = std::to_string(step);
     const bool triggerMute =
-        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
@@ -237,8 +237,8 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
             }
         }
         const std::string level = decimalText(kVolumeTable[step]);
+        systemSettings.hold(&SystemSetting::volume, stepText);
         withRecords([&] {
-            system.volume = stepText;
             for (const int output : kAmpOutputs)
                 otherOutputs[output].output_gain = level;
         });
@@ -282,7 +282,7 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
         LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: not a number: %s", numbers.errors().c_str());
     const int step = std::max(FindVolumeStep(gains[0]), FindVolumeStep(gains[1]));
     const bool triggerMute =
-        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
     if (triggerMute) {
         LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: trigger Mute operation");
         for (const int output : kAmpOutputs)
@@ -300,7 +300,7 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
         }
     }
     // The web page shows the step in force again, not the knob's.
-    withRecords([&] { system.volume = std::to_string(step); });
+    systemSettings.hold(&SystemSetting::volume, std::to_string(step));
     if (!hardware->IsAmpProtected())
         hardware->SetLedState(kLevelLedSlot, step);
     notifyWebPageInfo(UpdateWebPageType, "system_settings");

@@ -40,12 +40,15 @@ int load() {
     hub.texts = &ApiBroadcaster::getInstance();
     hub.VelmorModelCheck();
     hub.LoadSettings();
-    const json loaded = hub.withRecords([&hub]() -> json {
+    SystemSetting systemRecord = hub.GetSystemSetting();
+    StandbySetting standby = hub.GetStandbySetting();
+    StandbyApiSetting standbyApi = hub.GetStandbyApiSetting();
+    const json loaded = hub.withRecords([&]() -> json {
         json outputs = records(hub.outputs);
         for (size_t k = 0; k < hub.outputs.size(); ++k)
             outputs[k]["bands"] = records(hub.outputs[k].bands);
-        json system = record(hub.system);
-        system["firmware_version"] = hub.system.firmware_version;
+        json system = record(systemRecord);
+        system["firmware_version"] = systemRecord.firmware_version;
         return {
             {"modelType", hub.modelType.load()},
             {"system", system},
@@ -76,8 +79,8 @@ int load() {
             {"ssh", record(hub.ssh)},
             {"telnet", record(hub.telnet)},
             {"serialPort", record(hub.serialPort)},
-            {"standby", record(hub.standby)},
-            {"standbyApi", record(hub.standbyApi)},
+            {"standby", record(standby)},
+            {"standbyApi", record(standbyApi)},
         };
     });
     printf("%s\n", loaded.dump(1).c_str());

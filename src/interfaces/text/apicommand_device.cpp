@@ -23,11 +23,11 @@ struct DeviceStatus {
 DeviceStatus readDeviceStatus() {
     SystemControl& hub = SystemControl::getInstance();
     hub.UpdateNetworkInfo();
-    return hub.withRecords([&hub] {
-        return DeviceStatus{
-            hub.system.devicemodel,      hub.system.macaddress, hub.network.ipAddress,
-            hub.network.netmask,         hub.network.gateway,   hub.telnet.port,
-            hub.system.firmware_version, hub.system.devicename, hub.ampMode};
+    const SystemSetting system = hub.GetSystemSetting();
+    return hub.withRecords([&hub, &system] {
+        return DeviceStatus{system.devicemodel,      system.macaddress,   hub.network.ipAddress,
+                            hub.network.netmask,     hub.network.gateway, hub.telnet.port,
+                            system.firmware_version, system.devicename,   hub.ampMode};
     });
 }
 
@@ -56,13 +56,12 @@ const char* outputTypeOf(const std::string& mode) {
 
 void ApiCommand::ApiVersion(const std::string&) {
     SystemControl& hub = SystemControl::getInstance();
-    reply("Version %s\r\n",
-          hub.withRecords([&hub] { return hub.system.firmware_version; }).c_str());
+    reply("Version %s\r\n", hub.GetSystemSetting().firmware_version.c_str());
 }
 
 void ApiCommand::ApiType(const std::string&) {
     SystemControl& hub = SystemControl::getInstance();
-    reply("Model %s\r\n", hub.withRecords([&hub] { return hub.system.devicemodel; }).c_str());
+    reply("Model %s\r\n", hub.GetSystemSetting().devicemodel.c_str());
 }
 
 void ApiCommand::ApiSystemStatus(const std::string& args) {

@@ -170,8 +170,8 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     EXPECT_EQ("2222", cell("SELECT port FROM ssh_setting;"));
     EXPECT_EQ("9600", cell("SELECT baudrate FROM serial_port_setting;"));
     EXPECT_EQ("15", cell("SELECT depth FROM duckingsetting WHERE id=0;"));
+    EXPECT_EQ("on", hub.GetSystemSetting().trigger);
     hub.withRecords([&] {
-        EXPECT_EQ("on", hub.system.trigger);
         EXPECT_EQ("2222", hub.ssh.port);
         EXPECT_EQ("9600", hub.serialPort.baudrate);
         EXPECT_EQ("15", hub.duckings[0].depth);
@@ -228,7 +228,7 @@ TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
         EXPECT_EQ(R"({"type":"configure","status":601})", restore("upload.bak"));
         EXPECT_EQ(before, cell(c.unchanged));
         EXPECT_EQ("45", cell("SELECT network_standby_time FROM standby_settings;"));
-        hub.withRecords([&] { EXPECT_EQ("45", hub.standby.network_standby_time); });
+        EXPECT_EQ("45", hub.GetStandbySetting().network_standby_time);
         EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), only(calls, {"sendEvent"}));
     }
 }

@@ -24,7 +24,8 @@ protected:
     // The records as a start-up would load them from the database as it is now.
     void reload() {
         Sqlite3Base& db = Sqlite3Base::GetInstance();
-        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
+        SystemSetting system;
+        db.readSystemAndInputTables(system, hub.network, hub.inputs, hub.mixers, hub.duckings);
         db.readDspOadjTable(hub.outputs);
         db.readOtherOutputTable(hub.otherOutputs);
     }

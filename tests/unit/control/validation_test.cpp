@@ -35,12 +35,14 @@ std::string recordsText(std::vector<T>& records) {
 
 // Every record a setter here may change.
 std::string hubRecords(SystemControl& hub) {
-    return hub.withRecords([&hub] {
-        std::string text = recordText(hub.system) + recordText(hub.standby) +
-                           recordText(hub.standbyApi) + recordsText(hub.inputs) +
-                           recordsText(hub.mixers) + recordsText(hub.otherOutputs) +
-                           recordsText(hub.duckings) + recordsText(hub.outputs) +
-                           std::to_string(hub.config.clip_hold_time);
+    SystemSetting system = hub.GetSystemSetting();
+    StandbySetting standby = hub.GetStandbySetting();
+    StandbyApiSetting standbyApi = hub.GetStandbyApiSetting();
+    return hub.withRecords([&] {
+        std::string text = recordText(system) + recordText(standby) + recordText(standbyApi) +
+                           recordsText(hub.inputs) + recordsText(hub.mixers) +
+                           recordsText(hub.otherOutputs) + recordsText(hub.duckings) +
+                           recordsText(hub.outputs) + std::to_string(hub.config.clip_hold_time);
         for (auto& output : hub.outputs)
             text += recordsText(output.bands);
         return text;

@@ -103,17 +103,18 @@ TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
     };
     TriggerInput trigger;
     for (const Case& c : cases) {
-        hub.withRecords(
-            [&] { hub.system.trigger_operation = c.triggerMute ? "mute" : "network_standby"; });
+        // Chosen while the input is idle, so that the choice itself requests nothing.
+        trigger.set(1);
+        hub.SetTriggerOperation(c.triggerMute ? "mute" : "network_standby");
         trigger.set(c.triggerMute ? 0 : 1);
         calls.clear();
         EXPECT_EQ(0, hub.SetSystemVolume(c.step));
         EXPECT_EQ(c.calls, calls) << c.step;
         EXPECT_EQ(c.atteMute, atteMute(0)) << c.step;
         EXPECT_EQ(c.atteMute, atteMute(1)) << c.step;
+        EXPECT_EQ(c.volume, hub.GetSystemSetting().volume) << c.step;
         hub.withRecords([&] {
             EXPECT_EQ(c.groupMute, hub.outputGroups[0].output_mute) << c.step;
-            EXPECT_EQ(c.volume, hub.system.volume) << c.step;
             EXPECT_EQ(c.gain, hub.otherOutputs[0].output_gain) << c.step;
             EXPECT_EQ(c.gain, hub.otherOutputs[1].output_gain) << c.step;
         });
@@ -139,10 +140,8 @@ TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheSt
     EXPECT_EQ((Calls{"setAmpOutputMute 1", "SetLedState 0 1", "SetOutputMute 0 1",
                      "SetOutputMute 1 1", "SetLedState 1 0"}),
               calls);
-    hub.withRecords([this] {
-        EXPECT_EQ("mute", hub.outputs[0].atte_mute);
-        EXPECT_EQ("0", hub.system.volume);
-    });
+    hub.withRecords([this] { EXPECT_EQ("mute", hub.outputs[0].atte_mute); });
+    EXPECT_EQ("0", hub.GetSystemSetting().volume);
     // During a power-on the sequence owns the output mutes.
     hardware->powerOnRunning = true;
     calls.clear();
@@ -173,8 +172,8 @@ TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheSt
     hub.withRecords([this] {
         EXPECT_EQ("-21", hub.otherOutputs[0].output_gain);
         EXPECT_EQ("-21", hub.otherOutputs[1].output_gain);
-        EXPECT_EQ("50", hub.system.volume);
     });
+    EXPECT_EQ("50", hub.GetSystemSetting().volume);
     EXPECT_EQ(stored, settingsdb::dump());
 }
 

@@ -49,9 +49,9 @@ void flatten(T record, std::vector<std::string>& out) {
 View hubView() {
     SystemControl& hub = SystemControl::getInstance();
     View view;
+    flatten(hub.GetSystemSetting(), view["system"]);
+    flatten(hub.GetStandbySetting(), view["standby"]);
     hub.withRecords([&] {
-        flatten(hub.system, view["system"]);
-        flatten(hub.standby, view["standby"]);
         for (const auto& input : hub.inputs)
             flatten(input, view["inputs"]);
         for (const auto& output : hub.otherOutputs)
@@ -100,11 +100,14 @@ View databaseView() {
 // The hub's settings as the backup takes them.
 ConfigSnapshot hubSnapshot() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
-                              hub.telnet, hub.serialPort};
+    ConfigSnapshot snapshot = hub.withRecords([&] {
+        return ConfigSnapshot{
+            {},          {},           hub.inputs, hub.otherOutputs, hub.mixers,
+            hub.outputs, hub.duckings, hub.ssh,    hub.telnet,       hub.serialPort};
     });
+    snapshot.devInfo = hub.GetSystemSetting();
+    snapshot.standbyInfo = hub.GetStandbySetting();
+    return snapshot;
 }
 
 // What a restore receives: the snapshot written to a backup file and read back.
@@ -181,13 +184,14 @@ protected:
         settingsdb::build();
         SystemControl& hub = SystemControl::getInstance();
         Sqlite3Base& db = Sqlite3Base::GetInstance();
+        hub.LoadSettings();
         hub.InitDefaultChannelSettings();
-        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
+        SystemSetting system;
+        db.readSystemAndInputTables(system, hub.network, hub.inputs, hub.mixers, hub.duckings);
         db.readDspOadjTable(hub.outputs);
         db.readSshTable(hub.ssh);
         db.readTelnetTable(hub.telnet);
         db.readSerialPortTable(hub.serialPort);
-        db.readStandbyTable(hub.standby);
         db.readOtherOutputTable(hub.otherOutputs);
     }
 
@@ -243,9 +247,9 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
     // The other outputs live in memory until their setters store them.
     EXPECT_EQ(before.at("otherOutputs"), databaseView().at("otherOutputs"));
 
+    EXPECT_EQ("mute", hub.GetSystemSetting().trigger_operation);
+    EXPECT_EQ("45", hub.GetStandbySetting().low_power_standby_time);
     hub.withRecords([&] {
-        EXPECT_EQ("mute", hub.system.trigger_operation);
-        EXPECT_EQ("45", hub.standby.low_power_standby_time);
         EXPECT_EQ("microphone", hub.inputs[3].analog_type);
         EXPECT_EQ("null", hub.inputs[3].input_name);
         EXPECT_EQ("-13", hub.otherOutputs[3].output_gain);
