@@ -170,19 +170,11 @@ void ConfigPageHandle::UpdateNetStatus() {
 
 ConfigSnapshot ConfigPageHandle::Snapshot() {
     SystemControl& hub = SystemControl::getInstance();
-    const std::vector<InputSetting> inputs = hub.GetInputSettings();
-    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
-    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-    ConfigSnapshot snapshot = hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby, inputs, otherOutputs, {},
-                              outputs,    {},          {},     {},           {}};
-    });
-    snapshot.mixerInfo = hub.GetMixerSettings();
-    snapshot.duckingInfo = hub.GetDuckingSettings();
-    snapshot.sshInfo = hub.GetSshSetting();
-    snapshot.telnetInfo = hub.GetTelnetSetting();
-    snapshot.serialPortInfo = hub.GetSerialPortSetting();
-    return snapshot;
+    return ConfigSnapshot{hub.GetSystemSetting(),   hub.GetStandbySetting(),
+                          hub.GetInputSettings(),   hub.GetOtherOutputSettings(),
+                          hub.GetMixerSettings(),   hub.GetOutputSettings(),
+                          hub.GetDuckingSettings(), hub.GetSshSetting(),
+                          hub.GetTelnetSetting(),   hub.GetSerialPortSetting()};
 }
 
 std::string ConfigPageHandle::SaveConfig(const std::string& path) {

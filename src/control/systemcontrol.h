@@ -25,7 +25,10 @@
 #include "control/outputgroupsetting.h"
 #include "control/outputhandle.h"
 #include "control/outputsettings.h"
+#include "control/policyedit.h"
+#include "control/standbypolicy.h"
 #include "control/storedchange.h"
+#include "control/systemsettings.h"
 #include "control/textannouncer.h"
 #include "control/usbupdatestate.h"
 #include "control/webnotifier.h"
@@ -385,6 +388,19 @@ public:
     // What a setter whose other failures are -1 returns when its store failed.
     static constexpr int kNotStored = -2;
     std::string GetStandbyApiMode();
+    // The text commands' standby mode "Eco", "Net" or "Off", with the standby it selects, in
+    // one store: 0, -1 for another mode, or kNotStored (nothing changed).
+    int SetStandbyMode(const std::string& mode);
+    // The stored text of the trigger or standby setting the text commands name by the word
+    // ("Trigger", "StbyMode", ...); empty for another word.
+    std::string GetSettingByWord(const std::string& word);
+    // Copies of the standby records.
+    StandbySetting GetStandbySetting();
+    StandbyApiSetting GetStandbyApiSetting();
+    // Signal sense: a signal wakes the unit.
+    bool AudioSignalDetectEnabled();
+    // The trigger is on and puts the unit into low-power standby.
+    bool LowPowerTriggerArmed();
     // Nonzero powers on, 0 off, on the calling thread: the sequence's result.
     int powerControlInterface(int on);
     // Powers off and reboots: the reboot command's exit status.
@@ -407,6 +423,11 @@ public:
     void SetUpgrading(int upgrading);
 
     int GetModelType() const { return modelType; }
+    // A copy of the system row (the identity, the volume step, the countdown and the trigger).
+    SystemSetting GetSystemSetting();
+    // The record takes what flash now holds; the database keeps its own.
+    void UpdateSerialNumber(const std::string& serialNumber);
+    void UpdateMacAddress(const std::string& address);
 
     // The restore of one section of a configuration file (systemcontrol_restore.cpp): the
     // database checks and stores it (Sqlite3Base::restore...), then the records take its values.
@@ -430,9 +451,6 @@ public:
     }
 
     std::unique_ptr<AdcReadings> adc;
-    StandbySetting standby;
-    StandbyApiSetting standbyApi;
-    SystemSetting system;
     std::map<std::string, int> changedItems;
     std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
     std::unique_ptr<OutputHandle> outputHandle;
@@ -503,6 +521,8 @@ private:
     template <class Record>
     int restoreInto(int stored, const Record& section, Record& record);
     template <class Record>
+    int restoreInto(int stored, const Record& section, Guarded<Record>& record);
+    template <class Record>
     int restoreInto(int stored, const std::vector<Record>& section, std::vector<Record>& records);
     template <class Record>
     int restoreInto(int stored, const Record& section, Guarded<Record>& record);
@@ -565,12 +585,20 @@ private:
     void logStartState();
     ~SystemControl();
 
+    // A change of the standby policy on the records as they are.
+    PolicyEdit policyEdit();
+    // The unit follows a stored standby change (PolicyEdit::networkStandby, lowPowerStandby).
+    void applyNetworkStandby(const std::string& value);
+    void applyLowPowerStandby(const std::string& value);
+
     InputSettings inputSettings;
     OutputSettings outputSettings;
     DuckingSettings duckingSettings;
     AccountSettings accounts;
     NetworkSettings networkSettings;
     MixerSettings mixer;
+    SystemSettings systemSettings;
+    StandbyPolicy standbyPolicy;
 
     // The unit tests' way to states that no setter makes.
     friend struct HubParts;

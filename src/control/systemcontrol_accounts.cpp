@@ -49,11 +49,23 @@ bool fitsConfigLine(const std::string& userName) {
 
 int SystemControl::setDeviceName(const std::string& name) {
     LOG_DEBUG("setDeviceName");
-    if (!storeSetting(system, &SystemSetting::devicename, name))
+    if (!systemSettings.store(&SystemSetting::devicename, name))
         return kNotStored;
     if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
         fwrite(name.data(), 1, name.size(), file.get());
     return 0;
+}
+
+SystemSetting SystemControl::GetSystemSetting() {
+    return systemSettings.get();
+}
+
+void SystemControl::UpdateSerialNumber(const std::string& serialNumber) {
+    systemSettings.hold(&SystemSetting::serialnumber, serialNumber);
+}
+
+void SystemControl::UpdateMacAddress(const std::string& address) {
+    systemSettings.hold(&SystemSetting::macaddress, address);
 }
 
 bool SystemControl::IsSystemUserExist(const std::string& userName) {

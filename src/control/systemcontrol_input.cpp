@@ -373,7 +373,7 @@ void SystemControl::reapplyStereoDucking() {
 }
 
 int32_t SystemControl::GetSignalDetectThreshold() {
-    const std::string level = withRecords([this] { return system.audio_signal_detect_level; });
+    const std::string level = systemSettings.field(&SystemSetting::audio_signal_detect_level);
     float dB = kDetectLevels[0].dB;
     for (const DetectLevel& known : kDetectLevels) {
         if (level == known.level)

@@ -35,11 +35,13 @@ int SystemControl::restoreInto(int stored, const std::vector<Record>& section,
 }
 
 int SystemControl::RestoreSection(const SystemSetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreSystemTable(section), section, system);
+    return restoreInto(Sqlite3Base::GetInstance().restoreSystemTable(section), section,
+                       systemSettings.record());
 }
 
 int SystemControl::RestoreSection(const StandbySetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreStandbyTable(section), section, standby);
+    return restoreInto(Sqlite3Base::GetInstance().restoreStandbyTable(section), section,
+                       standbyPolicy.standby());
 }
 
 int SystemControl::RestoreSection(const std::vector<InputSetting>& section) {

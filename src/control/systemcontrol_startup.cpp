@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "control/constants.h"
 #include "control/duckingprocess.h"
+#include "control/guardedload.h"
 #include "control/signalrelay.h"
 #include "control/textfile.h"
 #include "foundation/constants.h"
@@ -26,6 +28,14 @@ constexpr int kStartTemperature = 25;
 struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
 };
+
+// Fills a guarded record with a database loader outside its lock.
+template <class Record, class Load>
+void loadGuarded(Guarded<Record>& guarded, Load load) {
+    Record record = guarded.get();
+    load(record);
+    guarded.set(std::move(record));
+}
 
 }  // namespace
 
@@ -77,7 +87,7 @@ int SystemControl::init() {
 
 void SystemControl::logStartState() {
     const std::string userName = accounts.user.get().username;
-    const SystemSetting identity = withRecords([this] { return system; });
+    const SystemSetting identity = systemSettings.get();
     const NetworkInfo net = networkSettings.network.get();
     const SerialPortSetting serial = networkSettings.serialPort.get();
     LOG_DEBUG("user: %s", userName.c_str());
@@ -173,31 +183,25 @@ int SystemControl::LoadSettings() {
     db.create_tables();
     UpgradeDatabaseSchema();
     db.init_tables();
-    const SystemSetting systemDefaults = withRecords([this] { return system; });
-    db.init_systemsettting(systemDefaults, networkSettings.network.get());
+    db.init_systemsettting(systemSettings.get(), networkSettings.network.get());
     networkSettings.load();
     InitDefaultChannelSettings();
 
     accounts.load();
     NetworkInfo network = networkSettings.network.get();
+    SystemSetting storedSystem = systemSettings.get();
     std::vector<MixerSetting> mixers = mixer.records();
     std::vector<DuckingSetting> duckings = duckingSettings.get();
-    loadRecords(
-        [&db, &network, &mixers](SystemSetting& s, std::vector<InputSetting>& i,
-                                 std::vector<DuckingSetting>& d) {
-            db.readSystemAndInputTables(s, network, i, mixers, d);
-        },
-        system, inputSettings.records(), duckings);
+    loadGuarded(inputSettings.records(), [&](std::vector<InputSetting>& inputs) {
+        db.readSystemAndInputTables(storedSystem, network, inputs, mixers, duckings);
+    });
     networkSettings.network.set(network);
+    systemSettings.record().set(storedSystem);
     mixer.load(std::move(mixers));
     duckingSettings.set(duckings);
     LoadOutputSettings();
-    loadRecords(
-        [&db](StandbySetting& b, StandbyApiSetting& a) {
-            db.readStandbyTable(b);
-            db.readStandbyApiTable(a);
-        },
-        standby, standbyApi);
+    loadGuarded(standbyPolicy.standby(), [&db](StandbySetting& b) { db.readStandbyTable(b); });
+    loadGuarded(standbyPolicy.api(), [&db](StandbyApiSetting& a) { db.readStandbyApiTable(a); });
     accounts.hashStoredPasswords();
 
     UpdateModelNames();
@@ -205,13 +209,14 @@ int SystemControl::LoadSettings() {
         texts->SetBroadcastEnabled(networkSettings.config.get().broadcast_enable);
 
     const std::string serialNumber = Tools::readSerialNumber();
-    storeSetting(system, &SystemSetting::serialnumber, serialNumber);
+    systemSettings.store(&SystemSetting::serialnumber, serialNumber);
 
-    const std::string deviceName = withRecords([this] { return system.devicename; });
+    const std::string deviceName = systemSettings.field(&SystemSetting::devicename);
     if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
         fwrite(deviceName.data(), 1, deviceName.size(), file.get());
 
-    withRecords([this] {
+    const StandbySetting standby = standbyPolicy.getStandby();
+    systemSettings.record().write([&standby](SystemSetting& system) {
         // The auto-standby countdown follows the standby policy, whatever was stored.
         if (standby.network_standby == "enabled") {
             system.autostandby = "enabled";
@@ -232,19 +237,17 @@ int SystemControl::LoadSettings() {
 int SystemControl::SetDefaultSystemInfo() {
     const std::string firmwareVersion = Tools::GetOsVersion();
     const char* modelCode = modelType == 0 ? kModelCodeZ100 : kModelCodeZ200;
-    withRecords([&] {
-        system = recordTable<SystemSetting>().defaultRecord(0);
-        system.devicename = modelCode;
-        system.devicemodel = modelCode;
-        system.firmware_version = firmwareVersion;
-        standby = recordTable<StandbySetting>().defaultRecord(0);
-        standbyApi = recordTable<StandbyApiSetting>().defaultRecord(0);
-    });
+    SystemSetting system = recordTable<SystemSetting>().defaultRecord(0);
+    system.devicename = modelCode;
+    system.devicemodel = modelCode;
+    system.firmware_version = firmwareVersion;
+    systemSettings.record().set(std::move(system));
+    standbyPolicy.standby().set(recordTable<StandbySetting>().defaultRecord(0));
+    standbyPolicy.api().set(recordTable<StandbyApiSetting>().defaultRecord(0));
     networkSettings.setDefaults();
     accounts.setDefaults();
     UpdateNetworkInfo();
-    const std::string macAddress = networkSettings.network.get().macAddress;
-    withRecords([&] { system.macaddress = macAddress; });
+    systemSettings.hold(&SystemSetting::macaddress, networkSettings.network.get().macAddress);
     return 0;
 }
 
@@ -270,15 +273,16 @@ void SystemControl::UpdateModelNames() {
     };
     // Memory first under the hub's lock, then the database without it.
     const auto rename = [this](std::string SystemSetting::*field) {
-        const char* current = withRecords([&]() -> const char* {
-            for (const auto& model : kRenamed) {
-                if (system.*field == model.old) {
-                    system.*field = model.current;
-                    return model.current;
+        const char* current =
+            systemSettings.record().write([&](SystemSetting& system) -> const char* {
+                for (const auto& model : kRenamed) {
+                    if (system.*field == model.old) {
+                        system.*field = model.current;
+                        return model.current;
+                    }
                 }
-            }
-            return nullptr;
-        });
+                return nullptr;
+            });
         if (current)
             Sqlite3Base::GetInstance().updateField(field, 0, current);
     };

@@ -17,10 +17,7 @@ void UpgradeDatabaseSchema() {
         db.completeTable(name, [&hub, &name]() -> std::vector<std::vector<std::string>> {
             if (name != "systemsetting")
                 return defaultRows(name);
-            const NetworkInfo network = hub.GetNetworkInfo();
-            const auto row = hub.withRecords(
-                [&hub, &network]() { return systemSettingRow(hub.system, network); });
-            return {row};
+            return {systemSettingRow(hub.GetSystemSetting(), hub.GetNetworkInfo())};
         });
     }
 

@@ -168,7 +168,7 @@ int SystemControl::SetSystemVolume(int step) {
     const std::vector<int> ampOutputs(std::begin(kAmpOutputs), std::end(kAmpOutputs));
     const std::string stepText = std::to_string(step);
     const bool triggerMute =
-        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
@@ -195,7 +195,7 @@ int SystemControl::SetSystemVolume(int step) {
             ShowMuteLed(0, MuteLed::Named, 1);
             setGroupMute(outputSettings, "on");
         }
-        withRecords([&] { system.volume = stepText; });
+        systemSettings.hold(&SystemSetting::volume, stepText);
         showStep(outputSettings, decimalText(kVolumeTable[step]));
     }
     if (!hardware->IsAmpProtected())
@@ -210,7 +210,7 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
     step = std::clamp(step, 0, kMaxVolumeStep);
     const std::string stepText = std::to_string(step);
     const bool triggerMute =
-        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
@@ -240,7 +240,7 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
                 });
             }
         }
-        withRecords([&] { system.volume = stepText; });
+        systemSettings.hold(&SystemSetting::volume, stepText);
         showStep(outputSettings, decimalText(kVolumeTable[step]));
     }
     if (!hardware->IsAmpProtected())
@@ -280,7 +280,7 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
         LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: not a number: %s", numbers.errors().c_str());
     const int step = std::max(FindVolumeStep(gains[0]), FindVolumeStep(gains[1]));
     const bool triggerMute =
-        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
     if (triggerMute) {
         LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: trigger Mute operation");
         for (const int output : kAmpOutputs)
@@ -298,7 +298,7 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
         }
     }
     // The web page shows the step in force again, not the knob's.
-    withRecords([&] { system.volume = std::to_string(step); });
+    systemSettings.hold(&SystemSetting::volume, std::to_string(step));
     if (!hardware->IsAmpProtected())
         hardware->SetLedState(kLevelLedSlot, step);
     notifyWebPageInfo(UpdateWebPageType, "system_settings");

@@ -135,27 +135,36 @@ const RecordTable<SystemSetting>& recordTable() {
         1,
         {
             field<R>("macaddress", &R::macaddress, ""),
-            field<R>("devicename", &R::devicename, ""),
-            field<R>("devicemodel", &R::devicemodel, ""),
+            field<R>("devicename", &R::devicename, "").onWeb("hostname"),
+            field<R>("devicemodel", &R::devicemodel, "").onWeb("model"),
             field<R>("autoonmethod", &R::autoonmethod, "0"),
             field<R>("powerondelay", &R::powerondelay, ""),
             field<R>("flashpowerswitch", &R::flashpowerswitch, "0"),
-            field<R>("serialnumber", &R::serialnumber, ""),
+            field<R>("serialnumber", &R::serialnumber, "").onWeb("serial_number"),
             field<R>("current_ie_dsp_preset", &R::current_ie_dsp_preset, "0"),
             field<R>("current_eq_preset", &R::current_eq_preset, "0"),
             field<R>("audiosense_enable", &R::audiosense_enable, "1"),
             field<R>("powerbutton_enable", &R::powerbutton_enable, "1"),
-            field<R>("volume", &R::volume, "50").addedAs(Upgrade::Later, "20"),
-            field<R>("autostandby", &R::autostandby, "enabled").addedAs(Upgrade::Later, "enabled"),
-            field<R>("autostandby_time", &R::autostandby_time, "15").addedAs(Upgrade::Later, "15"),
+            field<R>("volume", &R::volume, "50").addedAs(Upgrade::Later, "20").onWeb("volume"),
+            field<R>("autostandby", &R::autostandby, "enabled")
+                .addedAs(Upgrade::Later, "enabled")
+                .onWeb("autostandby"),
+            field<R>("autostandby_time", &R::autostandby_time, "15")
+                .addedAs(Upgrade::Later, "15")
+                .checkedBy(FieldRule::leadingInt(0, 240))
+                .onWeb("standby_time"),
             field<R>("trigger", &R::trigger, "off")
                 .addedAs(Upgrade::Later, "on")
                 .inFile("trigger")
-                .checkedBy(FieldRule::words({"on", "off"})),
+                .checkedBy(FieldRule::words({"on", "off"}))
+                .onWeb("trigger")
+                .inText("Trigger"),
             field<R>("trigger_mode", &R::trigger_mode, "no")
                 .addedAs(Upgrade::Later, "no")
                 .inFile("triggeMode")
-                .checkedBy(FieldRule::words({"no", "nc"})),
+                .checkedBy(FieldRule::words({"no", "nc"}))
+                .onWeb("trigger_mode")
+                .inText("TriggerMode"),
             field<R>("serc_baudrate", &R::serc_baudrate, "9600").addedAs(Upgrade::Later, "9600"),
             field<R>("serc_parity", &R::serc_parity, "N").addedAs(Upgrade::Later, "N"),
             field<R>("serc_stopbit", &R::serc_stopbit, "1").addedAs(Upgrade::Later, "0"),
@@ -164,9 +173,12 @@ const RecordTable<SystemSetting>& recordTable() {
             field<R>("trigger_operation", &R::trigger_operation, "network_standby")
                 .addedAs(Upgrade::Presence, "network_standby")
                 .inFile("triggeOperation")
-                .checkedBy(FieldRule::words({"network_standby", "low_power_standby", "mute"})),
+                .checkedBy(FieldRule::words({"network_standby", "low_power_standby", "mute"}))
+                .onWeb("trigger_operation")
+                .inText("TriggerOperation"),
             field<R>("audio_signal_detect_level", &R::audio_signal_detect_level, "2")
-                .addedAs(Upgrade::Presence, "2"),
+                .addedAs(Upgrade::Presence, "2")
+                .onWeb("audio_signal_detect_level"),
         }};
     return table;
 }
@@ -490,15 +502,21 @@ const RecordTable<StandbySetting>& recordTable() {
         "standby_settings",
         1,
         {
-            field<R>("network_standby", &R::network_standby, "enabled").inFile("networkStandby"),
+            field<R>("network_standby", &R::network_standby, "enabled")
+                .inFile("networkStandby")
+                .onWeb("network_standby"),
             field<R>("network_standby_time", &R::network_standby_time, "15")
-                .inFile("networkStandbyTime"),
+                .inFile("networkStandbyTime")
+                .onWeb("network_standby_time"),
             field<R>("low_power_standby", &R::low_power_standby, "disabled")
-                .inFile("lowPowerStandby"),
+                .inFile("lowPowerStandby")
+                .onWeb("low_power_standby"),
             field<R>("low_power_standby_time", &R::low_power_standby_time, "30")
-                .inFile("lowPowerStandbyTime"),
+                .inFile("lowPowerStandbyTime")
+                .onWeb("low_power_standby_time"),
             field<R>("audio_signal_detect", &R::audio_signal_detect, "enabled")
-                .inFile("audioSignalDetect"),
+                .inFile("audioSignalDetect")
+                .onWeb("audio_signal_detect"),
         }};
     return table;
 }
@@ -506,11 +524,12 @@ const RecordTable<StandbySetting>& recordTable() {
 template <>
 const RecordTable<StandbyApiSetting>& recordTable() {
     using R = StandbyApiSetting;
-    static const RecordTable<R> table{"standby_api_settings",
-                                      1,
-                                      {
-                                          field<R>("pwctrl", &R::pwctrl, "on"),
-                                          field<R>("stbymode", &R::stbymode, "Net"),
-                                      }};
+    static const RecordTable<R> table{
+        "standby_api_settings",
+        1,
+        {
+            field<R>("pwctrl", &R::pwctrl, "on").inText("PWCTRL"),
+            field<R>("stbymode", &R::stbymode, "Net").inText("StbyMode"),
+        }};
     return table;
 }

@@ -48,8 +48,7 @@ void HardwareControl2D::inputDetect(unsigned code, int value) {
     // A DSP-only watch that runs goes on for another window.
     mSignalSeen = true;
     SystemControl& hub = SystemControl::getInstance();
-    const bool signalSense =
-        hub.withRecords([&hub] { return hub.standby.audio_signal_detect == "enabled"; });
+    const bool signalSense = hub.AudioSignalDetectEnabled();
     if (mPowerOnRunning || !mInputDetectArmable || GetPowerState() != PowerState::Off ||
         !signalSense)
         return;

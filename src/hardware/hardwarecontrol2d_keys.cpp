@@ -111,10 +111,7 @@ void HardwareControl2D::startupPowerDecision() {
     SystemControl& hub = SystemControl::getInstance();
     if (!hub.TriggerStandbyActive())
         device_poweron();
-    const bool lowPowerTrigger = hub.withRecords([&hub] {
-        return hub.system.trigger == "on" && hub.system.trigger_operation == "low_power_standby";
-    });
-    if (lowPowerTrigger && hub.TriggerInputActive()) {
+    if (hub.LowPowerTriggerArmed() && hub.TriggerInputActive()) {
         LOG_INFO("low power standby is triggered, will powersleep");
         postPowerRequest(PowerRequest::kLowPowerStandby);
     }

@@ -41,7 +41,7 @@ CurrentLed& leds() {
 }
 
 bool autoOnMethodZero() {
-    return hub().withRecords([] { return hub().system.autoonmethod == "0"; });
+    return hub().GetSystemSetting().autoonmethod == "0";
 }
 
 void muteAmpPaths(HardwareControl2D& control) {

@@ -52,12 +52,15 @@ int load() {
     SshSetting ssh = hub.GetSshSetting();
     TelnetSetting telnet = hub.GetTelnetSetting();
     SerialPortSetting serialPort = hub.GetSerialPortSetting();
+    SystemSetting systemRecord = hub.GetSystemSetting();
+    StandbySetting standby = hub.GetStandbySetting();
+    StandbyApiSetting standbyApi = hub.GetStandbyApiSetting();
     const json loaded = hub.withRecords([&]() -> json {
         json outputs = records(outputRecords);
         for (size_t k = 0; k < outputRecords.size(); ++k)
             outputs[k]["bands"] = records(outputRecords[k].bands);
-        json system = record(hub.system);
-        system["firmware_version"] = hub.system.firmware_version;
+        json system = record(systemRecord);
+        system["firmware_version"] = systemRecord.firmware_version;
         return {
             {"modelType", hub.modelType.load()},
             {"system", system},
@@ -88,8 +91,8 @@ int load() {
             {"ssh", record(ssh)},
             {"telnet", record(telnet)},
             {"serialPort", record(serialPort)},
-            {"standby", record(hub.standby)},
-            {"standbyApi", record(hub.standbyApi)},
+            {"standby", record(standby)},
+            {"standbyApi", record(standbyApi)},
         };
     });
     printf("%s\n", loaded.dump(1).c_str());

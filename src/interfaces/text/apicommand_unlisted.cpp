@@ -74,8 +74,7 @@ void ApiCommand::ApiPwCtrlSet(const std::string& args) {
             reply("PWCTRL off\r\n");
             break;
         case 2:
-            reply("PWCTRL %s\r\n",
-                  control.withRecords([&] { return control.standbyApi.pwctrl; }).c_str());
+            replySetting("PWCTRL");
             break;
         default:
             reply("Invalid Command:%s\r\n", PrintableText(args).c_str());

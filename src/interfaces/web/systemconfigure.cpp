@@ -25,6 +25,15 @@ bool allowedBy(std::string Record::*field, const std::string& value) {
     return recordTable<Record>().find(field)->rule.accepts(value);
 }
 
+// The text the system row or the standby record shows under the web key.
+std::string shownText(const SystemSetting& system, const StandbySetting& standby, const char* key) {
+    if (const auto* field = recordTable<SystemSetting>().findWebKey(key))
+        return field->access.get(system);
+    if (const auto* field = recordTable<StandbySetting>().findWebKey(key))
+        return field->access.get(standby);
+    return "";
+}
+
 // A key of the put: the hub's setter (which checks the value), the stored text it leaves, and
 // the text command's line for that stored text ("" for none, and for keys the text protocol
 // does not announce).
@@ -32,6 +41,7 @@ struct SystemMember {
     const char* key;
     // The hub's answer: SystemControl::kNotStored when the database refused the change.
     int (*apply)(SystemControl& hub, const std::string& value);
+    // Under the records lock; null for a key of the system row or the standby record.
     std::string (*stored)(const SystemControl& hub);
     std::string (*line)(const std::string& stored);
 };
@@ -63,8 +73,8 @@ const SystemMember kIdentityMembers[] = {
          return std::string("Blink ") + (stored == "enabled" ? "on" : "off");
      }},
     {"hostname",
-     [](SystemControl& hub, const std::string& value) { return hub.setDeviceName(value); },
-     [](const SystemControl& hub) { return hub.system.devicename; }, noLine},
+     [](SystemControl& hub, const std::string& value) { return hub.setDeviceName(value); }, nullptr,
+     noLine},
 };
 
 // The keys after it.
@@ -73,21 +83,20 @@ const SystemMember kPolicyMembers[] = {
      [](SystemControl& hub, const std::string& value) {
          return hub.SetSystemVolume(PutWholeNumber(value));
      },
-     [](const SystemControl& hub) { return hub.system.volume; }, noLine},
+     nullptr, noLine},
     {"autostandby",
      [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandby(value); },
-     [](const SystemControl& hub) { return hub.system.autostandby; }, noLine},
+     nullptr, noLine},
     {"standby_time",
      [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandbyTime(value); },
-     [](const SystemControl& hub) { return hub.system.autostandby_time; }, noLine},
+     nullptr, noLine},
     {"network_standby",
      [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandby(value); },
-     [](const SystemControl& hub) { return hub.standby.network_standby; },
+     nullptr,
      [](const std::string& stored) { return "NoSignalSet Network " + switchNumber(stored); }},
     {"network_standby_time",
      [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandbyTime(value); },
-     [](const SystemControl& hub) { return hub.standby.network_standby_time; },
-     [](const std::string& stored) { return "NoSignalTime Network " + stored; }},
+     nullptr, [](const std::string& stored) { return "NoSignalTime Network " + stored; }},
     {"low_power_standby",
      [](SystemControl& hub, const std::string& value) {
          const int result = hub.SetLowPowerStandby(value);
@@ -95,26 +104,24 @@ const SystemMember kPolicyMembers[] = {
              return hub.SetStandbyApiMode("Off");
          return result;
      },
-     [](const SystemControl& hub) { return hub.standby.low_power_standby; },
+     nullptr,
      [](const std::string& stored) { return "NoSignalSet Lowpower " + switchNumber(stored); }},
     {"low_power_standby_time",
      [](SystemControl& hub, const std::string& value) { return hub.SetLowPowerStandbyTime(value); },
-     [](const SystemControl& hub) { return hub.standby.low_power_standby_time; },
-     [](const std::string& stored) { return "NoSignalTime Lowpower " + stored; }},
+     nullptr, [](const std::string& stored) { return "NoSignalTime Lowpower " + stored; }},
     {"audio_signal_detect",
      [](SystemControl& hub, const std::string& value) { return hub.SetAudioSignalDetect(value); },
-     [](const SystemControl& hub) { return hub.standby.audio_signal_detect; }, noLine},
+     nullptr, noLine},
     {"audio_signal_detect_level",
      [](SystemControl& hub, const std::string& value) {
          return hub.SetAudioSignalDetectLevel(value);
      },
-     [](const SystemControl& hub) { return hub.system.audio_signal_detect_level; }, noLine},
+     nullptr, noLine},
     {"trigger",
      [](SystemControl& hub, const std::string& value) {
          return allowedBy(&SystemSetting::trigger, value) ? hub.SetTrigger(value) : 0;
      },
-     [](const SystemControl& hub) { return hub.system.trigger; },
-     [](const std::string& stored) { return "Trigger " + stored; }},
+     nullptr, [](const std::string& stored) { return "Trigger " + stored; }},
     {"trigger_mode",
      [](SystemControl& hub, const std::string& value) {
          const int result = hub.SetTriggerMode(value);
@@ -122,11 +129,10 @@ const SystemMember kPolicyMembers[] = {
              hub.hardware->configChanged(PolicyChange::kTrigger, "");
          return result;
      },
-     [](const SystemControl& hub) { return hub.system.trigger_mode; },
-     [](const std::string& stored) { return "TriggerMode " + stored; }},
+     nullptr, [](const std::string& stored) { return "TriggerMode " + stored; }},
     {"trigger_operation",
      [](SystemControl& hub, const std::string& value) { return hub.SetTriggerOperation(value); },
-     [](const SystemControl& hub) { return hub.system.trigger_operation; },
+     nullptr,
      [](const std::string& stored) -> std::string {
          if (stored == "low_power_standby")
              return "TriggerOperation eco";
@@ -217,31 +223,34 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     const bool powered = hub.hardware && hub.hardware->IsPowerOn();
     const NetworkInfo staticAddress = hub.GetStaticAddress();
     const std::string temperature = std::to_string(hub.temperature.load());
+    const SystemSetting system = hub.GetSystemSetting();
+    const StandbySetting standby = hub.GetStandbySetting();
 
     hub.withRecords([&] {
         const auto add = [response](const char* key, const std::string& value) {
             cJSON_AddStringToObject(response, key, value.c_str());
         };
+        const auto addShown = [&](const char* key) { add(key, shownText(system, standby, key)); };
         add("uptime", uptime);
         cJSON_AddNumberToObject(response, "status", kStatusOk);
         add("power", powered ? "on" : "off");
         add("system_standby", powered ? "disabled" : "enabled");
         add("blink", hub.blink);
-        add("hostname", hub.system.devicename);
-        add("model", hub.system.devicemodel);
+        addShown("hostname");
+        addShown("model");
         add("mac", network.macAddress);
-        add("serial_number", hub.system.serialnumber);
-        add("version", hub.system.firmware_version);
+        addShown("serial_number");
+        add("version", system.firmware_version);
         add("temperature", temperature);
-        add("volume", hub.system.volume);
-        add("auto_sense", hub.standby.audio_signal_detect);
-        add("audio_signal_detect", hub.standby.audio_signal_detect);
-        add("audio_signal_detect_level", hub.system.audio_signal_detect_level);
-        add("autostandby", hub.system.autostandby);
-        add("standby_time", hub.system.autostandby_time);
-        add("trigger", hub.system.trigger);
-        add("trigger_mode", hub.system.trigger_mode);
-        add("trigger_operation", hub.system.trigger_operation);
+        addShown("volume");
+        add("auto_sense", standby.audio_signal_detect);
+        addShown("audio_signal_detect");
+        addShown("audio_signal_detect_level");
+        addShown("autostandby");
+        addShown("standby_time");
+        addShown("trigger");
+        addShown("trigger_mode");
+        addShown("trigger_operation");
         add("volc", hub.volcConnected);
         add("dante", hub.dantePlugged);
         add("ampmode", hub.ampMode);
@@ -260,10 +269,10 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         add(settingOf(&SshSetting::enabled).webKey, ssh);
         add("dante_version", hub.danteCard);
         add("fs_check_flag", std::to_string(hub.usbUpdate.fsCheck));
-        add("network_standby", hub.standby.network_standby);
-        add("network_standby_time", hub.standby.network_standby_time);
-        add("low_power_standby", hub.standby.low_power_standby);
-        add("low_power_standby_time", hub.standby.low_power_standby_time);
+        addShown("network_standby");
+        addShown("network_standby_time");
+        addShown("low_power_standby");
+        addShown("low_power_standby_time");
         cJSON_AddNumberToObject(response, "clip_hold", clipHold);
     });
     return 0;
@@ -276,6 +285,11 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
         return 0;
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("System:");
+    const auto storedText = [&hub](const SystemMember& member) {
+        if (member.stored)
+            return hub.withRecords([&] { return member.stored(hub); });
+        return shownText(hub.GetSystemSetting(), hub.GetStandbySetting(), member.key);
+    };
     // False once a member could not be stored: the members after it are left alone.
     const auto applyMembers = [&](const auto& members) {
         for (const SystemMember& member : members) {
@@ -283,10 +297,10 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (!PutText(request, member.key, value))
                 continue;
             LOG_DEBUG("%s: %s", member.key, value.c_str());
-            const std::string before = hub.withRecords([&] { return member.stored(hub); });
+            const std::string before = storedText(member);
             if (member.apply(hub, value) == SystemControl::kNotStored)
                 return false;
-            const std::string after = hub.withRecords([&] { return member.stored(hub); });
+            const std::string after = storedText(member);
             // What the hub refused is not announced.
             if (after == before && value != before)
                 continue;

@@ -196,7 +196,7 @@ TEST_F(AccountsTest, DeviceNameAndServiceSwitchesAreStored) {
     KeepFile name(kDeviceName);
     for (const std::string text : {"Hall 2 amp", ""}) {
         EXPECT_EQ(0, hub.setDeviceName(text));
-        EXPECT_EQ(text, hub.withRecords([this] { return hub.system.devicename; }));
+        EXPECT_EQ(text, hub.GetSystemSetting().devicename);
         EXPECT_EQ(text, settingsdb::cell("SELECT devicename FROM systemsetting WHERE id=0;"));
         EXPECT_EQ(text, *readFile(kDeviceName));
     }

@@ -170,9 +170,7 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     EXPECT_EQ("15", cell("SELECT depth FROM duckingsetting WHERE id=0;"));
     EXPECT_EQ("15", hub.GetDuckingSetting(0).depth);
     EXPECT_EQ("20", hub.GetDuckingSetting(1).depth);
-    hub.withRecords([&] {
-        EXPECT_EQ("on", hub.system.trigger);
-    });
+    EXPECT_EQ("on", hub.GetSystemSetting().trigger);
     const SshSetting ssh = hub.GetSshSetting();
     const TelnetSetting telnet = hub.GetTelnetSetting();
     EXPECT_EQ("2222", ssh.port);
@@ -228,7 +226,7 @@ TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
         EXPECT_EQ(R"({"type":"configure","status":601})", restore("upload.bak"));
         EXPECT_EQ(before, cell(c.unchanged));
         EXPECT_EQ("45", cell("SELECT network_standby_time FROM standby_settings;"));
-        hub.withRecords([&] { EXPECT_EQ("45", hub.standby.network_standby_time); });
+        EXPECT_EQ("45", hub.GetStandbySetting().network_standby_time);
         EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), only(calls, {"sendEvent"}));
     }
 }

@@ -119,9 +119,9 @@ TEST_F(NotifyTest, ASkippedSystemReportPushesAnEmptyObjectOnce) {
 }
 
 TEST_F(NotifyTest, PowerAndTemperatureGoOutWhoeverIsLoggedIn) {
-    hub.withRecords([this] { hub.standby.audio_signal_detect = "enabled"; });
+    hub.SetAudioSignalDetect("enabled");
     hub.NotifyPowerStatus(0);
-    hub.withRecords([this] { hub.standby.audio_signal_detect = "disabled"; });
+    hub.SetAudioSignalDetect("disabled");
     hub.NotifyPowerStatus(0);
     hub.NotifyPowerStatus(1);
     hub.temperature = 41;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/constants.h"
 #include "foundation/settingtables.h"
 #include "hubfakes.h"
 
@@ -24,22 +23,16 @@ void addTexts(std::vector<std::string>& texts, const Record& record) {
 
 // Every record the cases change, as text.
 std::vector<std::string> recordTexts(SystemControl& hub) {
-    const std::vector<InputSetting> inputs = hub.GetInputSettings();
-    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
-    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-    std::vector<std::string> texts = hub.withRecords([&] {
-        std::vector<std::string> texts;
-        for (const auto& input : inputs)
-            addTexts(texts, input);
-        addTexts(texts, hub.system);
-        addTexts(texts, hub.standby);
-        addTexts(texts, hub.standbyApi);
-        for (const auto& output : otherOutputs)
-            addTexts(texts, output);
-        for (const auto& output : outputs)
-            addTexts(texts, output);
-        return texts;
-    });
+    std::vector<std::string> texts;
+    for (const auto& input : hub.GetInputSettings())
+        addTexts(texts, input);
+    addTexts(texts, hub.GetSystemSetting());
+    addTexts(texts, hub.GetStandbySetting());
+    addTexts(texts, hub.GetStandbyApiSetting());
+    for (const auto& output : hub.GetOtherOutputSettings())
+        addTexts(texts, output);
+    for (const auto& output : hub.GetOutputSettings())
+        addTexts(texts, output);
     for (const auto& mixer : hub.GetMixerSettings())
         addTexts(texts, mixer);
     return texts;

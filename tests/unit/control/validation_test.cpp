@@ -41,15 +41,15 @@ std::string hubRecords(SystemControl& hub) {
     std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
     std::vector<MixerSetting> mixers = hub.GetMixerSettings();
     const std::string clipHold = std::to_string(hub.GetConfigSetting().clip_hold_time);
-    return hub.withRecords([&] {
-        std::string text = recordText(hub.system) + recordText(hub.standby) +
-                           recordText(hub.standbyApi) + recordsText(inputs) +
-                           recordsText(mixers) + recordsText(otherOutputs) +
-                           recordsText(duckings) + recordsText(outputs) + clipHold;
-        for (auto& output : outputs)
-            text += recordsText(output.bands);
-        return text;
-    });
+    SystemSetting system = hub.GetSystemSetting();
+    StandbySetting standby = hub.GetStandbySetting();
+    StandbyApiSetting standbyApi = hub.GetStandbyApiSetting();
+    std::string text = recordText(system) + recordText(standby) + recordText(standbyApi) +
+                       recordsText(inputs) + recordsText(mixers) + recordsText(otherOutputs) +
+                       recordsText(duckings) + recordsText(outputs) + clipHold;
+    for (auto& output : outputs)
+        text += recordsText(output.bands);
+    return text;
 }
 
 constexpr float kNaN = NAN;

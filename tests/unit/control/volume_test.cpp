@@ -103,8 +103,9 @@ TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
     };
     TriggerInput trigger;
     for (const Case& c : cases) {
-        hub.withRecords(
-            [&] { hub.system.trigger_operation = c.triggerMute ? "mute" : "network_standby"; });
+        // Chosen while the input is idle, so that the choice itself requests nothing.
+        trigger.set(1);
+        hub.SetTriggerOperation(c.triggerMute ? "mute" : "network_standby");
         trigger.set(c.triggerMute ? 0 : 1);
         calls.clear();
         EXPECT_EQ(0, hub.SetSystemVolume(c.step));
@@ -112,7 +113,7 @@ TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
         EXPECT_EQ(c.atteMute, atteMute(0)) << c.step;
         EXPECT_EQ(c.atteMute, atteMute(1)) << c.step;
         EXPECT_EQ(c.groupMute, hub.GetOutputGroups()[0].output_mute) << c.step;
-        EXPECT_EQ(c.volume, hub.withRecords([&] { return hub.system.volume; })) << c.step;
+        EXPECT_EQ(c.volume, hub.GetSystemSetting().volume) << c.step;
         EXPECT_EQ(c.gain, hub.GetOtherOutputSetting(0).output_gain) << c.step;
         EXPECT_EQ(c.gain, hub.GetOtherOutputSetting(1).output_gain) << c.step;
         // The gains of the amplifier pair stay as stored.
@@ -138,7 +139,7 @@ TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheSt
                      "SetOutputMute 1 1", "SetLedState 1 0"}),
               calls);
     EXPECT_EQ("mute", hub.GetOutputSetting(0).atte_mute);
-    EXPECT_EQ("0", hub.withRecords([this] { return hub.system.volume; }));
+    EXPECT_EQ("0", hub.GetSystemSetting().volume);
     // During a power-on the sequence owns the output mutes.
     hardware->powerOnRunning = true;
     calls.clear();
@@ -168,7 +169,7 @@ TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheSt
               calls);
     EXPECT_EQ("-21", hub.GetOtherOutputSetting(0).output_gain);
     EXPECT_EQ("-21", hub.GetOtherOutputSetting(1).output_gain);
-    EXPECT_EQ("50", hub.withRecords([this] { return hub.system.volume; }));
+    EXPECT_EQ("50", hub.GetSystemSetting().volume);
     EXPECT_EQ(stored, settingsdb::dump());
 }
 

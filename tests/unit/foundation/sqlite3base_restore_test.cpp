@@ -54,18 +54,16 @@ View hubView() {
         flatten(input, view["inputs"]);
     for (const auto& ducking : hub.GetDuckingSettings())
         flatten(ducking, view["duckings"]);
-    hub.withRecords([&] {
-        flatten(hub.system, view["system"]);
-        flatten(hub.standby, view["standby"]);
-        for (const auto& output : hub.GetOtherOutputSettings())
-            flatten(output, view["otherOutputs"]);
-        for (const auto& output : hub.GetOutputSettings()) {
-            flatten(output, view["outputs"]);
-            view["outputs"].push_back(std::to_string(output.bands.size()) + " bands");
-            for (const auto& band : output.bands)
-                flatten(band, view["outputs"]);
-        }
-    });
+    flatten(hub.GetSystemSetting(), view["system"]);
+    flatten(hub.GetStandbySetting(), view["standby"]);
+    for (const auto& output : hub.GetOtherOutputSettings())
+        flatten(output, view["otherOutputs"]);
+    for (const auto& output : hub.GetOutputSettings()) {
+        flatten(output, view["outputs"]);
+        view["outputs"].push_back(std::to_string(output.bands.size()) + " bands");
+        for (const auto& band : output.bands)
+            flatten(band, view["outputs"]);
+    }
     flatten(hub.GetSshSetting(), view["ssh"]);
     flatten(hub.GetTelnetSetting(), view["telnet"]);
     flatten(hub.GetSerialPortSetting(), view["serial"]);
@@ -234,10 +232,8 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
     EXPECT_EQ("microphone", hub.GetInputSetting(3).analog_type);
     EXPECT_EQ("null", hub.GetInputSetting(3).input_name);
     EXPECT_EQ("504", hub.GetDuckingSetting(4).release_time);
-    hub.withRecords([&] {
-        EXPECT_EQ("mute", hub.system.trigger_operation);
-        EXPECT_EQ("45", hub.standby.low_power_standby_time);
-    });
+    EXPECT_EQ("mute", hub.GetSystemSetting().trigger_operation);
+    EXPECT_EQ("45", hub.GetStandbySetting().low_power_standby_time);
     EXPECT_EQ("-55", hub.GetMixerSettings()[5].gain_in[5]);
     EXPECT_EQ("-13", hub.GetOtherOutputSetting(3).output_gain);
     EXPECT_EQ("mute", hub.GetOtherOutputSetting(3).output_mute);
