@@ -490,40 +490,7 @@ private:
     OutputHandle* readyDsp();
     // The text to every web client.
     void pushToWeb(const std::string& text);
-    // The field's column stores the value, then the record's field takes it (under the
-    // records lock): a single-row table's record, or record `row` of a list. False, the
-    // record unchanged, when it could not be stored.
-    template <class Record>
-    bool storeSetting(Record& record, std::string Record::*field, const std::string& value);
-    template <class Record>
-    bool storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
-                      const std::string& value);
-    // The columns store the fields' values as record `row` of the list holds them, in one
-    // statement: false when they could not be stored.
-    template <class Record>
-    bool saveSettings(const std::vector<Record>& records, int row,
-                      const std::vector<const SettingField<Record>*>& fields);
-    // Fills records with a database loader outside the records lock: copies taken under it are
-    // loaded and given back under it.
-    template <class Load, class... Records>
-    void loadRecords(Load load, Records&... records);
-    // A record's copy for a load and its return: under the records lock, or a guarded record's
-    // own.
-    template <class Record>
-    Record loadedCopy(Record& record);
-    template <class T>
-    T loadedCopy(Guarded<T>& guarded);
-    template <class Record>
-    void giveLoaded(Record& record, Record loaded);
-    template <class T>
-    void giveLoaded(Guarded<T>& guarded, T loaded);
-    // The restore's copy of a checked and stored section into its record(s).
-    template <class Record>
-    int restoreInto(int stored, const Record& section, Record& record);
-    template <class Record>
-    int restoreInto(int stored, const Record& section, Guarded<Record>& record);
-    template <class Record>
-    int restoreInto(int stored, const std::vector<Record>& section, std::vector<Record>& records);
+    // The restore's copy of a checked and stored section into its record.
     template <class Record>
     int restoreInto(int stored, const Record& section, Guarded<Record>& record);
     // Stop, then start the auto-standby countdown.
@@ -603,52 +570,6 @@ private:
     // The unit tests' way to states that no setter makes.
     friend struct HubParts;
 };
-
-template <class Record>
-bool SystemControl::storeSetting(Record& record, std::string Record::*field,
-                                 const std::string& value) {
-    return StoredChange().set(record, field, value).commit(recordsMutex);
-}
-
-template <class Record>
-bool SystemControl::storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
-                                 const std::string& value) {
-    return StoredChange().set(records, row, field, value).commit(recordsMutex);
-}
-
-template <class Record>
-Record SystemControl::loadedCopy(Record& record) {
-    return withRecords([&] { return record; });
-}
-
-template <class T>
-T SystemControl::loadedCopy(Guarded<T>& guarded) {
-    return guarded.get();
-}
-
-template <class Record>
-void SystemControl::giveLoaded(Record& record, Record loaded) {
-    withRecords([&] { record = std::move(loaded); });
-}
-
-template <class T>
-void SystemControl::giveLoaded(Guarded<T>& guarded, T loaded) {
-    guarded.set(std::move(loaded));
-}
-
-template <class Load, class... Records>
-void SystemControl::loadRecords(Load load, Records&... records) {
-    auto copies = std::make_tuple(loadedCopy(records)...);
-    std::apply(load, copies);
-    std::apply([&](auto&... loaded) { (giveLoaded(records, std::move(loaded)), ...); }, copies);
-}
-
-template <class Record>
-bool SystemControl::saveSettings(const std::vector<Record>& records, int row,
-                                 const std::vector<const SettingField<Record>*>& fields) {
-    const Record record = withRecords([&] { return records[static_cast<size_t>(row)]; });
-    return Sqlite3Base::GetInstance().updateFields(record, fields, row);
-}
 
 // Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).
 void UpgradeDatabaseSchema();

@@ -9,28 +9,9 @@
 // succeeded, and only the fields the restore gives them (foundation/settingtables.h).
 
 template <class Record>
-int SystemControl::restoreInto(int stored, const Record& section, Record& record) {
-    if (stored == 0)
-        withRecords([&] { recordTable<Record>().copyRestored(section, record); });
-    return stored;
-}
-
-template <class Record>
 int SystemControl::restoreInto(int stored, const Record& section, Guarded<Record>& record) {
     if (stored == 0)
         record.write([&](Record& held) { recordTable<Record>().copyRestored(section, held); });
-    return stored;
-}
-
-template <class Record>
-int SystemControl::restoreInto(int stored, const std::vector<Record>& section,
-                               std::vector<Record>& records) {
-    if (stored == 0) {
-        withRecords([&] {
-            for (size_t k = 0; k < section.size() && k < records.size(); ++k)
-                recordTable<Record>().copyRestored(section[k], records[k]);
-        });
-    }
     return stored;
 }
 

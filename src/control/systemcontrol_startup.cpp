@@ -29,14 +29,6 @@ struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
 };
 
-// Fills a guarded record with a database loader outside its lock.
-template <class Record, class Load>
-void loadGuarded(Guarded<Record>& guarded, Load load) {
-    Record record = guarded.get();
-    load(record);
-    guarded.set(std::move(record));
-}
-
 }  // namespace
 
 int SystemControl::init() {
