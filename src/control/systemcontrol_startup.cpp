@@ -247,9 +247,7 @@ void SystemControl::InitDefaultChannelSettings() {
     // One record per row of a new device (one output group) whatever was there: index k is
     // row k.
     outputSettings.setDefaults();
-    withRecords([&] {
-        changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}};
-    });
+    withRecords([&] { changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}}; });
     inputSettings.records().set(recordTable<InputSetting>().defaultRecords());
     duckingSettings.set(recordTable<DuckingSetting>().defaultRecords());
     mixer.load(recordTable<MixerSetting>().defaultRecords());
