@@ -38,7 +38,6 @@ constexpr DetectLevel kDetectLevels[] = {
     {"2", -70.5f}, {"3", -67.0f}, {"4", -64.5f}, {"5", -62.5f}, {"6", -60.9f}, {"7", -59.6f},
 };
 
-
 }  // namespace
 
 int SystemControl::SetInputGain(int input, float dB, int) {
