@@ -2,9 +2,12 @@
 127.0.0.1:1883; then, from the end of the start-up power-on, the CPU (percent of one core) of the
 daemon and of the chip simulator while the unit is on and nothing happens, the daemon's resident
 and proportional memory (PSS: its shared pages divided among the processes that map them), and
-the same CPU figures in network standby.
+the same CPU figures in network standby. Beside the daemon's and the simulator's CPU with the unit
+on, the floor under them (bench_idlefloor: two bare processes doing the level reads' bus
+exchanges alone) is measured first in the same board.
 Runs inside a board without a daemon: sim/board --no-daemon -- python3 bench/idle.py"""
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -47,7 +50,7 @@ def rss_kib(pid):
 
 def figure(key, value, reference=None):
     """A figure for bench/table.py, which gathers the benchmarks' figures into one table of
-    goals: the bare reference of the same run follows the value where the figure is a ratio."""
+    goals: the bare reference of the same run follows the value where there is one."""
     print(f"figure {key} {value:.6g}" + ("" if reference is None else f" {reference:.6g}"))
 
 
@@ -139,11 +142,33 @@ def network_standby(deadline):
     return logged(POWERED_OFF, ended, deadline)
 
 
+def bare_floor():
+    """The floor's CPU as [client, server] in percent of one core, having printed its line; None
+    when the program is not built (a tree built without the benchmarks)."""
+    program = shutil.which("bench_idlefloor")
+    if program is None:
+        print("bare floor: bench_idlefloor is not built")
+        return None
+    output = subprocess.run([program, str(IDLE_SECONDS)], capture_output=True, text=True,
+                            check=False).stdout
+    shares = {}
+    for line in output.splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[0] == "figure":
+            shares[fields[1]] = float(fields[2])
+        else:
+            print(line)
+    if "idle_floor_client" not in shares or "idle_floor_server" not in shares:
+        return None
+    return [shares["idle_floor_client"], shares["idle_floor_server"]]
+
+
 def cpu_text(daemon, simulator):
     return f"daemon {daemon:.2f} % of one core, chip simulator {simulator:.2f} %"
 
 
 def main():
+    floor = bare_floor() or [None, None]
     daemon = start_powered()
     if daemon is None:
         return 1
@@ -152,8 +177,8 @@ def main():
         on = idle_cpu(pids)
         print(f"idle CPU over {IDLE_SECONDS} s from the end of the start-up power-on, the unit on: "
               f"{cpu_text(*on)}")
-        figure("idle_on_daemon", on[0])
-        figure("idle_on_simulator", on[1])
+        figure("idle_on_daemon", on[0], floor[0])
+        figure("idle_on_simulator", on[1], floor[1])
         guest = emulated_rss_kib(daemon.pid)
         if guest is None:
             pss = kib(f"/proc/{daemon.pid}/smaps_rollup", "Pss") / 1024

@@ -1,5 +1,6 @@
 """Gathers the figures that the benchmarks print, lines "figure KEY VALUE [REFERENCE]" (the
-bare reference of the same run where the figure is a ratio), into one Markdown table of the
+bare reference of the same run: the ratio's denominator, or beside a bound the floor that the
+same work costs without the program), into one Markdown table of the
 goals, with a line on the machine and its load.
   bench/table.py < OUTPUT"""
 import os
@@ -52,9 +53,8 @@ def row(figure, unit, kind, bound, measured):
         return f"| {figure} | not measured | | {goal} | |"
     value = measured[0]
     shown = f"{number(value)} {unit}"
-    reference = ""
+    reference = f"{number(measured[1])} {unit}" if len(measured) > 1 else ""
     if ratio:
-        reference = f"{number(measured[1])} {unit}"
         value /= measured[1]
         shown += f" ({value:.2f}x)"
     if kind == "at least":

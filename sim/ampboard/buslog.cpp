@@ -4,18 +4,22 @@
 
 namespace ampboard {
 
-std::string toHex(const std::vector<uint8_t>& bytes) {
+ByteHead::ByteHead(const uint8_t* from, size_t length) : count(std::min(length, kBytes)) {
+    std::copy(from, from + count, bytes.begin());
+}
+
+std::string toHex(const uint8_t* bytes, size_t length) {
     static const char kDigits[] = "0123456789abcdef";
     std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const uint8_t byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0xF];
+    text.reserve(length * 2);
+    for (size_t i = 0; i < length; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0xF];
     }
     return text;
 }
 
-BusEvent requestEvent(const std::string& bus, uint32_t request, int64_t value) {
+BusEvent requestEvent(std::string_view bus, uint32_t request, int64_t value) {
     BusEvent event;
     event.bus = bus;
     event.op = "request";
@@ -24,30 +28,36 @@ BusEvent requestEvent(const std::string& bus, uint32_t request, int64_t value) {
     return event;
 }
 
-std::vector<uint8_t> BusLog::head(const uint8_t* bytes, size_t length) {
-    return std::vector<uint8_t>(bytes, bytes + std::min(length, kHeadBytes));
-}
-
 void BusLog::record(BusEvent event) {
     event.seq = next++;
-    if (event.data.size() > kHeadBytes)
-        event.data.resize(kHeadBytes);
-    if (event.received.size() > kHeadBytes)
-        event.received.resize(kHeadBytes);
-    if (events.size() == kMaxEvents)
-        events.pop_front();
-    events.push_back(std::move(event));
+    if (events.size() < kMaxEvents) {
+        if (events.empty())
+            events.reserve(kMaxEvents);
+        events.push_back(std::move(event));
+        return;
+    }
+    events[oldest] = std::move(event);
+    oldest = (oldest + 1) % kMaxEvents;
 }
 
 nlohmann::json BusLog::since(uint64_t since, size_t max, const std::string& bus) const {
-    auto at = std::upper_bound(events.begin(), events.end(), since,
-                               [](uint64_t seq, const BusEvent& e) { return seq < e.seq; });
-    const uint64_t firstKept = events.empty() ? next : events.front().seq;
+    // The first event kept after `since`: the numbers rise along the ring from its oldest.
+    size_t low = 0;
+    size_t high = events.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (kept(middle).seq <= since)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const uint64_t firstKept = events.empty() ? next : kept(0).seq;
     const uint64_t from = std::max(since, clearedUpTo);
     nlohmann::json list = nlohmann::json::array();
     uint64_t mark = since;
     bool more = false;
-    for (; at != events.end(); ++at) {
+    for (size_t i = low; i < events.size(); ++i) {
+        const BusEvent* at = &kept(i);
         if (list.size() == max) {
             more = true;
             break;
@@ -59,7 +69,7 @@ nlohmann::json BusLog::since(uint64_t since, size_t max, const std::string& bus)
                             {"bus", at->bus},
                             {"op", at->op},
                             {"len", at->length},
-                            {"data", toHex(at->data)}};
+                            {"data", toHex(at->data.begin(), at->data.size())}};
         if (at->address >= 0) {
             e["addr"] = at->address;
             e["ack"] = at->ack;
@@ -72,7 +82,7 @@ nlohmann::json BusLog::since(uint64_t since, size_t max, const std::string& bus)
         }
         if (at->op == "xfer") {
             e["chip"] = at->chip;
-            e["received"] = toHex(at->received);
+            e["received"] = toHex(at->received.begin(), at->received.size());
         }
         if (at->pin >= 0) {
             e["pin"] = at->pin;

@@ -123,7 +123,7 @@ void dspMemory(Board& board, const json& request, json& reply) {
         for (int shift = 24; shift >= 0; shift -= 8)
             bytes.push_back(static_cast<uint8_t>(word >> shift));
     }
-    reply["hex"] = toHex(bytes);
+    reply["hex"] = toHex(bytes.data(), bytes.size());
 }
 
 void dspSet(Board& board, const json& request, json&) {

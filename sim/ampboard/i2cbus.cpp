@@ -46,7 +46,7 @@ BusEvent I2cBus::message(const char* op, int slave, const I2cChip* chip, size_t 
 bool I2cBus::write(int slave, const uint8_t* data, size_t length, int part) {
     I2cChip* chip = answering(slave);
     BusEvent event = message("write", slave, chip, length, part);
-    event.data = BusLog::head(data, length);
+    event.data = ByteHead(data, length);
     // Logged first: what the write sets off (a safeload commit) is numbered as it.
     log.record(std::move(event));
     if (chip)
@@ -59,7 +59,7 @@ bool I2cBus::read(int slave, uint8_t* out, size_t length, int part) {
     BusEvent event = message("read", slave, chip, length, part);
     if (chip) {
         chip->read(out, length);
-        event.data = BusLog::head(out, length);
+        event.data = ByteHead(out, length);
     }
     log.record(std::move(event));
     return chip != nullptr;

@@ -69,8 +69,8 @@ int32_t SpiBus::transfer(const BusFrame& request, const uint8_t* payload,
         event.op = "xfer";
         event.chip = reached ? codec.name() : "";
         event.length = sent.size();
-        event.data = BusLog::head(sent.data(), sent.size());
-        event.received = BusLog::head(received.data(), received.size());
+        event.data = ByteHead(sent.data(), sent.size());
+        event.received = ByteHead(received.data(), received.size());
         log.record(std::move(event));
         if (record.header.receive)
             reply.insert(reply.end(), received.begin(), received.end());

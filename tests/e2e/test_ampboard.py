@@ -108,6 +108,30 @@ def test_bus_clients_that_break_the_framing_are_dropped(board):
             chips.registers("adc1", 250, 10)
 
 
+def test_the_bus_log_keeps_its_newest_events_in_order_once_full(board):
+    """More writes than the log holds: the oldest are lost and counted, the rest are found in
+    order from any mark, across the place where the log wrapped."""
+    bound, beyond = 50000, 1234
+    with AmpBoard() as chips:
+        mark = chips.mark()
+        with bus_connection() as s:
+            for i in range(bound + beyond):
+                # No chip at 0x10: every write is refused, and logged all the same.
+                s.send(FRAME.pack(4, WRITE, 0, 0x10, 0) + struct.pack(">I", i))
+                s.recv(100)
+        cases = [  # since (after the mark), max, the writes found, more after them
+            (0, 3, [beyond, beyond + 1, beyond + 2], True),
+            (beyond + 25000, 2, [beyond + 25000, beyond + 25001], True),
+            (bound + beyond - 2, 5, [bound + beyond - 2, bound + beyond - 1], False),
+        ]
+        for since, most, found, more in cases:
+            answer = chips.call("log", since=mark + since, max=most)
+            assert [int(e["data"], 16) for e in answer["events"]] == found, since
+            assert [e["seq"] for e in answer["events"]] == [mark + 1 + i for i in found]
+            assert answer["more"] == more
+            assert answer["lost"] == (beyond - since if since < beyond else 0)
+
+
 def led_write(s, register, value):
     assert exchange(s, WRITE, 0x68 >> 1, 0, bytes([register, value]))[0] == 2
 
