@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,17 +10,14 @@
 #include <vector>
 
 #include "control/adcreadings.h"
-#include "control/dantemodule.h"
-#include "control/factoryhardware.h"
-#include "control/frontends.h"
+#include "control/devicestate.h"
+#include "control/guarded.h"
 #include "control/hardware_input_opt.h"
-#include "control/hubhardware.h"
+#include "control/hublinks.h"
 #include "control/outputgroupsetting.h"
 #include "control/outputhandle.h"
 #include "control/storedchange.h"
-#include "control/textannouncer.h"
 #include "control/usbupdatestate.h"
-#include "control/webnotifier.h"
 #include "foundation/networkinfo.h"
 #include "foundation/settingrecords.h"
 #include "foundation/sqlite3base.h"
@@ -31,11 +27,11 @@ class DuckingProcess;
 // The settings hub: every user setting as the text the database holds, the device identity,
 // the flags that gate hardware writes and web notifications.
 //
-// What it reaches outside its layer, it reaches through interfaces it owns: `hardware` (the
-// power manager, LEDs and the makers of the audio chain's handles), `dante` (the network-audio
-// module), `texts` (the text connections), `web` (the web pages) and `frontEnds` (the text
-// servers and the serial port). main gives it the board's before init(); a unit test gives it
-// fakes. Without one (a null pointer) nothing is sent there.
+// What it reaches outside its layer, it reaches through interfaces it owns (control/hublinks.h:
+// the power manager and its request queue and policy, the amplifier's and the input stage's
+// switches, the panel LEDs, the maker of the audio chain, the network-audio module, the text
+// connections, the web pages, the text servers and the serial port). main connects the board's
+// before init(); a unit test connects fakes. Without one (a null pointer) nothing is sent there.
 //
 // Locking. The records are shared by every thread. `recordsMutex` guards every record and
 // text member; it is a leaf: hold it only to copy or change members (withRecords), never
@@ -330,6 +326,72 @@ public:
 
     int GetModelType() const { return modelType; }
 
+    // What the hub reaches outside its layer: main connects the board's before init(), a unit
+    // test its fakes. The network-audio module follows once it has had its power-up pulse.
+    void connect(const HubLinks& links);
+    void connectDante(DanteModule* module);
+    // The audio chain's objects: init() makes them with the links' maker, a unit test gives its
+    // own (or none). The old ducking process ends before the handles it used go.
+    void SetAudioChain(std::unique_ptr<OutputHandle> output,
+                       std::unique_ptr<HARDWARE_INPUT_OPT> input,
+                       std::unique_ptr<DuckingProcess> duckingProcess);
+    // The signal processor and the input stage: null before init().
+    OutputHandle* GetOutputHandle();
+    HARDWARE_INPUT_OPT* GetInputHandle();
+    // The network-audio module: null until start-up has handed it over.
+    DanteModule* GetDanteModule();
+
+    // The layers around the hub as the other layers reach them (systemcontrol_links.cpp), each
+    // as its interface describes it. Without a link nothing is sent, and a reading is false or 0.
+    bool IsPowerOn();
+    bool IsAmpProtected();
+    int device_poweron();
+    int device_poweroff();
+    void sendEvent(int state);
+    void configChanged(int kind, const std::string& value);
+    void setAmpMute(int mute);
+    void setAmpOutputMute(int mute);
+    void muteoutput(int mute);
+    bool GetVolcConnected();
+    void SetAmpPhantomPower(int input, int on);
+    int GetAmpPhantomPower();
+    void SetClipDetectEnable(bool on);
+    void clearClipChannel(unsigned input);
+    void SetLedState(int slot, int value);
+    void Announce(const std::string& line);
+    void CloseTelnetConnections();
+    void SendFactoryReply(const std::string& text);
+    void ReportTriggerIn();
+    void ReportSwitchMode(int code);
+
+    // The device's state besides its settings (systemcontrol_devicestate.cpp).
+    // Set while the signal processor takes writes: from the end of the power-on's DSP start to
+    // the power-off.
+    bool IsDspReady() const;
+    void SetDspReady(bool ready);
+    // Set while a web page's input type or phantom change settles: no ducking step runs.
+    bool IsInputChanging() const;
+    void SetInputChanging(bool changing);
+    // A web request for a power change skips the one system report that would show the old
+    // state: the next TakeSkippedSystemReport is true, the one after false again.
+    void SkipNextSystemReport();
+    bool TakeSkippedSystemReport();
+    // The last temperature the monitoring reported, in degrees Celsius.
+    int GetReportedTemperature() const;
+    void SetReportedTemperature(int degrees);
+    // The file system check's progress in percent.
+    int GetFsCheckProgress() const;
+    void SetFsCheckProgress(int percent);
+    DeviceState GetDeviceState() const;
+    void SetAmpMode(const std::string& mode);
+    void SetVolcConnected(bool connected);
+    UsbUpdateState GetUsbUpdateState() const;
+    // f(UsbUpdateState&) under the state's own lock: its result.
+    template <class F>
+    auto changeUsbUpdateState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {
+        return usbUpdate.write(std::forward<F>(f));
+    }
+
     // The restore of one section of a configuration file (systemcontrol_restore.cpp): the
     // database checks and stores it (Sqlite3Base::restore...), then the records take its values.
     // 0, or -1 when refused (nothing changed). The audio sections take settingsMutex: call them
@@ -351,7 +413,6 @@ public:
         return f();
     }
 
-    std::unique_ptr<AdcReadings> adc;
     std::vector<OtherOutputSetting> otherOutputs;
     SerialPortSetting serialPort;
     TelnetSetting telnet;
@@ -367,36 +428,10 @@ public:
     std::vector<DuckingSetting> duckings;
     std::vector<MixerSetting> mixers;
     std::vector<OutputSetting> outputs;
-    std::map<std::string, int> changedItems;
-    std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
-    std::unique_ptr<OutputHandle> outputHandle;
-    std::string uptime;
-    std::string dantePlugged = "false";
-    std::string volcConnected = "false";
-    std::string ampMode = "4 Ohm";
-    std::atomic<int> temperature{0};
-    std::atomic<int> fsCheckProgress{0};
     std::mutex settingsMutex;
-    UsbUpdateState usbUpdate;
-    std::string blink = "disabled";
-    std::string danteCard = "2";
-    std::atomic<bool> skipSystemReport{false};
-    std::atomic<bool> inputChanging{false};
-    std::atomic<bool> dspReady{false};
-    // The trigger's whole-device mute holds (SetDeviceMute).
-    std::atomic<bool> deviceMute{false};
-    std::unique_ptr<DuckingProcess> ducking;
-    std::atomic<int> modelType{0};  // 0 Z100, 1 Z200
 
     std::mutex recordsMutex;
     std::mutex policyMutex;
-    std::unique_ptr<HubHardware> hardware;
-    DanteModule* dante = nullptr;
-    TextAnnouncer* texts = nullptr;
-    WebNotifier* web = nullptr;
-    FrontEnds* frontEnds = nullptr;
-    // The factory tests' reach below the hub; the hub itself does not use it.
-    FactoryHardware* factory = nullptr;
 
 private:
     SystemControl();
@@ -488,6 +523,35 @@ private:
     // The identity, network and serial settings the unit starts with, at debug level.
     void logStartState();
     ~SystemControl();
+
+    // The links (connect), the audio chain (init) and the device's state.
+    PowerManager* power = nullptr;
+    PowerRequestQueue* powerRequests = nullptr;
+    StandbyPolicy* standbyPolicy = nullptr;
+    AmpSwitches* amp = nullptr;
+    InputStageSwitches* inputStage = nullptr;
+    PanelLeds* leds = nullptr;
+    AudioChainMaker* audioChain = nullptr;
+    DanteModule* dante = nullptr;
+    TextAnnouncer* texts = nullptr;
+    WebNotifier* web = nullptr;
+    FrontEnds* frontEnds = nullptr;
+    std::unique_ptr<AdcReadings> adc;
+    std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
+    std::unique_ptr<OutputHandle> outputHandle;
+    std::unique_ptr<DuckingProcess> ducking;
+    std::atomic<bool> dspReady{false};
+    std::atomic<bool> inputChanging{false};
+    std::atomic<bool> skipSystemReport{false};
+    // The trigger's whole-device mute holds (SetDeviceMute).
+    std::atomic<bool> deviceMute{false};
+    std::atomic<int> temperature{0};
+    std::atomic<int> fsCheckProgress{0};
+    std::atomic<int> modelType{0};  // 0 Z100, 1 Z200
+    Guarded<DeviceState> device;
+    Guarded<UsbUpdateState> usbUpdate;
+    // The uptime last read, for when it cannot be read.
+    Guarded<std::string> uptime;
 };
 
 template <class Record>

@@ -117,9 +117,9 @@ bool SystemControl::ReadUptime(std::string& seconds) {
 std::string SystemControl::GetUptime() {
     std::string seconds;
     if (ReadUptime(seconds))
-        withRecords([&] { uptime = seconds; });
+        uptime.set(seconds);
     else
-        seconds = withRecords([this] { return uptime; });
+        seconds = uptime.get();
     // Never read: the unit has been up for no known time.
     int total = 0;
     parseLeadingInt(seconds, total);

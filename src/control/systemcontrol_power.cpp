@@ -65,8 +65,8 @@ void addLowPowerTrigger(SystemSetting& system, StoredChange& change, StandbyChan
 }  // namespace
 
 void SystemControl::rearmAutoStandby() {
-    hardware->StopAutoStandbyTimer();
-    hardware->StartAutoStandbyTimer();
+    standbyPolicy->StopAutoStandbyTimer();
+    standbyPolicy->StartAutoStandbyTimer();
 }
 
 int SystemControl::TriggerInputActive() {
@@ -125,14 +125,14 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
     // The trigger itself need not be on: an active input acts on the new operation at once.
     if (TriggerInputActive()) {
         if (old == "mute")
-            hardware->SetDeviceMuteStatus(0);
+            standbyPolicy->SetDeviceMuteStatus(0);
         if (operation == "network_standby") {
-            hardware->sendEvent(PowerRequest::kNetworkStandby);
+            powerRequests->sendEvent(PowerRequest::kNetworkStandby);
         } else if (operation == "low_power_standby") {
-            hardware->sendEvent(PowerRequest::kLowPowerStandby);
+            powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
         } else {
-            hardware->sendEvent(PowerRequest::kPowerOn);
-            hardware->SetDeviceMuteStatus(1);
+            powerRequests->sendEvent(PowerRequest::kPowerOn);
+            standbyPolicy->SetDeviceMuteStatus(1);
         }
     }
     return 1;
@@ -165,19 +165,19 @@ int SystemControl::SetTrigger(const std::string& value) {
         if (lowPowerOn)
             rearmAutoStandby();
         const bool active = TriggerInputActive();
-        if (active && hardware->IsPowerOn()) {
+        if (active && power->IsPowerOn()) {
             if (operation == "network_standby") {
                 LOG_INFO(
                     "trigger is set to enable and triggered, and operation is network standby, "
                     "will poweroff");
-                hardware->sendEvent(PowerRequest::kNetworkStandby);
+                powerRequests->sendEvent(PowerRequest::kNetworkStandby);
             } else if (operation == "low_power_standby") {
                 LOG_INFO(
                     "trigger is set to enable and triggered, and operation is lowpower standby, "
                     "will powersleep");
-                hardware->sendEvent(PowerRequest::kLowPowerStandby);
+                powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
             } else if (operation == "mute") {
-                hardware->SetDeviceMuteStatus(1);
+                standbyPolicy->SetDeviceMuteStatus(1);
             }
         }
         if (!active && operation == "network_standby") {
@@ -185,20 +185,20 @@ int SystemControl::SetTrigger(const std::string& value) {
             LOG_INFO(
                 "trigger is set to enable and not triggered, and operation is network standby, "
                 "will poweron");
-            hardware->sendEvent(PowerRequest::kPowerOn);
+            powerRequests->sendEvent(PowerRequest::kPowerOn);
         }
         LOG_DEBUG("standbyInfo.networkStandby: %s",
                   withRecords([this] { return standby.network_standby; }).c_str());
     } else if (value == "off") {
         if (autoStandbyOff)
-            hardware->StopAutoStandbyTimer();
-        if (operation == "network_standby" && !hardware->IsPowerOn()) {
+            standbyPolicy->StopAutoStandbyTimer();
+        if (operation == "network_standby" && !power->IsPowerOn()) {
             LOG_INFO(
                 "trigger is set to disabled, and operation is network or lowpower standby, will "
                 "poweron");
-            hardware->sendEvent(PowerRequest::kPowerOn);
+            powerRequests->sendEvent(PowerRequest::kPowerOn);
         } else if (operation == "mute") {
-            hardware->SetDeviceMuteStatus(0);
+            standbyPolicy->SetDeviceMuteStatus(0);
         }
     }
     return 0;
@@ -230,11 +230,11 @@ int SystemControl::SetNetworkStandby(const std::string& value) {
         return kNotStored;
     LOG_DEBUG("autoStandby: %s, autoStandbyTime: %s", value.c_str(), time.c_str());
 
-    hardware->StopAutoStandbyTimer();
+    standbyPolicy->StopAutoStandbyTimer();
     if (enable)
-        hardware->StartAutoStandbyTimer();
+        standbyPolicy->StartAutoStandbyTimer();
     else
-        hardware->sendEvent(PowerRequest::kPowerOn);
+        powerRequests->sendEvent(PowerRequest::kPowerOn);
     return 0;
 }
 
@@ -263,16 +263,16 @@ int SystemControl::SetLowPowerStandby(const std::string& value) {
         return 0;
 
     const bool active = TriggerInputActive();
-    const bool powered = hardware->IsPowerOn();
+    const bool powered = power->IsPowerOn();
     if (!active && powered) {
         LOG_DEBUG("start sleep");
         rearmAutoStandby();
     } else if (!active) {
         LOG_DEBUG("trigger is set to enable and no triggered, will poweron");
         LOG_INFO("trigger is set to enable and no triggered, will poweron");
-        hardware->sendEvent(PowerRequest::kPowerOn);
+        powerRequests->sendEvent(PowerRequest::kPowerOn);
     } else if (powered) {
-        hardware->sendEvent(PowerRequest::kLowPowerStandby);
+        powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
     }
     return 0;
 }
@@ -292,7 +292,7 @@ int SystemControl::SetNetworkStandbyTime(const std::string& minutes) {
         return true;
     });
     if (enabled)
-        hardware->configChanged(PolicyChange::kAutoStandby, "");
+        standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
@@ -309,7 +309,7 @@ int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
         return true;
     });
     if (enabled)
-        hardware->configChanged(PolicyChange::kAutoStandby, "");
+        standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
@@ -317,7 +317,7 @@ int SystemControl::SetAutoStandby(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
     if (!storeSetting(system, &SystemSetting::autostandby, value))
         return -1;
-    hardware->configChanged(PolicyChange::kAutoStandby, "");
+    standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
@@ -337,7 +337,7 @@ int SystemControl::SetAutoStandbyTime(const std::string& minutes) {
         return 0;
     if (!storeSetting(system, &SystemSetting::autostandby_time, minutes))
         return -1;
-    hardware->configChanged(PolicyChange::kAutoStandby, "");
+    standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 1;
 }
 
@@ -372,10 +372,10 @@ std::string SystemControl::GetStandbyApiMode() {
 int SystemControl::powerControlInterface(int on) {
     if (on) {
         LOG_INFO("powerControlInterface poweron");
-        return hardware->device_poweron();
+        return power->device_poweron();
     }
     LOG_INFO("powerControlInterface poweroff");
-    return hardware->device_poweroff();
+    return power->device_poweroff();
 }
 
 int SystemControl::rebootDevice() {
@@ -399,19 +399,19 @@ void SystemControl::SetDantePlugged(int plugged) {
     if (plugged) {
         if (dante)
             dante->Dante_Plugged(1);
-        withRecords([this] { dantePlugged = "true"; });
+        device.write([](DeviceState& state) { state.dantePlugged = "true"; });
         UpdateDanteCardState();
         if (dante)
             dante->StartDanteLink();
     } else {
         if (dante)
             dante->Dante_Plugged(0);
-        withRecords([this] { dantePlugged = "false"; });
+        device.write([](DeviceState& state) { state.dantePlugged = "false"; });
     }
     notifyWebPageInfo(UpdateWebPageType, "system_settings");
 }
 
 void SystemControl::UpdateDanteCardState() {
     const char* card = dante && dante->IsCardInserted() ? "2" : "1";
-    withRecords([&] { danteCard = card; });
+    device.write([&](DeviceState& state) { state.danteCard = card; });
 }

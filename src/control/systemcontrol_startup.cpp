@@ -59,11 +59,11 @@ int SystemControl::init() {
     if (sshEnabled == "disabled")
         Tools::StopSshd();
 
-    if (hardware) {
-        inputHandle = hardware->CreateInputHandle();
-        outputHandle = hardware->CreateOutputHandle();
-        adc = hardware->CreateAdcReadings();
-        ducking = std::make_unique<DuckingProcess>(this, hardware->CreateDuckingEnvironment());
+    if (audioChain) {
+        inputHandle = audioChain->CreateInputHandle();
+        outputHandle = audioChain->CreateOutputHandle();
+        adc = audioChain->CreateAdcReadings();
+        ducking = std::make_unique<DuckingProcess>(this, audioChain->CreateDuckingEnvironment());
     }
 
     // The telnet-port text command server runs while the stored telnet switch is on. It starts
@@ -283,7 +283,6 @@ void SystemControl::InitDefaultChannelSettings() {
         outputs = std::move(outputDefaults);
         outputGroups.assign(1, group);
         mixers = recordTable<MixerSetting>().defaultRecords();
-        changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}};
     });
 }
 

@@ -177,8 +177,7 @@ void HardwareControl2D::TriggerOperationChanged(const std::string& oldOperation,
 
 void HardwareControl2D::triggerInput() {
     SystemControl& hub = SystemControl::getInstance();
-    if (hub.frontEnds)
-        hub.frontEnds->ReportTriggerIn();
+    hub.ReportTriggerIn();
     std::string trigger, operation;
     hub.withRecords([&] {
         trigger = hub.system.trigger;

@@ -37,17 +37,20 @@ json records(std::vector<T>& values) {
 
 int load() {
     SystemControl& hub = SystemControl::getInstance();
-    hub.texts = &ApiBroadcaster::getInstance();
+    HubLinks links;
+    links.texts = &ApiBroadcaster::getInstance();
+    hub.connect(links);
     hub.VelmorModelCheck();
     hub.LoadSettings();
-    const json loaded = hub.withRecords([&hub]() -> json {
+    const int modelType = hub.GetModelType();
+    const json loaded = hub.withRecords([&hub, modelType]() -> json {
         json outputs = records(hub.outputs);
         for (size_t k = 0; k < hub.outputs.size(); ++k)
             outputs[k]["bands"] = records(hub.outputs[k].bands);
         json system = record(hub.system);
         system["firmware_version"] = hub.system.firmware_version;
         return {
-            {"modelType", hub.modelType.load()},
+            {"modelType", modelType},
             {"system", system},
             {"network",
              {{"ipAddress", hub.network.ipAddress},

@@ -23,11 +23,12 @@ struct DeviceStatus {
 DeviceStatus readDeviceStatus() {
     SystemControl& hub = SystemControl::getInstance();
     hub.UpdateNetworkInfo();
-    return hub.withRecords([&hub] {
+    const std::string ampMode = hub.GetDeviceState().ampMode;
+    return hub.withRecords([&] {
         return DeviceStatus{
             hub.system.devicemodel,      hub.system.macaddress, hub.network.ipAddress,
             hub.network.netmask,         hub.network.gateway,   hub.telnet.port,
-            hub.system.firmware_version, hub.system.devicename, hub.ampMode};
+            hub.system.firmware_version, hub.system.devicename, ampMode};
     });
 }
 

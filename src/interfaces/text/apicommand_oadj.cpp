@@ -174,11 +174,9 @@ void setDelay(ApiCommand& command, const CommandArgs& args, int output) {
 void statusLines(ApiCommand& command) {
     SystemControl& hub = SystemControl::getInstance();
     std::vector<OutputSetting> outputs;
-    bool dante = false;
-    hub.withRecords([&] {
-        outputs = hub.outputs;
-        dante = hub.dantePlugged != "false" && hub.danteCard != "1";
-    });
+    const DeviceState device = hub.GetDeviceState();
+    const bool dante = device.dantePlugged != "false" && device.danteCard != "1";
+    hub.withRecords([&] { outputs = hub.outputs; });
     command.reply("Output Status:\r\n");
     const int shown = dante ? kAudioChannels : kOutputsWithoutDante;
     for (int number = 1; number <= shown; ++number) {

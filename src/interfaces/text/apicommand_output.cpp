@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdio>
 
-#include "control/hubhardware.h"
 #include "control/ledslots.h"
 #include "control/settingtext.h"
 #include "control/systemcontrol.h"
@@ -45,7 +44,7 @@ void statusLines(ApiCommand& command, int number) {
 bool setVolume(ApiCommand& command, int index, float dB) {
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<int> targets = pairTargets(index, outputPairStereo(index));
-    if (index >= kAmplifierOutputs || !hub.hardware->GetVolcConnected()) {
+    if (index >= kAmplifierOutputs || !hub.GetVolcConnected()) {
         if (hub.SetOutputVolumeUnmuted(targets, dB) != 0)
             return false;
         for (const int target : targets)
@@ -54,7 +53,7 @@ bool setVolume(ApiCommand& command, int index, float dB) {
         return false;
     }
     if (index < kAmplifierOutputs)
-        hub.hardware->SetLedState(kMuteLedSlot, 0);
+        hub.SetLedState(kMuteLedSlot, 0);
     return true;
 }
 
@@ -95,7 +94,7 @@ bool HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
                                   output(target).output_mute == "mute" ? 1 : 0);
     }
     if (index < kAmplifierOutputs)
-        hub.hardware->SetLedState(kMuteLedSlot, mute);
+        hub.SetLedState(kMuteLedSlot, mute);
     pushWebGroup(kOutputGroup);
     return true;
 }
@@ -166,12 +165,12 @@ void ApiCommand::ApiVolumeSet(const std::string& argText) {
         return;
     }
     SystemControl& hub = SystemControl::getInstance();
-    if (index < kAmplifierOutputs && !hub.hardware->IsAmpProtected()) {
+    if (index < kAmplifierOutputs && !hub.IsAmpProtected()) {
         float gains[kAmplifierOutputs] = {};
         for (int amplifier = 0; amplifier < kAmplifierOutputs; ++amplifier)
             parseDecimal(output(amplifier).output_gain, gains[amplifier]);
-        hub.hardware->SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
-                                                          SystemControl::FindVolumeStep(gains[1])));
+        hub.SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
+                                                SystemControl::FindVolumeStep(gains[1])));
     }
     pushWebGroup(kOutputGroup);
     reply("VOL%d %d\r\n", number, dB);
@@ -193,7 +192,7 @@ void ApiCommand::ApiVoutMuteSet(const std::string& argText) {
     }
     reply(mute ? "VOUTMute on\r\n" : "VOUTMute off\r\n");
     voutMuted = mute == 1;
-    HubHardware& hardware = *SystemControl::getInstance().hardware;
-    hardware.muteoutput(mute);
-    hardware.setAmpOutputMute(mute);
+    SystemControl& hub = SystemControl::getInstance();
+    hub.muteoutput(mute);
+    hub.setAmpOutputMute(mute);
 }

@@ -58,13 +58,11 @@ const DuckingMember kMembers[] = {
 
 int DuckingConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
-    std::string dante, danteCard;
+    const DeviceState device = hub.GetDeviceState();
+    const std::string& dante = device.dantePlugged;
+    const std::string& danteCard = device.danteCard;
     std::vector<DuckingSetting> duckings;
-    hub.withRecords([&] {
-        dante = hub.dantePlugged;
-        danteCard = hub.danteCard;
-        duckings = hub.duckings;
-    });
+    hub.withRecords([&] { duckings = hub.duckings; });
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
     addType(response, "ducking_settings");

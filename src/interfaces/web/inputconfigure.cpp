@@ -31,7 +31,7 @@ public:
     InputChange() : ticket(InputSettle::getInstance().beginPut()) {}
     ~InputChange() {
         if (!settling)
-            SystemControl::getInstance().inputChanging = false;
+            SystemControl::getInstance().SetInputChanging(false);
     }
     InputChange(const InputChange&) = delete;
     InputChange& operator=(const InputChange&) = delete;
@@ -56,12 +56,9 @@ std::string key(const char* prefix, size_t index) {
 int InputConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("-------->update input info");
-    std::string dante;
+    const std::string dante = hub.GetDeviceState().dantePlugged;
     std::vector<InputSetting> inputs;
-    hub.withRecords([&] {
-        dante = hub.dantePlugged;
-        inputs = hub.inputs;
-    });
+    hub.withRecords([&] { inputs = hub.inputs; });
     addType(response, "input_settings");
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     if (!addLoginStatus(response))
@@ -178,7 +175,7 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 // its signal state starts anew.
                 for (const int member : members) {
                     if (!type.empty() && type != "microphone") {
-                        hub.hardware->clearClipChannel(static_cast<unsigned>(member));
+                        hub.clearClipChannel(static_cast<unsigned>(member));
                         hub.ClearInputSignalState(static_cast<unsigned>(member));
                     }
                 }

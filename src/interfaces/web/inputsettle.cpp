@@ -25,7 +25,7 @@ InputSettle& InputSettle::getInstance() {
 int InputSettle::beginPut() {
     std::lock_guard<std::mutex> lock(mutex);
     // Set under the lock: a step of an earlier put cannot clear it once this ticket is out.
-    SystemControl::getInstance().inputChanging = true;
+    SystemControl::getInstance().SetInputChanging(true);
     return ++putCount;
 }
 
@@ -75,12 +75,12 @@ bool InputSettle::takeDueSteps(Clock::TimePoint now, Clock::TimePoint& next) {
     if (flagStep.due && flagStep.at <= now) {
         flagStep.due = false;
         if (flagStep.ticket == putCount)
-            hub.inputChanging = false;
+            hub.SetInputChanging(false);
     }
     if (clipStep.due && clipStep.at <= now) {
         clipStep.due = false;
-        if (clipStep.ticket == muteCycleCount && hub.hardware)
-            hub.hardware->SetClipDetectEnable(true);
+        if (clipStep.ticket == muteCycleCount)
+            hub.SetClipDetectEnable(true);
     }
     if (flagStep.due && clipStep.due)
         next = std::min(flagStep.at, clipStep.at);

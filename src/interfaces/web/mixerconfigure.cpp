@@ -39,14 +39,12 @@ int storedWholeGain(const std::string& stored) {
 
 int MixerConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
-    std::string dante, danteCard, ampMode;
+    const DeviceState device = hub.GetDeviceState();
+    const std::string& dante = device.dantePlugged;
+    const std::string& danteCard = device.danteCard;
+    const std::string& ampMode = device.ampMode;
     std::vector<MixerSetting> mixers;
-    hub.withRecords([&] {
-        dante = hub.dantePlugged;
-        danteCard = hub.danteCard;
-        ampMode = hub.ampMode;
-        mixers = hub.mixers;
-    });
+    hub.withRecords([&] { mixers = hub.mixers; });
     addType(response, "mixer_settings");
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());

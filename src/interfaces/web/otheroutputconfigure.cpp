@@ -41,14 +41,10 @@ bool isAmpOutput(int channel) {
 
 // The mute LED and the level bar after a change of an amplifier output.
 void showAmpOutputs(SystemControl& hub, bool muteGiven, bool muted, bool stereo) {
-    HubHardware* hardware = hub.hardware.get();
-    if (!hardware)
-        return;
-    std::string ampMode;
+    const std::string ampMode = hub.GetDeviceState().ampMode;
     bool bothMuted = false;
     float gains[2] = {0, 0};
     hub.withRecords([&] {
-        ampMode = hub.ampMode;
         bothMuted = hub.outputs[0].atte_mute == "mute" && hub.outputs[1].atte_mute == "mute";
         for (const int channel : {0, 1})
             parseDecimal(hub.otherOutputs[static_cast<size_t>(channel)].output_gain,
@@ -58,11 +54,11 @@ void showAmpOutputs(SystemControl& hub, bool muteGiven, bool muted, bool stereo)
         // A bridged amplifier (70 V, 100 V) or a stereo pair is one speaker line: its mute is
         // the LED's; two single channels light it only when both are muted.
         const bool bridged = ampMode == "70V" || ampMode == "100V";
-        hardware->SetLedState(kMuteLedSlot, (bridged || stereo ? muted : bothMuted) ? 1 : 0);
+        hub.SetLedState(kMuteLedSlot, (bridged || stereo ? muted : bothMuted) ? 1 : 0);
     }
-    if (!hardware->IsAmpProtected())
-        hardware->SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
-                                                      SystemControl::FindVolumeStep(gains[1])));
+    if (!hub.IsAmpProtected())
+        hub.SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
+                                                SystemControl::FindVolumeStep(gains[1])));
 }
 
 }  // namespace
@@ -70,14 +66,14 @@ void showAmpOutputs(SystemControl& hub, bool muteGiven, bool muted, bool stereo)
 int OtherOutputConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("-------->update other output info");
-    std::string dante, danteCard, ampMode, volc;
+    const DeviceState device = hub.GetDeviceState();
+    const std::string& dante = device.dantePlugged;
+    const std::string& danteCard = device.danteCard;
+    const std::string& ampMode = device.ampMode;
+    const std::string& volc = device.volcConnected;
     std::vector<OtherOutputSetting> otherOutputs;
     std::vector<std::string> atteMutes;
     hub.withRecords([&] {
-        dante = hub.dantePlugged;
-        danteCard = hub.danteCard;
-        ampMode = hub.ampMode;
-        volc = hub.volcConnected;
         otherOutputs = hub.otherOutputs;
         for (const auto& output : hub.outputs)
             atteMutes.push_back(output.atte_mute);
@@ -141,7 +137,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             }
         }
         // The VolC accessory's knob owns the amplifier outputs' volume while it is plugged in.
-        const bool volcOwned = isAmpOutput(i) && hub.hardware && hub.hardware->GetVolcConnected();
+        const bool volcOwned = isAmpOutput(i) && hub.GetVolcConnected();
         bool gainApplied = false;
         if (PutText(channel, "gain", gain) && !gain.empty() && !volcOwned) {
             const float dB = PutDecimal(gain);

@@ -93,14 +93,12 @@ bool resetAsked(const cJSON* object) {
 
 int OutputConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
-    std::string dante, danteCard, ampMode;
+    const DeviceState device = hub.GetDeviceState();
+    const std::string& dante = device.dantePlugged;
+    const std::string& danteCard = device.danteCard;
+    const std::string& ampMode = device.ampMode;
     std::vector<OutputSetting> outputs;
-    hub.withRecords([&] {
-        dante = hub.dantePlugged;
-        danteCard = hub.danteCard;
-        ampMode = hub.ampMode;
-        outputs = hub.outputs;
-    });
+    hub.withRecords([&] { outputs = hub.outputs; });
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "ampmode", ampMode.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
@@ -232,12 +230,12 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
                 if (hub.SetOtherOutputMute(pairTargets(o, outputPairStereo(o)), muted) == 0)
                     return answerNotStored(response, kOutputSettingsGroup);
-                if ((o == 0 || o == 1) && hub.hardware) {
+                if (o == 0 || o == 1) {
                     const bool bothMuted = hub.withRecords([&] {
                         return hub.outputs[0].atte_mute == "mute" &&
                                hub.outputs[1].atte_mute == "mute";
                     });
-                    hub.hardware->SetLedState(kMuteLedSlot, bothMuted ? 1 : 0);
+                    hub.SetLedState(kMuteLedSlot, bothMuted ? 1 : 0);
                 }
             }
         }

@@ -60,7 +60,7 @@ const SystemMember kIdentityMembers[] = {
              hub.SetBlink(value);
          return 0;
      },
-     [](const SystemControl& hub) { return hub.blink; },
+     [](const SystemControl& hub) { return hub.GetDeviceState().blink; },
      [](const std::string& stored) {
          return std::string("Blink ") + (stored == "enabled" ? "on" : "off");
      }},
@@ -120,8 +120,7 @@ const SystemMember kPolicyMembers[] = {
     {"trigger_mode",
      [](SystemControl& hub, const std::string& value) {
          const int result = hub.SetTriggerMode(value);
-         if (hub.hardware)
-             hub.hardware->configChanged(PolicyChange::kTrigger, "");
+         hub.configChanged(PolicyChange::kTrigger, "");
          return result;
      },
      [](const SystemControl& hub) { return hub.system.trigger_mode; },
@@ -197,7 +196,7 @@ constexpr size_t kAddressCount = sizeof kStaticAddresses / sizeof kStaticAddress
 int SystemConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
     // A web request for a power change skips the one report that would show the old state.
-    if (hub.skipSystemReport.exchange(false))
+    if (hub.TakeSkippedSystemReport())
         return 0;
     addType(response, "system_settings");
     if (!webUserLoggedIn()) {
@@ -211,12 +210,14 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     std::string uptime;
     if (!SystemControl::ReadUptime(uptime))
         uptime = "0";
-    const bool powered = hub.hardware && hub.hardware->IsPowerOn();
+    const bool powered = hub.IsPowerOn();
     const std::string staticIp = staticValue("static_ip");
     const std::string staticNetmask = staticValue("static_netmask");
     const std::string staticGateway = staticValue("static_gateway");
     const std::string staticDns = staticValue("static_dns");
-    const std::string temperature = std::to_string(hub.temperature.load());
+    const std::string temperature = std::to_string(hub.GetReportedTemperature());
+    const DeviceState device = hub.GetDeviceState();
+    const int fsCheck = hub.GetUsbUpdateState().fsCheck;
 
     hub.withRecords([&] {
         const auto add = [response](const char* key, const std::string& value) {
@@ -226,7 +227,7 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         cJSON_AddNumberToObject(response, "status", kStatusOk);
         add("power", powered ? "on" : "off");
         add("system_standby", powered ? "disabled" : "enabled");
-        add("blink", hub.blink);
+        add("blink", device.blink);
         add("hostname", hub.system.devicename);
         add("model", hub.system.devicemodel);
         add("mac", hub.network.macAddress);
@@ -242,9 +243,9 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         add("trigger", hub.system.trigger);
         add("trigger_mode", hub.system.trigger_mode);
         add("trigger_operation", hub.system.trigger_operation);
-        add("volc", hub.volcConnected);
-        add("dante", hub.dantePlugged);
-        add("ampmode", hub.ampMode);
+        add("volc", device.volcConnected);
+        add("dante", device.dantePlugged);
+        add("ampmode", device.ampMode);
         add("fscheck", "0");
         add("username", hub.user.username);
         add("ipmode", hub.network.dhcp == "on" ? "dhcp" : "static");
@@ -258,8 +259,8 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         add("dnsserver", hub.network.dns);
         add("telnet", hub.telnet.enabled);
         add("ssh", hub.ssh.enabled);
-        add("dante_version", hub.danteCard);
-        add("fs_check_flag", std::to_string(hub.usbUpdate.fsCheck));
+        add("dante_version", device.danteCard);
+        add("fs_check_flag", std::to_string(fsCheck));
         add("network_standby", hub.standby.network_standby);
         add("network_standby_time", hub.standby.network_standby_time);
         add("low_power_standby", hub.standby.low_power_standby);
@@ -303,11 +304,11 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
     if (PutText(request, "system_standby", standby)) {
         if (hub.TriggerStandbyActive()) {
             LOG_INFO("In standby trigger state, unable to control power on/off");
-        } else if (hub.hardware) {
+        } else {
             // The power change pushes the new state; the read before it would show the old.
-            hub.skipSystemReport = true;
+            hub.SkipNextSystemReport();
             const bool on = standby == "disabled";
-            hub.hardware->sendEvent(on ? PowerRequest::kPowerOn : PowerRequest::kNetworkStandby);
+            hub.sendEvent(on ? PowerRequest::kPowerOn : PowerRequest::kNetworkStandby);
             broadcaster->broadcast(on ? "Pwr on\r\n" : "Pwr off\r\n");
             return kAnswered;
         }

@@ -242,14 +242,14 @@ TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) 
         hub.outputGroups[0].gain_offset = "-2.5";
     });
     const LogCapture log;
-    hub.dspReady = false;
+    hub.SetDspReady(false);
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ(Calls{}, calls);
     EXPECT_TRUE(log.has("debug", "init device preset"));
     hub.withRecords([this] { EXPECT_EQ("35", hub.outputGroups[0].output_volume); });
 
     hub.withRecords([this] { hub.outputGroups[0].turnon_volume = "40"; });
-    hub.dspReady = true;
+    hub.SetDspReady(true);
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ((Calls{"SetInputVolume 0 -0", "SetInputVolume 1 -1", "SetInputVolume 2 -2",
                      "SetInputVolume 3 -3", "SetInputVolume 4 -4", "SetInputVolume 5 -5",

@@ -124,23 +124,23 @@ protected:
         environment = fakeEnvironment.get();
         auto fakeDsp = std::make_unique<FakeDsp>(*fakeEnvironment);
         dsp = fakeDsp.get();
-        hub.outputHandle = std::move(fakeDsp);
-        hub.ducking = std::make_unique<DuckingProcess>(&hub, std::move(fakeEnvironment));
-        hub.dspReady = true;
-        hub.inputChanging = false;
+        auto process = std::make_unique<DuckingProcess>(&hub, std::move(fakeEnvironment));
+        ducking = process.get();
+        hub.SetAudioChain(std::move(fakeDsp), nullptr, std::move(process));
+        hub.SetDspReady(true);
+        hub.SetInputChanging(false);
         // Six independent inputs; input 1 (index 0) is the source, with threshold -30 dB.
         hub.withRecords([this] {
             for (auto& input : hub.inputs)
                 input.input_mode = "mono";
         });
-        hub.ducking->Enable();
+        ducking->Enable();
         hub.SetDuckingEnable(0, 1, 0);
         hub.SetDuckingThreshold(0, -30, 1);
     }
     void TearDown() override {
-        hub.dspReady = false;
-        hub.ducking.reset();
-        hub.outputHandle.reset();
+        hub.SetDspReady(false);
+        hub.SetAudioChain(nullptr, nullptr, nullptr);
         hub.withRecords([this] { hub.user.status = 0; });
     }
 
@@ -152,7 +152,7 @@ protected:
     }
     void pass(int ms = 10) {
         environment->advance(std::chrono::milliseconds(ms));
-        hub.ducking->Pass();
+        ducking->Pass();
     }
     void run(int ms) {
         for (int t = 0; t < ms; t += 10)
@@ -168,6 +168,7 @@ protected:
     SystemControl& hub = freshHub();
     FakeEnvironment* environment = nullptr;
     FakeDsp* dsp = nullptr;
+    DuckingProcess* ducking = nullptr;
 };
 
 TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
@@ -181,13 +182,13 @@ TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
     // Powered off for one pass, or the DSP not ready: the time starts again, and the thread
     // waits for the power manager instead of coming back.
     environment->powered = false;
-    EXPECT_FALSE(hub.ducking->Pass());
+    EXPECT_FALSE(ducking->Pass());
     environment->powered = true;
     const int reads = dsp->reads;
     settle();
-    hub.dspReady = false;
-    EXPECT_FALSE(hub.ducking->Pass());
-    hub.dspReady = true;
+    hub.SetDspReady(false);
+    EXPECT_FALSE(ducking->Pass());
+    hub.SetDspReady(true);
     settle();
     EXPECT_EQ(reads, dsp->reads);
     pass();
@@ -215,7 +216,7 @@ TEST_F(DuckingTest, PassesComeWhenTheDetectionTheStepOrThePushIsDue) {
     const uint32_t start = environment->NowMs();
     while (environment->NowMs() - start < 3000) {
         passes.push_back(environment->NowMs());
-        const std::optional<std::chrono::milliseconds> next = hub.ducking->Pass();
+        const std::optional<std::chrono::milliseconds> next = ducking->Pass();
         ASSERT_TRUE(next);
         for (const std::string& text : WSHandle::getInstance().TakeBroadcastMessages()) {
             if (text.rfind(R"({"type":"input_settings")", 0) == 0)
@@ -386,11 +387,11 @@ TEST_F(DuckingTest, SignalWatchDrivesTheInputLedsAndTheStandbyReport) {
     EXPECT_EQ(0, environment->inputStats.back());
 
     // A web input change in progress holds the LEDs too.
-    hub.inputChanging = true;
+    hub.SetInputChanging(true);
     dsp->levels[5] = level(-60);
     pass();
     EXPECT_EQ(1u, environment->leds.size());
-    hub.inputChanging = false;
+    hub.SetInputChanging(false);
     pass();
     EXPECT_EQ((std::array<int, 2>{7, 1}), environment->leds.back());
 

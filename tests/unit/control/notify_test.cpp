@@ -21,13 +21,9 @@ public:
 class NotifyTest : public testing::Test {
 protected:
     void SetUp() override {
-        hub.withRecords([this] {
-            hub.serialPort = {"9600", "8", "E", "2", "disable"};
-            hub.dantePlugged = "false";
-            hub.danteCard = "2";
-        });
+        hub.withRecords([this] { hub.serialPort = {"9600", "8", "E", "2", "disable"}; });
         ApiBroadcaster::getInstance().enabled = true;
-        hub.skipSystemReport = false;
+        hub.TakeSkippedSystemReport();
     }
     void TearDown() override { logIn(false); }
 
@@ -106,7 +102,7 @@ TEST_F(NotifyTest, EachGroupWordPushesItsGroup) {
 
 TEST_F(NotifyTest, ASkippedSystemReportPushesAnEmptyObjectOnce) {
     logIn(true);
-    hub.skipSystemReport = true;
+    hub.SkipNextSystemReport();
     hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
     hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
     const Texts texts = pushes.take();
@@ -122,7 +118,7 @@ TEST_F(NotifyTest, PowerAndTemperatureGoOutWhoeverIsLoggedIn) {
     hub.withRecords([this] { hub.standby.audio_signal_detect = "disabled"; });
     hub.NotifyPowerStatus(0);
     hub.NotifyPowerStatus(1);
-    hub.temperature = 41;
+    hub.SetReportedTemperature(41);
     hub.NotifyTemperature();
     EXPECT_EQ((Texts{R"({"type":"power_status","status":"poweroff","codeValue":702})",
                      R"({"type":"power_status","status":"poweroff","codeValue":700})",
@@ -131,7 +127,7 @@ TEST_F(NotifyTest, PowerAndTemperatureGoOutWhoeverIsLoggedIn) {
 }
 
 TEST_F(NotifyTest, TemperatureOnlyWhileTheDspIsReadyAndUptimeAsDaysAndClock) {
-    hub.dspReady = false;
+    hub.SetDspReady(false);
     EXPECT_EQ(-1, hub.GetTemperature());
 
     EXPECT_TRUE(std::regex_match(hub.GetUptime(), std::regex(R"(\d+:\d\d:\d\d:\d\d)")));
