@@ -71,7 +71,9 @@ void readyTheHub() {
     InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = SystemControl::getInstance();
     static BoardHubHardware board;
-    hub.connect(board.links());
+    HubLinks links;
+    linkBoardParts(links, &board);
+    hub.connect(links);
     hub.LoadSettings();
     hub.SetAudioChain(board.CreateOutputHandle(), nullptr, nullptr);
     hub.SetDspReady(true);

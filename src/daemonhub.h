@@ -12,7 +12,8 @@
 // The hub's links to the board and to the layers above it, as the daemon makes them.
 inline HubLinks daemonHubLinks() {
     static BoardHubHardware board;
-    HubLinks links = board.links();
+    HubLinks links;
+    linkBoardParts(links, &board);
     links.texts = &ApiBroadcaster::getInstance();
     links.web = &WSHandle::getInstance();
     links.frontEnds = &DaemonFrontEnds::getInstance();

@@ -31,3 +31,16 @@ struct HubLinks {
     WebNotifier* web = nullptr;
     FrontEnds* frontEnds = nullptr;
 };
+
+// The links to an object that is every part of the board below the hub at once (the board's,
+// or a unit test's fake); the others are left as they are.
+template <class Board>
+void linkBoardParts(HubLinks& links, Board* board) {
+    links.power = board;
+    links.powerRequests = board;
+    links.standbyPolicy = board;
+    links.amp = board;
+    links.inputStage = board;
+    links.leds = board;
+    links.audioChain = board;
+}

@@ -525,17 +525,7 @@ private:
     ~SystemControl();
 
     // The links (connect), the audio chain (init) and the device's state.
-    PowerManager* power = nullptr;
-    PowerRequestQueue* powerRequests = nullptr;
-    StandbyPolicy* standbyPolicy = nullptr;
-    AmpSwitches* amp = nullptr;
-    InputStageSwitches* inputStage = nullptr;
-    PanelLeds* leds = nullptr;
-    AudioChainMaker* audioChain = nullptr;
-    DanteModule* dante = nullptr;
-    TextAnnouncer* texts = nullptr;
-    WebNotifier* web = nullptr;
-    FrontEnds* frontEnds = nullptr;
+    HubLinks links;
     std::unique_ptr<AdcReadings> adc;
     std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
     std::unique_ptr<OutputHandle> outputHandle;

@@ -135,7 +135,7 @@ int SystemControl::SetInputPhantomPower(int input, const std::string& power, int
         return 0;
     if (!same && !storeSetting(inputs, input, &InputSetting::phantom_power, power))
         return kNotStored;
-    inputStage->SetAmpPhantomPower(input, power == "on" ? 1 : 0);
+    links.inputStage->SetAmpPhantomPower(input, power == "on" ? 1 : 0);
     LOG_DEBUG("Set Input%d Phantom Power: %s", input + 1, power.c_str());
     return 0;
 }
@@ -261,7 +261,7 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
     if (cycle)
         beginInputMuteCycle();
     else
-        amp->setAmpMute(1);
+        links.amp->setAmpMute(1);
     // The fade runs its course whatever is stored, so the inputs are heard again.
     int result = 0;
     for (const int input : targets) {
@@ -295,21 +295,21 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
     if (cycle)
         endInputMuteCycle();
     else
-        amp->setAmpMute(0);
+        links.amp->setAmpMute(0);
     return result;
 }
 
 void SystemControl::beginInputMuteCycle() {
-    amp->muteoutput(1);
+    links.amp->muteoutput(1);
     if (OutputHandle* dsp = readyDsp()) {
         for (const int output : kLineOutputs)
             dsp->SetOutputMute(output, 1);
     }
     // A phantom supply switching makes the ADCs see clipping that is none.
-    inputStage->SetClipDetectEnable(false);
-    amp->setAmpOutputMute(1);
+    links.inputStage->SetClipDetectEnable(false);
+    links.amp->setAmpOutputMute(1);
     Clock::sleepMs(kPathCloseMs);
-    amp->setAmpMute(1);
+    links.amp->setAmpMute(1);
     if (readyDsp() && inputHandle)
         inputHandle->MuteInputStage();
     Clock::sleepMs(kStageSettleMs);
@@ -318,12 +318,12 @@ void SystemControl::beginInputMuteCycle() {
 void SystemControl::endInputMuteCycle() {
     if (readyDsp() && inputHandle)
         inputHandle->UnmuteInputStage();
-    amp->setAmpMute(0);
+    links.amp->setAmpMute(0);
     Clock::sleepMs(kStageSettleMs);
     // The trigger's whole-device mute keeps the amplifier's paths closed.
     if (!deviceMute) {
-        amp->setAmpOutputMute(0);
-        amp->muteoutput(0);
+        links.amp->setAmpOutputMute(0);
+        links.amp->muteoutput(0);
     }
     if (readyDsp()) {
         for (const int output : kLineOutputs) {

@@ -1,22 +1,12 @@
 #include "control/duckingprocess.h"
 #include "control/systemcontrol.h"
 
-void SystemControl::connect(const HubLinks& links) {
-    power = links.power;
-    powerRequests = links.powerRequests;
-    standbyPolicy = links.standbyPolicy;
-    amp = links.amp;
-    inputStage = links.inputStage;
-    leds = links.leds;
-    audioChain = links.audioChain;
-    dante = links.dante;
-    texts = links.texts;
-    web = links.web;
-    frontEnds = links.frontEnds;
+void SystemControl::connect(const HubLinks& connected) {
+    links = connected;
 }
 
 void SystemControl::connectDante(DanteModule* module) {
-    dante = module;
+    links.dante = module;
 }
 
 void SystemControl::SetAudioChain(std::unique_ptr<OutputHandle> output,
@@ -37,99 +27,99 @@ HARDWARE_INPUT_OPT* SystemControl::GetInputHandle() {
 }
 
 DanteModule* SystemControl::GetDanteModule() {
-    return dante;
+    return links.dante;
 }
 
 bool SystemControl::IsPowerOn() {
-    return power && power->IsPowerOn();
+    return links.power && links.power->IsPowerOn();
 }
 
 bool SystemControl::IsAmpProtected() {
-    return power && power->IsAmpProtected();
+    return links.power && links.power->IsAmpProtected();
 }
 
 int SystemControl::device_poweron() {
-    return power ? power->device_poweron() : 0;
+    return links.power ? links.power->device_poweron() : 0;
 }
 
 int SystemControl::device_poweroff() {
-    return power ? power->device_poweroff() : 0;
+    return links.power ? links.power->device_poweroff() : 0;
 }
 
 void SystemControl::sendEvent(int state) {
-    if (powerRequests)
-        powerRequests->sendEvent(state);
+    if (links.powerRequests)
+        links.powerRequests->sendEvent(state);
 }
 
 void SystemControl::configChanged(int kind, const std::string& value) {
-    if (standbyPolicy)
-        standbyPolicy->configChanged(kind, value);
+    if (links.standbyPolicy)
+        links.standbyPolicy->configChanged(kind, value);
 }
 
 void SystemControl::setAmpMute(int mute) {
-    if (amp)
-        amp->setAmpMute(mute);
+    if (links.amp)
+        links.amp->setAmpMute(mute);
 }
 
 void SystemControl::setAmpOutputMute(int mute) {
-    if (amp)
-        amp->setAmpOutputMute(mute);
+    if (links.amp)
+        links.amp->setAmpOutputMute(mute);
 }
 
 void SystemControl::muteoutput(int mute) {
-    if (amp)
-        amp->muteoutput(mute);
+    if (links.amp)
+        links.amp->muteoutput(mute);
 }
 
 bool SystemControl::GetVolcConnected() {
-    return amp && amp->GetVolcConnected();
+    return links.amp && links.amp->GetVolcConnected();
 }
 
 void SystemControl::SetAmpPhantomPower(int input, int on) {
-    if (inputStage)
-        inputStage->SetAmpPhantomPower(input, on);
+    if (links.inputStage)
+        links.inputStage->SetAmpPhantomPower(input, on);
 }
 
 int SystemControl::GetAmpPhantomPower() {
-    return inputStage ? inputStage->GetAmpPhantomPower() : 0;
+    return links.inputStage ? links.inputStage->GetAmpPhantomPower() : 0;
 }
 
 void SystemControl::SetClipDetectEnable(bool on) {
-    if (inputStage)
-        inputStage->SetClipDetectEnable(on);
+    if (links.inputStage)
+        links.inputStage->SetClipDetectEnable(on);
 }
 
 void SystemControl::clearClipChannel(unsigned input) {
-    if (inputStage)
-        inputStage->clearClipChannel(input);
+    if (links.inputStage)
+        links.inputStage->clearClipChannel(input);
 }
 
 void SystemControl::SetLedState(int slot, int value) {
-    if (leds)
-        leds->SetLedState(slot, value);
+    if (links.leds)
+        links.leds->SetLedState(slot, value);
 }
 
 void SystemControl::Announce(const std::string& line) {
-    if (texts)
-        texts->Announce(line);
+    if (links.texts)
+        links.texts->Announce(line);
 }
 
 void SystemControl::CloseTelnetConnections() {
-    if (frontEnds)
-        frontEnds->CloseTelnetConnections();
+    if (links.frontEnds)
+        links.frontEnds->CloseTelnetConnections();
 }
 
 void SystemControl::SendFactoryReply(const std::string& text) {
-    if (frontEnds)
-        frontEnds->SendFactoryReply(text);
+    if (links.frontEnds)
+        links.frontEnds->SendFactoryReply(text);
 }
 
 void SystemControl::ReportTriggerIn() {
-    if (frontEnds)
-        frontEnds->ReportTriggerIn();
+    if (links.frontEnds)
+        links.frontEnds->ReportTriggerIn();
 }
 
 void SystemControl::ReportSwitchMode(int code) {
-    if (frontEnds)
-        frontEnds->ReportSwitchMode(code);
+    if (links.frontEnds)
+        links.frontEnds->ReportSwitchMode(code);
 }

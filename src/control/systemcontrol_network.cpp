@@ -46,8 +46,8 @@ void SystemControl::setNetWorkDhcpEnable() {
     if (withRecords([this] { return network.dhcp; }) != "off")
         return;
     // The address is about to change: the telnet-port connections go (the listener stays).
-    if (frontEnds)
-        frontEnds->CloseTelnetConnections();
+    if (links.frontEnds)
+        links.frontEnds->CloseTelnetConnections();
     LOG_DEBUG("modify network info[%s]", kDhcpCommand);
     if (runShellCommand(kDhcpCommand) != 0)
         LOG_ERROR("network script failed: %s", kDhcpCommand);
@@ -168,6 +168,6 @@ int SystemControl::SetBroadcastEnable(bool on) {
 
 void SystemControl::ApplySerialPortSettings() {
     const SerialPortSetting serial = withRecords([this] { return serialPort; });
-    if (frontEnds)
-        frontEnds->ApplySerialPort(serial);
+    if (links.frontEnds)
+        links.frontEnds->ApplySerialPort(serial);
 }

@@ -65,8 +65,8 @@ void addLowPowerTrigger(SystemSetting& system, StoredChange& change, StandbyChan
 }  // namespace
 
 void SystemControl::rearmAutoStandby() {
-    standbyPolicy->StopAutoStandbyTimer();
-    standbyPolicy->StartAutoStandbyTimer();
+    links.standbyPolicy->StopAutoStandbyTimer();
+    links.standbyPolicy->StartAutoStandbyTimer();
 }
 
 int SystemControl::TriggerInputActive() {
@@ -125,14 +125,14 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
     // The trigger itself need not be on: an active input acts on the new operation at once.
     if (TriggerInputActive()) {
         if (old == "mute")
-            standbyPolicy->SetDeviceMuteStatus(0);
+            links.standbyPolicy->SetDeviceMuteStatus(0);
         if (operation == "network_standby") {
-            powerRequests->sendEvent(PowerRequest::kNetworkStandby);
+            links.powerRequests->sendEvent(PowerRequest::kNetworkStandby);
         } else if (operation == "low_power_standby") {
-            powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
+            links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
         } else {
-            powerRequests->sendEvent(PowerRequest::kPowerOn);
-            standbyPolicy->SetDeviceMuteStatus(1);
+            links.powerRequests->sendEvent(PowerRequest::kPowerOn);
+            links.standbyPolicy->SetDeviceMuteStatus(1);
         }
     }
     return 1;
@@ -165,19 +165,19 @@ int SystemControl::SetTrigger(const std::string& value) {
         if (lowPowerOn)
             rearmAutoStandby();
         const bool active = TriggerInputActive();
-        if (active && power->IsPowerOn()) {
+        if (active && links.power->IsPowerOn()) {
             if (operation == "network_standby") {
                 LOG_INFO(
                     "trigger is set to enable and triggered, and operation is network standby, "
                     "will poweroff");
-                powerRequests->sendEvent(PowerRequest::kNetworkStandby);
+                links.powerRequests->sendEvent(PowerRequest::kNetworkStandby);
             } else if (operation == "low_power_standby") {
                 LOG_INFO(
                     "trigger is set to enable and triggered, and operation is lowpower standby, "
                     "will powersleep");
-                powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
+                links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
             } else if (operation == "mute") {
-                standbyPolicy->SetDeviceMuteStatus(1);
+                links.standbyPolicy->SetDeviceMuteStatus(1);
             }
         }
         if (!active && operation == "network_standby") {
@@ -185,20 +185,20 @@ int SystemControl::SetTrigger(const std::string& value) {
             LOG_INFO(
                 "trigger is set to enable and not triggered, and operation is network standby, "
                 "will poweron");
-            powerRequests->sendEvent(PowerRequest::kPowerOn);
+            links.powerRequests->sendEvent(PowerRequest::kPowerOn);
         }
         LOG_DEBUG("standbyInfo.networkStandby: %s",
                   withRecords([this] { return standby.network_standby; }).c_str());
     } else if (value == "off") {
         if (autoStandbyOff)
-            standbyPolicy->StopAutoStandbyTimer();
-        if (operation == "network_standby" && !power->IsPowerOn()) {
+            links.standbyPolicy->StopAutoStandbyTimer();
+        if (operation == "network_standby" && !links.power->IsPowerOn()) {
             LOG_INFO(
                 "trigger is set to disabled, and operation is network or lowpower standby, will "
                 "poweron");
-            powerRequests->sendEvent(PowerRequest::kPowerOn);
+            links.powerRequests->sendEvent(PowerRequest::kPowerOn);
         } else if (operation == "mute") {
-            standbyPolicy->SetDeviceMuteStatus(0);
+            links.standbyPolicy->SetDeviceMuteStatus(0);
         }
     }
     return 0;
@@ -230,11 +230,11 @@ int SystemControl::SetNetworkStandby(const std::string& value) {
         return kNotStored;
     LOG_DEBUG("autoStandby: %s, autoStandbyTime: %s", value.c_str(), time.c_str());
 
-    standbyPolicy->StopAutoStandbyTimer();
+    links.standbyPolicy->StopAutoStandbyTimer();
     if (enable)
-        standbyPolicy->StartAutoStandbyTimer();
+        links.standbyPolicy->StartAutoStandbyTimer();
     else
-        powerRequests->sendEvent(PowerRequest::kPowerOn);
+        links.powerRequests->sendEvent(PowerRequest::kPowerOn);
     return 0;
 }
 
@@ -263,16 +263,16 @@ int SystemControl::SetLowPowerStandby(const std::string& value) {
         return 0;
 
     const bool active = TriggerInputActive();
-    const bool powered = power->IsPowerOn();
+    const bool powered = links.power->IsPowerOn();
     if (!active && powered) {
         LOG_DEBUG("start sleep");
         rearmAutoStandby();
     } else if (!active) {
         LOG_DEBUG("trigger is set to enable and no triggered, will poweron");
         LOG_INFO("trigger is set to enable and no triggered, will poweron");
-        powerRequests->sendEvent(PowerRequest::kPowerOn);
+        links.powerRequests->sendEvent(PowerRequest::kPowerOn);
     } else if (powered) {
-        powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
+        links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
     }
     return 0;
 }
@@ -292,7 +292,7 @@ int SystemControl::SetNetworkStandbyTime(const std::string& minutes) {
         return true;
     });
     if (enabled)
-        standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
+        links.standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
@@ -309,7 +309,7 @@ int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
         return true;
     });
     if (enabled)
-        standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
+        links.standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
@@ -317,7 +317,7 @@ int SystemControl::SetAutoStandby(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
     if (!storeSetting(system, &SystemSetting::autostandby, value))
         return -1;
-    standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
+    links.standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
@@ -337,7 +337,7 @@ int SystemControl::SetAutoStandbyTime(const std::string& minutes) {
         return 0;
     if (!storeSetting(system, &SystemSetting::autostandby_time, minutes))
         return -1;
-    standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
+    links.standbyPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 1;
 }
 
@@ -372,10 +372,10 @@ std::string SystemControl::GetStandbyApiMode() {
 int SystemControl::powerControlInterface(int on) {
     if (on) {
         LOG_INFO("powerControlInterface poweron");
-        return power->device_poweron();
+        return links.power->device_poweron();
     }
     LOG_INFO("powerControlInterface poweroff");
-    return power->device_poweroff();
+    return links.power->device_poweroff();
 }
 
 int SystemControl::rebootDevice() {
@@ -397,21 +397,21 @@ int SystemControl::resetDevice() {
 
 void SystemControl::SetDantePlugged(int plugged) {
     if (plugged) {
-        if (dante)
-            dante->Dante_Plugged(1);
+        if (links.dante)
+            links.dante->Dante_Plugged(1);
         device.write([](DeviceState& state) { state.dantePlugged = "true"; });
         UpdateDanteCardState();
-        if (dante)
-            dante->StartDanteLink();
+        if (links.dante)
+            links.dante->StartDanteLink();
     } else {
-        if (dante)
-            dante->Dante_Plugged(0);
+        if (links.dante)
+            links.dante->Dante_Plugged(0);
         device.write([](DeviceState& state) { state.dantePlugged = "false"; });
     }
     notifyWebPageInfo(UpdateWebPageType, "system_settings");
 }
 
 void SystemControl::UpdateDanteCardState() {
-    const char* card = dante && dante->IsCardInserted() ? "2" : "1";
+    const char* card = links.dante && links.dante->IsCardInserted() ? "2" : "1";
     device.write([&](DeviceState& state) { state.danteCard = card; });
 }

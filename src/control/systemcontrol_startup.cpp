@@ -59,18 +59,19 @@ int SystemControl::init() {
     if (sshEnabled == "disabled")
         Tools::StopSshd();
 
-    if (audioChain) {
-        inputHandle = audioChain->CreateInputHandle();
-        outputHandle = audioChain->CreateOutputHandle();
-        adc = audioChain->CreateAdcReadings();
-        ducking = std::make_unique<DuckingProcess>(this, audioChain->CreateDuckingEnvironment());
+    if (links.audioChain) {
+        inputHandle = links.audioChain->CreateInputHandle();
+        outputHandle = links.audioChain->CreateOutputHandle();
+        adc = links.audioChain->CreateAdcReadings();
+        ducking =
+            std::make_unique<DuckingProcess>(this, links.audioChain->CreateDuckingEnvironment());
     }
 
     // The telnet-port text command server runs while the stored telnet switch is on. It starts
     // only now: its handlers reach the handles and the ducking object.
     const bool telnetOn = withRecords([this] { return telnet.enabled == "enabled"; });
-    if (frontEnds)
-        frontEnds->RunTelnetServer(telnetOn);
+    if (links.frontEnds)
+        links.frontEnds->RunTelnetServer(telnetOn);
 
     LOG_INFO("init ok...");
     logStartState();
@@ -216,8 +217,8 @@ int SystemControl::LoadSettings() {
     HashStoredPasswords();
 
     UpdateModelNames();
-    if (texts)
-        texts->SetBroadcastEnabled(withRecords([this] { return config.broadcast_enable; }));
+    if (links.texts)
+        links.texts->SetBroadcastEnabled(withRecords([this] { return config.broadcast_enable; }));
 
     const std::string serialNumber = Tools::readSerialNumber();
     storeSetting(system, &SystemSetting::serialnumber, serialNumber);

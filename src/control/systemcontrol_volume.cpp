@@ -171,8 +171,8 @@ int SystemControl::SetSystemVolume(int step) {
         } else if (step > 0) {
             if (!storeOutputMutes(ampOutputs, 0))
                 return -1;
-            amp->setAmpOutputMute(0);
-            leds->SetLedState(kMuteLedSlot, 0);
+            links.amp->setAmpOutputMute(0);
+            links.leds->SetLedState(kMuteLedSlot, 0);
             for (const int output : ampOutputs)
                 writeOutputMuteLocked(output, 0);
             withRecords([this] { outputGroups[0].output_mute = "off"; });
@@ -181,10 +181,10 @@ int SystemControl::SetSystemVolume(int step) {
         } else {
             if (!storeOutputMutes(ampOutputs, 1))
                 return -1;
-            amp->setAmpOutputMute(1);
+            links.amp->setAmpOutputMute(1);
             for (const int output : ampOutputs)
                 writeOutputMuteLocked(output, 1);
-            leds->SetLedState(kMuteLedSlot, 1);
+            links.leds->SetLedState(kMuteLedSlot, 1);
             withRecords([this] { outputGroups[0].output_mute = "on"; });
         }
         const std::string level = decimalText(kVolumeTable[step]);
@@ -194,8 +194,8 @@ int SystemControl::SetSystemVolume(int step) {
                 otherOutputs[output].output_gain = level;
         });
     }
-    if (!power->IsAmpProtected())
-        leds->SetLedState(kLevelLedSlot, step);
+    if (!links.power->IsAmpProtected())
+        links.leds->SetLedState(kLevelLedSlot, step);
     notifyWebPageInfo(UpdateWebPageType, "system_settings");
     notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
     LOG_DEBUG("change amp output volume to %d", step);
@@ -211,14 +211,14 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
         // A power-on in progress sets the output mutes itself.
-        const bool setOutputMutes = !power->IsPowerOnRunning();
+        const bool setOutputMutes = !links.power->IsPowerOnRunning();
         if (triggerMute) {
             if (dsp)
                 dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
         } else {
             const int mute = step > 0 ? 0 : 1;
-            amp->setAmpOutputMute(mute);
-            leds->SetLedState(kMuteLedSlot, mute);
+            links.amp->setAmpOutputMute(mute);
+            links.leds->SetLedState(kMuteLedSlot, mute);
             if (step > 0) {
                 if (dsp)
                     dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
@@ -243,15 +243,15 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
                 otherOutputs[output].output_gain = level;
         });
     }
-    if (!power->IsAmpProtected())
-        leds->SetLedState(kLevelLedSlot, step);
+    if (!links.power->IsAmpProtected())
+        links.leds->SetLedState(kLevelLedSlot, step);
     // Whole dB, truncated toward zero: step 50 (-21.18 dB) is announced as -21.
     const int wholeDb = static_cast<int>(kVolumeTable[step]);
-    if (texts) {
+    if (links.texts) {
         for (const int output : kAmpOutputs) {
             char line[48];
             snprintf(line, sizeof line, "OutputGain %d %d\r\n", output + 1, wholeDb);
-            texts->Announce(line);
+            links.texts->Announce(line);
         }
     }
     if (BroadcastEnabled()) {
@@ -290,8 +290,8 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
     } else {
         std::lock_guard<std::mutex> lock(settingsMutex);
         const int mute = step > 0 ? 0 : 1;
-        amp->setAmpOutputMute(mute);
-        leds->SetLedState(kMuteLedSlot, mute);
+        links.amp->setAmpOutputMute(mute);
+        links.leds->SetLedState(kMuteLedSlot, mute);
         if (OutputHandle* dsp = readyDsp()) {
             for (const int output : kAmpOutputs)
                 dsp->SetOutputMute(output, mute);
@@ -301,8 +301,8 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
     }
     // The web page shows the step in force again, not the knob's.
     withRecords([&] { system.volume = std::to_string(step); });
-    if (!power->IsAmpProtected())
-        leds->SetLedState(kLevelLedSlot, step);
+    if (!links.power->IsAmpProtected())
+        links.leds->SetLedState(kLevelLedSlot, step);
     notifyWebPageInfo(UpdateWebPageType, "system_settings");
     notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
     LOG_DEBUG("change amp output volume to %d", step);

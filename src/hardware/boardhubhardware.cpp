@@ -17,18 +17,6 @@ HardwareControl2D& power() {
 
 }  // namespace
 
-HubLinks BoardHubHardware::links() {
-    HubLinks board;
-    board.power = this;
-    board.powerRequests = this;
-    board.standbyPolicy = this;
-    board.amp = this;
-    board.inputStage = this;
-    board.leds = this;
-    board.audioChain = this;
-    return board;
-}
-
 bool BoardHubHardware::IsPowerOn() {
     return power().IsPowerOn();
 }

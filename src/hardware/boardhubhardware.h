@@ -2,7 +2,6 @@
 
 #include "control/ampswitches.h"
 #include "control/audiochainmaker.h"
-#include "control/hublinks.h"
 #include "control/inputstageswitches.h"
 #include "control/panelleds.h"
 #include "control/powermanager.h"
@@ -19,9 +18,6 @@ class BoardHubHardware : public PowerManager,
                          public PanelLeds,
                          public AudioChainMaker {
 public:
-    // The links to the board's parts; the others are left empty.
-    HubLinks links();
-
     bool IsPowerOn() override;
     bool IsPowerOnRunning() override;
     bool IsAmpProtected() override;

@@ -167,13 +167,7 @@ public:
     // The hub's links to this fake, and to the board's text, web and front-end layers.
     HubLinks links() {
         HubLinks fake = daemonHubLinks();
-        fake.power = this;
-        fake.powerRequests = this;
-        fake.standbyPolicy = this;
-        fake.amp = this;
-        fake.inputStage = this;
-        fake.leds = this;
-        fake.audioChain = this;
+        linkBoardParts(fake, this);
         fake.dante = this;
         return fake;
     }
