@@ -48,12 +48,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The hub as the daemon starts it, so the settings puts reach the board's power manager,
     // LEDs and audio chain, and the text connections they announce to.
     SystemControl& hub = startDaemonHub();
-    hub.withRecords([&hub] {
-        // Logged in, so the settings reads answer in full; a stored password that no text
-        // matches, so no login spends time hashing.
-        hub.user.status = 1;
-        hub.user.passwd = "-";
-    });
+    // Logged in, so the settings reads answer in full; a stored password that no text
+    // matches, so no login spends time hashing.
+    UserRecord user = hub.GetUserRecord();
+    user.status = 1;
+    user.passwd = "-";
+    hub.KeepUserRecord(user);
     return 0;
 }
 

@@ -36,11 +36,9 @@ struct Records {
 };
 
 Records records() {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&hub] {
-        return Records{hub.system,  hub.standby,  hub.inputs, hub.otherOutputs, hub.mixers,
-                       hub.outputs, hub.duckings, hub.ssh,    hub.telnet,       hub.serialPort};
-    });
+    const ConfigSnapshot s = ConfigPageHandle::Snapshot();
+    return Records{s.devInfo,    s.standbyInfo, s.inputInfo, s.otherOutputInfo, s.mixerInfo,
+                   s.outputInfo, s.duckingInfo, s.sshInfo,   s.telnetInfo,      s.serialPortInfo};
 }
 
 bool oneOf(const std::string& text, std::initializer_list<const char*> words) {

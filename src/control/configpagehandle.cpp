@@ -20,7 +20,6 @@
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/config_manager.h"
-#include "foundation/configkeys.h"
 #include "foundation/logging.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
@@ -45,12 +44,6 @@ const std::map<std::string, int> kChangedItems = {
 bool exists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
-}
-
-// The stored value of a key of config_settings, or a new device's.
-std::string stored(const char* key) {
-    std::string value;
-    return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
 }
 
 // The first line of the command's output, however long.
@@ -136,15 +129,9 @@ int ConfigPageHandle::initDevicePreset() {
     LOG_DEBUG("init device preset");
     SystemControl& hub = SystemControl::getInstance();
     std::vector<std::string> trims;
-    std::vector<std::string> offsets;
-    hub.withRecords([&] {
-        for (const InputSetting& input : hub.inputs)
-            trims.push_back(input.input_level_trim);
-        for (OutputGroupSetting& group : hub.outputGroups) {
-            group.output_volume = group.turnon_volume;
-            offsets.push_back(group.gain_offset);
-        }
-    });
+    for (const InputSetting& input : hub.GetInputSettings())
+        trims.push_back(input.input_level_trim);
+    const std::vector<std::string> offsets = hub.TurnOnOutputGroups();
     HARDWARE_INPUT_OPT* const stage = hub.GetInputHandle();
     OutputHandle* const dsp = hub.GetOutputHandle();
     if (!hub.IsDspReady() || !stage || !dsp)
@@ -162,22 +149,15 @@ void ConfigPageHandle::UpdateNetStatus() {
     // The address is about to change: the telnet-port connections go (the listener stays).
     hub.CloseTelnetConnections();
 
-    const std::string dhcp = hub.withRecords([&hub] { return hub.network.dhcp; });
+    const std::string dhcp = hub.GetNetworkInfo().dhcp;
     if (dhcp == "on") {
         LOG_INFO("modify network info[%s]", kDhcpCommand);
         runNetworkStep(kDhcpCommand);
     } else if (dhcp == "off") {
-        const std::string ip = stored("static_ip");
-        const std::string netmask = stored("static_netmask");
-        const std::string gateway = stored("static_gateway");
-        const std::string dns = stored("static_dns");
-        hub.withRecords([&] {
-            hub.network.ipAddress = ip;
-            hub.network.netmask = netmask;
-            hub.network.gateway = gateway;
-            hub.network.dns = dns;
-        });
-        const std::string command = shellCommand(kStaticCommand, {ip, gateway, netmask, dns});
+        const NetworkInfo address = hub.GetStaticAddress();
+        hub.SetNetworkAddress(address.ipAddress, address.netmask, address.gateway, address.dns);
+        const std::string command = shellCommand(
+            kStaticCommand, {address.ipAddress, address.gateway, address.netmask, address.dns});
         LOG_INFO("modify network info[%s]", command.c_str());
         runNetworkStep(command);
     }
@@ -193,14 +173,17 @@ void ConfigPageHandle::UpdateNetStatus() {
     hub.UpdateNetworkInfo();
 }
 
-std::string ConfigPageHandle::SaveConfig(const std::string& path) {
+ConfigSnapshot ConfigPageHandle::Snapshot() {
     SystemControl& hub = SystemControl::getInstance();
-    const ConfigSnapshot snapshot = hub.withRecords([&hub] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
-                              hub.telnet, hub.serialPort};
-    });
-    return SaveToJsonFile(path, snapshot) ? path : "";
+    return ConfigSnapshot{hub.GetSystemSetting(),   hub.GetStandbySetting(),
+                          hub.GetInputSettings(),   hub.GetOtherOutputSettings(),
+                          hub.GetMixerSettings(),   hub.GetOutputSettings(),
+                          hub.GetDuckingSettings(), hub.GetSshSetting(),
+                          hub.GetTelnetSetting(),   hub.GetSerialPortSetting()};
+}
+
+std::string ConfigPageHandle::SaveConfig(const std::string& path) {
+    return SaveToJsonFile(path, Snapshot()) ? path : "";
 }
 
 int ConfigPageHandle::LoadConfig(const std::string& path, const std::string&) {

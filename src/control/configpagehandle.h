@@ -3,8 +3,9 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/configsnapshot.h"
+
 struct cJSON;
-struct ConfigSnapshot;
 
 // The web configuration page's backup, restore and log export; the power-on re-application of
 // the input trims and the output group's volume and offset; the switch of the network
@@ -26,6 +27,8 @@ public:
     // the hub holds (the static address from the store) and reads the interface back. Callers
     // store the setting and answer their client first.
     void UpdateNetStatus();
+    // The hub's settings as the configuration file carries them.
+    static ConfigSnapshot Snapshot();
     // Writes the hub's settings to the configuration file: the path, or empty when it could not
     // be written.
     std::string SaveConfig(const std::string& path);

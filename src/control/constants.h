@@ -38,8 +38,6 @@ inline constexpr const char* kDhcpCommand = "device_network_config.sh dhcp";
 inline constexpr int kInputCount = 6;
 inline constexpr int kAnalogInputCount = 4;
 inline constexpr int kOutputCount = 6;
-inline constexpr float kMinInputGainDb = -60.0f;
-inline constexpr float kMaxInputGainDb = 10.0f;
 
 inline constexpr const char* kRebootCommand = "reboot";
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "control/ledslots.h"
 #include "control/systemcontrol.h"
@@ -182,14 +183,12 @@ void DuckingProcess::DuckingHandler(const std::optional<Levels>& levels) {
 void DuckingProcess::DuckingDetect(const Levels& levels) {
     std::array<int, kInputs> attackNeeded{};
     std::array<int, kInputs> releaseNeeded{};
-    owner->withRecords([&] {
-        for (int i = 0; i < kInputs; ++i) {
-            const DuckingSetting& setting = owner->duckings[i];
-            attackNeeded[i] = storedNumber(setting, &DuckingSetting::attack_time) / kMsPerDetection;
-            releaseNeeded[i] =
-                storedNumber(setting, &DuckingSetting::release_time) / kMsPerDetection;
-        }
-    });
+    const std::vector<DuckingSetting> settings = owner->GetDuckingSettings();
+    for (int i = 0; i < kInputs; ++i) {
+        attackNeeded[i] = storedNumber(settings[i], &DuckingSetting::attack_time) / kMsPerDetection;
+        releaseNeeded[i] =
+            storedNumber(settings[i], &DuckingSetting::release_time) / kMsPerDetection;
+    }
     for (int i = 0; i < levels.count; ++i) {
         const bool signal = attackThresholds[i] < levels.value[i];
         if (attacked[i]) {
@@ -220,12 +219,11 @@ void DuckingProcess::CheckProcess() {
 
     std::array<int, kInputs> depth{};
     std::array<bool, kInputs> source{};
-    owner->withRecords([&] {
-        for (int k = 0; k < kInputs; ++k) {
-            depth[k] = storedNumber(owner->duckings[k], &DuckingSetting::depth);
-            source[k] = owner->duckings[k].enabled == "enable";
-        }
-    });
+    const std::vector<DuckingSetting> settings = owner->GetDuckingSettings();
+    for (int k = 0; k < kInputs; ++k) {
+        depth[k] = storedNumber(settings[k], &DuckingSetting::depth);
+        source[k] = settings[k].enabled == "enable";
+    }
     std::array<double, kInputs> step{};
     for (int k = 0; k < kInputs; ++k)
         step[k] = depth[k] == 0 ? 1.0 : depth[k] / 5.0;

@@ -48,11 +48,20 @@ public:
     int GetSignalState(unsigned input) const;
     void ClearSignalState(unsigned input);
 
+    // The ducking setters' changes, made under `mutex` once they are stored.
+    // Whether any input is a ducking source.
+    void SetAnySource(bool any) { anySource = any ? 1 : 0; }
+    // The linear (8.24) level above which the input counts as carrying signal for ducking.
+    void SetAttackThreshold(int input, int32_t linear) { attackThresholds[input] = linear; }
+    // A changed value restarts the input's raise, so that it converges on the new depth rather
+    // than stopping at the old one.
+    void RestartRaise(int input) { active[input] = 0; }
+
 protected:
     void run() override;
 
 private:
-    // The hub's ducking setters change the sources and thresholds under `mutex`.
+    // The hub's ducking setters hold `mutex` while they store and apply.
     friend class SystemControl;
 
     // The signal levels of inputs 0..count-1, read in order until the DSP-ready flag dropped.

@@ -7,8 +7,8 @@
 #include "control/inputstageswitches.h"
 #include "control/panelleds.h"
 #include "control/powermanager.h"
+#include "control/powerpolicy.h"
 #include "control/powerrequestqueue.h"
-#include "control/standbypolicy.h"
 #include "control/textannouncer.h"
 #include "control/webnotifier.h"
 
@@ -18,7 +18,7 @@
 struct HubLinks {
     PowerManager* power = nullptr;
     PowerRequestQueue* powerRequests = nullptr;
-    StandbyPolicy* standbyPolicy = nullptr;
+    PowerPolicy* powerPolicy = nullptr;
     AmpSwitches* amp = nullptr;
     InputStageSwitches* inputStage = nullptr;
     PanelLeds* leds = nullptr;
@@ -38,7 +38,7 @@ template <class Board>
 void linkBoardParts(HubLinks& links, Board* board) {
     links.power = board;
     links.powerRequests = board;
-    links.standbyPolicy = board;
+    links.powerPolicy = board;
     links.amp = board;
     links.inputStage = board;
     links.leds = board;

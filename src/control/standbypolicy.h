@@ -2,19 +2,29 @@
 
 #include <string>
 
-// The power manager's standby and trigger policy as the hub's setters tell it of changes. Any
-// thread may call it.
+#include "control/guarded.h"
+#include "foundation/settingrecords.h"
+
+// The standby policy's records: which standby a missing signal leads to and after how long,
+// whether a signal wakes the unit, and the text commands' standby mode and power-control switch.
 class StandbyPolicy {
 public:
-    virtual ~StandbyPolicy() = default;
+    Guarded<StandbySetting>& standby() { return standby_; }
+    Guarded<StandbyApiSetting>& api() { return api_; }
+    StandbySetting getStandby() const { return standby_.get(); }
+    StandbyApiSetting getApi() const { return api_.get(); }
+    // A signal on an input wakes the unit, and its absence is why it went to standby.
+    bool signalSense() const;
+    // The column stores the value, then the record takes it: false, nothing changed, when the
+    // database refused it.
+    bool store(std::string StandbySetting::*member, const std::string& value);
+    bool store(std::string StandbyApiSetting::*member, const std::string& value);
 
-    // Arms the auto-standby countdown with the hub's autostandby_time, unless auto standby is
-    // disabled; arming again keeps the count.
-    virtual void StartAutoStandbyTimer() = 0;
-    // Disarms the countdown and clears its count.
-    virtual void StopAutoStandbyTimer() = 0;
-    // A policy change (control/policychange.h); the text is only logged.
-    virtual void configChanged(int kind, const std::string& value) = 0;
-    // The trigger's whole-device mute (1) or unmute (0).
-    virtual void SetDeviceMuteStatus(int status) = 0;
+    // The standby mode the standby values make: "Net", "Eco" or "Off".
+    static const char* modeOf(const StandbySetting& standby);
+    static bool isStandbyOperation(const std::string& operation);
+
+private:
+    Guarded<StandbySetting> standby_;
+    Guarded<StandbyApiSetting> api_;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "control/guarded.h"
@@ -72,14 +73,20 @@ public:
         return add(guarded.value_[static_cast<size_t>(row)], row,
                    recordTable<Record>().find(column), std::move(value));
     }
+    // A field, by column, of a record inside a guarded value (`pick` finds it there, as an
+    // output's EQ band inside its output) that database row `row` holds.
+    template <class Value, class Pick>
+    StoredChange& setRow(Guarded<Value>& guarded, Pick pick, int row, const std::string& column,
+                         std::string value) {
+        guardedBy(guarded.mutex_);
+        auto& record = pick(guarded.value_);
+        using Record = std::decay_t<decltype(record)>;
+        return add(record, row, recordTable<Record>().find(column), std::move(value));
+    }
     bool empty() const { return rows_.empty(); }
     // Stores every field, then hands each to its record under the locks of the guarded records
-    // it names and `recordsLock`: false, nothing changed, when the database refused them (it
-    // logs why). Nothing to store is success.
-    bool commit(std::mutex& recordsLock) {
-        guardedBy(recordsLock);
-        return commit();
-    }
+    // it names: false, nothing changed, when the database refused them (it logs why). Nothing to
+    // store is success.
     bool commit() {
         if (!ok_ || rows_.empty())
             return ok_;

@@ -9,14 +9,24 @@
 #include <utility>
 #include <vector>
 
+#include "control/accountsettings.h"
 #include "control/adcreadings.h"
+#include "control/crosspointchange.h"
 #include "control/devicestate.h"
+#include "control/duckingsettings.h"
 #include "control/guarded.h"
 #include "control/hardware_input_opt.h"
 #include "control/hublinks.h"
+#include "control/inputsettings.h"
+#include "control/mixersettings.h"
+#include "control/networksettings.h"
 #include "control/outputgroupsetting.h"
 #include "control/outputhandle.h"
+#include "control/outputsettings.h"
+#include "control/policyedit.h"
+#include "control/standbypolicy.h"
 #include "control/storedchange.h"
+#include "control/systemsettings.h"
 #include "control/usbupdatestate.h"
 #include "foundation/networkinfo.h"
 #include "foundation/settingrecords.h"
@@ -33,14 +43,14 @@ class DuckingProcess;
 // connections, the web pages, the text servers and the serial port). main connects the board's
 // before init(); a unit test connects fakes. Without one (a null pointer) nothing is sent there.
 //
-// Locking. The records are shared by every thread. `recordsMutex` guards every record and
-// text member; it is a leaf: hold it only to copy or change members (withRecords), never
-// while calling out of the hub (database, hardware, broadcasts, other locks). The flags are
-// atomic. `settingsMutex` serialises the store-and-apply of the EQ, filter, attenuator,
-// mixer, input, output volume and ducking records; it is taken before the database lock and
-// `i2c_mutex`, and never together with the ducking process's lock. `policyMutex` serialises
-// the standby and trigger setters, so that the values they tie together change together; it
-// is taken before `settingsMutex`.
+// Locking. The records are shared by every thread. Each part keeps its records under its own
+// leaf lock (control/guarded.h), as does the device's state; hold one only to copy or change
+// its value, never while calling out of the hub (database, hardware, broadcasts, other locks).
+// The flags are atomic. `settingsMutex` serialises the store-and-apply of the EQ, filter,
+// attenuator, mixer, input, output volume and ducking records; it is taken before the database lock
+// and `i2c_mutex`, and never together with the ducking process's lock. `policyMutex` serialises the
+// standby and trigger setters, so that the values they tie together change together; it is taken
+// before `settingsMutex`.
 class SystemControl {
 public:
     static SystemControl& getInstance();
@@ -77,10 +87,29 @@ public:
     // kNotStored (nothing changed).
     int SetSshEnabled(const std::string& enabled);
     int SetTelnetEnabled(const std::string& enabled);
+    // Copies of the records.
+    UserRecord GetUserRecord() const;
+    SshSetting GetSshSetting() const;
+    TelnetSetting GetTelnetSetting() const;
+    // Stores the web account's record, then holds it: 0, or kNotStored (nothing changed).
+    int SetUserRecord(const UserRecord& user);
+    // Holds the record without storing it: what must hold even when the database cannot store
+    // it (a failed login's count, the logged-in flag).
+    void KeepUserRecord(const UserRecord& user);
+    // A web user is logged in.
+    bool WebUserLoggedIn() const;
 
     // Network and serial port (systemcontrol_network.cpp).
-    // `network` from the live interface.
+    // The network record from the live interface.
     int UpdateNetworkInfo();
+    // Copies of the records.
+    NetworkInfo GetNetworkInfo() const;
+    SerialPortSetting GetSerialPortSetting() const;
+    // The address, mask, gateway and DNS server the interface is about to take, in memory only.
+    void SetNetworkAddress(const std::string& address, const std::string& netmask,
+                           const std::string& gateway, const std::string& dns);
+    // Forgets the address while DHCP is about to give a new one, in memory only.
+    void ClearNetworkAddress();
     // Switches eth0 to DHCP now, unless the DHCP setting is "on" already.
     void setNetWorkDhcpEnable();
     // "on" or "off", memory only: 0, or -1 for another text.
@@ -105,10 +134,17 @@ public:
     // record (an empty text leaves its value): 0, or kNotStored.
     int SetStaticAddress(const std::string& address, const std::string& netmask,
                          const std::string& gateway, const std::string& dns);
+    // The stored static address, mask, gateway and DNS server; a new device's for one not
+    // stored.
+    NetworkInfo GetStaticAddress() const;
     // One telnet setting (port, login switch, time-out): 0, or kNotStored.
     int SetTelnetValue(std::string TelnetSetting::*field, const std::string& value);
     // Whether the text connections hear each other's changes: 0, or kNotStored.
     int SetBroadcastEnable(bool on);
+    // Seconds an input's clip indication is held, 1..60: 0, -1 for other values, kNotStored.
+    int SetClipHoldTime(int seconds);
+    // A copy of the options.
+    ConfigSetting GetConfigSetting() const;
     // Reopens the serial control port with the stored values.
     void ApplySerialPortSettings();
 
@@ -138,7 +174,7 @@ public:
     static bool ReadUptime(std::string& seconds);
 
     // Ducking (systemcontrol_ducking.cpp). Inputs 0..5; a stereo pair's settings follow its
-    // first input's mode.
+    // first input's mode. The records are the ducking part's, under its own lock.
     // Starts the ducking thread: 1, or 0 when it cannot be started.
     int StartDuckingProcess();
     void SetInputDuckingGain(int input, float attenuation);
@@ -156,6 +192,9 @@ public:
     int SaveDuckingSettings(int input);
     // Every input's defaults, in one store: 0, or kNotStored.
     int SetDuckingDefault();
+    // Copies of the ducking records: all six, or one input's (empty outside 0..5).
+    std::vector<DuckingSetting> GetDuckingSettings();
+    DuckingSetting GetDuckingSetting(int input);
     // The input's last signal presence, 0 or 1 (0 for an input above 5 or before init).
     int GetInputSignalState(unsigned input);
     void ClearInputSignalState(unsigned input);
@@ -184,6 +223,8 @@ public:
     int SetAnalogInputMode(int input, const std::string& mode, int force);
     // "microphone", "balance" or "unbalance": 1 when applied to the DSP, else 0.
     int SetInputAnalogType(int input, const std::string& type, int force);
+    // The same for each input of the list, in one store: the result of the last input.
+    int SetInputAnalogType(const std::vector<int>& inputs, const std::string& type, int force);
     // The same without force and without writing the gain again.
     int UpdateInputAnalogType(int input, const std::string& type);
     // Inputs counted from 1: the type changes under a fade out and back in. 0, or kNotStored
@@ -198,20 +239,32 @@ public:
     // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type:
     // 0, or kNotStored.
     int SaveInputSettings(int input);
+    // Copies of the stored input records (inputs 0..5).
+    InputSetting GetInputSetting(int input);
+    std::vector<InputSetting> GetInputSettings();
+    // Whether the pair of the input is stereo (its first input's mode).
+    bool InputPairStereo(int input);
+    // The flag of a web input change running: the ducking process leaves the input LEDs alone.
+    void SetInputChanging(bool changing);
+    bool IsInputChanging() const;
     // Crosspoints by masks (bit i input i, bit o mixer output o), stored in one store, then
     // to the DSP. A gain is -60..10 dB: 0, or -1 when refused or not stored (nothing changed).
     int SetMixerGain(int inputMask, int outputMask, float dB);
     int SetMixerMute(int inputMask, int outputMask, int mute);
+    // A gain and a mute at once, in one store (the gain first to the DSP): as SetMixerGain.
+    int SetMixerCrosspoints(const CrosspointChange& change);
     // 0, or -1 when not stored.
     int SaveMixerSettings(int input, int mixerOutput);
     // Mixer output pair 0, 1 or 2: even outputs take inputs 0, 2, 4, odd ones 1, 3, 5, in one
     // store. 0, or -1 when not stored.
     int SetMixerDefault(int pair);
+    // The same for each pair of the list, in one store.
+    int SetMixerDefault(const std::vector<int>& pairs);
     // A copy of one crosspoint's text; empty outside 0..5.
     std::string GetMixerGain(int input, int mixerOutput);
     std::string GetMixerMute(int input, int mixerOutput);
-    // 1..60 seconds: 0, -1 for other values, kNotStored.
-    int SetClipHoldTime(int seconds);
+    // A copy of every mixer output's record.
+    std::vector<MixerSetting> GetMixerSettings();
     // The linear (8.24) level of audio_signal_detect_level.
     int32_t GetSignalDetectThreshold();
 
@@ -249,6 +302,17 @@ public:
     int SetOutputLimiter(int output, float dB);
     // Every stored output value to the DSP at power-on. 1.
     int OutputAdjustmentsInit();
+    // The outputs' records from the database, as at start-up.
+    void LoadOutputSettings();
+    // Copies of the outputs' records (outputs 0..5).
+    OutputSetting GetOutputSetting(int output);
+    std::vector<OutputSetting> GetOutputSettings();
+    OtherOutputSetting GetOtherOutputSetting(int output);
+    std::vector<OtherOutputSetting> GetOtherOutputSettings();
+    std::vector<OutputGroupSetting> GetOutputGroups();
+    // At power-on each output group's volume goes back to its turn-on volume: the groups' gain
+    // offsets, in group order.
+    std::vector<std::string> TurnOnOutputGroups();
 
     // Volume and the VolC accessory (systemcontrol_volume.cpp).
     // -108.52..0 dB: 0, -1 when refused, kNotStored when not stored (nothing changed).
@@ -272,6 +336,23 @@ public:
     // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, or 0 when refused
     // or not stored.
     int SetOtherOutputMode(int output, const std::string& mode);
+    // Which mute the front panel's mute LED shows after a change of an amplifier output's mute
+    // (outputs 0 and 1; the others have no LED). The callers show the amplifier differently:
+    enum class MuteLed {
+        // A change that names its outputs (the text commands, the volume step): the mute it set.
+        Named,
+        // The power-on and the web output page show the amplifier as a whole: lit only while
+        // both amplifier outputs are muted.
+        BothMuted,
+        // The web volume page shows speaker lines: a bridged amplifier (70 V, 100 V) or a stereo
+        // pair is one line, whose mute is the one set; two single channels light it only while
+        // both are muted.
+        SpeakerLine,
+    };
+    // 1 lit or 0 dark by the rule, once the mute has been set.
+    int MuteLedState(MuteLed rule, int mute);
+    // That on the LED after a change of the output's mute; outputs above 1 leave it.
+    void ShowMuteLed(int output, MuteLed rule, int mute);
 
     // Standby, trigger and power (systemcontrol_power.cpp).
     int TriggerInputActive();
@@ -303,6 +384,19 @@ public:
     // What a setter whose other failures are -1 returns when its store failed.
     static constexpr int kNotStored = -2;
     std::string GetStandbyApiMode();
+    // The text commands' standby mode "Eco", "Net" or "Off", with the standby it selects, in
+    // one store: 0, -1 for another mode, or kNotStored (nothing changed).
+    int SetStandbyMode(const std::string& mode);
+    // The stored text of the trigger or standby setting the text commands name by the word
+    // ("Trigger", "StbyMode", ...); empty for another word.
+    std::string GetSettingByWord(const std::string& word);
+    // Copies of the standby records.
+    StandbySetting GetStandbySetting();
+    StandbyApiSetting GetStandbyApiSetting();
+    // Signal sense: a signal wakes the unit.
+    bool AudioSignalDetectEnabled();
+    // The trigger is on and puts the unit into low-power standby.
+    bool LowPowerTriggerArmed();
     // Nonzero powers on, 0 off, on the calling thread: the sequence's result.
     int powerControlInterface(int on);
     // Powers off and reboots: the reboot command's exit status.
@@ -325,6 +419,11 @@ public:
     void SetUpgrading(int upgrading);
 
     int GetModelType() const { return modelType; }
+    // A copy of the system row (the identity, the volume step, the countdown and the trigger).
+    SystemSetting GetSystemSetting();
+    // The record takes what flash now holds; the database keeps its own.
+    void UpdateSerialNumber(const std::string& serialNumber);
+    void UpdateMacAddress(const std::string& address);
 
     // What the hub reaches outside its layer: main connects the board's before init(), a unit
     // test its fakes. The network-audio module follows once it has had its power-up pulse.
@@ -369,9 +468,6 @@ public:
     // the power-off.
     bool IsDspReady() const;
     void SetDspReady(bool ready);
-    // Set while a web page's input type or phantom change settles: no ducking step runs.
-    bool IsInputChanging() const;
-    void SetInputChanging(bool changing);
     // A web request for a power change skips the one system report that would show the old
     // state: the next TakeSkippedSystemReport is true, the one after false again.
     void SkipNextSystemReport();
@@ -407,30 +503,7 @@ public:
     int RestoreSection(const TelnetSetting& section);
     int RestoreSection(const SerialPortSetting& section);
 
-    template <class F>
-    auto withRecords(F&& f) -> decltype(f()) {
-        std::lock_guard<std::mutex> lock(recordsMutex);
-        return f();
-    }
-
-    std::vector<OtherOutputSetting> otherOutputs;
-    SerialPortSetting serialPort;
-    TelnetSetting telnet;
-    SshSetting ssh;
-    StandbySetting standby;
-    StandbyApiSetting standbyApi;
-    NetworkInfo network;
-    SystemSetting system;
-    UserRecord user;
-    ConfigSetting config;
-    std::vector<InputSetting> inputs;
-    std::vector<OutputGroupSetting> outputGroups;
-    std::vector<DuckingSetting> duckings;
-    std::vector<MixerSetting> mixers;
-    std::vector<OutputSetting> outputs;
     std::mutex settingsMutex;
-
-    std::mutex recordsMutex;
     std::mutex policyMutex;
 
 private:
@@ -444,28 +517,9 @@ private:
     OutputHandle* readyDsp();
     // The text to every web client.
     void pushToWeb(const std::string& text);
-    // The field's column stores the value, then the record's field takes it (under the
-    // records lock): a single-row table's record, or record `row` of a list. False, the
-    // record unchanged, when it could not be stored.
+    // The restore's copy of a checked and stored section into its record.
     template <class Record>
-    bool storeSetting(Record& record, std::string Record::*field, const std::string& value);
-    template <class Record>
-    bool storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
-                      const std::string& value);
-    // The columns store the fields' values as record `row` of the list holds them, in one
-    // statement: false when they could not be stored.
-    template <class Record>
-    bool saveSettings(const std::vector<Record>& records, int row,
-                      const std::vector<const SettingField<Record>*>& fields);
-    // Fills records with a database loader outside the records lock: copies taken under it are
-    // loaded and given back under it.
-    template <class Load, class... Records>
-    void loadRecords(Load load, Records&... records);
-    // The restore's copy of a checked and stored section into its record(s).
-    template <class Record>
-    int restoreInto(int stored, const Record& section, Record& record);
-    template <class Record>
-    int restoreInto(int stored, const std::vector<Record>& section, std::vector<Record>& records);
+    int restoreInto(int stored, const Record& section, Guarded<Record>& record);
     // Stop, then start the auto-standby countdown.
     void rearmAutoStandby();
 
@@ -475,15 +529,23 @@ private:
     int setInputGainLocked(int input, float dB);
     // 1 changed, 0 unchanged, kNotStored.
     int setAnalogInputModeLocked(int input, const std::string& mode, int force);
-    int setInputAnalogTypeLocked(int input, const std::string& type, int force, bool update);
+    // The type of each input of the list in one store, then applied to each that changed (each
+    // when forced): the last input's result, or kNotStored.
+    int setInputAnalogTypeLocked(const std::vector<int>& inputs, const std::string& type, int force,
+                                 bool update);
+    // The type of each input of the list that does not hold it, in one store: false when not
+    // stored.
+    bool storeAnalogTypes(const std::vector<int>& inputs, const std::string& type);
+    // The type's settings to the input stage and the DSP while it is ready: 1 applied, else 0.
+    int applyAnalogType(int input, const std::string& type, bool update);
     // The input mute cycle's start and end around a phantom power change.
     void beginInputMuteCycle();
     void endInputMuteCycle();
-    int setMixerGainLocked(int inputMask, int outputMask, float dB);
-    int setMixerMuteLocked(int inputMask, int outputMask, int mute);
-    // The crosspoints of the masks whose number differs from the text's, into the change.
-    void addCrosspoints(StoredChange& change, std::vector<std::string> MixerSetting::*list,
-                        int inputMask, int outputMask, const std::string& text);
+    // The change's crosspoints, stored, then to the DSP: 0, or -1 when refused or not stored.
+    int setMixerCrosspointsLocked(const CrosspointChange& change);
+    // The changes in one store: false when not stored.
+    bool storeCrosspoints(const std::vector<CrosspointChange>& changes);
+    void applyCrosspoints(const CrosspointChange& change);
     // The volume to the DSP while it is ready.
     void setOutputVolumeLocked(int output, float dB);
     // After a stored volume change of the outputs: the web page learns of it once.
@@ -491,11 +553,8 @@ private:
     // The outputs' mute columns, stored, then to the DSP: false when not stored.
     bool setOtherOutputMuteLocked(const std::vector<int>& outputs, int mute);
     bool storeOutputMutes(const std::vector<int>& outputs, int mute);
-    void addOutputMute(StoredChange& change, int output, int mute);
     void writeOutputMuteLocked(int output, int mute);
     int setOutputAttenuatorLocked(int output, float dB);
-    void addEqBandField(StoredChange& change, int output, int band, const std::string& column,
-                        const std::string& value);
     int setOutputAttenuatorMuteLocked(int output, int mute);
     // The output's stored level to the DSP with the mute, or muted while the device mute holds.
     void writeAttenuatorLocked(int output, int mute);
@@ -516,13 +575,27 @@ private:
     void reapplyInput(int input);
     void reapplyDucking(int input);
     void reapplyMixerRow(int mixerOutput);
-    // Passwords that older firmware stored in the clear become crypt texts.
-    void HashStoredPasswords();
-    template <class Record>
-    void hashStoredPassword(Record& record, std::string Record::*password);
     // The identity, network and serial settings the unit starts with, at debug level.
     void logStartState();
     ~SystemControl();
+
+    // A change of the standby policy on the records as they are.
+    PolicyEdit policyEdit();
+    // The unit follows a stored standby change (PolicyEdit::networkStandby, lowPowerStandby).
+    void applyNetworkStandby(const std::string& value);
+    void applyLowPowerStandby(const std::string& value);
+
+    InputSettings inputSettings;
+    OutputSettings outputSettings;
+    DuckingSettings duckingSettings;
+    AccountSettings accounts;
+    NetworkSettings networkSettings;
+    MixerSettings mixer;
+    SystemSettings systemSettings;
+    StandbyPolicy standbyPolicy;
+
+    // The unit tests' way to states that no setter makes.
+    friend struct HubParts;
 
     // The links (connect), the audio chain (init) and the device's state.
     HubLinks links;
@@ -531,10 +604,7 @@ private:
     std::unique_ptr<OutputHandle> outputHandle;
     std::unique_ptr<DuckingProcess> ducking;
     std::atomic<bool> dspReady{false};
-    std::atomic<bool> inputChanging{false};
     std::atomic<bool> skipSystemReport{false};
-    // The trigger's whole-device mute holds (SetDeviceMute).
-    std::atomic<bool> deviceMute{false};
     std::atomic<int> temperature{0};
     std::atomic<int> fsCheckProgress{0};
     std::atomic<int> modelType{0};  // 0 Z100, 1 Z200
@@ -543,32 +613,6 @@ private:
     // The uptime last read, for when it cannot be read.
     Guarded<std::string> uptime;
 };
-
-template <class Record>
-bool SystemControl::storeSetting(Record& record, std::string Record::*field,
-                                 const std::string& value) {
-    return StoredChange().set(record, field, value).commit(recordsMutex);
-}
-
-template <class Record>
-bool SystemControl::storeSetting(std::vector<Record>& records, int row, std::string Record::*field,
-                                 const std::string& value) {
-    return StoredChange().set(records, row, field, value).commit(recordsMutex);
-}
-
-template <class Load, class... Records>
-void SystemControl::loadRecords(Load load, Records&... records) {
-    auto copies = withRecords([&] { return std::make_tuple(records...); });
-    std::apply(load, copies);
-    withRecords([&] { std::tie(records...) = copies; });
-}
-
-template <class Record>
-bool SystemControl::saveSettings(const std::vector<Record>& records, int row,
-                                 const std::vector<const SettingField<Record>*>& fields) {
-    const Record record = withRecords([&] { return records[static_cast<size_t>(row)]; });
-    return Sqlite3Base::GetInstance().updateFields(record, fields, row);
-}
 
 // Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).
 void UpgradeDatabaseSchema();

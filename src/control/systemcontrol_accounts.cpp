@@ -49,11 +49,23 @@ bool fitsConfigLine(const std::string& userName) {
 
 int SystemControl::setDeviceName(const std::string& name) {
     LOG_DEBUG("setDeviceName");
-    if (!storeSetting(system, &SystemSetting::devicename, name))
+    if (!systemSettings.store(&SystemSetting::devicename, name))
         return kNotStored;
     if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
         fwrite(name.data(), 1, name.size(), file.get());
     return 0;
+}
+
+SystemSetting SystemControl::GetSystemSetting() {
+    return systemSettings.get();
+}
+
+void SystemControl::UpdateSerialNumber(const std::string& serialNumber) {
+    systemSettings.hold(&SystemSetting::serialnumber, serialNumber);
+}
+
+void SystemControl::UpdateMacAddress(const std::string& address) {
+    systemSettings.hold(&SystemSetting::macaddress, address);
 }
 
 bool SystemControl::IsSystemUserExist(const std::string& userName) {
@@ -78,7 +90,7 @@ void SystemControl::CheckUserAndPassword(const std::string& userName,
     if (!IsSystemUserExist(userName))
         LOG_ERROR(" ============= Failed to create user '%s'.", userName.c_str());
     // The server reads its new "Match User" line only when it starts again.
-    if (withRecords([this] { return ssh.enabled; }) == "enabled")
+    if (accounts.ssh.read([](const SshSetting& ssh) { return ssh.enabled; }) == "enabled")
         Tools::RestartSshd();
 }
 
@@ -191,10 +203,40 @@ void SystemControl::DeleteSystemUser(const std::string& userName) {
 
 int SystemControl::SetSshEnabled(const std::string& enabled) {
     LOG_DEBUG("set ssh %s", enabled.c_str());
-    return storeSetting(ssh, &SshSetting::enabled, enabled) ? 0 : kNotStored;
+    return StoredChange().set(accounts.ssh, &SshSetting::enabled, enabled).commit() ? 0
+                                                                                    : kNotStored;
 }
 
 int SystemControl::SetTelnetEnabled(const std::string& enabled) {
     LOG_DEBUG("set telnet %s", enabled.c_str());
-    return storeSetting(telnet, &TelnetSetting::enabled, enabled) ? 0 : kNotStored;
+    return StoredChange().set(accounts.telnet, &TelnetSetting::enabled, enabled).commit()
+               ? 0
+               : kNotStored;
+}
+
+UserRecord SystemControl::GetUserRecord() const {
+    return accounts.user.get();
+}
+
+SshSetting SystemControl::GetSshSetting() const {
+    return accounts.ssh.get();
+}
+
+TelnetSetting SystemControl::GetTelnetSetting() const {
+    return accounts.telnet.get();
+}
+
+int SystemControl::SetUserRecord(const UserRecord& user) {
+    if (!Sqlite3Base::GetInstance().updateUserSetting(user))
+        return kNotStored;
+    accounts.user.set(user);
+    return 0;
+}
+
+void SystemControl::KeepUserRecord(const UserRecord& user) {
+    accounts.user.set(user);
+}
+
+bool SystemControl::WebUserLoggedIn() const {
+    return accounts.webUserLoggedIn();
 }

@@ -8,14 +8,6 @@ void SystemControl::SetDspReady(bool ready) {
     dspReady = ready;
 }
 
-bool SystemControl::IsInputChanging() const {
-    return inputChanging;
-}
-
-void SystemControl::SetInputChanging(bool changing) {
-    inputChanging = changing;
-}
-
 void SystemControl::SkipNextSystemReport() {
     skipSystemReport = true;
 }

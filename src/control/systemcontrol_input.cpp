@@ -1,5 +1,6 @@
 #include "control/systemcontrol.h"
 
+#include <algorithm>
 #include <iterator>
 #include <mutex>
 
@@ -12,21 +13,6 @@
 #include "foundation/textnumber.h"
 
 namespace {
-
-// What an analogue input type sets: the signal-detect threshold (by SetInputAnalogType and by
-// UpdateInputAnalogType), the input-stage mode and the trim the DSP adds to the input gain.
-struct AnalogType {
-    const char* name;
-    float threshold;
-    float updateThreshold;
-    int mode;
-    float trim;
-};
-constexpr AnalogType kAnalogTypes[] = {
-    {"microphone", -63.0f, -71.0f, 2, 5.0f},
-    {"balance", -77.0f, -77.0f, 0, 0.0f},
-    {"unbalance", -77.0f, -77.0f, 1, 11.0f},
-};
 
 // The fade of SwitchInputAnalogType: 7 dB steps, 20 ms apart, from the top of the gain range
 // down, and from the bottom up.
@@ -52,43 +38,21 @@ constexpr DetectLevel kDetectLevels[] = {
     {"2", -70.5f}, {"3", -67.0f}, {"4", -64.5f}, {"5", -62.5f}, {"6", -60.9f}, {"7", -59.6f},
 };
 
-// Seconds an input's clip indication is held.
-constexpr int kMinClipHoldSeconds = 1;
-constexpr int kMaxClipHoldSeconds = 60;
-
-bool validInput(int input) {
-    return input >= 0 && input < kInputCount;
-}
-
-bool analogInput(int input) {
-    return input >= 0 && input < kAnalogInputCount;
-}
-
 }  // namespace
 
 int SystemControl::SetInputGain(int input, float dB, int) {
-    if (!inRange(dB, kMinInputGainDb, kMaxInputGainDb) || !validInput(input))
+    if (!InputSettings::gainAllowed(dB) || !InputSettings::valid(input))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
     return setInputGainLocked(input, dB);
 }
 
 int SystemControl::setInputGainLocked(int input, float dB) {
-    const std::string text = decimalText(dB);
-    const int first = input & ~1;
-    const std::vector<int> targets =
-        withRecords([&] { return inputs[first].input_mode == "stereo"; })
-            ? std::vector<int>{first, first + 1}
-            : std::vector<int>{input};
+    const std::vector<int> targets = inputSettings.pairTargets(input);
     // An input that holds the same number keeps its text: the re-apply at power-on stores nothing.
     StoredChange change;
-    for (const int t : targets) {
-        float present = 0;
-        if (!parseDecimal(withRecords([&] { return inputs[t].input_gain; }), present) ||
-            present != dB)
-            change.set(inputs, t, &InputSetting::input_gain, text);
-    }
-    if (!change.commit(recordsMutex))
+    inputSettings.addGain(change, targets, dB);
+    if (!change.commit())
         return kNotStored;
     if (OutputHandle* dsp = readyDsp()) {
         for (const int t : targets)
@@ -103,7 +67,7 @@ int SystemControl::SetInputMute(int input, int mute) {
 
 int SystemControl::SetInputMute(const std::vector<int>& targets, int mute) {
     for (const int input : targets) {
-        if (!validInput(input))
+        if (!InputSettings::valid(input))
             return 0;
     }
     std::lock_guard<std::mutex> lock(settingsMutex);
@@ -113,11 +77,8 @@ int SystemControl::SetInputMute(const std::vector<int>& targets, int mute) {
 int SystemControl::setInputMuteLocked(const std::vector<int>& targets, int mute) {
     const std::string text = mute ? "on" : "off";
     StoredChange change;
-    for (const int input : targets) {
-        if (withRecords([&] { return inputs[input].mute != text; }))
-            change.set(inputs, input, &InputSetting::mute, text);
-    }
-    if (!change.commit(recordsMutex))
+    inputSettings.addChanged(change, targets, &InputSetting::mute, text);
+    if (!change.commit())
         return kNotStored;
     if (OutputHandle* dsp = readyDsp()) {
         for (const int input : targets)
@@ -127,13 +88,14 @@ int SystemControl::setInputMuteLocked(const std::vector<int>& targets, int mute)
 }
 
 int SystemControl::SetInputPhantomPower(int input, const std::string& power, int force) {
-    if (!analogInput(input))
+    if (!InputSettings::analog(input))
         return -1;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    const bool same = withRecords([&] { return inputs[input].phantom_power == power; });
-    if (same && !force)
+    StoredChange change;
+    inputSettings.addChanged(change, {input}, &InputSetting::phantom_power, power);
+    if (change.empty() && !force)
         return 0;
-    if (!same && !storeSetting(inputs, input, &InputSetting::phantom_power, power))
+    if (!change.commit())
         return kNotStored;
     links.inputStage->SetAmpPhantomPower(input, power == "on" ? 1 : 0);
     LOG_DEBUG("Set Input%d Phantom Power: %s", input + 1, power.c_str());
@@ -141,16 +103,9 @@ int SystemControl::SetInputPhantomPower(int input, const std::string& power, int
 }
 
 int SystemControl::SetInputThreshold(int input, float dB, int force) {
-    if (!validInput(input))
+    if (!InputSettings::valid(input))
         return 0;
-    const std::string text = decimalText(dB);
-    const bool unchanged = withRecords([&] {
-        if (inputs[input].input_threshold == text && !force)
-            return true;
-        inputs[input].input_threshold = text;
-        return false;
-    });
-    if (unchanged)
+    if (!inputSettings.setThreshold(input, decimalText(dB), force))
         return 1;
     if (ducking)
         ducking->SetDetectThreshold(input, OutputHandle::DbToLinear(dB));
@@ -159,7 +114,7 @@ int SystemControl::SetInputThreshold(int input, float dB, int force) {
 }
 
 int SystemControl::SetAnalogInputMode(int input, const std::string& mode, int force) {
-    if ((mode != "stereo" && mode != "mono") || !validInput(input))
+    if (!InputSettings::allows(&InputSetting::input_mode, mode) || !InputSettings::valid(input))
         return 0;
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
@@ -175,15 +130,12 @@ int SystemControl::SetAnalogInputMode(int input, const std::string& mode, int fo
 int SystemControl::setAnalogInputModeLocked(int input, const std::string& mode, int force) {
     const int first = input & ~1;
     const int second = first + 1;
-    if (withRecords([&] { return inputs[input].input_mode == mode; }) && !force)
+    if (inputSettings.get(input).input_mode == mode && !force)
         return 0;
     // A forced re-apply of the stored mode stores nothing.
     StoredChange change;
-    for (const int t : {first, second}) {
-        if (withRecords([&] { return inputs[t].input_mode != mode; }))
-            change.set(inputs, t, &InputSetting::input_mode, mode);
-    }
-    if (!change.commit(recordsMutex))
+    inputSettings.addChanged(change, {first, second}, &InputSetting::input_mode, mode);
+    if (!change.commit())
         return kNotStored;
     const bool stereo = mode == "stereo";
     LOG_DEBUG(stereo ? "Input%d/%d to stereo mode" : "Input%d/%d to mono mode", first, second);
@@ -195,34 +147,51 @@ int SystemControl::setAnalogInputModeLocked(int input, const std::string& mode, 
 }
 
 int SystemControl::SetInputAnalogType(int input, const std::string& type, int force) {
-    if (!analogInput(input))
-        return 0;
+    return SetInputAnalogType(std::vector<int>{input}, type, force);
+}
+
+int SystemControl::SetInputAnalogType(const std::vector<int>& targets, const std::string& type,
+                                      int force) {
+    for (const int input : targets) {
+        if (!InputSettings::analog(input))
+            return 0;
+    }
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return setInputAnalogTypeLocked(input, type, force, false);
+    return setInputAnalogTypeLocked(targets, type, force, false);
 }
 
 int SystemControl::UpdateInputAnalogType(int input, const std::string& type) {
-    if (!analogInput(input))
+    if (!InputSettings::analog(input))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return setInputAnalogTypeLocked(input, type, 0, true);
+    return setInputAnalogTypeLocked({input}, type, 0, true);
 }
 
-int SystemControl::setInputAnalogTypeLocked(int input, const std::string& type, int force,
-                                            bool update) {
-    const bool same = withRecords([&] { return inputs[input].analog_type == type; });
-    if (same && !force)
-        return 0;
-    if (!same && !storeSetting(inputs, input, &InputSetting::analog_type, type))
+int SystemControl::setInputAnalogTypeLocked(const std::vector<int>& targets,
+                                            const std::string& type, int force, bool update) {
+    const std::vector<int> retyped =
+        force ? targets : inputSettings.differing(targets, &InputSetting::analog_type, type);
+    if (!storeAnalogTypes(retyped, type))
         return kNotStored;
+    int result = 0;
+    for (const int input : targets) {
+        const bool changes = std::find(retyped.begin(), retyped.end(), input) != retyped.end();
+        result = changes ? applyAnalogType(input, type, update) : 0;
+    }
+    return result;
+}
+
+bool SystemControl::storeAnalogTypes(const std::vector<int>& targets, const std::string& type) {
+    StoredChange change;
+    inputSettings.addChanged(change, targets, &InputSetting::analog_type, type);
+    return change.commit();
+}
+
+int SystemControl::applyAnalogType(int input, const std::string& type, bool update) {
     OutputHandle* dsp = readyDsp();
     if (!dsp)
         return 0;
-    const AnalogType* settings = nullptr;
-    for (const AnalogType& known : kAnalogTypes) {
-        if (type == known.name)
-            settings = &known;
-    }
+    const InputSettings::AnalogType* settings = InputSettings::analogType(type);
     if (!settings)
         return 0;
     SetInputThreshold(input, update ? settings->updateThreshold : settings->threshold, 1);
@@ -232,7 +201,7 @@ int SystemControl::setInputAnalogTypeLocked(int input, const std::string& type, 
         return 1;
     // The gain again, now with the new trim.
     float gain = 0;
-    if (!parseDecimal(withRecords([&] { return inputs[input].input_gain; }), gain))
+    if (!parseDecimal(inputSettings.get(input).input_gain, gain))
         return 0;
     dsp->SetInputGain(input, gain);
     return 1;
@@ -247,12 +216,12 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
     // The inputs counted from 0; only those with an analogue stage.
     std::vector<int> targets;
     for (const int number : numbers) {
-        if (analogInput(number - 1))
+        if (InputSettings::analog(number - 1))
             targets.push_back(number - 1);
     }
     const auto storedGain = [this](int input) {
         int gain = 0;
-        parseLeadingInt(withRecords([&] { return inputs[input].input_gain; }), gain);
+        parseLeadingInt(inputSettings.get(input).input_gain, gain);
         return gain;
     };
 
@@ -262,8 +231,18 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
         beginInputMuteCycle();
     else
         links.amp->setAmpMute(1);
-    // The fade runs its course whatever is stored, so the inputs are heard again.
+    // The fade runs its course whatever is stored, so the inputs are heard again. The new types
+    // are stored together, each applied once its input is faded out.
     int result = 0;
+    std::vector<int> retyped;
+    if (!type.empty()) {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        retyped = inputSettings.differing(targets, &InputSetting::analog_type, type);
+        if (!storeAnalogTypes(retyped, type)) {
+            result = kNotStored;
+            retyped.clear();
+        }
+    }
     for (const int input : targets) {
         const int gain = storedGain(input);
         for (int step = kFadeTopDb; step > kFadeBottomDb; step -= kFadeStepDb) {
@@ -273,8 +252,10 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
             }
         }
         outputHandle->SetInputMute(input, 1);
-        if (!type.empty() && UpdateInputAnalogType(input, type) == kNotStored)
-            result = kNotStored;
+        if (std::find(retyped.begin(), retyped.end(), input) != retyped.end()) {
+            std::lock_guard<std::mutex> lock(settingsMutex);
+            applyAnalogType(input, type, true);
+        }
         if (!phantom.empty() && SetInputPhantomPower(input, phantom, 0) == kNotStored)
             result = kNotStored;
     }
@@ -321,53 +302,68 @@ void SystemControl::endInputMuteCycle() {
     links.amp->setAmpMute(0);
     Clock::sleepMs(kStageSettleMs);
     // The trigger's whole-device mute keeps the amplifier's paths closed.
-    if (!deviceMute) {
+    if (!outputSettings.deviceMute) {
         links.amp->setAmpOutputMute(0);
         links.amp->muteoutput(0);
     }
     if (readyDsp()) {
         for (const int output : kLineOutputs) {
-            if (withRecords([&] { return outputs[output].atte_mute == "unmute"; }))
+            if (outputSettings.output(output).atte_mute == "unmute")
                 SetOtherOutputMute(output, 0);
         }
     }
 }
 
 int SystemControl::SaveInputSettings(int input) {
-    if (!validInput(input))
+    if (!InputSettings::valid(input))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
     const RecordTable<InputSetting>& table = recordTable<InputSetting>();
     std::vector<const SettingField<InputSetting>*> fields = {
         table.find(&InputSetting::input_gain), table.find(&InputSetting::input_threshold)};
-    if (analogInput(input)) {
+    if (InputSettings::analog(input)) {
         fields.push_back(table.find(&InputSetting::input_mode));
         fields.push_back(table.find(&InputSetting::analog_type));
     }
-    return saveSettings(inputs, input, fields) ? 0 : kNotStored;
+    return Sqlite3Base::GetInstance().updateFields(inputSettings.get(input), fields, input)
+               ? 0
+               : kNotStored;
+}
+
+InputSetting SystemControl::GetInputSetting(int input) {
+    return inputSettings.get(input);
+}
+
+std::vector<InputSetting> SystemControl::GetInputSettings() {
+    return inputSettings.all();
+}
+
+bool SystemControl::InputPairStereo(int input) {
+    return inputSettings.pairStereo(input);
+}
+
+void SystemControl::SetInputChanging(bool changing) {
+    inputSettings.setChanging(changing);
+}
+
+bool SystemControl::IsInputChanging() const {
+    return inputSettings.changing();
 }
 
 void SystemControl::reapplyStereoDucking() {
     if (!ducking)
         return;
-    static const char* const kColumns[] = {"depth", "threshold", "attack_time", "release_time"};
     for (int input = 0; input < kInputCount; ++input) {
-        DuckingSetting stored;
         int changed = 0;
         {
             std::lock_guard<std::mutex> lock(ducking->mutex);
-            const bool stereo = withRecords([&] {
-                stored = duckings[input];
-                return inputs[input].input_mode == "stereo";
-            });
-            if (!stereo)
+            if (inputSettings.get(input).input_mode != "stereo")
                 continue;
-            const std::string* texts[] = {&stored.depth, &stored.threshold, &stored.attack_time,
-                                          &stored.release_time};
-            for (size_t k = 0; k < std::size(kColumns); ++k) {
+            const DuckingSetting stored = duckingSettings.get(input);
+            for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters()) {
                 int value = 0;
-                if (parseLeadingInt(*texts[k], value))
-                    changed |= setDuckingParameterLocked(input, kColumns[k], value, 0);
+                if (parseLeadingInt(parameter.field->access.get(stored), value))
+                    changed |= setDuckingParameterLocked(input, parameter.field->column, value, 0);
             }
         }
         if (changed)
@@ -375,17 +371,8 @@ void SystemControl::reapplyStereoDucking() {
     }
 }
 
-int SystemControl::SetClipHoldTime(int seconds) {
-    if (seconds < kMinClipHoldSeconds || seconds > kMaxClipHoldSeconds)
-        return -1;
-    if (!Sqlite3Base::GetInstance().updateConfigValue("clip_hold_time", std::to_string(seconds)))
-        return kNotStored;
-    withRecords([&] { config.clip_hold_time = seconds; });
-    return 0;
-}
-
 int32_t SystemControl::GetSignalDetectThreshold() {
-    const std::string level = withRecords([this] { return system.audio_signal_detect_level; });
+    const std::string level = systemSettings.field(&SystemSetting::audio_signal_detect_level);
     float dB = kDetectLevels[0].dB;
     for (const DetectLevel& known : kDetectLevels) {
         if (level == known.level)

@@ -52,8 +52,8 @@ void SystemControl::sendEvent(int state) {
 }
 
 void SystemControl::configChanged(int kind, const std::string& value) {
-    if (links.standbyPolicy)
-        links.standbyPolicy->configChanged(kind, value);
+    if (links.powerPolicy)
+        links.powerPolicy->configChanged(kind, value);
 }
 
 void SystemControl::setAmpMute(int mute) {

@@ -3,80 +3,48 @@
 #include <mutex>
 
 #include "control/constants.h"
-#include "control/settingtext.h"
 #include "foundation/logging.h"
-#include "foundation/settingtables.h"
-#include "foundation/textnumber.h"
 
 namespace {
-
-// Inputs 0, 2, 4 and 1, 3, 5.
-constexpr int kEvenInputs = 0x15;
-constexpr int kOddInputs = 0x2A;
-constexpr int kAllInputs = 0xFF;
-constexpr int kMixerPairs = 3;
 
 bool valid(int channel) {
     return channel >= 0 && channel < kInputCount;
 }
 
-bool selected(int mask, int channel) {
-    return (mask >> channel) & 1;
-}
-
 }  // namespace
 
 int SystemControl::SetMixerGain(int inputMask, int outputMask, float dB) {
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    return setMixerGainLocked(inputMask, outputMask, dB);
-}
-
-int SystemControl::setMixerGainLocked(int inputMask, int outputMask, float dB) {
-    // The range a restored configuration is held to as well.
-    if (!recordTable<MixerSetting>().find(&MixerSetting::gain_in, 0)->rule.allows(dB)) {
-        LOG_ERROR("mixer gain %f refused: not within -60..10 dB", dB);
-        return -1;
-    }
-    StoredChange change;
-    addCrosspoints(change, &MixerSetting::gain_in, inputMask, outputMask, decimalText(dB));
-    if (!change.commit(recordsMutex))
-        return -1;
-    if (OutputHandle* dsp = readyDsp())
-        dsp->SetMatrixGain(inputMask, outputMask, dB);
-    return 0;
+    return SetMixerCrosspoints({inputMask, outputMask, dB, {}});
 }
 
 int SystemControl::SetMixerMute(int inputMask, int outputMask, int mute) {
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    return setMixerMuteLocked(inputMask, outputMask, mute);
+    return SetMixerCrosspoints({inputMask, outputMask, {}, mute});
 }
 
-int SystemControl::setMixerMuteLocked(int inputMask, int outputMask, int mute) {
-    StoredChange change;
-    addCrosspoints(change, &MixerSetting::mute_in, inputMask, outputMask, std::to_string(mute));
-    if (!change.commit(recordsMutex))
+int SystemControl::SetMixerCrosspoints(const CrosspointChange& change) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return setMixerCrosspointsLocked(change);
+}
+
+int SystemControl::setMixerCrosspointsLocked(const CrosspointChange& change) {
+    if (change.gain && !MixerSettings::acceptsGain(*change.gain))
         return -1;
-    if (OutputHandle* dsp = readyDsp())
-        dsp->SetMatrixMute(inputMask, outputMask, mute);
+    if (!storeCrosspoints({change}))
+        return -1;
+    applyCrosspoints(change);
     return 0;
 }
 
-void SystemControl::addCrosspoints(StoredChange& change,
-                                   std::vector<std::string> MixerSetting::*list, int inputMask,
-                                   int outputMask, const std::string& text) {
-    float wanted = 0;
-    const bool number = parseDecimal(text, wanted);
-    for (int output = 0; output < kInputCount; ++output) {
-        for (int input = 0; input < kInputCount; ++input) {
-            if (!selected(outputMask, output) || !selected(inputMask, input))
-                continue;
-            // A crosspoint that holds the same number keeps its text.
-            const std::string stored = withRecords([&] { return (mixers[output].*list)[input]; });
-            float present = 0;
-            if (!number || !parseDecimal(stored, present) || present != wanted)
-                change.set(mixers, output, list, static_cast<size_t>(input), text);
-        }
-    }
+bool SystemControl::storeCrosspoints(const std::vector<CrosspointChange>& changes) {
+    StoredChange store;
+    for (const CrosspointChange& change : changes)
+        mixer.addTo(store, change);
+    return store.commit();
+}
+
+void SystemControl::applyCrosspoints(const CrosspointChange& change) {
+    if (OutputHandle* dsp = readyDsp())
+        MixerSettings::apply(*dsp, change);
 }
 
 int SystemControl::SaveMixerSettings(int input, int mixerOutput) {
@@ -84,47 +52,45 @@ int SystemControl::SaveMixerSettings(int input, int mixerOutput) {
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
     const size_t entry = static_cast<size_t>(input);
-    const RecordTable<MixerSetting>& table = recordTable<MixerSetting>();
-    const bool stored = saveSettings(
-        mixers, mixerOutput,
-        {table.find(&MixerSetting::gain_in, entry), table.find(&MixerSetting::mute_in, entry)});
+    const bool stored = Sqlite3Base::GetInstance().updateFields(
+        mixer.records().at(static_cast<size_t>(mixerOutput)),
+        {&MixerSettings::gainField(entry), &MixerSettings::muteField(entry)}, mixerOutput);
     return stored ? 0 : -1;
 }
 
 int SystemControl::SetMixerDefault(int pair) {
-    if (pair >= 0 && pair < kMixerPairs) {
-        const int even = 1 << (2 * pair);
-        const int odd = even << 1;
-        // The whole pair's default in one store: each output hears its own side.
-        std::lock_guard<std::mutex> lock(settingsMutex);
-        StoredChange change;
-        addCrosspoints(change, &MixerSetting::mute_in, kEvenInputs, even, "0");
-        addCrosspoints(change, &MixerSetting::mute_in, kOddInputs, odd, "0");
-        addCrosspoints(change, &MixerSetting::mute_in, kEvenInputs, odd, "1");
-        addCrosspoints(change, &MixerSetting::mute_in, kOddInputs, even, "1");
-        addCrosspoints(change, &MixerSetting::gain_in, kAllInputs, even | odd, decimalText(0.0f));
-        if (!change.commit(recordsMutex))
-            return -1;
-        if (OutputHandle* dsp = readyDsp()) {
-            dsp->SetMatrixMute(kEvenInputs, even, 0);
-            dsp->SetMatrixMute(kOddInputs, odd, 0);
-            dsp->SetMatrixMute(kEvenInputs, odd, 1);
-            dsp->SetMatrixMute(kOddInputs, even, 1);
-            dsp->SetMatrixGain(kAllInputs, even | odd, 0.0f);
-        }
+    return SetMixerDefault(std::vector<int>{pair});
+}
+
+int SystemControl::SetMixerDefault(const std::vector<int>& pairs) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    std::vector<CrosspointChange> changes;
+    for (int pair : pairs) {
+        for (const CrosspointChange& change : MixerSettings::defaultRouting(pair))
+            changes.push_back(change);
     }
-    LOG_DEBUG("Load Default Mixer Config");
+    if (!storeCrosspoints(changes))
+        return -1;
+    for (int pair : pairs) {
+        for (const CrosspointChange& change : MixerSettings::defaultRouting(pair))
+            applyCrosspoints(change);
+        LOG_DEBUG("Load Default Mixer Config");
+    }
     return 0;
 }
 
 std::string SystemControl::GetMixerGain(int input, int mixerOutput) {
     if (!valid(input) || !valid(mixerOutput))
         return "";
-    return withRecords([&] { return mixers[mixerOutput].gain_in[input]; });
+    return mixer.gain(input, mixerOutput);
 }
 
 std::string SystemControl::GetMixerMute(int input, int mixerOutput) {
     if (!valid(input) || !valid(mixerOutput))
         return "";
-    return withRecords([&] { return mixers[mixerOutput].mute_in[input]; });
+    return mixer.mute(input, mixerOutput);
+}
+
+std::vector<MixerSetting> SystemControl::GetMixerSettings() {
+    return mixer.records();
 }

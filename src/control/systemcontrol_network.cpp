@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "control/constants.h"
+#include "foundation/configkeys.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/shellcommand.h"
@@ -17,6 +18,16 @@ const FieldRule& serialRule(std::string SerialPortSetting::*field) {
     return recordTable<SerialPortSetting>().find(field)->rule;
 }
 
+// The static address's keys in the stored options, and where the network record holds each.
+constexpr std::pair<const char*, std::string NetworkInfo::*> kStaticKeys[] = {
+    {"static_ip", &NetworkInfo::ipAddress},
+    {"static_netmask", &NetworkInfo::netmask},
+    {"static_gateway", &NetworkInfo::gateway},
+    {"static_dns", &NetworkInfo::dns}};
+
+constexpr int kMinClipHoldSeconds = 1;
+constexpr int kMaxClipHoldSeconds = 60;
+
 }  // namespace
 
 int SystemControl::UpdateNetworkInfo() {
@@ -27,7 +38,7 @@ int SystemControl::UpdateNetworkInfo() {
         if (!info.macAddress.empty())
             macAddress = info.macAddress;
     }
-    withRecords([&] {
+    networkSettings.network.write([&](NetworkInfo& network) {
         if (!macAddress.empty())
             network.macAddress = macAddress;
         // An interface without an address leaves the values it had.
@@ -42,8 +53,31 @@ int SystemControl::UpdateNetworkInfo() {
     return 0;
 }
 
+NetworkInfo SystemControl::GetNetworkInfo() const {
+    return networkSettings.network.get();
+}
+
+SerialPortSetting SystemControl::GetSerialPortSetting() const {
+    return networkSettings.serialPort.get();
+}
+
+void SystemControl::SetNetworkAddress(const std::string& address, const std::string& netmask,
+                                      const std::string& gateway, const std::string& dns) {
+    networkSettings.network.write([&](NetworkInfo& network) {
+        network.ipAddress = address;
+        network.netmask = netmask;
+        network.gateway = gateway;
+        network.dns = dns;
+    });
+}
+
+void SystemControl::ClearNetworkAddress() {
+    networkSettings.network.write([](NetworkInfo& network) { network.ipAddress.clear(); });
+}
+
 void SystemControl::setNetWorkDhcpEnable() {
-    if (withRecords([this] { return network.dhcp; }) != "off")
+    if (networkSettings.network.read([](const NetworkInfo& network) { return network.dhcp; }) !=
+        "off")
         return;
     // The address is about to change: the telnet-port connections go (the listener stays).
     if (links.frontEnds)
@@ -52,13 +86,13 @@ void SystemControl::setNetWorkDhcpEnable() {
     if (runShellCommand(kDhcpCommand) != 0)
         LOG_ERROR("network script failed: %s", kDhcpCommand);
     UpdateNetworkInfo();
-    withRecords([this] { network.dhcp = "on"; });
+    networkSettings.network.write([](NetworkInfo& network) { network.dhcp = "on"; });
 }
 
 int SystemControl::SetDhcpEnabled(const std::string& dhcp) {
     if (dhcp != "on" && dhcp != "off")
         return -1;
-    const bool changed = withRecords([&] {
+    const bool changed = networkSettings.network.write([&](NetworkInfo& network) {
         if (network.dhcp == dhcp)
             return false;
         network.dhcp = dhcp;
@@ -111,7 +145,7 @@ int SystemControl::setSerial(std::string SerialPortSetting::*field, const std::s
         return -1;
     }
     LOG_DEBUG("%s: %s", setter, value.c_str());
-    return storeSetting(serialPort, field, value) ? 0 : kNotStored;
+    return StoredChange().set(networkSettings.serialPort, field, value).commit() ? 0 : kNotStored;
 }
 
 int SystemControl::SetSerialValues(const std::vector<SerialValue>& values) {
@@ -126,48 +160,67 @@ int SystemControl::SetSerialValues(const std::vector<SerialValue>& values) {
             result = -1;
             continue;
         }
-        change.set(serialPort, value.first, value.second);
+        change.set(networkSettings.serialPort, value.first, value.second);
     }
-    return change.commit(recordsMutex) ? result : kNotStored;
+    return change.commit() ? result : kNotStored;
 }
 
 int SystemControl::SetStaticAddress(const std::string& address, const std::string& netmask,
                                     const std::string& gateway, const std::string& dns) {
-    const std::pair<const char*, std::string NetworkInfo::*> keys[] = {
-        {"static_ip", &NetworkInfo::ipAddress},
-        {"static_netmask", &NetworkInfo::netmask},
-        {"static_gateway", &NetworkInfo::gateway},
-        {"static_dns", &NetworkInfo::dns}};
     const std::string* texts[] = {&address, &netmask, &gateway, &dns};
     std::vector<std::pair<std::string, std::string>> values;
-    for (size_t k = 0; k < std::size(keys); ++k) {
+    for (size_t k = 0; k < std::size(kStaticKeys); ++k) {
         if (!texts[k]->empty())
-            values.emplace_back(keys[k].first, *texts[k]);
+            values.emplace_back(kStaticKeys[k].first, *texts[k]);
     }
     if (!Sqlite3Base::GetInstance().updateConfigValues(values))
         return kNotStored;
-    withRecords([&] {
-        for (size_t k = 0; k < std::size(keys); ++k) {
+    networkSettings.network.write([&](NetworkInfo& network) {
+        for (size_t k = 0; k < std::size(kStaticKeys); ++k) {
             if (!texts[k]->empty())
-                network.*keys[k].second = *texts[k];
+                network.*kStaticKeys[k].second = *texts[k];
         }
     });
     return 0;
 }
 
+NetworkInfo SystemControl::GetStaticAddress() const {
+    NetworkInfo address;
+    for (const auto& [key, field] : kStaticKeys) {
+        std::string value;
+        address.*field =
+            Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
+    }
+    return address;
+}
+
 int SystemControl::SetTelnetValue(std::string TelnetSetting::*field, const std::string& value) {
-    return storeSetting(telnet, field, value) ? 0 : kNotStored;
+    return StoredChange().set(accounts.telnet, field, value).commit() ? 0 : kNotStored;
 }
 
 int SystemControl::SetBroadcastEnable(bool on) {
     if (!Sqlite3Base::GetInstance().updateConfigValue("broadcast_enable", on ? "1" : "0"))
         return kNotStored;
-    withRecords([&] { config.broadcast_enable = on; });
+    networkSettings.config.write([on](ConfigSetting& config) { config.broadcast_enable = on; });
     return 0;
 }
 
+int SystemControl::SetClipHoldTime(int seconds) {
+    if (seconds < kMinClipHoldSeconds || seconds > kMaxClipHoldSeconds)
+        return -1;
+    if (!Sqlite3Base::GetInstance().updateConfigValue("clip_hold_time", std::to_string(seconds)))
+        return kNotStored;
+    networkSettings.config.write(
+        [seconds](ConfigSetting& config) { config.clip_hold_time = seconds; });
+    return 0;
+}
+
+ConfigSetting SystemControl::GetConfigSetting() const {
+    return networkSettings.config.get();
+}
+
 void SystemControl::ApplySerialPortSettings() {
-    const SerialPortSetting serial = withRecords([this] { return serialPort; });
+    const SerialPortSetting serial = networkSettings.serialPort.get();
     if (links.frontEnds)
         links.frontEnds->ApplySerialPort(serial);
 }

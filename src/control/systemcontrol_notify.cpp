@@ -54,7 +54,7 @@ void SystemControl::pushToWeb(const std::string& text) {
 }
 
 int SystemControl::notifyWebPageInfo(int kind, const std::string& text) {
-    if (withRecords([this] { return user.status; }) == 0)
+    if (!accounts.webUserLoggedIn())
         return 0;
     const JsonPtr object(cJSON_CreateObject());
     if (kind != UpdateWebPageType) {
@@ -84,8 +84,7 @@ int SystemControl::NotifyPowerStatus(int on) {
     cJSON_AddStringToObject(object.get(), "type", "power_status");
     cJSON_AddStringToObject(object.get(), "status", on ? "poweron" : "poweroff");
     if (!on) {
-        const bool bySignal =
-            withRecords([this] { return standby.audio_signal_detect == "enabled"; });
+        const bool bySignal = standbyPolicy.signalSense();
         cJSON_AddNumberToObject(object.get(), "codeValue",
                                 bySignal ? kPowerOffBySignalCode : kPowerOffCode);
     }

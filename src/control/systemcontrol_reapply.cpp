@@ -21,12 +21,11 @@ constexpr float kStartThresholdDb = -71.0f;
 
 // A stored ducking value read as a whole number; one that is not a number counts as a new
 // device's value.
-int storedWhole(const DuckingSetting& setting, std::string DuckingSetting::*member,
+int storedWhole(const DuckingSetting& setting, const SettingField<DuckingSetting>& field,
                 StoredNumbers& numbers) {
-    const SettingField<DuckingSetting>& field = *recordTable<DuckingSetting>().find(member);
     int fallback = 0;
     parseLeadingInt(field.defaultText.at(0), fallback);
-    return numbers.whole(setting.*member, fallback, field.column);
+    return numbers.whole(field.access.get(setting), fallback, field.column);
 }
 
 // `what` names the input or mixer output, counted from 1.
@@ -52,14 +51,14 @@ int SystemControl::DuckingInit() {
 void SystemControl::reapplyInput(int input) {
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        const InputSetting setting = withRecords([&] { return inputs[input]; });
+        const InputSetting setting = inputSettings.get(input);
         float gain = 0;
         if (!parseDecimal(setting.input_gain, gain)) {
             LOG_DEBUG("Invalid argument:%s", ("input_gain \"" + setting.input_gain + "\"").c_str());
             gain = 0;
         }
         setInputMuteLocked({input}, setting.mute == "on" ? 1 : 0);
-        if (inRange(gain, kMinInputGainDb, kMaxInputGainDb))
+        if (InputSettings::gainAllowed(gain))
             setInputGainLocked(input, gain);
     }
     if (input >= kFirstLineOutput) {
@@ -67,8 +66,8 @@ void SystemControl::reapplyInput(int input) {
         float volume = 0;
         {
             std::lock_guard<std::mutex> lock(settingsMutex);
-            volume = numbers.decimal(withRecords([&] { return otherOutputs[input].output_gain; }),
-                                     0.0f, "output_gain");
+            volume =
+                numbers.decimal(outputSettings.otherOutput(input).output_gain, 0.0f, "output_gain");
             if (inRange(volume, kVolumeTable[0], 0.0f))
                 setOutputVolumeLocked(input, volume);
         }
@@ -80,16 +79,15 @@ void SystemControl::reapplyInput(int input) {
     bool modeApplied = false;
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        const std::string mode = withRecords([&] { return inputs[input].input_mode; });
-        if (mode == "stereo" || mode == "mono")
+        const std::string mode = inputSettings.get(input).input_mode;
+        if (InputSettings::allows(&InputSetting::input_mode, mode))
             modeApplied = setAnalogInputModeLocked(input, mode, 1);
     }
     if (modeApplied)
         reapplyStereoDucking();
     if (input < kAnalogInputCount) {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        const std::string type = withRecords([&] { return inputs[input].analog_type; });
-        setInputAnalogTypeLocked(input, type, 1, false);
+        setInputAnalogTypeLocked({input}, inputSettings.get(input).analog_type, 1, false);
     }
 }
 
@@ -99,13 +97,11 @@ void SystemControl::reapplyDucking(int input) {
     StoredNumbers numbers;
     {
         std::lock_guard<std::mutex> lock(ducking->mutex);
-        const DuckingSetting setting = withRecords([&] { return duckings[input]; });
+        const DuckingSetting setting = duckingSettings.get(input);
         setDuckingEnableLocked(input, setting.enabled == "enable" ? 1 : 0, 1);
-        for (const auto member : {&DuckingSetting::depth, &DuckingSetting::threshold,
-                                  &DuckingSetting::attack_time, &DuckingSetting::release_time}) {
-            setDuckingParameterLocked(input, recordTable<DuckingSetting>().find(member)->column,
-                                      storedWhole(setting, member, numbers), 1);
-        }
+        for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters())
+            setDuckingParameterLocked(input, parameter.field->column,
+                                      storedWhole(setting, *parameter.field, numbers), 1);
     }
     logErrors("input " + std::to_string(input + 1), numbers);
 }
@@ -114,13 +110,16 @@ void SystemControl::reapplyMixerRow(int mixerOutput) {
     StoredNumbers numbers;
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        const MixerSetting setting = withRecords([&] { return mixers[mixerOutput]; });
+        const MixerSetting setting = mixer.records().at(static_cast<size_t>(mixerOutput));
         for (int input = 0; input < kInputCount; ++input) {
-            const std::string column = std::to_string(input + 1);
-            const float gain = numbers.decimal(setting.gain_in[input], 0.0f, "gain_in" + column);
-            const int mute = numbers.whole(setting.mute_in[input], 0, "mute_in" + column);
-            setMixerGainLocked(1 << input, 1 << mixerOutput, gain);
-            setMixerMuteLocked(1 << input, 1 << mixerOutput, static_cast<uint8_t>(mute));
+            const size_t entry = static_cast<size_t>(input);
+            const float gain = numbers.decimal(setting.gain_in[entry], 0.0f,
+                                               MixerSettings::gainField(entry).column);
+            const int mute =
+                numbers.whole(setting.mute_in[entry], 0, MixerSettings::muteField(entry).column);
+            setMixerCrosspointsLocked({1 << input, 1 << mixerOutput, gain, {}});
+            setMixerCrosspointsLocked(
+                {1 << input, 1 << mixerOutput, {}, static_cast<uint8_t>(mute)});
         }
     }
     logErrors("mixer output " + std::to_string(mixerOutput + 1), numbers);

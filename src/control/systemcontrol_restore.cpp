@@ -9,79 +9,73 @@
 // succeeded, and only the fields the restore gives them (foundation/settingtables.h).
 
 template <class Record>
-int SystemControl::restoreInto(int stored, const Record& section, Record& record) {
+int SystemControl::restoreInto(int stored, const Record& section, Guarded<Record>& record) {
     if (stored == 0)
-        withRecords([&] { recordTable<Record>().copyRestored(section, record); });
-    return stored;
-}
-
-template <class Record>
-int SystemControl::restoreInto(int stored, const std::vector<Record>& section,
-                               std::vector<Record>& records) {
-    if (stored == 0) {
-        withRecords([&] {
-            for (size_t k = 0; k < section.size() && k < records.size(); ++k)
-                recordTable<Record>().copyRestored(section[k], records[k]);
-        });
-    }
+        record.write([&](Record& held) { recordTable<Record>().copyRestored(section, held); });
     return stored;
 }
 
 int SystemControl::RestoreSection(const SystemSetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreSystemTable(section), section, system);
+    return restoreInto(Sqlite3Base::GetInstance().restoreSystemTable(section), section,
+                       systemSettings.record());
 }
 
 int SystemControl::RestoreSection(const StandbySetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreStandbyTable(section), section, standby);
+    return restoreInto(Sqlite3Base::GetInstance().restoreStandbyTable(section), section,
+                       standbyPolicy.standby());
 }
 
 int SystemControl::RestoreSection(const std::vector<InputSetting>& section) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return restoreInto(Sqlite3Base::GetInstance().restoreInputTable(section), section, inputs);
+    const int stored = Sqlite3Base::GetInstance().restoreInputTable(section);
+    if (stored == 0)
+        inputSettings.restore(section);
+    return stored;
 }
 
 int SystemControl::RestoreSection(const std::vector<OtherOutputSetting>& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreOtherOutputTable(section), section,
-                       otherOutputs);
+    const int stored = Sqlite3Base::GetInstance().restoreOtherOutputTable(section);
+    if (stored == 0)
+        outputSettings.takeRestored(section);
+    return stored;
 }
 
 int SystemControl::RestoreSection(const std::vector<MixerSetting>& section) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return restoreInto(Sqlite3Base::GetInstance().restoreMixerTable(section), section, mixers);
+    const int stored = Sqlite3Base::GetInstance().restoreMixerTable(section);
+    if (stored == 0)
+        mixer.takeRestored(section);
+    return stored;
 }
 
 int SystemControl::RestoreSection(const std::vector<OutputSetting>& section) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    const int stored =
-        restoreInto(Sqlite3Base::GetInstance().restoreDspOadjTable(section), section, outputs);
-    if (stored == 0) {
-        withRecords([&] {
-            for (size_t k = 0; k < section.size() && k < outputs.size(); ++k) {
-                for (size_t b = 0; b < section[k].bands.size() && b < outputs[k].bands.size(); ++b)
-                    recordTable<EqBandSetting>().copyRestored(section[k].bands[b],
-                                                              outputs[k].bands[b]);
-            }
-        });
-    }
+    const int stored = Sqlite3Base::GetInstance().restoreDspOadjTable(section);
+    if (stored == 0)
+        outputSettings.takeRestored(section);
     return stored;
 }
 
 int SystemControl::RestoreSection(const std::vector<DuckingSetting>& section) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return restoreInto(Sqlite3Base::GetInstance().restoreDuckingTable(section), section, duckings);
+    const int stored = Sqlite3Base::GetInstance().restoreDuckingTable(section);
+    if (stored == 0)
+        duckingSettings.takeRestored(section);
+    return stored;
 }
 
 int SystemControl::RestoreSection(const SshSetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreSshTable(section), section, ssh);
+    return restoreInto(Sqlite3Base::GetInstance().restoreSshTable(section), section, accounts.ssh);
 }
 
 int SystemControl::RestoreSection(const TelnetSetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreTelnetTable(section), section, telnet);
+    return restoreInto(Sqlite3Base::GetInstance().restoreTelnetTable(section), section,
+                       accounts.telnet);
 }
 
 int SystemControl::RestoreSection(const SerialPortSetting& section) {
     const int stored = restoreInto(Sqlite3Base::GetInstance().restoreSerialPortTable(section),
-                                   section, serialPort);
+                                   section, networkSettings.serialPort);
     if (stored == 0)
         ApplySerialPortSettings();
     return stored;

@@ -5,17 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "control/constants.h"
 #include "control/duckingprocess.h"
-#include "control/shadowfile.h"
+#include "control/guardedload.h"
 #include "control/signalrelay.h"
 #include "control/textfile.h"
 #include "foundation/constants.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
-#include "foundation/passwordhash.h"
 #include "foundation/settingtables.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
@@ -45,12 +45,10 @@ int SystemControl::init() {
     LoadSettings();
     LOG_INFO("init_db end");
 
-    std::string userName, passwordHash, sshEnabled;
-    withRecords([&] {
-        userName = user.username;
-        passwordHash = user.passwd;
-        sshEnabled = ssh.enabled;
-    });
+    const UserRecord user = accounts.user.get();
+    const std::string& userName = user.username;
+    const std::string& passwordHash = user.passwd;
+    const std::string sshEnabled = accounts.ssh.get().enabled;
     // Without a stored user (no settings database) there is no account to look after.
     if (userName.empty())
         LOG_ERROR("no login user is stored: the system account is left as it is");
@@ -69,7 +67,7 @@ int SystemControl::init() {
 
     // The telnet-port text command server runs while the stored telnet switch is on. It starts
     // only now: its handlers reach the handles and the ducking object.
-    const bool telnetOn = withRecords([this] { return telnet.enabled == "enabled"; });
+    const bool telnetOn = accounts.telnet.get().enabled == "enabled";
     if (links.frontEnds)
         links.frontEnds->RunTelnetServer(telnetOn);
 
@@ -81,16 +79,10 @@ int SystemControl::init() {
 }
 
 void SystemControl::logStartState() {
-    std::string userName;
-    SystemSetting identity;
-    NetworkInfo net;
-    SerialPortSetting serial;
-    withRecords([&] {
-        userName = user.username;
-        identity = system;
-        net = network;
-        serial = serialPort;
-    });
+    const std::string userName = accounts.user.get().username;
+    const SystemSetting identity = systemSettings.get();
+    const NetworkInfo net = networkSettings.network.get();
+    const SerialPortSetting serial = networkSettings.serialPort.get();
     LOG_DEBUG("user: %s", userName.c_str());
     LOG_DEBUG("fw version:%s", identity.firmware_version.c_str());
     LOG_DEBUG("devicename: %s, devicemodel: %s", identity.devicename.c_str(),
@@ -184,50 +176,40 @@ int SystemControl::LoadSettings() {
     db.create_tables();
     UpgradeDatabaseSchema();
     db.init_tables();
-    SystemSetting systemDefaults;
-    NetworkInfo networkNow;
-    withRecords([&] {
-        systemDefaults = system;
-        networkNow = network;
-    });
-    db.init_systemsettting(systemDefaults, networkNow);
-    loadRecords([&db](ConfigSetting& stored) { db.init_configs(stored); }, config);
+    db.init_systemsettting(systemSettings.get(), networkSettings.network.get());
+    networkSettings.load();
     InitDefaultChannelSettings();
 
-    loadRecords([&db](UserRecord& stored) { db.readUserSetting(stored); }, user);
-    loadRecords(
-        [&db](SystemSetting& s, NetworkInfo& n, std::vector<InputSetting>& i,
-              std::vector<MixerSetting>& m,
-              std::vector<DuckingSetting>& d) { db.readSystemAndInputTables(s, n, i, m, d); },
-        system, network, inputs, mixers, duckings);
-    loadRecords([&db](std::vector<OutputSetting>& stored) { db.readDspOadjTable(stored); },
-                outputs);
-    loadRecords(
-        [&db](SshSetting& s, TelnetSetting& t, SerialPortSetting& p, StandbySetting& b,
-              StandbyApiSetting& a) {
-            db.readSshTable(s);
-            db.readTelnetTable(t);
-            db.readSerialPortTable(p);
-            db.readStandbyTable(b);
-            db.readStandbyApiTable(a);
-        },
-        ssh, telnet, serialPort, standby, standbyApi);
-    loadRecords([&db](std::vector<OtherOutputSetting>& stored) { db.readOtherOutputTable(stored); },
-                otherOutputs);
-    HashStoredPasswords();
+    accounts.load();
+    NetworkInfo network = networkSettings.network.get();
+    SystemSetting storedSystem = systemSettings.get();
+    std::vector<MixerSetting> mixers = mixer.records();
+    std::vector<DuckingSetting> duckings = duckingSettings.get();
+    loadGuarded(inputSettings.records(), [&](std::vector<InputSetting>& inputs) {
+        db.readSystemAndInputTables(storedSystem, network, inputs, mixers, duckings);
+    });
+    networkSettings.network.set(network);
+    systemSettings.record().set(storedSystem);
+    mixer.load(std::move(mixers));
+    duckingSettings.set(duckings);
+    LoadOutputSettings();
+    loadGuarded(standbyPolicy.standby(), [&db](StandbySetting& b) { db.readStandbyTable(b); });
+    loadGuarded(standbyPolicy.api(), [&db](StandbyApiSetting& a) { db.readStandbyApiTable(a); });
+    accounts.hashStoredPasswords();
 
     UpdateModelNames();
     if (links.texts)
-        links.texts->SetBroadcastEnabled(withRecords([this] { return config.broadcast_enable; }));
+        links.texts->SetBroadcastEnabled(networkSettings.config.get().broadcast_enable);
 
     const std::string serialNumber = Tools::readSerialNumber();
-    storeSetting(system, &SystemSetting::serialnumber, serialNumber);
+    systemSettings.store(&SystemSetting::serialnumber, serialNumber);
 
-    const std::string deviceName = withRecords([this] { return system.devicename; });
+    const std::string deviceName = systemSettings.field(&SystemSetting::devicename);
     if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
         fwrite(deviceName.data(), 1, deviceName.size(), file.get());
 
-    withRecords([this] {
+    const StandbySetting standby = standbyPolicy.getStandby();
+    systemSettings.record().write([&standby](SystemSetting& system) {
         // The auto-standby countdown follows the standby policy, whatever was stored.
         if (standby.network_standby == "enabled") {
             system.autostandby = "enabled";
@@ -248,43 +230,27 @@ int SystemControl::LoadSettings() {
 int SystemControl::SetDefaultSystemInfo() {
     const std::string firmwareVersion = Tools::GetOsVersion();
     const char* modelCode = modelType == 0 ? kModelCodeZ100 : kModelCodeZ200;
-    withRecords([&] {
-        system = recordTable<SystemSetting>().defaultRecord(0);
-        system.devicename = modelCode;
-        system.devicemodel = modelCode;
-        system.firmware_version = firmwareVersion;
-        network.dhcp = "off";
-        serialPort = recordTable<SerialPortSetting>().defaultRecord(0);
-        telnet = recordTable<TelnetSetting>().defaultRecord(0);
-        ssh = recordTable<SshSetting>().defaultRecord(0);
-        standby = recordTable<StandbySetting>().defaultRecord(0);
-        standbyApi = recordTable<StandbyApiSetting>().defaultRecord(0);
-    });
+    SystemSetting system = recordTable<SystemSetting>().defaultRecord(0);
+    system.devicename = modelCode;
+    system.devicemodel = modelCode;
+    system.firmware_version = firmwareVersion;
+    systemSettings.record().set(std::move(system));
+    standbyPolicy.standby().set(recordTable<StandbySetting>().defaultRecord(0));
+    standbyPolicy.api().set(recordTable<StandbyApiSetting>().defaultRecord(0));
+    networkSettings.setDefaults();
+    accounts.setDefaults();
     UpdateNetworkInfo();
-    withRecords([this] { system.macaddress = network.macAddress; });
+    systemSettings.hold(&SystemSetting::macaddress, networkSettings.network.get().macAddress);
     return 0;
 }
 
 void SystemControl::InitDefaultChannelSettings() {
-    std::vector<OutputSetting> outputDefaults = recordTable<OutputSetting>().defaultRecords();
-    const std::vector<EqBandSetting> bandDefaults = recordTable<EqBandSetting>().defaultRecords();
-    for (size_t k = 0; k < outputDefaults.size(); ++k) {
-        for (size_t band = 0; band < kEqBandsPerOutput; ++band)
-            outputDefaults[k].bands.push_back(bandDefaults.at(k * kEqBandsPerOutput + band));
-    }
-    const OutputGroupSetting group{"0", "",  "0",   "0",  "0",  "off", "stereo",
-                                   "0", "0", "off", "50", "50", "100", "0"};
-
     // One record per row of a new device (one output group) whatever was there: index k is
     // row k.
-    withRecords([&] {
-        otherOutputs = recordTable<OtherOutputSetting>().defaultRecords();
-        inputs = recordTable<InputSetting>().defaultRecords();
-        duckings = recordTable<DuckingSetting>().defaultRecords();
-        outputs = std::move(outputDefaults);
-        outputGroups.assign(1, group);
-        mixers = recordTable<MixerSetting>().defaultRecords();
-    });
+    outputSettings.setDefaults();
+    inputSettings.records().set(recordTable<InputSetting>().defaultRecords());
+    duckingSettings.set(recordTable<DuckingSetting>().defaultRecords());
+    mixer.load(recordTable<MixerSetting>().defaultRecords());
 }
 
 void SystemControl::UpdateModelNames() {
@@ -297,40 +263,19 @@ void SystemControl::UpdateModelNames() {
     };
     // Memory first under the hub's lock, then the database without it.
     const auto rename = [this](std::string SystemSetting::*field) {
-        const char* current = withRecords([&]() -> const char* {
-            for (const auto& model : kRenamed) {
-                if (system.*field == model.old) {
-                    system.*field = model.current;
-                    return model.current;
+        const char* current =
+            systemSettings.record().write([&](SystemSetting& system) -> const char* {
+                for (const auto& model : kRenamed) {
+                    if (system.*field == model.old) {
+                        system.*field = model.current;
+                        return model.current;
+                    }
                 }
-            }
-            return nullptr;
-        });
+                return nullptr;
+            });
         if (current)
             Sqlite3Base::GetInstance().updateField(field, 0, current);
     };
     rename(&SystemSetting::devicemodel);
     rename(&SystemSetting::devicename);
-}
-
-void SystemControl::HashStoredPasswords() {
-    hashStoredPassword(user, &UserRecord::passwd);
-    hashStoredPassword(ssh, &SshSetting::password);
-    hashStoredPassword(telnet, &TelnetSetting::password);
-}
-
-template <class Record>
-void SystemControl::hashStoredPassword(Record& record, std::string Record::*password) {
-    const char* table = recordTable<Record>().name;
-    const std::string text = withRecords([&] { return record.*password; });
-    // An empty text is no password anyone set: it stays, and refuses every login.
-    if (text.empty() || isPasswordHash(text))
-        return;
-    const std::string hash = hashPassword(text);
-    if (hash.empty()) {
-        LOG_ERROR("no randomness to hash the password of %s", table);
-        return;
-    }
-    storeSetting(record, password, hash);
-    LOG_INFO("the password of %s is now kept as a hash", table);
 }

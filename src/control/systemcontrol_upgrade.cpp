@@ -17,9 +17,7 @@ void UpgradeDatabaseSchema() {
         db.completeTable(name, [&hub, &name]() -> std::vector<std::vector<std::string>> {
             if (name != "systemsetting")
                 return defaultRows(name);
-            const auto row =
-                hub.withRecords([&hub]() { return systemSettingRow(hub.system, hub.network); });
-            return {row};
+            return {systemSettingRow(hub.GetSystemSetting(), hub.GetNetworkInfo())};
         });
     }
 

@@ -11,6 +11,7 @@
 #include "control/settingtext.h"
 #include "control/volumetable.h"
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
 
@@ -23,7 +24,20 @@ constexpr int kAmpGroup = 0;
 constexpr float kDefaultAmpGainDb = -21.0f;
 
 bool validOutput(int output) {
-    return output >= 0 && output < kOutputCount;
+    return OutputSettings::validOutput(output);
+}
+
+// The amplifier outputs' volume and group mute as the volume step leaves them (memory only).
+void showStep(OutputSettings& part, const std::string& level) {
+    part.otherOutputs.write([&](std::vector<OtherOutputSetting>& records) {
+        for (const int output : kAmpOutputs)
+            records[output].output_gain = level;
+    });
+}
+
+void setGroupMute(OutputSettings& part, const char* mute) {
+    part.groups.write(
+        [mute](std::vector<OutputGroupSetting>& groups) { groups[kAmpGroup].output_mute = mute; });
 }
 
 }  // namespace
@@ -59,8 +73,9 @@ int SystemControl::SetOutputVolume(const std::vector<int>& targets, float dB) {
         std::lock_guard<std::mutex> lock(settingsMutex);
         StoredChange change;
         for (const int output : targets)
-            change.set(otherOutputs, output, &OtherOutputSetting::output_gain, decimalText(dB));
-        if (!change.commit(recordsMutex))
+            change.set(outputSettings.otherOutputs, output, &OtherOutputSetting::output_gain,
+                       decimalText(dB));
+        if (!change.commit())
             return kNotStored;
         for (const int output : targets)
             setOutputVolumeLocked(output, dB);
@@ -77,10 +92,11 @@ int SystemControl::SetOutputVolumeUnmuted(const std::vector<int>& targets, float
         std::lock_guard<std::mutex> lock(settingsMutex);
         StoredChange change;
         for (const int output : targets) {
-            change.set(otherOutputs, output, &OtherOutputSetting::output_gain, decimalText(dB));
-            addOutputMute(change, output, 0);
+            change.set(outputSettings.otherOutputs, output, &OtherOutputSetting::output_gain,
+                       decimalText(dB));
+            outputSettings.addOutputMute(change, output, 0);
         }
-        if (!change.commit(recordsMutex))
+        if (!change.commit())
             return kNotStored;
         for (const int output : targets)
             setOutputVolumeLocked(output, dB);
@@ -117,17 +133,9 @@ int SystemControl::SetOtherOutputMute(const std::vector<int>& targets, int mute)
     return setOtherOutputMuteLocked(targets, mute) ? 1 : 0;
 }
 
-void SystemControl::addOutputMute(StoredChange& change, int output, int mute) {
-    // One DSP word is both the output mute and the attenuator mute; atte_mute keeps it for
-    // the DSP, output_mute for what the output commands and the web page show after a restart.
-    const std::string text = mute ? "mute" : "unmute";
-    change.set(outputs, output, &OutputSetting::atte_mute, text);
-    change.set(otherOutputs, output, &OtherOutputSetting::output_mute, text);
-}
-
 void SystemControl::writeOutputMuteLocked(int output, int mute) {
     if (OutputHandle* dsp = readyDsp())
-        dsp->SetOutputMute(output, mute || deviceMute ? 1 : 0);
+        dsp->SetOutputMute(output, mute || outputSettings.deviceMute ? 1 : 0);
 }
 
 bool SystemControl::setOtherOutputMuteLocked(const std::vector<int>& targets, int mute) {
@@ -141,8 +149,8 @@ bool SystemControl::setOtherOutputMuteLocked(const std::vector<int>& targets, in
 bool SystemControl::storeOutputMutes(const std::vector<int>& targets, int mute) {
     StoredChange change;
     for (const int output : targets)
-        addOutputMute(change, output, mute);
-    return change.commit(recordsMutex);
+        outputSettings.addOutputMute(change, output, mute);
+    return change.commit();
 }
 
 int SystemControl::SetOtherOutputMode(int output, const std::string& mode) {
@@ -150,9 +158,9 @@ int SystemControl::SetOtherOutputMode(int output, const std::string& mode) {
         return 0;
     const int even = output & ~1;
     StoredChange change;
-    change.set(otherOutputs, even, &OtherOutputSetting::output_mode, mode)
-        .set(otherOutputs, even + 1, &OtherOutputSetting::output_mode, mode);
-    return change.commit(recordsMutex) ? 1 : 0;
+    change.set(outputSettings.otherOutputs, even, &OtherOutputSetting::output_mode, mode)
+        .set(outputSettings.otherOutputs, even + 1, &OtherOutputSetting::output_mode, mode);
+    return change.commit() ? 1 : 0;
 }
 
 int SystemControl::SetSystemVolume(int step) {
@@ -160,7 +168,7 @@ int SystemControl::SetSystemVolume(int step) {
     const std::vector<int> ampOutputs(std::begin(kAmpOutputs), std::end(kAmpOutputs));
     const std::string stepText = std::to_string(step);
     const bool triggerMute =
-        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
@@ -172,10 +180,10 @@ int SystemControl::SetSystemVolume(int step) {
             if (!storeOutputMutes(ampOutputs, 0))
                 return -1;
             links.amp->setAmpOutputMute(0);
-            links.leds->SetLedState(kMuteLedSlot, 0);
+            ShowMuteLed(0, MuteLed::Named, 0);
             for (const int output : ampOutputs)
                 writeOutputMuteLocked(output, 0);
-            withRecords([this] { outputGroups[0].output_mute = "off"; });
+            setGroupMute(outputSettings, "off");
             if (dsp)
                 dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
         } else {
@@ -184,15 +192,11 @@ int SystemControl::SetSystemVolume(int step) {
             links.amp->setAmpOutputMute(1);
             for (const int output : ampOutputs)
                 writeOutputMuteLocked(output, 1);
-            links.leds->SetLedState(kMuteLedSlot, 1);
-            withRecords([this] { outputGroups[0].output_mute = "on"; });
+            ShowMuteLed(0, MuteLed::Named, 1);
+            setGroupMute(outputSettings, "on");
         }
-        const std::string level = decimalText(kVolumeTable[step]);
-        withRecords([&] {
-            system.volume = stepText;
-            for (const int output : kAmpOutputs)
-                otherOutputs[output].output_gain = level;
-        });
+        systemSettings.hold(&SystemSetting::volume, stepText);
+        showStep(outputSettings, decimalText(kVolumeTable[step]));
     }
     if (!links.power->IsAmpProtected())
         links.leds->SetLedState(kLevelLedSlot, step);
@@ -206,7 +210,7 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
     step = std::clamp(step, 0, kMaxVolumeStep);
     const std::string stepText = std::to_string(step);
     const bool triggerMute =
-        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
@@ -218,11 +222,11 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
         } else {
             const int mute = step > 0 ? 0 : 1;
             links.amp->setAmpOutputMute(mute);
-            links.leds->SetLedState(kMuteLedSlot, mute);
+            ShowMuteLed(0, MuteLed::Named, mute);
             if (step > 0) {
                 if (dsp)
                     dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
-                withRecords([this] { outputGroups[0].output_mute = "off"; });
+                setGroupMute(outputSettings, "off");
             }
             if (setOutputMutes) {
                 // The knob's mute reaches the DSP but is never stored.
@@ -230,27 +234,25 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
                     for (const int output : kAmpOutputs)
                         dsp->SetOutputMute(output, mute);
                 }
-                withRecords([&] {
+                outputSettings.outputs.write([mute](std::vector<OutputSetting>& records) {
                     for (const int output : kAmpOutputs)
-                        outputs[output].atte_mute = mute ? "mute" : "unmute";
+                        records[output].atte_mute = mute ? "mute" : "unmute";
                 });
             }
         }
-        const std::string level = decimalText(kVolumeTable[step]);
-        withRecords([&] {
-            system.volume = stepText;
-            for (const int output : kAmpOutputs)
-                otherOutputs[output].output_gain = level;
-        });
+        systemSettings.hold(&SystemSetting::volume, stepText);
+        showStep(outputSettings, decimalText(kVolumeTable[step]));
     }
     if (!links.power->IsAmpProtected())
         links.leds->SetLedState(kLevelLedSlot, step);
     // Whole dB, truncated toward zero: step 50 (-21.18 dB) is announced as -21.
     const int wholeDb = static_cast<int>(kVolumeTable[step]);
     if (links.texts) {
+        const char* const kGainWord =
+            recordTable<OtherOutputSetting>().find(&OtherOutputSetting::output_gain)->textWord;
         for (const int output : kAmpOutputs) {
             char line[48];
-            snprintf(line, sizeof line, "OutputGain %d %d\r\n", output + 1, wholeDb);
+            snprintf(line, sizeof line, "%s %d %d\r\n", kGainWord, output + 1, wholeDb);
             links.texts->Announce(line);
         }
     }
@@ -266,23 +268,19 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
 void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
     LOG_INFO("RestoreSystemVolumeAfterVolcRemoval");
     // The stored gains replace the knob's.
-    loadRecords(
-        [](std::vector<OtherOutputSetting>& stored) {
-            Sqlite3Base::GetInstance().readOtherOutputTable(stored);
-        },
-        otherOutputs);
+    std::vector<OtherOutputSetting> stored = outputSettings.otherOutputs.get();
+    Sqlite3Base::GetInstance().readOtherOutputTable(stored);
+    outputSettings.otherOutputs.set(stored);
     StoredNumbers numbers;
     float gains[2];
-    withRecords([&] {
-        for (const int output : kAmpOutputs)
-            gains[output] =
-                numbers.decimal(otherOutputs[output].output_gain, kDefaultAmpGainDb, "output_gain");
-    });
+    for (const int output : kAmpOutputs)
+        gains[output] =
+            numbers.decimal(stored[output].output_gain, kDefaultAmpGainDb, "output_gain");
     if (!numbers.ok())
         LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: not a number: %s", numbers.errors().c_str());
     const int step = std::max(FindVolumeStep(gains[0]), FindVolumeStep(gains[1]));
     const bool triggerMute =
-        withRecords([this] { return system.trigger_operation == "mute"; }) && TriggerInputActive();
+        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
     if (triggerMute) {
         LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: trigger Mute operation");
         for (const int output : kAmpOutputs)
@@ -291,7 +289,7 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
         std::lock_guard<std::mutex> lock(settingsMutex);
         const int mute = step > 0 ? 0 : 1;
         links.amp->setAmpOutputMute(mute);
-        links.leds->SetLedState(kMuteLedSlot, mute);
+        ShowMuteLed(0, MuteLed::Named, mute);
         if (OutputHandle* dsp = readyDsp()) {
             for (const int output : kAmpOutputs)
                 dsp->SetOutputMute(output, mute);
@@ -300,10 +298,36 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
         }
     }
     // The web page shows the step in force again, not the knob's.
-    withRecords([&] { system.volume = std::to_string(step); });
+    systemSettings.hold(&SystemSetting::volume, std::to_string(step));
     if (!links.power->IsAmpProtected())
         links.leds->SetLedState(kLevelLedSlot, step);
     notifyWebPageInfo(UpdateWebPageType, "system_settings");
     notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
     LOG_DEBUG("change amp output volume to %d", step);
+}
+
+int SystemControl::MuteLedState(MuteLed rule, int mute) {
+    switch (rule) {
+        case MuteLed::Named:
+            break;
+        case MuteLed::BothMuted:
+            return outputSettings.ampOutputsMuted() ? 1 : 0;
+        case MuteLed::SpeakerLine: {
+            const std::string mode = GetDeviceState().ampMode;
+            const bool oneLine =
+                mode == "70V" || mode == "100V" || outputSettings.pairStereo(kAmpOutputs[0]);
+            if (!oneLine)
+                return outputSettings.ampOutputsMuted() ? 1 : 0;
+            break;
+        }
+    }
+    return mute ? 1 : 0;
+}
+
+void SystemControl::ShowMuteLed(int output, MuteLed rule, int mute) {
+    if (std::find(std::begin(kAmpOutputs), std::end(kAmpOutputs), output) ==
+            std::end(kAmpOutputs) ||
+        !links.leds)
+        return;
+    links.leds->SetLedState(kMuteLedSlot, MuteLedState(rule, mute));
 }

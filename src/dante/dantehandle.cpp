@@ -258,7 +258,7 @@ std::string DanteHandle::GetConnectStatus(unsigned channel) {
 
 std::string DanteHandle::GetDanteMacString() {
     SystemControl& hub = SystemControl::getInstance();
-    const std::string model = hub.withRecords([&hub] { return hub.system.devicemodel; });
+    const std::string model = hub.GetSystemSetting().devicemodel;
     const DanteReplyState::Mac mac = reply.macAddress();
     char tail[8];
     snprintf(tail, sizeof tail, "%02x%02x%02x", mac[3], mac[4], mac[5]);

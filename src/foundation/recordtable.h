@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/textnumber.h"
@@ -173,6 +175,13 @@ struct SettingField {
     const char* webKey = nullptr;
     // The word a text command names it by, or null when no text command does.
     const char* textWord = nullptr;
+    // False for a rule only the setters keep to: a restore takes the file's value unchecked.
+    bool restoreChecked = true;
+    // The rule of a number typed in a text command where it is narrower than `rule`.
+    FieldRule typedRule;
+    // Shown on the web pages and typed in the text commands negated: an attenuation stored as
+    // its size and shown as a level ("20" is shown "-20").
+    bool negated = false;
 
     // The same field, carried in the configuration file under the key.
     SettingField inFile(const char* key, Restore mode = Restore::Stored) const {
@@ -186,6 +195,12 @@ struct SettingField {
         field.rule = std::move(valueRule);
         return field;
     }
+    // The rule the setters keep a value to; a restore does not check it.
+    SettingField limitedTo(FieldRule valueRule) const {
+        SettingField field = checkedBy(std::move(valueRule));
+        field.restoreChecked = false;
+        return field;
+    }
     SettingField ofType(const char* sqlType) const {
         SettingField field = *this;
         field.type = sqlType;
@@ -196,17 +211,42 @@ struct SettingField {
         field.webKey = key;
         return field;
     }
-    SettingField inText(const char* word) const {
+    SettingField inText(const char* word, FieldRule typed = FieldRule()) const {
         SettingField field = *this;
         field.textWord = word;
+        field.typedRule = std::move(typed);
         return field;
     }
+    SettingField shownNegated() const {
+        SettingField field = *this;
+        field.negated = true;
+        return field;
+    }
+    // A stored number as the pages and the text commands show it (zero and negative numbers
+    // as they are), and a shown or typed number as stored (its size, whatever its sign).
+    template <class Number>
+    Number shown(Number stored) const {
+        return negated && stored > 0 ? -stored : stored;
+    }
+    template <class Number>
+    Number stored(Number shown) const {
+        return negated && shown < 0 ? -shown : shown;
+    }
+    // The lowest and the highest number a text command takes, as typed.
+    double typedLow() const { return std::min(typedBound(false), typedBound(true)); }
+    double typedHigh() const { return std::max(typedBound(false), typedBound(true)); }
     // Added to older databases with the given value in their existing rows.
     SettingField addedAs(Upgrade how, const char* value) const {
         SettingField field = *this;
         field.upgrade = how;
         field.addedDefault = value;
         return field;
+    }
+
+private:
+    double typedBound(bool high) const {
+        const FieldRule& typed = typedRule.any() ? rule : typedRule;
+        return shown(high ? typed.high() : typed.low());
     }
 };
 
@@ -316,7 +356,8 @@ struct RecordTable {
     // Every restored field meets its rule (a refusal is reported by the rule).
     bool restorable(const Record& record) const {
         for (const auto& entry : fields) {
-            if (entry.restore != Restore::None && !entry.rule.accepts(entry.access.get(record)))
+            if (entry.restore != Restore::None && entry.restoreChecked &&
+                !entry.rule.accepts(entry.access.get(record)))
                 return false;
         }
         return true;

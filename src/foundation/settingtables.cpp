@@ -37,7 +37,7 @@ std::string otherOutputGain(int row) {
 
 // Even mixer outputs take inputs 1, 3 and 5, odd ones 2, 4 and 6 ("1" is muted).
 template <int Input>
-std::string mixerMute(int row) {
+std::string mixerMuteByRow(int row) {
     return (Input + row) % 2 ? "1" : "0";
 }
 
@@ -77,7 +77,31 @@ SettingField<MixerSetting> mixerGain(const char* column, size_t input) {
     });
     return field<MixerSetting>(column, {&MixerSetting::gain_in, input}, "0")
         .inFile("gain")
-        .checkedBy(range);
+        .checkedBy(range)
+        .onWeb("gain")
+        .inText("MIXER");
+}
+
+// A crosspoint mute of mixer input `input` (0..5): "1" muted, "0" passing.
+SettingField<MixerSetting> mixerMute(const char* column, size_t input, DefaultText byRow) {
+    return field<MixerSetting>(column, {&MixerSetting::mute_in, input}, byRow)
+        .inFile("mute")
+        .onWeb("mute")
+        .inText("MixerMute");
+}
+
+// A filter's corner or a band's centre: 20 Hz to 20 kHz.
+FieldRule audioFrequency() {
+    return FieldRule::leadingInt(20, 20000);
+}
+
+// Whole sections of 6 dB per octave.
+FieldRule filterSlope() {
+    return FieldRule::leadingInt(6, 30, nullptr, {6, 12, 18, 24, 30});
+}
+
+FieldRule filterSwitch() {
+    return FieldRule::words({"enable", "disable"});
 }
 
 }  // namespace
@@ -89,7 +113,7 @@ const RecordTable<UserRecord>& recordTable() {
         "usersetting",
         1,
         {
-            field<R>("username", &R::username, "admin"),
+            field<R>("username", &R::username, "admin").onWeb("username"),
             field<R>("passwd", &R::passwd, factoryPassword()),
             field<R>("changetype", &R::changetype, "0").ofType("int"),
             // Nobody counts as logged in after a start, whatever was stored.
@@ -111,27 +135,36 @@ const RecordTable<SystemSetting>& recordTable() {
         1,
         {
             field<R>("macaddress", &R::macaddress, ""),
-            field<R>("devicename", &R::devicename, ""),
-            field<R>("devicemodel", &R::devicemodel, ""),
+            field<R>("devicename", &R::devicename, "").onWeb("hostname"),
+            field<R>("devicemodel", &R::devicemodel, "").onWeb("model"),
             field<R>("autoonmethod", &R::autoonmethod, "0"),
             field<R>("powerondelay", &R::powerondelay, ""),
             field<R>("flashpowerswitch", &R::flashpowerswitch, "0"),
-            field<R>("serialnumber", &R::serialnumber, ""),
+            field<R>("serialnumber", &R::serialnumber, "").onWeb("serial_number"),
             field<R>("current_ie_dsp_preset", &R::current_ie_dsp_preset, "0"),
             field<R>("current_eq_preset", &R::current_eq_preset, "0"),
             field<R>("audiosense_enable", &R::audiosense_enable, "1"),
             field<R>("powerbutton_enable", &R::powerbutton_enable, "1"),
-            field<R>("volume", &R::volume, "50").addedAs(Upgrade::Later, "20"),
-            field<R>("autostandby", &R::autostandby, "enabled").addedAs(Upgrade::Later, "enabled"),
-            field<R>("autostandby_time", &R::autostandby_time, "15").addedAs(Upgrade::Later, "15"),
+            field<R>("volume", &R::volume, "50").addedAs(Upgrade::Later, "20").onWeb("volume"),
+            field<R>("autostandby", &R::autostandby, "enabled")
+                .addedAs(Upgrade::Later, "enabled")
+                .onWeb("autostandby"),
+            field<R>("autostandby_time", &R::autostandby_time, "15")
+                .addedAs(Upgrade::Later, "15")
+                .checkedBy(FieldRule::leadingInt(0, 240))
+                .onWeb("standby_time"),
             field<R>("trigger", &R::trigger, "off")
                 .addedAs(Upgrade::Later, "on")
                 .inFile("trigger")
-                .checkedBy(FieldRule::words({"on", "off"})),
+                .checkedBy(FieldRule::words({"on", "off"}))
+                .onWeb("trigger")
+                .inText("Trigger"),
             field<R>("trigger_mode", &R::trigger_mode, "no")
                 .addedAs(Upgrade::Later, "no")
                 .inFile("triggeMode")
-                .checkedBy(FieldRule::words({"no", "nc"})),
+                .checkedBy(FieldRule::words({"no", "nc"}))
+                .onWeb("trigger_mode")
+                .inText("TriggerMode"),
             field<R>("serc_baudrate", &R::serc_baudrate, "9600").addedAs(Upgrade::Later, "9600"),
             field<R>("serc_parity", &R::serc_parity, "N").addedAs(Upgrade::Later, "N"),
             field<R>("serc_stopbit", &R::serc_stopbit, "1").addedAs(Upgrade::Later, "0"),
@@ -140,9 +173,12 @@ const RecordTable<SystemSetting>& recordTable() {
             field<R>("trigger_operation", &R::trigger_operation, "network_standby")
                 .addedAs(Upgrade::Presence, "network_standby")
                 .inFile("triggeOperation")
-                .checkedBy(FieldRule::words({"network_standby", "low_power_standby", "mute"})),
+                .checkedBy(FieldRule::words({"network_standby", "low_power_standby", "mute"}))
+                .onWeb("trigger_operation")
+                .inText("TriggerOperation"),
             field<R>("audio_signal_detect_level", &R::audio_signal_detect_level, "2")
-                .addedAs(Upgrade::Presence, "2"),
+                .addedAs(Upgrade::Presence, "2")
+                .onWeb("audio_signal_detect_level"),
         }};
     return table;
 }
@@ -156,14 +192,34 @@ const RecordTable<InputSetting>& recordTable() {
         {
             field<R>("input_name", &R::input_name, "null"),
             field<R>("input_level_trim", &R::input_level_trim, "0"),
-            field<R>("input_gain", &R::input_gain, "0").inFile("gain"),
-            field<R>("input_mode", &R::input_mode, "stereo").inFile("mode"),
-            field<R>("analog_type", &R::analog_type, "balance").inFile("type"),
+            field<R>("input_gain", &R::input_gain, "0")
+                .inFile("gain")
+                .checkedBy(FieldRule::decimal(-60, 10))
+                .onWeb("gain")
+                .inText("InputGain"),
+            field<R>("input_mode", &R::input_mode, "stereo")
+                .inFile("mode")
+                .checkedBy(FieldRule::words({"stereo", "mono"}))
+                .onWeb("mode")
+                .inText("InputMode"),
+            field<R>("analog_type", &R::analog_type, "balance")
+                .inFile("type")
+                .checkedBy(FieldRule::words({"microphone", "balance", "unbalance"}))
+                .onWeb("analogtype")
+                .inText("InputType"),
             field<R>("input_threshold", &R::input_threshold, "-80").addedAs(Upgrade::Later, "-60"),
-            field<R>("mute", &R::mute, "off").addedAs(Upgrade::Presence, "off").inFile("mute"),
+            field<R>("mute", &R::mute, "off")
+                .addedAs(Upgrade::Presence, "off")
+                .inFile("mute")
+                .checkedBy(FieldRule::words({"on", "off"}))
+                .onWeb("mute")
+                .inText("InputMute"),
             field<R>("phantom_power", &R::phantom_power, "off")
                 .addedAs(Upgrade::Presence, "off")
-                .inFile("phantomPower"),
+                .inFile("phantomPower")
+                .checkedBy(FieldRule::words({"on", "off"}))
+                .onWeb("phantom_power")
+                .inText("InputPhantom"),
         }};
     return table;
 }
@@ -179,9 +235,16 @@ const RecordTable<OtherOutputSetting>& recordTable() {
         {
             field<R>("output_name", &R::output_name, &otherOutputName),
             field<R>("output_gain", &R::output_gain, &otherOutputGain)
-                .inFile("gain", Restore::RecordOnly),
-            field<R>("output_mute", &R::output_mute, "unmute").inFile("mute", Restore::RecordOnly),
-            field<R>("output_mode", &R::output_mode, "stereo").inFile("mode", Restore::RecordOnly),
+                .inFile("gain", Restore::RecordOnly)
+                .onWeb("gain")
+                .inText("OutputGain"),
+            field<R>("output_mute", &R::output_mute, "unmute")
+                .inFile("mute", Restore::RecordOnly)
+                .onWeb("mute")
+                .inText("OutputMute"),
+            field<R>("output_mode", &R::output_mode, "stereo")
+                .inFile("mode", Restore::RecordOnly)
+                .onWeb("mode"),
         }};
     return table;
 }
@@ -191,24 +254,23 @@ const RecordTable<OtherOutputSetting>& recordTable() {
 template <>
 const RecordTable<MixerSetting>& recordTable() {
     using R = MixerSetting;
-    static const RecordTable<R> table{
-        "mixersetting",
-        6,
-        {
-            field<R>("outputid", &R::outputid, &rowNumber),
-            mixerGain("gain_in1", 0),
-            mixerGain("gain_in2", 1),
-            mixerGain("gain_in3", 2),
-            mixerGain("gain_in4", 3),
-            mixerGain("gain_in5", 4),
-            mixerGain("gain_in6", 5),
-            field<R>("mute_in1", {&R::mute_in, 0}, &mixerMute<0>).inFile("mute"),
-            field<R>("mute_in2", {&R::mute_in, 1}, &mixerMute<1>).inFile("mute"),
-            field<R>("mute_in3", {&R::mute_in, 2}, &mixerMute<2>).inFile("mute"),
-            field<R>("mute_in4", {&R::mute_in, 3}, &mixerMute<3>).inFile("mute"),
-            field<R>("mute_in5", {&R::mute_in, 4}, &mixerMute<4>).inFile("mute"),
-            field<R>("mute_in6", {&R::mute_in, 5}, &mixerMute<5>).inFile("mute"),
-        }};
+    static const RecordTable<R> table{"mixersetting",
+                                      6,
+                                      {
+                                          field<R>("outputid", &R::outputid, &rowNumber),
+                                          mixerGain("gain_in1", 0),
+                                          mixerGain("gain_in2", 1),
+                                          mixerGain("gain_in3", 2),
+                                          mixerGain("gain_in4", 3),
+                                          mixerGain("gain_in5", 4),
+                                          mixerGain("gain_in6", 5),
+                                          mixerMute("mute_in1", 0, &mixerMuteByRow<0>),
+                                          mixerMute("mute_in2", 1, &mixerMuteByRow<1>),
+                                          mixerMute("mute_in3", 2, &mixerMuteByRow<2>),
+                                          mixerMute("mute_in4", 3, &mixerMuteByRow<3>),
+                                          mixerMute("mute_in5", 4, &mixerMuteByRow<4>),
+                                          mixerMute("mute_in6", 5, &mixerMuteByRow<5>),
+                                      }};
     return table;
 }
 
@@ -219,19 +281,34 @@ const RecordTable<DuckingSetting>& recordTable() {
         "duckingsetting",
         6,
         {
-            field<R>("enabled", &R::enabled, "disable").inFile("enabled"),
+            field<R>("enabled", &R::enabled, "disable").inFile("enabled").onWeb("enable"),
             // Attenuation in dB: a negative depth would boost the input.
             field<R>("depth", &R::depth, "20")
                 .inFile("depth")
-                .checkedBy(FieldRule::leadingInt(0, 60, &refuseDepth)),
-            field<R>("threshold", &R::threshold, "-30").inFile("threshold"),
-            field<R>("attack_time", &R::attack_time, "100").inFile("attackTime"),
-            field<R>("release_time", &R::release_time, "1000").inFile("releaseTime"),
+                .checkedBy(FieldRule::leadingInt(0, 60, &refuseDepth))
+                .shownNegated()
+                .onWeb("depth")
+                .inText("depth"),
+            // The text command holds a threshold and the times to narrower ranges than the web
+            // pages and the configuration file.
+            field<R>("threshold", &R::threshold, "-30")
+                .inFile("threshold")
+                .onWeb("threshold")
+                .inText("threshold", FieldRule::leadingInt(-60, 0)),
+            field<R>("attack_time", &R::attack_time, "100")
+                .inFile("attackTime")
+                .onWeb("attack_time")
+                .inText("attack", FieldRule::leadingInt(1, 5000)),
+            field<R>("release_time", &R::release_time, "1000")
+                .inFile("releaseTime")
+                .onWeb("release_time")
+                .inText("release", FieldRule::leadingInt(1, 5000)),
         }};
     return table;
 }
 
-// The restore gives the filters' gains to the records only.
+// The restore gives the filters' gains to the records only. A filter's gain has no range (the
+// DSP does not use it); a restored file need not meet the setters' ranges.
 template <>
 const RecordTable<OutputSetting>& recordTable() {
     using R = OutputSetting;
@@ -239,17 +316,49 @@ const RecordTable<OutputSetting>& recordTable() {
         "oadjsetting",
         6,
         {
-            field<R>("h_enabled", &R::h_enabled, "disable").inFile("hpbfEnable"),
-            field<R>("h_slope", &R::h_slope, "6").inFile("hpbfSlope"),
-            field<R>("h_freq", &R::h_freq, "100").inFile("hpbfFreq"),
+            field<R>("h_enabled", &R::h_enabled, "disable")
+                .inFile("hpbfEnable")
+                .limitedTo(filterSwitch())
+                .onWeb("enable")
+                .inText("OutHPBFEnable"),
+            field<R>("h_slope", &R::h_slope, "6")
+                .inFile("hpbfSlope")
+                .limitedTo(filterSlope())
+                .onWeb("slope")
+                .inText("OutHPBFSlope"),
+            field<R>("h_freq", &R::h_freq, "100")
+                .inFile("hpbfFreq")
+                .limitedTo(audioFrequency())
+                .onWeb("freq")
+                .inText("OutHPBFFreq"),
             field<R>("h_gain", &R::h_gain, "0").inFile("hpbfGain", Restore::RecordOnly),
-            field<R>("l_enabled", &R::l_enabled, "disable").inFile("lpbfEnable"),
-            field<R>("l_slope", &R::l_slope, "6").inFile("lpbfSlope"),
-            field<R>("l_freq", &R::l_freq, "12000").inFile("lpbfFreq"),
+            field<R>("l_enabled", &R::l_enabled, "disable")
+                .inFile("lpbfEnable")
+                .limitedTo(filterSwitch())
+                .onWeb("enable")
+                .inText("OutLPBFEnable"),
+            field<R>("l_slope", &R::l_slope, "6")
+                .inFile("lpbfSlope")
+                .limitedTo(filterSlope())
+                .onWeb("slope")
+                .inText("OutLPBFSlope"),
+            field<R>("l_freq", &R::l_freq, "12000")
+                .inFile("lpbfFreq")
+                .limitedTo(audioFrequency())
+                .onWeb("freq")
+                .inText("OutLPBFFreq"),
             field<R>("l_gain", &R::l_gain, "0").inFile("lpbfGain", Restore::RecordOnly),
-            field<R>("delay", &R::delay, "0").inFile("delayms"),
-            field<R>("atte_level", &R::atte_level, "0").inFile("atteLevel"),
-            field<R>("atte_mute", &R::atte_mute, "unmute").inFile("atteMute"),
+            field<R>("delay", &R::delay, "0")
+                .inFile("delayms")
+                .limitedTo(FieldRule::decimal(0.0f, 30.0f))
+                .onWeb("delay")
+                .inText("OutDelay"),
+            field<R>("atte_level", &R::atte_level, "0")
+                .inFile("atteLevel")
+                .limitedTo(FieldRule::decimal(-80.0f, 0.0f))
+                .onWeb("level")
+                .inText("OutAttenuation"),
+            field<R>("atte_mute", &R::atte_mute, "unmute").inFile("atteMute").onWeb("mute"),
         }};
     return table;
 }
@@ -258,16 +367,30 @@ const RecordTable<OutputSetting>& recordTable() {
 template <>
 const RecordTable<EqBandSetting>& recordTable() {
     using R = EqBandSetting;
-    static const RecordTable<R> table{
-        "eqinfosetting",
-        30,
-        {
-            field<R>("uuid", &R::uuid, "0"),
-            field<R>("enabled", &R::enabled, "disable").inFile("enable"),
-            field<R>("freq", &R::freq, &eqBandFreq).inFile("freq"),
-            field<R>("quratio", &R::quratio, "1").inFile("qratio"),
-            field<R>("gain", &R::gain, "0").inFile("gain"),
-        }};
+    static const RecordTable<R> table{"eqinfosetting",
+                                      30,
+                                      {
+                                          field<R>("uuid", &R::uuid, "0"),
+                                          field<R>("enabled", &R::enabled, "disable")
+                                              .inFile("enable")
+                                              .onWeb("enable")
+                                              .inText("OutEQEnable"),
+                                          field<R>("freq", &R::freq, &eqBandFreq)
+                                              .inFile("freq")
+                                              .limitedTo(audioFrequency())
+                                              .onWeb("freq")
+                                              .inText("OutEQFreq"),
+                                          field<R>("quratio", &R::quratio, "1")
+                                              .inFile("qratio")
+                                              .limitedTo(FieldRule::leadingInt(1, 15))
+                                              .onWeb("qratio")
+                                              .inText("OutEQQRatio"),
+                                          field<R>("gain", &R::gain, "0")
+                                              .inFile("gain")
+                                              .limitedTo(FieldRule::leadingInt(-36, 12))
+                                              .onWeb("gain")
+                                              .inText("OutEQAmp"),
+                                      }};
     return table;
 }
 
@@ -282,7 +405,9 @@ const RecordTable<SshSetting>& recordTable() {
                 .inFile("sshEnable")
                 .checkedBy(serviceSwitch([](Check, const std::string&) {
                     LOG_DEBUG("ssh enable is not enabled or disabled");
-                })),
+                }))
+                .onWeb("ssh")
+                .inText("SSH"),
             field<R>("port", &R::port, "22")
                 .ofType("int")
                 .inFile("sshPort")
@@ -305,16 +430,23 @@ const RecordTable<TelnetSetting>& recordTable() {
                 .inFile("telnetEnable")
                 .checkedBy(serviceSwitch([](Check, const std::string&) {
                     LOG_DEBUG("telnet enable is not enabled or disabled");
-                })),
+                }))
+                .onWeb("telnet")
+                .inText("Telnet"),
             field<R>("port", &R::port, "23")
                 .ofType("int")
                 .inFile("telnetPort")
                 .checkedBy(servicePort(
-                    [](Check check, const std::string&) { refusePort("telnet", check); })),
+                    [](Check check, const std::string&) { refusePort("telnet", check); }))
+                .inText("IPPort"),
             field<R>("username", &R::username, "admin"),
             field<R>("password", &R::password, factoryPassword()),
-            field<R>("needLogin", &R::needLogin, "on").inFile("needLogin"),
-            field<R>("timeout", &R::timeout, "300").addedAs(Upgrade::Tested, "300"),
+            field<R>("needLogin", &R::needLogin, "on").inFile("needLogin").inText("IPLogin"),
+            // Seconds a telnet connection has to log in.
+            field<R>("timeout", &R::timeout, "300")
+                .addedAs(Upgrade::Tested, "300")
+                .checkedBy(FieldRule::leadingInt(1, 60000))
+                .inText("IPTimeout"),
         }};
     return table;
 }
@@ -332,24 +464,32 @@ const RecordTable<SerialPortSetting>& recordTable() {
                 .checkedBy(FieldRule::leadingInt(
                     0, 115200,
                     [](Check, const std::string&) { LOG_DEBUG("serial port baudrate is invalid"); },
-                    {4800, 9600, 14400, 19200, 38400, 57600, 115200})),
+                    {4800, 9600, 14400, 19200, 38400, 57600, 115200}))
+                .onWeb("baudrate")
+                .inText("SerialBaud"),
             field<R>("databits", &R::databits, "8")
                 .inFile("databits")
                 .checkedBy(FieldRule::words({"8"},
                                             [](Check, const std::string&) {
                                                 LOG_DEBUG("serial port databits is invalid");
-                                            })),
+                                            }))
+                .onWeb("databits")
+                .inText("SerialData"),
             field<R>("parity", &R::parity, "N")
                 .inFile("parity")
                 .checkedBy(FieldRule::words(
                     {"N", "E", "O"},
-                    [](Check, const std::string&) { LOG_DEBUG("serial port parity is invalid"); })),
+                    [](Check, const std::string&) { LOG_DEBUG("serial port parity is invalid"); }))
+                .onWeb("parity")
+                .inText("SerialParity"),
             field<R>("stopbits", &R::stopbits, "1")
                 .inFile("stopbits")
                 .checkedBy(FieldRule::words({"1", "2"},
                                             [](Check, const std::string&) {
                                                 LOG_DEBUG("serial port stopbits is invalid");
-                                            })),
+                                            }))
+                .onWeb("stopbits")
+                .inText("SerialStop"),
             field<R>("flowctrl", &R::flowctrl, "disable").inFile("flowctrl", Restore::None),
         }};
     return table;
@@ -362,15 +502,21 @@ const RecordTable<StandbySetting>& recordTable() {
         "standby_settings",
         1,
         {
-            field<R>("network_standby", &R::network_standby, "enabled").inFile("networkStandby"),
+            field<R>("network_standby", &R::network_standby, "enabled")
+                .inFile("networkStandby")
+                .onWeb("network_standby"),
             field<R>("network_standby_time", &R::network_standby_time, "15")
-                .inFile("networkStandbyTime"),
+                .inFile("networkStandbyTime")
+                .onWeb("network_standby_time"),
             field<R>("low_power_standby", &R::low_power_standby, "disabled")
-                .inFile("lowPowerStandby"),
+                .inFile("lowPowerStandby")
+                .onWeb("low_power_standby"),
             field<R>("low_power_standby_time", &R::low_power_standby_time, "30")
-                .inFile("lowPowerStandbyTime"),
+                .inFile("lowPowerStandbyTime")
+                .onWeb("low_power_standby_time"),
             field<R>("audio_signal_detect", &R::audio_signal_detect, "enabled")
-                .inFile("audioSignalDetect"),
+                .inFile("audioSignalDetect")
+                .onWeb("audio_signal_detect"),
         }};
     return table;
 }
@@ -378,11 +524,12 @@ const RecordTable<StandbySetting>& recordTable() {
 template <>
 const RecordTable<StandbyApiSetting>& recordTable() {
     using R = StandbyApiSetting;
-    static const RecordTable<R> table{"standby_api_settings",
-                                      1,
-                                      {
-                                          field<R>("pwctrl", &R::pwctrl, "on"),
-                                          field<R>("stbymode", &R::stbymode, "Net"),
-                                      }};
+    static const RecordTable<R> table{
+        "standby_api_settings",
+        1,
+        {
+            field<R>("pwctrl", &R::pwctrl, "on").inText("PWCTRL"),
+            field<R>("stbymode", &R::stbymode, "Net").inText("StbyMode"),
+        }};
     return table;
 }

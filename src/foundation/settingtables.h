@@ -58,3 +58,9 @@ std::string* fieldOfColumn(Record& record, const std::string& column) {
     const SettingField<Record>* found = recordTable<Record>().find(column);
     return found ? found->access.at(record) : nullptr;
 }
+
+// The description of a text field of a record (one its table holds).
+template <class Record>
+const SettingField<Record>& settingOf(std::string Record::*field) {
+    return *recordTable<Record>().find(field);
+}

@@ -1,6 +1,7 @@
 #include "foundation/sqlite3base.h"
 
 #include <algorithm>
+#include <string>
 
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
@@ -48,8 +49,9 @@ bool Sqlite3Base::restorable(const StandbySetting&) {
     return true;
 }
 
-bool Sqlite3Base::restorable(const std::vector<InputSetting>& inputInfo) {
-    return allRestorable(inputInfo, std::min(inputInfo.size(), tableRows<InputSetting>()));
+// The input section is restored as the file gives it: its fields' rules are the setters'.
+bool Sqlite3Base::restorable(const std::vector<InputSetting>&) {
+    return true;
 }
 
 bool Sqlite3Base::restorable(const std::vector<OtherOutputSetting>& otherOutputInfo) {
@@ -167,10 +169,10 @@ int Sqlite3Base::restoreDspOadjTable(const std::vector<OutputSetting>& outputInf
 int Sqlite3Base::restoreDuckingTable(const std::vector<DuckingSetting>& duckingInfo) {
     LOG_DEBUG("start update ducking setting...");
     for (size_t k = 0; k < duckingInfo.size(); ++k) {
-        const DuckingSetting& d = duckingInfo[k];
-        LOG_DEBUG("ducking[%d],%s,%s,%s,%s,%s", static_cast<int>(k), d.enabled.c_str(),
-                  d.depth.c_str(), d.threshold.c_str(), d.attack_time.c_str(),
-                  d.release_time.c_str());
+        std::string values;
+        for (const std::string& value : recordTable<DuckingSetting>().row(duckingInfo[k]))
+            values += "," + value;
+        LOG_DEBUG("ducking[%d]%s", static_cast<int>(k), values.c_str());
     }
     if (!restorable(duckingInfo))
         return -1;

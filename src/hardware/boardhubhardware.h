@@ -5,14 +5,14 @@
 #include "control/inputstageswitches.h"
 #include "control/panelleds.h"
 #include "control/powermanager.h"
+#include "control/powerpolicy.h"
 #include "control/powerrequestqueue.h"
-#include "control/standbypolicy.h"
 
 // The hub's reach into the board: the power manager with its policy and switches, the power
 // request queue, the LEDs and the audio chain's handles. It holds no state of its own.
 class BoardHubHardware : public PowerManager,
                          public PowerRequestQueue,
-                         public StandbyPolicy,
+                         public PowerPolicy,
                          public AmpSwitches,
                          public InputStageSwitches,
                          public PanelLeds,

@@ -140,17 +140,16 @@ void EventProcess::attenuateLocked(int input) {
 int EventProcess::attemptVolumeRestore() {
     SystemControl& hub = SystemControl::getInstance();
     HARDWARE_INPUT_OPT& stage = *hub.GetInputHandle();
-    const int hold = hub.withRecords([&hub] { return hub.config.clip_hold_time; });
+    const int hold = hub.GetConfigSetting().clip_hold_time;
     const auto held = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - mClipTime);
     if (held.count() < hold)
         return 1;
     std::array<bool, kClipInputs> line{};
-    hub.withRecords([&] {
-        for (size_t input = 0; input < line.size(); ++input) {
-            const std::string& type = hub.inputs[input].analog_type;
-            line[input] = type == "balance" || type == "unbalance";
-        }
-    });
+    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    for (size_t input = 0; input < line.size(); ++input) {
+        const std::string& type = inputs[input].analog_type;
+        line[input] = type == "balance" || type == "unbalance";
+    }
     int flags = 0;
     while (mClipLevel < 0) {
         // A power-off has begun: it clears the clip state, the next power-on sets the stage up.

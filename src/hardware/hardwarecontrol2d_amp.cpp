@@ -87,7 +87,7 @@ void applyAmpMode(HardwareControl2D& control, const AmpMode& mode, bool pathsMut
         if (dsp)
             dsp->SetBaseLevel(output, kBaseLevelDb);
         // The stored attenuation again, on the new base level.
-        const std::string level = hub.withRecords([&] { return hub.outputs[output].atte_level; });
+        const std::string level = hub.GetOutputSetting(output).atte_level;
         float dB = 0;
         if (parseDecimal(level, dB))
             hub.SetOutputAttenuator(output, dB);

@@ -86,12 +86,10 @@ void HardwareControl2D::onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock
 void HardwareControl2D::watchSignal() {
     SystemControl& hub = SystemControl::getInstance();
     std::array<int, kWatchedInputs> detections{};
-    hub.withRecords([&] {
-        for (size_t input = 0; input < detections.size(); ++input)
-            detections[input] = hub.inputs[input].analog_type == "microphone"
-                                    ? kMicrophoneDetections
-                                    : kLineDetections;
-    });
+    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    for (size_t input = 0; input < detections.size(); ++input)
+        detections[input] =
+            inputs[input].analog_type == "microphone" ? kMicrophoneDetections : kLineDetections;
     std::array<int, kWatchedInputs> runs{};
     // Each watch starts a window of its own: signal seen by an earlier one does not count.
     mSignalSeen = false;

@@ -48,8 +48,7 @@ void HardwareControl2D::inputDetect(unsigned code, int value) {
     // A DSP-only watch that runs goes on for another window.
     mSignalSeen = true;
     SystemControl& hub = SystemControl::getInstance();
-    const bool signalSense =
-        hub.withRecords([&hub] { return hub.standby.audio_signal_detect == "enabled"; });
+    const bool signalSense = hub.AudioSignalDetectEnabled();
     if (mPowerOnRunning || !mInputDetectArmable || GetPowerState() != PowerState::Off ||
         !signalSense)
         return;
@@ -85,14 +84,11 @@ void HardwareControl2D::timer_cnt_handler1() {
     LOG_DEBUG("input_detect_keyevent_count: %d, inputCount[0]: %d, inputCount[1]: %d", events,
               count4, count3);
     SystemControl& hub = SystemControl::getInstance();
-    bool firstPairMicrophone = false;
-    bool secondPairMicrophone = false;
-    hub.withRecords([&] {
-        firstPairMicrophone =
-            hub.inputs[0].analog_type == "microphone" || hub.inputs[1].analog_type == "microphone";
-        secondPairMicrophone =
-            hub.inputs[2].analog_type == "microphone" || hub.inputs[3].analog_type == "microphone";
-    });
+    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    const bool firstPairMicrophone =
+        inputs[0].analog_type == "microphone" || inputs[1].analog_type == "microphone";
+    const bool secondPairMicrophone =
+        inputs[2].analog_type == "microphone" || inputs[3].analog_type == "microphone";
     const bool signal = events >= mDetectCountThreshold || count4 >= mDetectSampleThreshold ||
                         count3 >= mDetectSampleThreshold ||
                         (firstPairMicrophone && count4 > kMicrophoneSamples);

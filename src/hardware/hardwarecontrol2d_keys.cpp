@@ -111,10 +111,7 @@ void HardwareControl2D::startupPowerDecision() {
     SystemControl& hub = SystemControl::getInstance();
     if (!hub.TriggerStandbyActive())
         device_poweron();
-    const bool lowPowerTrigger = hub.withRecords([&hub] {
-        return hub.system.trigger == "on" && hub.system.trigger_operation == "low_power_standby";
-    });
-    if (lowPowerTrigger && hub.TriggerInputActive()) {
+    if (hub.LowPowerTriggerArmed() && hub.TriggerInputActive()) {
         LOG_INFO("low power standby is triggered, will powersleep");
         postPowerRequest(PowerRequest::kLowPowerStandby);
     }
@@ -191,7 +188,7 @@ void HardwareControl2D::ipResetKey(int value) {
         return;
     }
     SystemControl& hub = SystemControl::getInstance();
-    if (hub.withRecords([&hub] { return hub.network.dhcp; }) != "off") {
+    if (hub.GetNetworkInfo().dhcp != "off") {
         LOG_INFO("reset ip event occured!! will change ip mode to static");
         BlinkIpKeyLed(kStaticBlinks);
         hub.SetDhcpEnabled("off");

@@ -23,8 +23,7 @@ bool noInputSignal() {
 }  // namespace
 
 void HardwareControl2D::StartAutoStandbyTimer() {
-    const std::string enabled = SystemControl::getInstance().withRecords(
-        [] { return SystemControl::getInstance().system.autostandby; });
+    const std::string enabled = SystemControl::getInstance().GetSystemSetting().autostandby;
     if (enabled == "disabled")
         return;
     // Off, the unit has nothing to go to standby from: a countdown armed then would put a unit
@@ -39,8 +38,8 @@ void HardwareControl2D::StopAutoStandbyTimer() {
 }
 
 void HardwareControl2D::SetAutoStandbyArmed(bool armed) {
-    const std::string minutesText = SystemControl::getInstance().withRecords(
-        [] { return SystemControl::getInstance().system.autostandby_time; });
+    const std::string minutesText =
+        SystemControl::getInstance().GetSystemSetting().autostandby_time;
     // A time that is not a number never expires, as a time of 0 does.
     float minutes = 0;
     parseDecimal(minutesText, minutes);
@@ -50,13 +49,11 @@ void HardwareControl2D::SetAutoStandbyArmed(bool armed) {
 
 void HardwareControl2D::sleeptimeup() {
     SystemControl& hub = SystemControl::getInstance();
-    std::string autostandby, signalSense, networkStandby, lowPowerStandby;
-    hub.withRecords([&] {
-        autostandby = hub.system.autostandby;
-        signalSense = hub.standby.audio_signal_detect;
-        networkStandby = hub.standby.network_standby;
-        lowPowerStandby = hub.standby.low_power_standby;
-    });
+    const std::string autostandby = hub.GetSystemSetting().autostandby;
+    const StandbySetting standby = hub.GetStandbySetting();
+    const std::string& signalSense = standby.audio_signal_detect;
+    const std::string& networkStandby = standby.network_standby;
+    const std::string& lowPowerStandby = standby.low_power_standby;
     if (autostandby == "disabled") {
         LOG_DEBUG("auto standby disabled");
         return;
@@ -86,10 +83,7 @@ void HardwareControl2D::UpdateInputStat(int signal) {
         return;
     if (signal == 1) {
         // Called on every pass of the ducking process: the setting is read only when it counts.
-        const auto signalSense = [&hub] {
-            return hub.withRecords([&hub] { return hub.standby.audio_signal_detect == "enabled"; });
-        };
-        if (!IsPowerOn() && signalSense()) {
+        if (!IsPowerOn() && hub.AudioSignalDetectEnabled()) {
             LOG_INFO("audio signal detect is enabled, will poweron");
             postPowerRequest(PowerRequest::kPowerOn);
         }
@@ -102,13 +96,11 @@ void HardwareControl2D::UpdateInputStat(int signal) {
 void HardwareControl2D::configChanged(int kind, const std::string& value) {
     LOG_INFO("config changed configs: %d, value: %s", kind, value.c_str());
     SystemControl& hub = SystemControl::getInstance();
-    std::string trigger, operation, autostandby, autostandbyTime;
-    hub.withRecords([&] {
-        trigger = hub.system.trigger;
-        operation = hub.system.trigger_operation;
-        autostandby = hub.system.autostandby;
-        autostandbyTime = hub.system.autostandby_time;
-    });
+    const SystemSetting system = hub.GetSystemSetting();
+    const std::string& trigger = system.trigger;
+    const std::string& operation = system.trigger_operation;
+    const std::string& autostandby = system.autostandby;
+    const std::string& autostandbyTime = system.autostandby_time;
     if (kind == PolicyChange::kAutoStandby) {
         StopAutoStandbyTimer();
         if (autostandby == "enabled" && autostandbyTime != "0" && noInputSignal())
@@ -178,11 +170,9 @@ void HardwareControl2D::TriggerOperationChanged(const std::string& oldOperation,
 void HardwareControl2D::triggerInput() {
     SystemControl& hub = SystemControl::getInstance();
     hub.ReportTriggerIn();
-    std::string trigger, operation;
-    hub.withRecords([&] {
-        trigger = hub.system.trigger;
-        operation = hub.system.trigger_operation;
-    });
+    const SystemSetting system = hub.GetSystemSetting();
+    const std::string& trigger = system.trigger;
+    const std::string& operation = system.trigger_operation;
     if (trigger != "on")
         return;
     const int active = hub.TriggerInputActive();

@@ -41,7 +41,7 @@ CurrentLed& leds() {
 }
 
 bool autoOnMethodZero() {
-    return hub().withRecords([] { return hub().system.autoonmethod == "0"; });
+    return hub().GetSystemSetting().autoonmethod == "0";
 }
 
 void muteAmpPaths(HardwareControl2D& control) {
@@ -88,8 +88,7 @@ int HardwareControl2D::powerOnLocked() {
     runBoardPowerScript("poweron");
     SystemControl& control = hub();
     for (int input = 0; input < kAnalogInputCount; ++input) {
-        const bool on = control.withRecords(
-            [&] { return control.inputs[static_cast<size_t>(input)].phantom_power == "on"; });
+        const bool on = control.GetInputSetting(input).phantom_power == "on";
         SetAmpPhantomPower(input, on ? 1 : 0);
     }
     const bool loaded = PowerMethodLock::present();
@@ -146,10 +145,7 @@ int HardwareControl2D::powerOnLocked() {
     } else {
         setAmpDisable(0);
     }
-    const bool ampMuted = control.withRecords([&] {
-        return control.outputs[0].atte_mute == "mute" && control.outputs[1].atte_mute == "mute";
-    });
-    leds().SetLedState(kMuteLedSlot, ampMuted ? 1 : 0);
+    leds().SetLedState(kMuteLedSlot, control.MuteLedState(SystemControl::MuteLed::BothMuted, 0));
     if (Tools::ReadInputDetectKeys() < 1)
         StartAutoStandbyTimer();
     control.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
@@ -165,11 +161,8 @@ int HardwareControl2D::powerOnLocked() {
 
 void HardwareControl2D::applyOutputVolumes() {
     SystemControl& control = hub();
-    std::string gainTexts[2];
-    control.withRecords([&] {
-        gainTexts[0] = control.otherOutputs[0].output_gain;
-        gainTexts[1] = control.otherOutputs[1].output_gain;
-    });
+    const std::string gainTexts[2] = {control.GetOtherOutputSetting(0).output_gain,
+                                      control.GetOtherOutputSetting(1).output_gain};
     for (int output = 0; output < 2; ++output) {
         float gain = 0;
         parseDecimal(gainTexts[output], gain);

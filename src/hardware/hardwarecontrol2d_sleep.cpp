@@ -28,11 +28,7 @@ struct WakeSources {
 // while it is in use for low-power standby.
 WakeSources wantedWakeSources() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] {
-        return WakeSources{
-            hub.standby.audio_signal_detect == "enabled",
-            hub.system.trigger == "on" && hub.system.trigger_operation == "low_power_standby"};
-    });
+    return WakeSources{hub.AudioSignalDetectEnabled(), hub.LowPowerTriggerArmed()};
 }
 
 // A resumed board goes back to sleep while the trigger still asks for low-power standby and the

@@ -90,7 +90,9 @@ int main() {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = startDaemonHub();
-    hub.withRecords([&hub] { hub.user.status = 1; });
+    UserRecord user = hub.GetUserRecord();
+    user.status = 1;
+    hub.KeepUserRecord(user);
     HardwareControl2D::getInstance();
     char* line = nullptr;
     size_t size = 0;

@@ -42,47 +42,59 @@ int load() {
     hub.connect(links);
     hub.VelmorModelCheck();
     hub.LoadSettings();
-    const int modelType = hub.GetModelType();
-    const json loaded = hub.withRecords([&hub, modelType]() -> json {
-        json outputs = records(hub.outputs);
-        for (size_t k = 0; k < hub.outputs.size(); ++k)
-            outputs[k]["bands"] = records(hub.outputs[k].bands);
-        json system = record(hub.system);
-        system["firmware_version"] = hub.system.firmware_version;
-        return {
-            {"modelType", modelType},
-            {"system", system},
-            {"network",
-             {{"ipAddress", hub.network.ipAddress},
-              {"netmask", hub.network.netmask},
-              {"gateway", hub.network.gateway},
-              {"macAddress", hub.network.macAddress},
-              {"dhcp", hub.network.dhcp},
-              {"dns", hub.network.dns}}},
-            {"user",
-             {{"username", hub.user.username},
-              {"passwd", hub.user.passwd},
-              {"status", hub.user.status},
-              {"changetype", hub.user.changetype},
-              {"failnumber", hub.user.failnumber},
-              {"locktime", hub.user.locktime}}},
-            {"config",
-             {{"broadcast_enable", hub.config.broadcast_enable},
-              {"clip_hold_time", hub.config.clip_hold_time}}},
-            {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
-            {"inputs", records(hub.inputs)},
-            {"duckings", records(hub.duckings)},
-            {"mixers", records(hub.mixers)},
-            {"outputs", outputs},
-            {"otherOutputs", records(hub.otherOutputs)},
-            {"outputGroups", hub.outputGroups.size()},
-            {"ssh", record(hub.ssh)},
-            {"telnet", record(hub.telnet)},
-            {"serialPort", record(hub.serialPort)},
-            {"standby", record(hub.standby)},
-            {"standbyApi", record(hub.standbyApi)},
-        };
-    });
+    std::vector<InputSetting> inputs = hub.GetInputSettings();
+    std::vector<OutputSetting> outputRecords = hub.GetOutputSettings();
+    std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
+    std::vector<MixerSetting> mixers = hub.GetMixerSettings();
+    const size_t outputGroups = hub.GetOutputGroups().size();
+    const NetworkInfo network = hub.GetNetworkInfo();
+    const UserRecord user = hub.GetUserRecord();
+    const ConfigSetting config = hub.GetConfigSetting();
+    SshSetting ssh = hub.GetSshSetting();
+    TelnetSetting telnet = hub.GetTelnetSetting();
+    SerialPortSetting serialPort = hub.GetSerialPortSetting();
+    SystemSetting systemRecord = hub.GetSystemSetting();
+    StandbySetting standby = hub.GetStandbySetting();
+    StandbyApiSetting standbyApi = hub.GetStandbyApiSetting();
+    json outputs = records(outputRecords);
+    for (size_t k = 0; k < outputRecords.size(); ++k)
+        outputs[k]["bands"] = records(outputRecords[k].bands);
+    json system = record(systemRecord);
+    system["firmware_version"] = systemRecord.firmware_version;
+    const json loaded = {
+        {"modelType", hub.GetModelType()},
+        {"system", system},
+        {"network",
+         {{"ipAddress", network.ipAddress},
+          {"netmask", network.netmask},
+          {"gateway", network.gateway},
+          {"macAddress", network.macAddress},
+          {"dhcp", network.dhcp},
+          {"dns", network.dns}}},
+        {"user",
+         {{"username", user.username},
+          {"passwd", user.passwd},
+          {"status", user.status},
+          {"changetype", user.changetype},
+          {"failnumber", user.failnumber},
+          {"locktime", user.locktime}}},
+        {"config",
+         {{"broadcast_enable", config.broadcast_enable},
+          {"clip_hold_time", config.clip_hold_time}}},
+        {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
+        {"inputs", records(inputs)},
+        {"duckings", records(duckings)},
+        {"mixers", records(mixers)},
+        {"outputs", outputs},
+        {"otherOutputs", records(otherOutputs)},
+        {"outputGroups", outputGroups},
+        {"ssh", record(ssh)},
+        {"telnet", record(telnet)},
+        {"serialPort", record(serialPort)},
+        {"standby", record(standby)},
+        {"standbyApi", record(standbyApi)},
+    };
     printf("%s\n", loaded.dump(1).c_str());
     return 0;
 }

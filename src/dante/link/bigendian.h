@@ -4,6 +4,9 @@
 
 // The module link's wire fields are big-endian whatever the host's byte order.
 
+// The largest value of a 16-bit field.
+inline constexpr uint32_t kMax16 = 0xFFFF;
+
 inline uint16_t loadBe16(const uint8_t* p) {
     return static_cast<uint16_t>((p[0] << 8) | p[1]);
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr size_t kMax16 = 0xFFFF;
 constexpr size_t kListHeader = 4;
 constexpr size_t kPairSize = 4;
 constexpr uint16_t kValueListBit = 0x8000;

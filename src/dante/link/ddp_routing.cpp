@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kMax16 = 0xFFFF;
 constexpr size_t kRecordReaderMinimum = 16;
 constexpr size_t kRxChannelRecord = 28;
 constexpr size_t kTxChannelRecord = 16;

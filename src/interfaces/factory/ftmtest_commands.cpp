@@ -174,7 +174,7 @@ void FTMtest::FtmSerialNumber(const std::string& argument) {
         reply(kError);
         return;
     }
-    hub().withRecords([&] { hub().system.serialnumber = argument; });
+    hub().UpdateSerialNumber(argument);
     LOG_INFO("ftm wirte sn [%s] success", argument.c_str());
     reply(kOk);
 }
@@ -184,12 +184,12 @@ void FTMtest::FtmSoftwareVersion(const std::string& argument) {
         reply(kError);
         return;
     }
-    reply("OK,swver=" + hub().withRecords([] { return hub().system.firmware_version; }));
+    reply("OK,swver=" + hub().GetSystemSetting().firmware_version);
 }
 
 void FTMtest::FtmEthMac(const std::string& argument) {
     if (contains(argument, "?")) {
-        std::string mac = hub().withRecords([] { return hub().system.macaddress; });
+        std::string mac = hub().GetSystemSetting().macaddress;
         mac.erase(std::remove(mac.begin(), mac.end(), ':'), mac.end());
         reply("OK,ethmac=" + mac);
     } else if (argument.empty()) {
@@ -197,7 +197,7 @@ void FTMtest::FtmEthMac(const std::string& argument) {
     } else if (!Tools::IsValidMac(argument)) {
         reply("OK,error ethmac");
     } else {
-        hub().withRecords([&] { hub().system.macaddress = argument; });
+        hub().UpdateMacAddress(argument);
         reply("OK,write ethmac success" + argument);
         Tools::WriteMacAddress(argument);
         hub().resetDevice();
@@ -273,14 +273,13 @@ void FTMtest::FtmType(const std::string& argument) {
         reply(kError);
         return;
     }
-    reply("OK,model type=" + hub().withRecords([] { return hub().system.devicemodel; }));
+    reply("OK,model type=" + hub().GetSystemSetting().devicemodel);
 }
 
 void FTMtest::FtmTriggerMode(const std::string& argument) {
     SystemControl& control = hub();
     if (contains(argument, "?")) {
-        reply("OK,triggermode:" +
-              control.withRecords([&] { return control.system.trigger_operation; }));
+        reply("OK,triggermode:" + control.GetSystemSetting().trigger_operation);
         return;
     }
     const auto operation = triggerOperations().find(argument);
@@ -402,7 +401,7 @@ void FTMtest::FtmClearAmpProtect(const std::string& argument) {
 }
 
 void FTMtest::FtmEthIp(const std::string& argument) {
-    const std::string address = hub().withRecords([] { return hub().network.ipAddress; });
+    const std::string address = hub().GetNetworkInfo().ipAddress;
     if (!contains(argument, "?") || address.empty()) {
         reply(kError);
         return;

@@ -214,7 +214,7 @@ void iphandle::processJson(Client& client, const char* text) {
         }
         Tools::writeSerialNumber(serialNumber);
         const std::string stored = Tools::readSerialNumber();
-        hub().withRecords([&] { hub().system.serialnumber = stored; });
+        hub().UpdateSerialNumber(stored);
         client.reply = stored == serialNumber ? "Cmd:WriteSerialNumberSuccess\n" : kFail;
     }
 
@@ -235,7 +235,7 @@ void iphandle::processJson(Client& client, const char* text) {
             client.reply = kFail;
             return;
         }
-        hub().withRecords([&] { hub().system.macaddress = address; });
+        hub().UpdateMacAddress(address);
         Tools::WriteMacAddress(address);
         // The factory reset ends the device's useful life: the answer goes first.
         send(client, "Cmd:WriteMacSuccess\n");
@@ -257,9 +257,7 @@ void iphandle::processCode(Client& client, const std::string& request) {
     std::string& reply = client.reply;
     switch (code) {
         case 0xFF550100:
-            reply = "MCUVersion:" + control.withRecords([&] {
-                return control.system.firmware_version;
-            }) + "\n";
+            reply = "MCUVersion:" + control.GetSystemSetting().firmware_version + "\n";
             break;
         case 0xFF550101:
             break;
@@ -280,18 +278,17 @@ void iphandle::processCode(Client& client, const std::string& request) {
             reply = "Cmd:ExitNetworkStandby\n";
             break;
         case 0xFF550122:
-            reply = "csn:" + control.withRecords([&] { return control.system.serialnumber; });
+            reply = "csn:" + control.GetSystemSetting().serialnumber;
             break;
         case 0xFF550124:
             control.resetDevice();
             reply = "Cmd:AllReset\n";
             break;
         case 0xFF550125:
-            reply = "Mac:" + control.withRecords([&] { return control.system.macaddress; }) + "\n";
+            reply = "Mac:" + control.GetSystemSetting().macaddress + "\n";
             break;
         case 0xFF55020C:
-            reply =
-                "device_model:" + control.withRecords([&] { return control.system.devicemodel; });
+            reply = "device_model:" + control.GetSystemSetting().devicemodel;
             break;
         case 0xFF55020D:
             control.muteoutput(1);

@@ -375,11 +375,9 @@ void sessionThread(ssh_session session, SshPlaces::Place place, Clock::TimePoint
     Client client;
     client.session = session;
     client.deadline = deadline;
-    SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&] {
-        client.username = hub.ssh.username;
-        client.passwordHash = hub.ssh.password;
-    });
+    const SshSetting ssh = SystemControl::getInstance().GetSshSetting();
+    client.username = ssh.username;
+    client.passwordHash = ssh.password;
     {
         std::lock_guard<std::mutex> lock(keysMutex);
         client.keysPath = authorizedkeys;

@@ -43,6 +43,9 @@ public:
 
     void reply(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void replyAndBroadcast(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // "Word value" for the stored trigger or standby setting the word names
+    // (apicommand_power.cpp).
+    void replySetting(const char* word);
 
     // A handler's work that may take long (a power-on, the pause before a shutdown), then what
     // answers it. A carrier whose thread serves other connections too runs `work` on a thread

@@ -23,13 +23,13 @@ struct DeviceStatus {
 DeviceStatus readDeviceStatus() {
     SystemControl& hub = SystemControl::getInstance();
     hub.UpdateNetworkInfo();
+    const NetworkInfo network = hub.GetNetworkInfo();
+    const std::string telnetPort = hub.GetTelnetSetting().port;
+    const SystemSetting system = hub.GetSystemSetting();
     const std::string ampMode = hub.GetDeviceState().ampMode;
-    return hub.withRecords([&] {
-        return DeviceStatus{
-            hub.system.devicemodel,      hub.system.macaddress, hub.network.ipAddress,
-            hub.network.netmask,         hub.network.gateway,   hub.telnet.port,
-            hub.system.firmware_version, hub.system.devicename, ampMode};
-    });
+    return DeviceStatus{system.devicemodel,      system.macaddress, network.ipAddress,
+                        network.netmask,         network.gateway,   telnetPort,
+                        system.firmware_version, system.devicename, ampMode};
 }
 
 // The address lines that System and IPCFG share.
@@ -57,13 +57,12 @@ const char* outputTypeOf(const std::string& mode) {
 
 void ApiCommand::ApiVersion(const std::string&) {
     SystemControl& hub = SystemControl::getInstance();
-    reply("Version %s\r\n",
-          hub.withRecords([&hub] { return hub.system.firmware_version; }).c_str());
+    reply("Version %s\r\n", hub.GetSystemSetting().firmware_version.c_str());
 }
 
 void ApiCommand::ApiType(const std::string&) {
     SystemControl& hub = SystemControl::getInstance();
-    reply("Model %s\r\n", hub.withRecords([&hub] { return hub.system.devicemodel; }).c_str());
+    reply("Model %s\r\n", hub.GetSystemSetting().devicemodel.c_str());
 }
 
 void ApiCommand::ApiSystemStatus(const std::string& args) {

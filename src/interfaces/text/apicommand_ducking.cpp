@@ -1,32 +1,55 @@
 #include "interfaces/text/apicommand.h"
 
-#include <cstdlib>
+#include <string>
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingtables.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
+#include "interfaces/text/duckinglines.h"
 #include "interfaces/text/webgroup.h"
 
 namespace {
 
 using Number = CommandArgs::Number;
+using Field = SettingField<DuckingSetting>;
 
 constexpr const char* kDuckingGroup = "ducking_settings";
-constexpr int kMinLevelDb = -60;
-constexpr int kMaxLevelDb = 0;
-constexpr int kMinTimeMs = 1;
-constexpr int kMaxTimeMs = 5000;
+
+// This command's own texts for a value it takes: the name its refusal gives the value and the
+// range's unit, and what its debug line puts between the word and the value (none for null).
+// A value without them is refused under its line's word.
+struct Wording {
+    const char* word;
+    const char* refusedName;
+    const char* unit;
+    const char* logSeparator;
+};
+const Wording kWordings[] = {
+    {"depth", "DuckingDepth", "dB", nullptr},
+    {"threshold", "Threshold", "dB", ": "},
+    {"attack", "Attack Time", "ms", ":"},
+    {"release", "Release Time", "ms", ":"},
+};
+
+const Wording* wordingOf(const Field& field) {
+    for (const Wording& wording : kWordings) {
+        if (std::string(wording.word) == field.textWord)
+            return &wording;
+    }
+    return nullptr;
+}
 
 void duckingStatusLines(ApiCommand& command, int number) {
-    SystemControl& hub = SystemControl::getInstance();
-    const DuckingSetting setting = hub.withRecords([&] { return hub.duckings[number - 1]; });
-    command.reply("DuckingEnabled %d %d\r\n", number, setting.enabled == "enable" ? 1 : 0);
-    command.reply("DuckingDepth %d %s\r\n", number, setting.depth.c_str());
-    command.reply("DuckingThreshold %d %s\r\n", number, setting.threshold.c_str());
-    command.reply("DuckingAttack %d %s\r\n", number, setting.attack_time.c_str());
-    command.reply("DuckingRelease %d %s\r\n", number, setting.release_time.c_str());
+    const DuckingSetting setting = SystemControl::getInstance().GetDuckingSetting(number - 1);
+    command.reply("%s %d %d\r\n", kDuckingEnabledWord, number, setting.enabled == "enable" ? 1 : 0);
+    for (const Field& field : recordTable<DuckingSetting>().fields) {
+        if (field.textWord)
+            command.reply("%s %d %s\r\n", duckingLineWord(field).c_str(), number,
+                          field.access.get(setting).c_str());
+    }
 }
 
 // One numeric setting of the change: stored and announced within its range, refused outside
@@ -40,20 +63,28 @@ public:
     bool changed = false;
     bool notStored = false;
 
-    // The setter takes the number and returns the hub's answer; its range is the caller's.
-    template <class Setter>
-    void set(const char* key, int low, int high, Setter setter, const char* announce,
-             const char* refusal) {
+    // The field as the line names it: typed as it is shown, stored as the hub holds it.
+    void set(const Field& field) {
         int number = 0;
-        if (notStored || args.whole(key, number) != Number::Valid)
+        if (notStored || args.whole(field.textWord, number) != Number::Valid)
             return;
-        const std::string text = args.value(key);
+        const std::string text = args.value(field.textWord);
+        const Wording* wording = wordingOf(field);
+        const std::string word = duckingLineWord(field);
+        const int low = static_cast<int>(field.typedLow());
+        const int high = static_cast<int>(field.typedHigh());
         if (number < low || number > high) {
-            command.reply(refusal, text.c_str());
+            command.reply("%s Out Of Range:%s (%d~%d%s)\r\n",
+                          wording ? wording->refusedName : word.c_str(), text.c_str(), low, high,
+                          wording ? wording->unit : "");
             return;
         }
-        if (stored(setter(number))) {
-            announcePair(announce, text.c_str());
+        if (wording && wording->logSeparator)
+            LOG_DEBUG("set input%d %s%s%s", index, field.textWord, wording->logSeparator,
+                      text.c_str());
+        SystemControl& hub = SystemControl::getInstance();
+        if (stored(hub.SetDuckingParameter(index, field.column, field.stored(number), 0))) {
+            announcePair(word.c_str(), text.c_str());
             changed = true;
         }
     }
@@ -67,9 +98,9 @@ public:
     }
 
     // The line for the input, or for both inputs of its stereo pair, first then second.
-    void announcePair(const char* format, const char* value) {
+    void announcePair(const char* word, const char* value) {
         for (const int target : pairTargets(index, inputPairStereo(index)))
-            command.replyAndBroadcast(format, target + 1, value);
+            command.replyAndBroadcast("%s %d %s\r\n", word, target + 1, value);
     }
 
 private:
@@ -121,36 +152,14 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
     if (args.has("enable") || args.has("disable")) {
         const int enable = args.has("enable") ? 1 : 0;
         if (change.stored(hub.SetDuckingEnable(index, enable, 0))) {
-            change.announcePair("DuckingEnabled %d %s\r\n", enable ? "1" : "0");
+            change.announcePair(kDuckingEnabledWord, enable ? "1" : "0");
             change.changed = true;
         }
     }
-    // The depth is typed as the attenuation's level (-20) and stored as its size (20).
-    change.set(
-        "depth", kMinLevelDb, kMaxLevelDb,
-        [&](int dB) { return hub.SetDuckingDepth(index, std::abs(dB), 0); },
-        "DuckingDepth %d %s\r\n", "DuckingDepth Out Of Range:%s (-60~0dB)\r\n");
-    change.set(
-        "threshold", kMinLevelDb, kMaxLevelDb,
-        [&](int dB) {
-            LOG_DEBUG("set input%d threshold: %s", index, args.value("threshold").c_str());
-            return hub.SetDuckingThreshold(index, dB, 0);
-        },
-        "DuckingThreshold %d %s\r\n", "Threshold Out Of Range:%s (-60~0dB)\r\n");
-    change.set(
-        "attack", kMinTimeMs, kMaxTimeMs,
-        [&](int ms) {
-            LOG_DEBUG("set input%d attack:%s", index, args.value("attack").c_str());
-            return hub.SetDuckingAttackTime(index, ms, 0);
-        },
-        "DuckingAttack %d %s\r\n", "Attack Time Out Of Range:%s (1~5000ms)\r\n");
-    change.set(
-        "release", kMinTimeMs, kMaxTimeMs,
-        [&](int ms) {
-            LOG_DEBUG("set input%d release:%s", index, args.value("release").c_str());
-            return hub.SetDuckingReleaseTime(index, ms, 0);
-        },
-        "DuckingRelease %d %s\r\n", "Release Time Out Of Range:%s (1~5000ms)\r\n");
+    for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters()) {
+        if (parameter.field->textWord)
+            change.set(*parameter.field);
+    }
     if (!change.notStored)
         hub.SaveDuckingSettings(index);
     if (change.changed)

@@ -1,6 +1,7 @@
 #include "interfaces/text/apicommand.h"
 
 #include "control/constants.h"
+#include "control/inputsettings.h"
 #include "control/outputhandle.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
@@ -14,43 +15,43 @@ namespace {
 using Number = CommandArgs::Number;
 
 constexpr const char* kInputGroup = "input_settings";
-constexpr const char* kTypes[] = {"microphone", "balance", "unbalance"};
 
 InputSetting input(int index) {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] { return hub.inputs[index]; });
+    return SystemControl::getInstance().GetInputSetting(index);
 }
 
-bool knownType(const std::string& type) {
-    for (const char* known : kTypes) {
-        if (type == known)
-            return true;
-    }
-    return false;
+// The word a reply names the field by.
+const char* word(std::string InputSetting::*field) {
+    return InputSettings::field(field).textWord;
 }
 
 // One reply line of an input, by its number 1..6.
 using InputLine = void (*)(ApiCommand& command, int number);
 
 void modeLine(ApiCommand& command, int number) {
-    command.reply("InputMode %d %s\r\n", number, input(number - 1).input_mode.c_str());
+    command.reply("%s %d %s\r\n", word(&InputSetting::input_mode), number,
+                  input(number - 1).input_mode.c_str());
 }
 
 void gainLine(ApiCommand& command, int number) {
-    command.reply("InputGain %d %d\r\n", number, shownDb(input(number - 1).input_gain));
+    command.reply("%s %d %d\r\n", word(&InputSetting::input_gain), number,
+                  shownDb(input(number - 1).input_gain));
 }
 
 void muteLine(ApiCommand& command, int number) {
-    command.reply("InputMute %d %d\r\n", number, input(number - 1).mute == "on" ? 1 : 0);
+    command.reply("%s %d %d\r\n", word(&InputSetting::mute), number,
+                  input(number - 1).mute == "on" ? 1 : 0);
 }
 
 void typeLine(ApiCommand& command, int number) {
-    command.reply("InputType %d %s\r\n", number, input(number - 1).analog_type.c_str());
+    command.reply("%s %d %s\r\n", word(&InputSetting::analog_type), number,
+                  input(number - 1).analog_type.c_str());
 }
 
 void phantomLine(ApiCommand& command, int number) {
     const int mask = SystemControl::getInstance().GetAmpPhantomPower();
-    command.reply("InputPhantom %d %s\r\n", number, mask >> (number - 1) & 1 ? "1" : "0");
+    command.reply("%s %d %s\r\n", word(&InputSetting::phantom_power), number,
+                  mask >> (number - 1) & 1 ? "1" : "0");
 }
 
 void signalLine(ApiCommand& command, int number) {
@@ -80,7 +81,7 @@ bool setMute(ApiCommand& command, int index, int mute) {
     if (SystemControl::getInstance().SetInputMute(targets, mute) == SystemControl::kNotStored)
         return false;
     for (const int target : targets)
-        command.replyAndBroadcast("InputMute %d %d\r\n", target + 1, mute);
+        command.replyAndBroadcast("%s %d %d\r\n", word(&InputSetting::mute), target + 1, mute);
     return true;
 }
 
@@ -130,21 +131,23 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
         if (result == SystemControl::kNotStored)
             return refuseInputChange(*this, argText);
         if (result == 1) {
-            replyAndBroadcast("InputMode %d %s\r\n", number, mode.c_str());
+            replyAndBroadcast("%s %d %s\r\n", word(&InputSetting::input_mode), number,
+                              mode.c_str());
             changed = true;
         }
     }
 
     int gain = 0;
-    if (args.whole("gain", gain) == Number::Valid && gain >= kMinInputGainDb &&
-        gain <= kMaxInputGainDb) {
+    if (args.whole("gain", gain) == Number::Valid &&
+        InputSettings::gainAllowed(static_cast<float>(gain))) {
         LOG_DEBUG("set ch%d gain: %d", index, gain);
         const int result = hub.SetInputGain(index, static_cast<float>(gain), 0);
         if (result == SystemControl::kNotStored)
             return refuseInputChange(*this, argText);
         if (result == 1) {
             for (const int target : pairTargets(index, inputPairStereo(index)))
-                replyAndBroadcast("InputGain %d %d\r\n", target + 1, gain);
+                replyAndBroadcast("%s %d %d\r\n", word(&InputSetting::input_gain), target + 1,
+                                  gain);
             changed = true;
         }
     }
@@ -156,22 +159,21 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     if (!type.empty()) {
         if (index >= kAnalogChannels) {
             reply("Error, channels 5 and 6 do not support this setting.\r\n");
-        } else if (!knownType(type)) {
+        } else if (!InputSettings::allows(&InputSetting::analog_type, type)) {
             reply("Invalid Type:%s,Should be balance/unbalance/microphone\r\n",
                   PrintableText(type).c_str());
         } else {
             LOG_DEBUG("set ch%d mode: %s", index, type.c_str());
             const bool stereo = inputPairStereo(index);
             const std::vector<int> targets = pairTargets(index, stereo);
-            for (const int target : targets) {
-                const int applied = hub.SetInputAnalogType(target, type, 0);
-                if (applied == SystemControl::kNotStored)
-                    return refuseInputChange(*this, argText);
-                if (stereo)
-                    changed = applied == 1;
-            }
+            const int applied = hub.SetInputAnalogType(targets, type, 0);
+            if (applied == SystemControl::kNotStored)
+                return refuseInputChange(*this, argText);
+            if (stereo)
+                changed = applied == 1;
             for (const int target : targets)
-                replyAndBroadcast("InputType %d %s\r\n", target + 1, type.c_str());
+                replyAndBroadcast("%s %d %s\r\n", word(&InputSetting::analog_type), target + 1,
+                                  type.c_str());
         }
     }
 
@@ -182,10 +184,10 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
         if (index >= kAnalogChannels) {
             reply("Invalid Input:%d,Should be Input1 ~ 4\r\n", number);
         } else if (power.find("on") != std::string::npos) {
-            replyAndBroadcast("InputPhantom %d 1\r\n", number);
+            replyAndBroadcast("%s %d 1\r\n", word(&InputSetting::phantom_power), number);
             hub.SetAmpPhantomPower(index, 1);
         } else if (power.find("off") != std::string::npos) {
-            replyAndBroadcast("InputPhantom %d 0\r\n", number);
+            replyAndBroadcast("%s %d 0\r\n", word(&InputSetting::phantom_power), number);
             hub.SetAmpPhantomPower(index, 0);
         } else {
             for (int analog = 1; analog <= kAnalogChannels; ++analog)

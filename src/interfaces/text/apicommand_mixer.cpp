@@ -1,5 +1,9 @@
 #include "interfaces/text/apicommand.h"
 
+#include <vector>
+
+#include "control/crosspointchange.h"
+#include "control/mixersettings.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
@@ -11,8 +15,6 @@ namespace {
 
 using Number = CommandArgs::Number;
 
-constexpr float kMinMixerGainDb = -60.0f;
-constexpr float kMaxMixerGainDb = 10.0f;
 constexpr const char* kMixerGroup = "mixer_settings";
 // The default matrix is loaded per output pair: outputs 1+2, 3+4, 5+6.
 constexpr int kOutputPairs = kAudioChannels / 2;
@@ -45,7 +47,14 @@ void gainLine(ApiCommand& command, const Crosspoint& point) {
 void muteLine(ApiCommand& command, const Crosspoint& point) {
     const std::string mute =
         SystemControl::getInstance().GetMixerMute(point.input - 1, point.output - 1);
-    command.reply("MixerMute O%d I%d %d\r\n", point.output, point.input, mute == "1" ? 1 : 0);
+    command.reply("%s O%d I%d %d\r\n", MixerSettings::muteField().textWord, point.output,
+                  point.input, mute == "1" ? 1 : 0);
+}
+
+// Announces a crosspoint's new mute.
+void muteChanged(ApiCommand& command, const Crosspoint& point, int mute) {
+    command.replyAndBroadcast("%s O%d I%d %d\r\n", MixerSettings::muteField().textWord,
+                              point.output, point.input, mute);
 }
 
 void refused(ApiCommand& command, const std::string& argText) {
@@ -68,11 +77,12 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
     }
     SystemControl& hub = SystemControl::getInstance();
     if (args.is("def")) {
-        for (int pair = 0; pair < kOutputPairs; ++pair) {
-            if (hub.SetMixerDefault(pair) != 0)
-                return refused(*this, argText);
-        }
-        replyAndBroadcast("MIXER def\r\n");
+        std::vector<int> pairs;
+        for (int pair = 0; pair < kOutputPairs; ++pair)
+            pairs.push_back(pair);
+        if (hub.SetMixerDefault(pairs) != 0)
+            return refused(*this, argText);
+        replyAndBroadcast("%s def\r\n", MixerSettings::gainField().textWord);
         pushWebGroup(kMixerGroup);
         return;
     }
@@ -89,25 +99,28 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
         reply("Invalid Command:Invalid channel\r\n");
         return;
     }
-    // Everything is stored before anything is answered: an answer is a change kept.
+    // The gain and the mute in one store, before anything is answered: an answer is a change
+    // kept, and a refused store keeps neither.
+    const FieldRule& gainRule = MixerSettings::gainField().rule;
     float gain = 0;
     const Number gainRead = args.decimal("gain", gain);
-    const bool gainInRange =
-        gainRead == Number::Valid && gain >= kMinMixerGainDb && gain <= kMaxMixerGainDb;
-    if (gainInRange && hub.SetMixerGain(point.inputMask(), point.outputMask(), gain) != 0)
-        return refused(*this, argText);
+    const bool gainInRange = gainRead == Number::Valid && gainRule.allows(gain);
     const int mute = args.has("unmute") ? 0 : args.has("mute") ? 1 : -1;
-    if (mute >= 0 && hub.SetMixerMute(point.inputMask(), point.outputMask(), mute) != 0)
+    CrosspointChange change{point.inputMask(), point.outputMask(), {}, {}};
+    if (gainInRange)
+        change.gain = gain;
+    if (mute >= 0)
+        change.mute = mute;
+    if ((change.gain || change.mute) && hub.SetMixerCrosspoints(change) != 0)
         return refused(*this, argText);
-    hub.SaveMixerSettings(point.input - 1, point.output - 1);
 
     if (gainInRange)
         replyAndBroadcast("MixerGain O%d I%d %s\r\n", point.output, point.input,
                           args.value("gain").c_str());
     else if (gainRead == Number::NotFinite || (gainRead == Number::Valid && !gainInRange))
-        reply("Gain %3.0f Out of Range:-60~10 dB\r\n", gain);
+        reply("Gain %3.0f Out of Range:%g~%g dB\r\n", gain, gainRule.low(), gainRule.high());
     if (mute >= 0)
-        replyAndBroadcast("MixerMute O%d I%d %d\r\n", point.output, point.input, mute);
+        muteChanged(*this, point, mute);
     if (gainInRange || mute >= 0)
         pushWebGroup(kMixerGroup);
 }
@@ -136,10 +149,8 @@ void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
         reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
         return;
     }
-    SystemControl& hub = SystemControl::getInstance();
-    if (hub.SetMixerMute(point.inputMask(), point.outputMask(), mute) != 0)
+    if (SystemControl::getInstance().SetMixerMute(point.inputMask(), point.outputMask(), mute) != 0)
         return refused(*this, argText);
-    hub.SaveMixerSettings(point.input - 1, point.output - 1);
-    replyAndBroadcast("MixerMute O%d I%d %d\r\n", point.output, point.input, mute);
+    muteChanged(*this, point, mute);
     pushWebGroup(kMixerGroup);
 }

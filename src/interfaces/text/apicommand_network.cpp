@@ -8,6 +8,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/ipv4address.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingtables.h"
 #include "foundation/tools.h"
 #include "interfaces/text/apicontrol.h"
 #include "interfaces/text/argumentwords.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kMaxPort = 65535;
 // Ports the device's other services hold: the telnet-port server could not listen there.
 constexpr int kReservedPorts[] = {22, 80, 443, 3000, 9000, kSshBridgePort};
 
@@ -44,10 +44,19 @@ bool isReservedPort(int port) {
 // Whether the telnet-port server could take the port: the one it listens on now, or one that
 // no other socket holds.
 bool canListenOn(int port) {
-    const std::string current = hub().withRecords([] { return hub().telnet.port; });
+    const std::string current = hub().GetTelnetSetting().port;
     if (ApiControl::getInstance().isRunning() && ParseDecimal(current) == port)
         return true;
     return IsPortFree(port);
+}
+
+// The words the switches' lines name them by.
+const char* sshWord() {
+    return settingOf(&SshSetting::enabled).textWord;
+}
+
+const char* telnetWord() {
+    return settingOf(&TelnetSetting::enabled).textWord;
 }
 
 }  // namespace
@@ -66,9 +75,7 @@ void ApiCommand::ApiIpDhcpSet(const std::string& args) {
             ConfigPageHandle::getInstance().UpdateNetStatus();
             break;
         case 2:
-            reply(control.withRecords([&] { return control.network.dhcp; }) == "on"
-                      ? "IPDHCP 1\r\n"
-                      : "IPDHCP 0\r\n");
+            reply(control.GetNetworkInfo().dhcp == "on" ? "IPDHCP 1\r\n" : "IPDHCP 0\r\n");
             break;
         default:
             reply("Invalid value\r\n");
@@ -109,10 +116,11 @@ void ApiCommand::ApiIpPortSet(const std::string& args) {
     const std::string portText = first == std::string::npos
                                      ? ""
                                      : args.substr(first, args.find_last_not_of(' ') + 1 - first);
+    const SettingField<TelnetSetting>& setting = settingOf(&TelnetSetting::port);
     const int port = ParseDecimal(portText);
-    if (port < 1 || port > kMaxPort) {
+    if (!setting.rule.allows(port)) {
         if (portText == "sta")
-            reply("IPPort %s\r\n", hub().withRecords([] { return hub().telnet.port; }).c_str());
+            reply("%s %s\r\n", setting.textWord, hub().GetTelnetSetting().port.c_str());
         else
             reply("Failed to set IPPort: %s\r\n", PrintableText(portText).c_str());
         return;
@@ -149,13 +157,11 @@ void ApiCommand::ApiSshSet(const std::string& args) {
                 Tools::RestartSshd();
             else
                 Tools::StopSshd();
-            replyAndBroadcast(on ? "SSH 1\r\n" : "SSH 0\r\n");
+            replyAndBroadcast("%s %d\r\n", sshWord(), on ? 1 : 0);
             break;
         }
         case 2:
-            reply(control.withRecords([&] { return control.ssh.enabled; }) == "enabled"
-                      ? "SSH 1\r\n"
-                      : "SSH 0\r\n");
+            reply("%s %d\r\n", sshWord(), control.GetSshSetting().enabled == "enabled" ? 1 : 0);
             break;
         default:
             break;
@@ -174,7 +180,7 @@ void ApiCommand::ApiTelnetSet(const std::string& args) {
             }
             // The server closes its connections and listener once this handler has returned.
             server.requestStop();
-            replyAndBroadcast("Telnet 0\r\n");
+            replyAndBroadcast("%s 0\r\n", telnetWord());
             break;
         case 1:
             if (control.SetTelnetEnabled("enabled") != 0) {
@@ -183,12 +189,11 @@ void ApiCommand::ApiTelnetSet(const std::string& args) {
             }
             if (!server.isRunning())
                 server.start();
-            replyAndBroadcast("Telnet 1\r\n");
+            replyAndBroadcast("%s 1\r\n", telnetWord());
             break;
         case 2:
-            reply(control.withRecords([&] { return control.telnet.enabled; }) == "enabled"
-                      ? "Telnet 1\r\n"
-                      : "Telnet 0\r\n");
+            reply("%s %d\r\n", telnetWord(),
+                  control.GetTelnetSetting().enabled == "enabled" ? 1 : 0);
             break;
         default:
             reply("Invalid Command:%s\r\n", PrintableText(args).c_str());

@@ -12,18 +12,10 @@ namespace {
 using Number = CommandArgs::Number;
 
 constexpr const char* kOadjGroup = "output_settings";
-constexpr int kEqBands = 5;
-constexpr int kMinFreq = 20;
-constexpr int kMaxFreq = 20000;
-constexpr int kSlopes[] = {6, 12, 18, 24, 30};
+// The command's own amplitude range, which its refusal names; the hub keeps a band's gain to
+// the band's range besides.
 constexpr int kMinAmplitude = -15;
 constexpr int kMaxAmplitude = 15;
-constexpr int kMinQ = 1;
-constexpr int kMaxQ = 15;
-constexpr float kMinAttenuationDb = -80.0f;
-constexpr float kMaxAttenuationDb = 0.0f;
-constexpr float kMinDelayMs = 0.0f;
-constexpr float kMaxDelayMs = 30.0f;
 // Outputs 5 and 6 carry the Dante module's channels: listed only while a card is in.
 constexpr int kOutputsWithoutDante = 4;
 
@@ -36,6 +28,21 @@ bool wholeIn(const std::string& text, int low, int high) {
     return CommandArgs::readWhole(text, number) == Number::Valid && number >= low && number <= high;
 }
 
+// A whole number the setting's rule allows.
+bool wholeAllowed(const std::string& text, const FieldRule& rule) {
+    int number = 0;
+    return CommandArgs::readWhole(text, number) == Number::Valid && rule.allows(number);
+}
+
+// A rule's bounds as its refusal names them.
+int low(const FieldRule& rule) {
+    return static_cast<int>(rule.low());
+}
+
+int high(const FieldRule& rule) {
+    return static_cast<int>(rule.high());
+}
+
 bool oadjNotStored(int result) {
     return result == SystemControl::kNotStored;
 }
@@ -46,21 +53,11 @@ void refuseOadjChange(ApiCommand& command, const CommandArgs& args) {
     command.reply("Invalid Command:%s\r\n", PrintableText(args.text()).c_str());
 }
 
-bool validSlope(const std::string& text) {
-    int slope = 0;
-    if (CommandArgs::readWhole(text, slope) != Number::Valid)
-        return false;
-    for (const int allowed : kSlopes) {
-        if (slope == allowed)
-            return true;
-    }
-    return false;
-}
-
 // The lines of one filter: "HPBF" or "LPBF".
 void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool highPass) {
     SystemControl& hub = SystemControl::getInstance();
-    const char* name = highPass ? "HPBF" : "LPBF";
+    const OutputSettings::Filter& filter =
+        highPass ? OutputSettings::kHighPass : OutputSettings::kLowPass;
     const auto set = [&](const char* key, const std::string& value) {
         return highPass ? hub.SetOutputHpbf(output - 1, key, value)
                         : hub.SetOutputLpbf(output - 1, key, value);
@@ -69,28 +66,31 @@ void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool hi
         const bool enable = !args.has("disable");
         if (oadjNotStored(set("enabled", enable ? "enable" : "disable")))
             return refuseOadjChange(command, args);
-        command.replyAndBroadcast("Out%sEnable %d %d\r\n", name, output, enable ? 1 : 0);
+        command.replyAndBroadcast("%s %d %d\r\n", textWord(filter.enabled), output, enable ? 1 : 0);
         return;
     }
     if (args.has("reset")) {
         if (oadjNotStored(highPass ? hub.SaveOutputHpf(output - 1) : hub.SaveOutputLpf(output - 1)))
             return refuseOadjChange(command, args);
-        command.replyAndBroadcast("Out%sReset %d 1\r\n", name, output);
+        command.replyAndBroadcast("Out%sReset %d 1\r\n", highPass ? "HPBF" : "LPBF", output);
         return;
     }
     // Setting a frequency or a slope also switches the filter on (the hub does it).
+    const FieldRule& freqRule = settingRule(filter.freq);
     const std::string freq = args.value("freq");
     if (!freq.empty()) {
-        if (wholeIn(freq, kMinFreq, kMaxFreq) && !oadjNotStored(set("freq", freq))) {
-            command.replyAndBroadcast("Out%sFreq %d %s\r\n", name, output, freq.c_str());
+        if (wholeAllowed(freq, freqRule) && !oadjNotStored(set("freq", freq))) {
+            command.replyAndBroadcast("%s %d %s\r\n", textWord(filter.freq), output, freq.c_str());
         } else {
-            command.reply("invalid freq:%s (20~20000hz)\r\n", PrintableText(freq).c_str());
+            command.reply("invalid freq:%s (%d~%dhz)\r\n", PrintableText(freq).c_str(),
+                          low(freqRule), high(freqRule));
         }
     }
     const std::string slope = args.value("slope");
     if (!slope.empty()) {
-        if (validSlope(slope) && !oadjNotStored(set("slope", slope))) {
-            command.replyAndBroadcast("Out%sSlope %d %s\r\n", name, output, slope.c_str());
+        if (wholeAllowed(slope, settingRule(filter.slope)) && !oadjNotStored(set("slope", slope))) {
+            command.replyAndBroadcast("%s %d %s\r\n", textWord(filter.slope), output,
+                                      slope.c_str());
         } else {
             command.reply("invalid slope:%s (6,12,18,24,30)\r\n", PrintableText(slope).c_str());
         }
@@ -98,18 +98,19 @@ void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool hi
 }
 
 // One band value: within the command's range and taken by the hub (whose EQ gains stop at
-// +12 dB), announced; otherwise answered with the value's refusal.
+// +12 dB), announced; otherwise answered with the value's refusal, which names the range.
 void setBandValue(ApiCommand& command, const CommandArgs& args, int output, int band,
-                  const char* key, const char* field, int low, int high, const char* announce,
+                  const char* key, std::string EqBandSetting::*member, int low, int high,
                   const char* refusal) {
     const std::string value = args.value(key);
     if (value.empty())
         return;
+    const char* field = recordTable<EqBandSetting>().find(member)->column;
     if (wholeIn(value, low, high) &&
         SystemControl::getInstance().SetOutputEQ(output - 1, band - 1, field, value) == 1)
-        command.replyAndBroadcast(announce, output, band, value.c_str());
+        command.replyAndBroadcast("%s %d %d %s\r\n", textWord(member), output, band, value.c_str());
     else
-        command.reply(refusal, PrintableText(value).c_str());
+        command.reply(refusal, PrintableText(value).c_str(), low, high);
 }
 
 void setEq(ApiCommand& command, const CommandArgs& args, int output) {
@@ -122,22 +123,25 @@ void setEq(ApiCommand& command, const CommandArgs& args, int output) {
     }
     // A band outside the five would address a record the output does not have.
     int band = 0;
-    if (args.whole("band", band) != Number::Valid || band < 1 || band > kEqBands) {
+    if (args.whole("band", band) != Number::Valid || band < 1 || band > kEqBandsPerOutput) {
         command.reply("Please input a eq band id\r\n");
         return;
     }
-    setBandValue(command, args, output, band, "amp", "gain", kMinAmplitude, kMaxAmplitude,
-                 "OutEQAmp %d %d %s\r\n", "invalid Amplitude:%s (-15~15dB)\r\n");
-    setBandValue(command, args, output, band, "freq", "freq", kMinFreq, kMaxFreq,
-                 "OutEQFreq %d %d %s\r\n", "invalid Center frequency:%s (20~20000hz)\r\n");
-    setBandValue(command, args, output, band, "Q", "quratio", kMinQ, kMaxQ,
-                 "OutEQQRatio %d %d %s\r\n", "invalid Quality factor:%s (1~15)\r\n");
+    const FieldRule& freq = settingRule(&EqBandSetting::freq);
+    const FieldRule& q = settingRule(&EqBandSetting::quratio);
+    setBandValue(command, args, output, band, "amp", &EqBandSetting::gain, kMinAmplitude,
+                 kMaxAmplitude, "invalid Amplitude:%s (%d~%ddB)\r\n");
+    setBandValue(command, args, output, band, "freq", &EqBandSetting::freq, low(freq), high(freq),
+                 "invalid Center frequency:%s (%d~%dhz)\r\n");
+    setBandValue(command, args, output, band, "Q", &EqBandSetting::quratio, low(q), high(q),
+                 "invalid Quality factor:%s (%d~%d)\r\n");
     if (args.has("enable") || args.has("disable")) {
         const bool enable = args.has("enable");
         if (oadjNotStored(
                 hub.SetOutputEQ(output - 1, band - 1, "enabled", enable ? "enable" : "disable")))
             return refuseOadjChange(command, args);
-        command.replyAndBroadcast("OutEQEnable %d %d %d\r\n", output, band, enable ? 1 : 0);
+        command.replyAndBroadcast("%s %d %d %d\r\n", textWord(&EqBandSetting::enabled), output,
+                                  band, enable ? 1 : 0);
     }
 }
 
@@ -153,30 +157,32 @@ void setAttenuator(ApiCommand& command, const CommandArgs& args, int output) {
         return;
     }
     float dB = 0;
-    if (args.decimal("atte", dB) == Number::Valid && dB >= kMinAttenuationDb &&
-        dB <= kMaxAttenuationDb) {
+    if (args.decimal("atte", dB) == Number::Valid &&
+        settingRule(&OutputSetting::atte_level).allows(dB)) {
         if (oadjNotStored(hub.SetOutputAttenuator(output - 1, dB)))
             return refuseOadjChange(command, args);
-        command.replyAndBroadcast("OutAttenuation %d %s\r\n", output, args.value("atte").c_str());
+        command.replyAndBroadcast("%s %d %s\r\n", textWord(&OutputSetting::atte_level), output,
+                                  args.value("atte").c_str());
     }
 }
 
 void setDelay(ApiCommand& command, const CommandArgs& args, int output) {
     // The hub takes 0..30 ms; a delay it would refuse is neither stored nor announced.
     float ms = 0;
-    if (args.decimal("delay", ms) == Number::Valid && ms >= kMinDelayMs && ms <= kMaxDelayMs) {
+    if (args.decimal("delay", ms) == Number::Valid &&
+        settingRule(&OutputSetting::delay).allows(ms)) {
         if (oadjNotStored(SystemControl::getInstance().SetOutputDelay(output - 1, ms)))
             return refuseOadjChange(command, args);
-        command.replyAndBroadcast("OutDelay %d %s\r\n", output, args.value("delay").c_str());
+        command.replyAndBroadcast("%s %d %s\r\n", textWord(&OutputSetting::delay), output,
+                                  args.value("delay").c_str());
     }
 }
 
 void statusLines(ApiCommand& command) {
     SystemControl& hub = SystemControl::getInstance();
-    std::vector<OutputSetting> outputs;
+    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
     const DeviceState device = hub.GetDeviceState();
     const bool dante = device.dantePlugged != "false" && device.danteCard != "1";
-    hub.withRecords([&] { outputs = hub.outputs; });
     command.reply("Output Status:\r\n");
     const int shown = dante ? kAudioChannels : kOutputsWithoutDante;
     for (int number = 1; number <= shown; ++number) {
@@ -189,7 +195,7 @@ void statusLines(ApiCommand& command) {
         command.reply("   Attenuator -> [%6s], Level:%2s\r\n", setting.atte_mute.c_str(),
                       setting.atte_level.c_str());
         command.reply("   Delay      -> %sms\r\n", setting.delay.c_str());
-        for (int band = 1; band <= kEqBands; ++band) {
+        for (int band = 1; band <= kEqBandsPerOutput; ++band) {
             const EqBandSetting& eq = setting.bands[band - 1];
             command.reply(
                 "   EQ Band%d: Center frequency:%5s, Quality factor(Q):%2s, Amplitude:%2s\r\n",

@@ -28,14 +28,21 @@ constexpr int kAmplifierOutputs = 2;
 std::atomic<bool> voutMuted{true};
 
 OtherOutputSetting output(int index) {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] { return hub.otherOutputs[index]; });
+    return SystemControl::getInstance().GetOtherOutputSetting(index);
+}
+
+const char* gainWord() {
+    return textWord(&OtherOutputSetting::output_gain);
+}
+
+const char* muteWord() {
+    return textWord(&OtherOutputSetting::output_mute);
 }
 
 void statusLines(ApiCommand& command, int number) {
     const OtherOutputSetting setting = output(number - 1);
-    command.reply("OutputGain %d %d\r\n", number, shownDb(setting.output_gain));
-    command.reply("OutputMute %d %d\r\n", number, setting.output_mute == "mute" ? 1 : 0);
+    command.reply("%s %d %d\r\n", gainWord(), number, shownDb(setting.output_gain));
+    command.reply("%s %d %d\r\n", muteWord(), number, setting.output_mute == "mute" ? 1 : 0);
 }
 
 // The volume of the output, or of both outputs of its stereo pair, and the unmute that goes
@@ -48,12 +55,11 @@ bool setVolume(ApiCommand& command, int index, float dB) {
         if (hub.SetOutputVolumeUnmuted(targets, dB) != 0)
             return false;
         for (const int target : targets)
-            command.replyAndBroadcast("OutputGain %d %d\r\n", target + 1, static_cast<int>(dB));
+            command.replyAndBroadcast("%s %d %d\r\n", gainWord(), target + 1, static_cast<int>(dB));
     } else if (hub.SetOtherOutputMute(targets, 0) == 0) {
         return false;
     }
-    if (index < kAmplifierOutputs)
-        hub.SetLedState(kMuteLedSlot, 0);
+    hub.ShowMuteLed(index, SystemControl::MuteLed::Named, 0);
     return true;
 }
 
@@ -90,11 +96,10 @@ bool HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
     if (hub.SetOtherOutputMute(targets, mute) == 0)
         return false;
     for (const int target : targets) {
-        command.replyAndBroadcast("OutputMute %d %d\r\n", target + 1,
+        command.replyAndBroadcast("%s %d %d\r\n", muteWord(), target + 1,
                                   output(target).output_mute == "mute" ? 1 : 0);
     }
-    if (index < kAmplifierOutputs)
-        hub.SetLedState(kMuteLedSlot, mute);
+    hub.ShowMuteLed(index, SystemControl::MuteLed::Named, mute);
     pushWebGroup(kOutputGroup);
     return true;
 }

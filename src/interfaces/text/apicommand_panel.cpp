@@ -65,8 +65,7 @@ void ApiCommand::ApiClipHoldSet(const std::string& args) {
         return;
     SystemControl& control = hub();
     if (word == "sta") {
-        reply("ClipHold %d\r\n",
-              control.withRecords([&] { return control.config.clip_hold_time; }));
+        reply("ClipHold %d\r\n", control.GetConfigSetting().clip_hold_time);
         return;
     }
     int seconds = 0;

@@ -50,6 +50,10 @@ bool keywordValue(const std::string& args, const std::string& keyword, std::stri
 
 }  // namespace
 
+void ApiCommand::replySetting(const char* word) {
+    reply("%s %s\r\n", word, hub().GetSettingByWord(word).c_str());
+}
+
 void ApiCommand::ApiPwOn(const std::string&) {
     // The answer comes once the unit is on.
     runAside([] { hub().powerControlInterface(1); },
@@ -86,31 +90,17 @@ void ApiCommand::ApiStbyModeSet(const std::string& args) {
     SystemControl& control = hub();
     // A mode that could not be stored is refused, before it is announced.
     const auto refused = [&] { reply("Invalid Command:%s\r\n", PrintableText(args).c_str()); };
-    switch (FindFirstWord(args, {"Eco", "Net", "Off", "sta"})) {
+    static const char* const kModes[] = {"Eco", "Net", "Off"};
+    const int word = FindFirstWord(args, {"Eco", "Net", "Off", "sta"});
+    switch (word) {
         case 0:
-            if (control.SetStandbyApiMode("Eco") != 0 ||
-                control.SetLowPowerStandby("enabled") == SystemControl::kNotStored) {
-                refused();
-                break;
-            }
-            replyAndBroadcast("StbyMode eco\r\n");
-            break;
         case 1:
-            if (control.SetStandbyApiMode("Net") != 0 ||
-                control.SetNetworkStandby("enabled") == SystemControl::kNotStored) {
-                refused();
-                break;
-            }
-            replyAndBroadcast("StbyMode net\r\n");
-            break;
         case 2:
-            if (control.SetStandbyApiMode("Off") != 0 ||
-                control.SetLowPowerStandby("disabled") == SystemControl::kNotStored ||
-                control.SetNetworkStandby("disabled") == SystemControl::kNotStored) {
+            if (control.SetStandbyMode(kModes[word]) != 0) {
                 refused();
                 break;
             }
-            replyAndBroadcast("StbyMode off\r\n");
+            replyAndBroadcast("StbyMode %s\r\n", Tools::ToLower(kModes[word]).c_str());
             break;
         case 3:
             reply("StbyMode %s\r\n", Tools::ToLower(control.GetStandbyApiMode()).c_str());
@@ -170,8 +160,7 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
             else
                 replyAndBroadcast("Trigger %s\r\n", word.c_str());
         } else if (word == "sta") {
-            reply("Trigger %s\r\n",
-                  control.withRecords([&] { return control.system.trigger; }).c_str());
+            replySetting("Trigger");
         } else {
             refused();
         }
@@ -182,8 +171,7 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
             replyAndBroadcast("TriggerMode %s\r\n", word.c_str());
             control.configChanged(PolicyChange::kTrigger, "");
         } else if (word == "sta") {
-            reply("TriggerMode %s\r\n",
-                  control.withRecords([&] { return control.system.trigger_mode; }).c_str());
+            replySetting("TriggerMode");
         }
     } else if (keywordValue(args, "Operation", word)) {
         static const struct {
@@ -202,8 +190,7 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
             replyAndBroadcast("TriggerOperation %s\r\n", operation.word);
         }
         if (word == "sta")
-            reply("TriggerOperation %s\r\n",
-                  control.withRecords([&] { return control.system.trigger_operation; }).c_str());
+            replySetting("TriggerOperation");
     }
     PushSystemSettings();
 }

@@ -8,6 +8,7 @@
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingtables.h"
 
 namespace {
 
@@ -15,18 +16,18 @@ namespace {
 // a serial connection at the speed its peer still listens at.
 constexpr std::chrono::seconds kApplyDelay{1};
 
-// The four items of a set, in the order they are given, checked and stored.
+// The four items of a set, in the order they are given, checked and stored; each is announced
+// by its setting's text word.
 struct SerialItem {
     std::string SerialPortSetting::*field;
     const char* refused;
-    const char* announced;
 };
 
 const SerialItem kSerialItems[] = {
-    {&SerialPortSetting::baudrate, "Invalid Baudrate:%s\r\n", "SerialBaud %s\r\n"},
-    {&SerialPortSetting::databits, "Invalid DataBits:%s\r\n", "SerialData %s\r\n"},
-    {&SerialPortSetting::parity, "Invalid Parity:%s\r\n", "SerialParity %s\r\n"},
-    {&SerialPortSetting::stopbits, "Invalid StopBits:%s\r\n", "SerialStop %s\r\n"},
+    {&SerialPortSetting::baudrate, "Invalid Baudrate:%s\r\n"},
+    {&SerialPortSetting::databits, "Invalid DataBits:%s\r\n"},
+    {&SerialPortSetting::parity, "Invalid Parity:%s\r\n"},
+    {&SerialPortSetting::stopbits, "Invalid StopBits:%s\r\n"},
 };
 constexpr size_t kItemCount = sizeof kSerialItems / sizeof kSerialItems[0];
 
@@ -56,7 +57,7 @@ void setSerialPort(ApiCommand& command, const std::string& args, const char* nam
     SystemControl& hub = SystemControl::getInstance();
     const std::string text = TrimWhitespace(args);
     if (text == "[sta]") {
-        const SerialPortSetting serial = hub.withRecords([&hub] { return hub.serialPort; });
+        const SerialPortSetting serial = hub.GetSerialPortSetting();
         command.reply("%s[%s,%s,%s,%s]\r\n", name, PrintableText(serial.baudrate).c_str(),
                       PrintableText(serial.databits).c_str(), PrintableText(serial.parity).c_str(),
                       PrintableText(serial.stopbits).c_str());
@@ -88,8 +89,10 @@ void setSerialPort(ApiCommand& command, const std::string& args, const char* nam
         return;
     }
     if (answer == SerialAnswer::Announce) {
-        for (size_t i = 0; i < kItemCount; ++i)
-            command.replyAndBroadcast(kSerialItems[i].announced, PrintableText(items[i]).c_str());
+        for (size_t i = 0; i < kItemCount; ++i) {
+            const char* word = settingOf(kSerialItems[i].field).textWord;
+            command.replyAndBroadcast("%s %s\r\n", word, PrintableText(items[i]).c_str());
+        }
     } else {
         command.reply("%s[%s,%s,%s,%s]\r\n", name, PrintableText(items[0]).c_str(),
                       PrintableText(items[1]).c_str(), PrintableText(items[2]).c_str(),

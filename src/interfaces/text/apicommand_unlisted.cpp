@@ -5,12 +5,11 @@
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingtables.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/systemsettingspush.h"
 
 namespace {
-
-constexpr int kMaxLoginTimeoutSeconds = 60000;
 
 // One telnet setting, stored: false when the database refused it.
 bool storeTelnetSetting(std::string TelnetSetting::*field, const std::string& value) {
@@ -46,14 +45,14 @@ void ApiCommand::ApiIpLoginSet(const std::string& args) {
         case 1: {
             const char* value = word == 0 ? "on" : "off";
             if (storeTelnetSetting(&TelnetSetting::needLogin, value))
-                reply("IPLogin %s\r\n", value);
+                reply("%s %s\r\n", settingOf(&TelnetSetting::needLogin).textWord, value);
             else
                 reply("Invalid value\r\n");
             break;
         }
         case 2:
-            reply("IPLogin %s\r\n",
-                  hub().withRecords([] { return hub().telnet.needLogin; }).c_str());
+            reply("%s %s\r\n", settingOf(&TelnetSetting::needLogin).textWord,
+                  hub().GetTelnetSetting().needLogin.c_str());
             break;
         default:
             reply("Invalid value\r\n");
@@ -74,8 +73,7 @@ void ApiCommand::ApiPwCtrlSet(const std::string& args) {
             reply("PWCTRL off\r\n");
             break;
         case 2:
-            reply("PWCTRL %s\r\n",
-                  control.withRecords([&] { return control.standbyApi.pwctrl; }).c_str());
+            replySetting("PWCTRL");
             break;
         default:
             reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
@@ -90,11 +88,13 @@ void ApiCommand::ApiIpTimeoutSet(const std::string& args) {
         return;
     }
     if (word.find("sta") != std::string::npos) {
-        reply("IPTimeout %s\r\n", hub().withRecords([] { return hub().telnet.timeout; }).c_str());
+        reply("%s %s\r\n", settingOf(&TelnetSetting::timeout).textWord,
+              hub().GetTelnetSetting().timeout.c_str());
         return;
     }
+    const SettingField<TelnetSetting>& timeout = settingOf(&TelnetSetting::timeout);
     const int seconds = ParseDecimal(word);
-    if (seconds < 1 || seconds > kMaxLoginTimeoutSeconds) {
+    if (!timeout.rule.allows(seconds)) {
         reply("Invalid value\r\n");
         return;
     }
@@ -102,5 +102,5 @@ void ApiCommand::ApiIpTimeoutSet(const std::string& args) {
         reply("Invalid value\r\n");
         return;
     }
-    reply("IPTimeout %d\r\n", seconds);
+    reply("%s %d\r\n", timeout.textWord, seconds);
 }

@@ -13,6 +13,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 
 ApiControl& ApiControl::getInstance() {
     // Never destroyed: its thread and other threads use it until the process ends.
@@ -35,10 +36,9 @@ ApiControl::~ApiControl() {
 }
 
 ApiControl::Listener ApiControl::listener() const {
-    SystemControl& hub = SystemControl::getInstance();
-    const std::string portText = hub.withRecords([&] { return hub.telnet.port; });
+    const std::string portText = SystemControl::getInstance().GetTelnetSetting().port;
     int port = ParseDecimal(portText);
-    if (port < 1 || port > 65535) {
+    if (!settingOf(&TelnetSetting::port).rule.allows(port)) {
         LOG_INFO("telnet port \"%s\" is invalid, using %d", portText.c_str(), kDefaultTelnetPort);
         port = kDefaultTelnetPort;
     }

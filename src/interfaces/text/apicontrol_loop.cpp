@@ -262,20 +262,13 @@ int ApiControl::waitMs(Clock::TimePoint now, Clock::TimePoint next) const {
 std::unique_ptr<ApiHandle::Login> ApiControl::loginForNewConnection() {
     if (!serving.telnet)
         return nullptr;
-    SystemControl& hub = SystemControl::getInstance();
-    auto login = std::make_unique<ApiHandle::Login>();
-    std::string timeout;
-    const bool needed = hub.withRecords([&] {
-        if (hub.telnet.needLogin != kLoginSwitchOn)
-            return false;
-        login->username = hub.telnet.username;
-        login->passwordHash = hub.telnet.password;
-        timeout = hub.telnet.timeout;
-        return true;
-    });
-    if (!needed)
+    const TelnetSetting telnet = SystemControl::getInstance().GetTelnetSetting();
+    if (telnet.needLogin != kLoginSwitchOn)
         return nullptr;
-    const int seconds = ParseDecimal(timeout);
+    auto login = std::make_unique<ApiHandle::Login>();
+    login->username = telnet.username;
+    login->passwordHash = telnet.password;
+    const int seconds = ParseDecimal(telnet.timeout);
     login->timeoutSeconds = seconds > 0 ? seconds : kDefaultLoginTimeoutSeconds;
     login->checks = &loginChecks;
     return login;

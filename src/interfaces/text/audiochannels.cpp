@@ -4,13 +4,11 @@
 #include "foundation/textnumber.h"
 
 bool inputPairStereo(int input) {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] { return hub.inputs[input & ~1].input_mode == "stereo"; });
+    return SystemControl::getInstance().InputPairStereo(input);
 }
 
 bool outputPairStereo(int output) {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] { return hub.otherOutputs[output & ~1].output_mode == "stereo"; });
+    return SystemControl::getInstance().GetOtherOutputSetting(output & ~1).output_mode == "stereo";
 }
 
 std::vector<int> pairTargets(int index, bool stereo) {

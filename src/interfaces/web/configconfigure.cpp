@@ -30,13 +30,9 @@ bool asksForRestore(const cJSON* request) {
 }  // namespace
 
 int ConfigConfigure::GetConfigure(cJSON* response) {
-    SystemControl& hub = SystemControl::getInstance();
-    std::string model;
-    std::string mac;
-    hub.withRecords([&] {
-        model = hub.system.devicemodel;
-        mac = hub.system.macaddress;
-    });
+    const SystemSetting system = SystemControl::getInstance().GetSystemSetting();
+    const std::string model = system.devicemodel;
+    std::string mac = system.macaddress;
     mac.erase(std::remove(mac.begin(), mac.end(), ':'), mac.end());
     if (mac.size() < kSkuMacDigits) {
         LOG_ERROR("invalid MAC address: %s", mac.c_str());

@@ -15,8 +15,7 @@ void Configure::addType(cJSON* response, const char* word) {
 }
 
 bool Configure::webUserLoggedIn() {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&hub] { return hub.user.status != 0; });
+    return SystemControl::getInstance().WebUserLoggedIn();
 }
 
 bool Configure::addLoginStatus(cJSON* response) {

@@ -7,52 +7,52 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
+#include "interfaces/text/duckinglines.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
 
+using Field = SettingField<DuckingSetting>;
+
 constexpr const char* kDuckingSettingsGroup = "ducking_settings";
 
-constexpr const char* kDefaultDepth = "-20";
+// The lines of these announce the put's text, the others the number the hub took.
+constexpr std::string DuckingSetting::*kLinesShowPutText[] = {&DuckingSetting::attack_time,
+                                                              &DuckingSetting::release_time};
 
-// The web page shows the depth negated: "20" is "-20"; zero and negative depths stay.
-std::string shownDepth(const std::string& stored) {
-    if (stored.empty())
-        return kDefaultDepth;
-    int depth = 0;
-    if (!parseLeadingInt(stored, depth)) {
-        LOG_ERROR("Ducking threshold error: %s", stored.c_str());
-        return kDefaultDepth;
+bool lineShowsPutText(const Field& field) {
+    for (const auto member : kLinesShowPutText) {
+        if (field.access.isText(member))
+            return true;
     }
-    return std::to_string(depth > 0 ? -depth : depth);
+    return false;
 }
 
-// A numeric member of an input: its stored field, the hub's setter and the word of the text
-// command's line that announces it.
-struct DuckingMember {
-    const char* key;
-    std::string DuckingSetting::*field;
-    int (SystemControl::*setter)(int input, int value, int force);
-    const char* word;
-    // The depth is compared as a number and its sign is dropped; the others are compared as
-    // text.
-    bool depth;
-    // The line shows the put's text rather than the number read from it.
-    bool lineShowsText;
-};
+// The stored text as the page shows it. A field shown negated shows its default for an empty
+// text or one that is not a number.
+std::string shownText(const Field& field, const std::string& stored) {
+    if (!field.negated)
+        return stored;
+    int number = 0;
+    parseLeadingInt(field.defaultText.at(0), number);
+    const std::string fallback = std::to_string(field.shown(number));
+    if (stored.empty())
+        return fallback;
+    if (!parseLeadingInt(stored, number)) {
+        LOG_ERROR("Ducking threshold error: %s", stored.c_str());
+        return fallback;
+    }
+    return std::to_string(field.shown(number));
+}
 
-const DuckingMember kMembers[] = {
-    {"depth", &DuckingSetting::depth, &SystemControl::SetDuckingDepth, "DuckingDepth", true, false},
-    {"threshold", &DuckingSetting::threshold, &SystemControl::SetDuckingThreshold,
-     "DuckingThreshold", false, false},
-    {"attack_time", &DuckingSetting::attack_time, &SystemControl::SetDuckingAttackTime,
-     "DuckingAttack", false, true},
-    {"release_time", &DuckingSetting::release_time, &SystemControl::SetDuckingReleaseTime,
-     "DuckingRelease", false, true},
-};
+void addMember(cJSON* input, const Field& field, const DuckingSetting& setting) {
+    cJSON_AddStringToObject(input, field.webKey,
+                            shownText(field, field.access.get(setting)).c_str());
+}
 
 }  // namespace
 
@@ -61,21 +61,22 @@ int DuckingConfigure::GetConfigure(cJSON* response) {
     const DeviceState device = hub.GetDeviceState();
     const std::string& dante = device.dantePlugged;
     const std::string& danteCard = device.danteCard;
-    std::vector<DuckingSetting> duckings;
-    hub.withRecords([&] { duckings = hub.duckings; });
+    const std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
     addType(response, "ducking_settings");
     if (!addLoginStatus(response))
         return -1;
+    // The page lists the depth first, then the others in the table's order.
+    const RecordTable<DuckingSetting>& table = recordTable<DuckingSetting>();
+    const Field* depth = table.find(&DuckingSetting::depth);
     for (size_t i = 0; i < duckings.size(); ++i) {
-        const DuckingSetting& ducking = duckings[i];
         cJSON* input = cJSON_AddObjectToObject(response, ("input" + std::to_string(i + 1)).c_str());
-        cJSON_AddStringToObject(input, "depth", shownDepth(ducking.depth).c_str());
-        cJSON_AddStringToObject(input, "enable", ducking.enabled.c_str());
-        cJSON_AddStringToObject(input, "threshold", ducking.threshold.c_str());
-        cJSON_AddStringToObject(input, "attack_time", ducking.attack_time.c_str());
-        cJSON_AddStringToObject(input, "release_time", ducking.release_time.c_str());
+        addMember(input, *depth, duckings[i]);
+        for (const Field& field : table.fields) {
+            if (field.webKey && &field != depth)
+                addMember(input, field, duckings[i]);
+        }
     }
     return 0;
 }
@@ -86,52 +87,51 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
     if (!webUserLoggedIn())
         return 0;
     SystemControl& hub = SystemControl::getInstance();
+    const Field& source = *recordTable<DuckingSetting>().find(&DuckingSetting::enabled);
     for (int i = 0; i < kAudioChannels; ++i) {
         const cJSON* input = PutObject(request, "input" + std::to_string(i + 1));
         if (!input)
             continue;
         LOG_DEBUG("Input:%d", i);
-        DuckingSetting stored;
-        bool stereo = false;
-        hub.withRecords([&] {
-            stored = hub.duckings[static_cast<size_t>(i)];
-            stereo = hub.inputs[static_cast<size_t>(i)].input_mode == "stereo";
-        });
+        const DuckingSetting stored = hub.GetDuckingSetting(i);
+        const bool stereo = hub.GetInputSetting(i).input_mode == "stereo";
         // What the hub stored is announced for the input, or for both of its stereo pair.
-        const auto announce = [&](const char* word, const std::string& value) {
+        const auto announce = [&](const std::string& word, const std::string& value) {
             for (const int member : pairTargets(i, stereo))
-                broadcaster->broadcast("%s %d %s\r\n", word, member + 1, value.c_str());
+                broadcaster->broadcast("%s %d %s\r\n", word.c_str(), member + 1, value.c_str());
         };
 
         std::string text;
-        if (PutText(input, "enable", text) && text != stored.enabled) {
+        if (PutText(input, source.webKey, text) && text != stored.enabled) {
             LOG_DEBUG("    enabled: %s", text.c_str());
             if (text == "enable" || text == "disable") {
                 if (hub.SetDuckingEnable(i, text == "enable", 0) == SystemControl::kNotStored)
                     return answerNotStored(response, kDuckingSettingsGroup);
-                announce("DuckingEnabled", text == "enable" ? "1" : "0");
+                announce(kDuckingEnabledWord, text == "enable" ? "1" : "0");
             }
         }
-        for (const DuckingMember& member : kMembers) {
-            if (!PutText(input, member.key, text))
+        for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters()) {
+            const Field& field = *parameter.field;
+            if (!field.webKey || !PutText(input, field.webKey, text))
                 continue;
-            LOG_DEBUG("current %s: %s, new: %s.", member.key, (stored.*member.field).c_str(),
-                      text.c_str());
-            int value = PutWholeNumber(text);
-            if (member.depth) {
-                // An attenuation: a negative depth must never boost the input.
-                value = value < 0 ? -value : value;
-                int present = 0;
-                if (parseLeadingInt(stored.*member.field, present) && present == value)
+            const std::string present = field.access.get(stored);
+            LOG_DEBUG("current %s: %s, new: %s.", field.webKey, present.c_str(), text.c_str());
+            const int value = field.stored(PutWholeNumber(text));
+            // A field the page shows otherwise than stored is compared by its number, the
+            // others by their text.
+            if (field.negated) {
+                int number = 0;
+                if (parseLeadingInt(present, number) && number == value)
                     continue;
-            } else if (text == stored.*member.field) {
+            } else if (text == present) {
                 continue;
             }
-            const int result = (hub.*member.setter)(i, value, 0);
+            const int result = hub.SetDuckingParameter(i, field.column, value, 0);
             if (result == SystemControl::kNotStored)
                 return answerNotStored(response, kDuckingSettingsGroup);
             if (result == 1)
-                announce(member.word, member.lineShowsText ? text : std::to_string(value));
+                announce(duckingLineWord(field),
+                         lineShowsPutText(field) ? text : std::to_string(value));
         }
     }
     return 0;

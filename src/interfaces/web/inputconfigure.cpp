@@ -6,6 +6,7 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/inputsettings.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "interfaces/text/apibroadcaster.h"
@@ -20,8 +21,14 @@ constexpr const char* kInputSettingsGroup = "input_settings";
 // One web input change at a time.
 std::mutex inputSetMutex;
 
-bool isAnalogType(const std::string& type) {
-    return type == "microphone" || type == "balance" || type == "unbalance";
+// The key of the field in the group.
+const char* webKey(std::string InputSetting::*field) {
+    return InputSettings::field(field).webKey;
+}
+
+// The word the text connections hear the field's change by.
+const char* textWord(std::string InputSetting::*field) {
+    return InputSettings::field(field).textWord;
 }
 
 // The input-change flag of one put: cleared when the put ends before its settle step takes it
@@ -57,18 +64,17 @@ int InputConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("-------->update input info");
     const std::string dante = hub.GetDeviceState().dantePlugged;
-    std::vector<InputSetting> inputs;
-    hub.withRecords([&] { inputs = hub.inputs; });
+    const std::vector<InputSetting> inputs = hub.GetInputSettings();
     addType(response, "input_settings");
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     if (!addLoginStatus(response))
         return -1;
 
-    cJSON* gain = cJSON_AddObjectToObject(response, "gain");
-    cJSON* mode = cJSON_AddObjectToObject(response, "mode");
-    cJSON* analogType = cJSON_AddObjectToObject(response, "analogtype");
-    cJSON* mute = cJSON_AddObjectToObject(response, "mute");
-    cJSON* phantom = cJSON_AddObjectToObject(response, "phantom_power");
+    cJSON* gain = cJSON_AddObjectToObject(response, webKey(&InputSetting::input_gain));
+    cJSON* mode = cJSON_AddObjectToObject(response, webKey(&InputSetting::input_mode));
+    cJSON* analogType = cJSON_AddObjectToObject(response, webKey(&InputSetting::analog_type));
+    cJSON* mute = cJSON_AddObjectToObject(response, webKey(&InputSetting::mute));
+    cJSON* phantom = cJSON_AddObjectToObject(response, webKey(&InputSetting::phantom_power));
     cJSON* signal = cJSON_AddObjectToObject(response, "signal");
     for (size_t i = 0; i < inputs.size(); ++i) {
         cJSON_AddStringToObject(gain, key("ch", i).c_str(),
@@ -102,10 +108,12 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             continue;
         std::string mode, type, gain, mute, phantom;
         // The pairing comes first: the rest of the member is for the pairing it asks for.
-        if (PutText(input, "mode", mode) && (mode == "stereo" || mode == "mono")) {
+        if (PutText(input, webKey(&InputSetting::input_mode), mode) &&
+            InputSettings::allows(&InputSetting::input_mode, mode)) {
             if (hub.SetAnalogInputMode(c, mode, 0) == SystemControl::kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
-            broadcaster->broadcast("InputMode %d %s\r\n", c + 1, mode.c_str());
+            broadcaster->broadcast("%s %d %s\r\n", textWord(&InputSetting::input_mode), c + 1,
+                                   mode.c_str());
             if (mode == "stereo") {
                 const int even = c & ~1;
                 if (hub.SetDuckingEnable(even, 1, 0) == SystemControl::kNotStored ||
@@ -113,45 +121,42 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     return answerNotStored(response, kInputSettingsGroup);
             }
         }
-        const InputSetting stored =
-            hub.withRecords([&] { return hub.inputs[static_cast<size_t>(c)]; });
+        const InputSetting stored = hub.GetInputSetting(c);
         const std::vector<int> members = pairTargets(c, stored.input_mode == "stereo");
-        const auto announce = [&](const char* word, const std::string& value) {
+        const auto announce = [&](std::string InputSetting::*field, const std::string& value) {
             for (const int member : members)
-                broadcaster->broadcast("%s %d %s\r\n", word, member + 1, value.c_str());
+                broadcaster->broadcast("%s %d %s\r\n", textWord(field), member + 1, value.c_str());
         };
 
         // A gain or a mute is the whole change.
-        if (PutText(input, "gain", gain)) {
+        if (PutText(input, webKey(&InputSetting::input_gain), gain)) {
             const int result = hub.SetInputGain(c, PutDecimal(gain), 0);
             if (result == SystemControl::kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
             if (result == 1)
-                announce("InputGain", gain);
+                announce(&InputSetting::input_gain, gain);
             return 0;
         }
-        if (PutText(input, "mute", mute)) {
+        if (PutText(input, webKey(&InputSetting::mute), mute)) {
             if (hub.SetInputMute(members, mute == "on") == SystemControl::kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
-            announce("InputMute", mute == "on" ? "1" : "0");
+            announce(&InputSetting::mute, mute == "on" ? "1" : "0");
             return 0;
         }
         if (c < kAnalogChannels) {
-            if (!(PutText(input, "analogtype", type) && isAnalogType(type) &&
+            if (!(PutText(input, webKey(&InputSetting::analog_type), type) &&
+                  InputSettings::allows(&InputSetting::analog_type, type) &&
                   type != stored.analog_type))
                 type.clear();
-            if (!(PutText(input, "phantom_power", phantom) &&
-                  (phantom == "on" || phantom == "off") && phantom != stored.phantom_power))
+            if (!(PutText(input, webKey(&InputSetting::phantom_power), phantom) &&
+                  InputSettings::allows(&InputSetting::phantom_power, phantom) &&
+                  phantom != stored.phantom_power))
                 phantom.clear();
             // A microphone's phantom supply goes off when the input becomes a line input.
             if (!type.empty() && stored.analog_type == "microphone") {
-                const bool powered = hub.withRecords([&] {
-                    for (const int member : members) {
-                        if (hub.inputs[static_cast<size_t>(member)].phantom_power == "on")
-                            return true;
-                    }
-                    return false;
-                });
+                bool powered = false;
+                for (const int member : members)
+                    powered = powered || hub.GetInputSetting(member).phantom_power == "on";
                 if (powered)
                     phantom = "off";
             }
@@ -167,9 +172,9 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     return answerNotStored(response, kInputSettingsGroup);
                 }
                 if (!type.empty())
-                    announce("InputType", type);
+                    announce(&InputSetting::analog_type, type);
                 if (!phantom.empty())
-                    announce("InputPhantom", phantom == "on" ? "1" : "0");
+                    announce(&InputSetting::phantom_power, phantom == "on" ? "1" : "0");
                 // A line input's stage was set anew for its type: it is no longer held down for
                 // clipping (an input of the pair left out keeps its hold and its ramp back), and
                 // its signal state starts anew.

@@ -358,7 +358,7 @@ bool LibWSServerBase::acceptHandshake(lws* wsi) {
         return false;
     origin.resize(static_cast<size_t>(length));
     SystemControl& hub = SystemControl::getInstance();
-    const std::string deviceName = hub.withRecords([&hub] { return hub.system.devicename; });
+    const std::string deviceName = hub.GetSystemSetting().devicename;
     if (isOwnOrigin(origin, ownHosts(deviceName)))
         return true;
     if (refusalLog.allow(Clock::now()))

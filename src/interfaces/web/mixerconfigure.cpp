@@ -5,6 +5,7 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/mixersettings.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
@@ -14,9 +15,6 @@
 namespace {
 
 constexpr const char* kMixerSettingsGroup = "mixer_settings";
-// The gains the hub takes: one within them that it did not take was not stored.
-constexpr int kMinMixerGainDb = -60;
-constexpr int kMaxMixerGainDb = 10;
 
 constexpr size_t kMixerOutputs = 6;
 
@@ -43,8 +41,7 @@ int MixerConfigure::GetConfigure(cJSON* response) {
     const std::string& dante = device.dantePlugged;
     const std::string& danteCard = device.danteCard;
     const std::string& ampMode = device.ampMode;
-    std::vector<MixerSetting> mixers;
-    hub.withRecords([&] { mixers = hub.mixers; });
+    const std::vector<MixerSetting> mixers = hub.GetMixerSettings();
     addType(response, "mixer_settings");
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
@@ -61,8 +58,10 @@ int MixerConfigure::GetConfigure(cJSON* response) {
         for (size_t i = 0; i < mixer.gain_in.size() && i < mixer.mute_in.size(); ++i) {
             cJSON* input =
                 cJSON_AddObjectToObject(output, ("chin" + std::to_string(i + 1)).c_str());
-            cJSON_AddStringToObject(input, "gain", beforeDot(mixer.gain_in[i]).c_str());
-            cJSON_AddStringToObject(input, "mute", mixer.mute_in[i].c_str());
+            cJSON_AddStringToObject(input, MixerSettings::gainField().webKey,
+                                    beforeDot(mixer.gain_in[i]).c_str());
+            cJSON_AddStringToObject(input, MixerSettings::muteField().webKey,
+                                    mixer.mute_in[i].c_str());
         }
     }
     return 0;
@@ -85,7 +84,7 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
             const int inputMask = 1 << (n - 1);
             const int outputMask = 1 << (o - 1);
             std::string text;
-            if (PutText(input, "gain", text)) {
+            if (PutText(input, MixerSettings::gainField().webKey, text)) {
                 const std::string stored = hub.GetMixerGain(n - 1, o - 1);
                 int gain = 0;
                 // Whole dB, as the page shows them: a change below 1 dB is none.
@@ -95,15 +94,14 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     LOG_DEBUG("currentGainStr: [%s], newGainStr: [%s]", stored.c_str(),
                               text.c_str());
                     if (hub.SetMixerGain(inputMask, outputMask, static_cast<float>(gain)) == 0) {
-                        hub.SaveMixerSettings(n - 1, o - 1);
                         broadcaster->broadcast("MixerGain O%d I%d %s\r\n", o, n, text.c_str());
-                    } else if (gain >= kMinMixerGainDb && gain <= kMaxMixerGainDb) {
+                    } else if (MixerSettings::gainField().rule.allows(gain)) {
                         // A gain within the range the hub takes was not stored.
                         return answerNotStored(response, kMixerSettingsGroup);
                     }
                 }
             }
-            if (PutText(input, "mute", text)) {
+            if (PutText(input, MixerSettings::muteField().webKey, text)) {
                 const std::string stored = hub.GetMixerMute(n - 1, o - 1);
                 if (text == stored)
                     continue;
@@ -116,8 +114,8 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 }
                 if (hub.SetMixerMute(inputMask, outputMask, mute) != 0)
                     return answerNotStored(response, kMixerSettingsGroup);
-                hub.SaveMixerSettings(n - 1, o - 1);
-                broadcaster->broadcast("MixerMute O%d I%d %s\r\n", o, n, text.c_str());
+                broadcaster->broadcast("%s O%d I%d %s\r\n", MixerSettings::muteField().textWord, o,
+                                       n, text.c_str());
             }
         }
     }

@@ -40,22 +40,12 @@ bool isAmpOutput(int channel) {
 }
 
 // The mute LED and the level bar after a change of an amplifier output.
-void showAmpOutputs(SystemControl& hub, bool muteGiven, bool muted, bool stereo) {
-    const std::string ampMode = hub.GetDeviceState().ampMode;
-    bool bothMuted = false;
+void showAmpOutputs(SystemControl& hub, int channel, bool muteGiven, bool muted) {
     float gains[2] = {0, 0};
-    hub.withRecords([&] {
-        bothMuted = hub.outputs[0].atte_mute == "mute" && hub.outputs[1].atte_mute == "mute";
-        for (const int channel : {0, 1})
-            parseDecimal(hub.otherOutputs[static_cast<size_t>(channel)].output_gain,
-                         gains[channel]);
-    });
-    if (muteGiven) {
-        // A bridged amplifier (70 V, 100 V) or a stereo pair is one speaker line: its mute is
-        // the LED's; two single channels light it only when both are muted.
-        const bool bridged = ampMode == "70V" || ampMode == "100V";
-        hub.SetLedState(kMuteLedSlot, (bridged || stereo ? muted : bothMuted) ? 1 : 0);
-    }
+    for (const int amp : {0, 1})
+        parseDecimal(hub.GetOtherOutputSetting(amp).output_gain, gains[amp]);
+    if (muteGiven)
+        hub.ShowMuteLed(channel, SystemControl::MuteLed::SpeakerLine, muted ? 1 : 0);
     if (!hub.IsAmpProtected())
         hub.SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
                                                 SystemControl::FindVolumeStep(gains[1])));
@@ -71,13 +61,10 @@ int OtherOutputConfigure::GetConfigure(cJSON* response) {
     const std::string& danteCard = device.danteCard;
     const std::string& ampMode = device.ampMode;
     const std::string& volc = device.volcConnected;
-    std::vector<OtherOutputSetting> otherOutputs;
+    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     std::vector<std::string> atteMutes;
-    hub.withRecords([&] {
-        otherOutputs = hub.otherOutputs;
-        for (const auto& output : hub.outputs)
-            atteMutes.push_back(output.atte_mute);
-    });
+    for (const OutputSetting& output : hub.GetOutputSettings())
+        atteMutes.push_back(output.atte_mute);
     addType(response, kGroup);
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
@@ -86,9 +73,9 @@ int OtherOutputConfigure::GetConfigure(cJSON* response) {
     if (!addLoginStatus(response))
         return -1;
 
-    cJSON* gain = cJSON_AddObjectToObject(response, "gain");
-    cJSON* mode = cJSON_AddObjectToObject(response, "mode");
-    cJSON* mute = cJSON_AddObjectToObject(response, "mute");
+    cJSON* gain = cJSON_AddObjectToObject(response, webKey(&OtherOutputSetting::output_gain));
+    cJSON* mode = cJSON_AddObjectToObject(response, webKey(&OtherOutputSetting::output_mode));
+    cJSON* mute = cJSON_AddObjectToObject(response, webKey(&OtherOutputSetting::output_mute));
     for (size_t k = 0; k < otherOutputs.size(); ++k) {
         cJSON_AddStringToObject(gain, key("ch", k).c_str(),
                                 shownGain(otherOutputs[k].output_gain).c_str());
@@ -113,9 +100,8 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             continue;
         std::string mode, mute, gain;
         bool modeChanged = false;
-        if (PutText(channel, "mode", mode) && !mode.empty()) {
-            const std::string stored = hub.withRecords(
-                [&] { return hub.otherOutputs[static_cast<size_t>(i)].output_mode; });
+        if (PutText(channel, webKey(&OtherOutputSetting::output_mode), mode) && !mode.empty()) {
+            const std::string stored = hub.GetOtherOutputSetting(i).output_mode;
             const bool refused = mode != "stereo" && mode != "mono";
             if (!refused && hub.SetOtherOutputMode(i, mode) == 0)
                 return answerNotStored(response, kGroup);
@@ -124,7 +110,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const bool stereo = outputPairStereo(i);
         const std::vector<int> members = pairTargets(i, stereo);
 
-        const bool muteGiven = PutText(channel, "mute", mute);
+        const bool muteGiven = PutText(channel, webKey(&OtherOutputSetting::output_mute), mute);
         const bool muted = mute != "off";
         if (muteGiven) {
             LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
@@ -133,23 +119,27 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             for (const int member : members) {
                 // A new pairing shows on the page; the text clients keep the channel's mute.
                 if (!modeChanged)
-                    broadcaster->broadcast("OutputMute %d %d\r\n", member + 1, muted ? 1 : 0);
+                    broadcaster->broadcast("%s %d %d\r\n",
+                                           textWord(&OtherOutputSetting::output_mute), member + 1,
+                                           muted ? 1 : 0);
             }
         }
         // The VolC accessory's knob owns the amplifier outputs' volume while it is plugged in.
         const bool volcOwned = isAmpOutput(i) && hub.GetVolcConnected();
         bool gainApplied = false;
-        if (PutText(channel, "gain", gain) && !gain.empty() && !volcOwned) {
+        if (PutText(channel, webKey(&OtherOutputSetting::output_gain), gain) && !gain.empty() &&
+            !volcOwned) {
             const float dB = PutDecimal(gain);
             const int result = hub.SetOutputVolume(members, dB);
             if (result == SystemControl::kNotStored)
                 return answerNotStored(response, kGroup);
             gainApplied = result == 0;
             for (const int member : gainApplied && !muteGiven ? members : std::vector<int>{})
-                broadcaster->broadcast("OutputGain %d %s\r\n", member + 1, gain.c_str());
+                broadcaster->broadcast("%s %d %s\r\n", textWord(&OtherOutputSetting::output_gain),
+                                       member + 1, gain.c_str());
         }
         if (isAmpOutput(i) && (muteGiven || gainApplied))
-            showAmpOutputs(hub, muteGiven, muted, stereo);
+            showAmpOutputs(hub, i, muteGiven, muted);
     }
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <cjson/cJSON.h>
 
-#include "control/ledslots.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
@@ -24,25 +23,13 @@ std::string shownDelay(const std::string& stored) {
     return std::to_string(delay);
 }
 
-void addFilter(cJSON* output, const char* name, const std::string& enabled, const std::string& freq,
-               const std::string& slope) {
-    cJSON* filter = cJSON_AddObjectToObject(output, name);
-    cJSON_AddStringToObject(filter, "enable", enabled.c_str());
-    cJSON_AddStringToObject(filter, "freq", freq.c_str());
-    cJSON_AddStringToObject(filter, "slope", slope.c_str());
-}
-
-constexpr int kBands = 5;
-
-// A member of a filter or an EQ band: its JSON key, the field name the hub's setter takes, the
-// stored text it is compared with, and the word of the text command's line. A switch's line
-// shows 1 or 0, the others the put's text.
+// A member of a filter or an EQ band: the field name the hub's setter takes and the stored
+// text it is compared with; its JSON key and the word of its text line are the setting's. A
+// switch's line shows 1 or 0, the others the put's text.
 template <class Record>
 struct ValueMember {
-    const char* key;
     const char* field;
     std::string Record::*stored;
-    const char* word;
     bool isSwitch;
 };
 
@@ -59,29 +46,34 @@ const Filter kFilters[] = {
      &SystemControl::SetOutputHpbf,
      &SystemControl::SaveOutputHpf,
      "OutHPBFReset",
-     {{"enable", "enabled", &OutputSetting::h_enabled, "OutHPBFEnable", true},
-      {"freq", "freq", &OutputSetting::h_freq, "OutHPBFFreq", false},
-      {"slope", "slope", &OutputSetting::h_slope, "OutHPBFSlope", false}}},
+     {{"enabled", &OutputSetting::h_enabled, true},
+      {"freq", &OutputSetting::h_freq, false},
+      {"slope", &OutputSetting::h_slope, false}}},
     {"lpbf",
      &SystemControl::SetOutputLpbf,
      &SystemControl::SaveOutputLpf,
      "OutLPBFReset",
-     {{"enable", "enabled", &OutputSetting::l_enabled, "OutLPBFEnable", true},
-      {"freq", "freq", &OutputSetting::l_freq, "OutLPBFFreq", false},
-      {"slope", "slope", &OutputSetting::l_slope, "OutLPBFSlope", false}}},
+     {{"enabled", &OutputSetting::l_enabled, true},
+      {"freq", &OutputSetting::l_freq, false},
+      {"slope", &OutputSetting::l_slope, false}}},
 };
 
 const ValueMember<EqBandSetting> kBandMembers[] = {
-    {"enable", "enabled", &EqBandSetting::enabled, "OutEQEnable", true},
-    {"freq", "freq", &EqBandSetting::freq, "OutEQFreq", false},
-    {"qratio", "quratio", &EqBandSetting::quratio, "OutEQQRatio", false},
-    {"gain", "gain", &EqBandSetting::gain, "OutEQAmp", false},
+    {"enabled", &EqBandSetting::enabled, true},
+    {"freq", &EqBandSetting::freq, false},
+    {"quratio", &EqBandSetting::quratio, false},
+    {"gain", &EqBandSetting::gain, false},
 };
 
 // What a line shows of a value the hub took.
 template <class Record>
 std::string shownValue(const ValueMember<Record>& member, const std::string& text) {
     return member.isSwitch ? (text == "enable" ? "1" : "0") : text;
+}
+
+template <class Record>
+void addMember(cJSON* object, const ValueMember<Record>& member, const Record& setting) {
+    cJSON_AddStringToObject(object, webKey(member.stored), (setting.*member.stored).c_str());
 }
 
 bool resetAsked(const cJSON* object) {
@@ -97,8 +89,7 @@ int OutputConfigure::GetConfigure(cJSON* response) {
     const std::string& dante = device.dantePlugged;
     const std::string& danteCard = device.danteCard;
     const std::string& ampMode = device.ampMode;
-    std::vector<OutputSetting> outputs;
-    hub.withRecords([&] { outputs = hub.outputs; });
+    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "ampmode", ampMode.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
@@ -109,21 +100,23 @@ int OutputConfigure::GetConfigure(cJSON* response) {
     for (size_t o = 0; o < outputs.size(); ++o) {
         const OutputSetting& setting = outputs[o];
         cJSON* output = cJSON_AddObjectToObject(response, ("output" + std::to_string(o)).c_str());
-        cJSON_AddStringToObject(output, "delay", shownDelay(setting.delay).c_str());
-        addFilter(output, "hpbf", setting.h_enabled, setting.h_freq, setting.h_slope);
-        addFilter(output, "lpbf", setting.l_enabled, setting.l_freq, setting.l_slope);
+        cJSON_AddStringToObject(output, webKey(&OutputSetting::delay),
+                                shownDelay(setting.delay).c_str());
+        for (const Filter& filter : kFilters) {
+            cJSON* object = cJSON_AddObjectToObject(output, filter.key);
+            for (const ValueMember<OutputSetting>& member : filter.members)
+                addMember(object, member, setting);
+        }
         cJSON* eq = cJSON_AddObjectToObject(output, "eq");
         for (size_t b = 0; b < setting.bands.size(); ++b) {
-            const EqBandSetting& band = setting.bands[b];
             cJSON* item = cJSON_AddObjectToObject(eq, ("band" + std::to_string(b)).c_str());
-            cJSON_AddStringToObject(item, "enable", band.enabled.c_str());
-            cJSON_AddStringToObject(item, "freq", band.freq.c_str());
-            cJSON_AddStringToObject(item, "qratio", band.quratio.c_str());
-            cJSON_AddStringToObject(item, "gain", band.gain.c_str());
+            for (const ValueMember<EqBandSetting>& member : kBandMembers)
+                addMember(item, member, setting.bands[b]);
         }
         cJSON* atte = cJSON_AddObjectToObject(output, "atte");
-        cJSON_AddStringToObject(atte, "level", setting.atte_level.c_str());
-        cJSON_AddStringToObject(atte, "mute", setting.atte_mute.c_str());
+        cJSON_AddStringToObject(atte, webKey(&OutputSetting::atte_level),
+                                setting.atte_level.c_str());
+        cJSON_AddStringToObject(atte, webKey(&OutputSetting::atte_mute), setting.atte_mute.c_str());
     }
     return 0;
 }
@@ -140,12 +133,10 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             continue;
         LOG_DEBUG("Output: %d", o);
         const int number = o + 1;
-        const auto stored = [&] {
-            return hub.withRecords([&] { return hub.outputs[static_cast<size_t>(o)]; });
-        };
+        const auto stored = [&] { return hub.GetOutputSetting(o); };
         std::string text;
 
-        if (PutText(output, "delay", text)) {
+        if (PutText(output, webKey(&OutputSetting::delay), text)) {
             int delay = 0;
             int present = 0;
             if (!parseLeadingInt(text, delay))
@@ -155,7 +146,8 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 if (result == SystemControl::kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
                 if (result == 1)
-                    broadcaster->broadcast("OutDelay %d %d\r\n", number, delay);
+                    broadcaster->broadcast("%s %d %d\r\n", textWord(&OutputSetting::delay), number,
+                                           delay);
             }
         }
 
@@ -170,13 +162,13 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 continue;
             }
             for (const ValueMember<OutputSetting>& member : filter.members) {
-                if (!PutText(put, member.key, text) || text == stored().*member.stored)
+                if (!PutText(put, webKey(member.stored), text) || text == stored().*member.stored)
                     continue;
                 const int result = (hub.*filter.set)(o, member.field, text);
                 if (result == SystemControl::kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
                 if (result == 1)
-                    broadcaster->broadcast("%s %d %s\r\n", member.word, number,
+                    broadcaster->broadcast("%s %d %s\r\n", textWord(member.stored), number,
                                            shownValue(member, text).c_str());
             }
         }
@@ -187,7 +179,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     return answerNotStored(response, kOutputSettingsGroup);
                 broadcaster->broadcast("OutEQReset %d 1\r\n", number);
             } else {
-                for (int b = 0; b < kBands; ++b) {
+                for (int b = 0; b < kEqBandsPerOutput; ++b) {
                     const cJSON* band = PutObject(eq, "band" + std::to_string(b));
                     if (!band)
                         continue;
@@ -195,7 +187,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     for (const ValueMember<EqBandSetting>& member : kBandMembers) {
                         const std::string present =
                             stored().bands[static_cast<size_t>(b)].*member.stored;
-                        if (!PutText(band, member.key, text) || text == present)
+                        if (!PutText(band, webKey(member.stored), text) || text == present)
                             continue;
                         const int result = hub.UpdateOutputEqInfo(o, b, member.field, text);
                         if (result == SystemControl::kNotStored) {
@@ -207,8 +199,8 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                         if (result != 1)
                             continue;
                         changed = true;
-                        broadcaster->broadcast("%s %d %d %s\r\n", member.word, number, b + 1,
-                                               shownValue(member, text).c_str());
+                        broadcaster->broadcast("%s %d %d %s\r\n", textWord(member.stored), number,
+                                               b + 1, shownValue(member, text).c_str());
                     }
                     if (changed)
                         hub.ApplyOutputEqBand(o, b);
@@ -217,26 +209,22 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         }
 
         if (const cJSON* atte = PutObject(output, "atte")) {
-            if (PutText(atte, "level", text) && text != stored().atte_level) {
+            if (PutText(atte, webKey(&OutputSetting::atte_level), text) &&
+                text != stored().atte_level) {
                 const int level = PutWholeNumber(text);
                 const int result = hub.SetOutputAttenuator(o, static_cast<float>(level));
                 if (result == SystemControl::kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
+                // Its own word: the text command's line shows the level as given.
                 if (result == 1)
                     broadcaster->broadcast("OutAttenuator %d %d\r\n", number, level);
             }
-            if (PutText(atte, "mute", text)) {
+            if (PutText(atte, webKey(&OutputSetting::atte_mute), text)) {
                 const int muted = text != "unmute";
                 LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
                 if (hub.SetOtherOutputMute(pairTargets(o, outputPairStereo(o)), muted) == 0)
                     return answerNotStored(response, kOutputSettingsGroup);
-                if (o == 0 || o == 1) {
-                    const bool bothMuted = hub.withRecords([&] {
-                        return hub.outputs[0].atte_mute == "mute" &&
-                               hub.outputs[1].atte_mute == "mute";
-                    });
-                    hub.SetLedState(kMuteLedSlot, bothMuted ? 1 : 0);
-                }
+                hub.ShowMuteLed(o, SystemControl::MuteLed::BothMuted, muted);
             }
         }
     }

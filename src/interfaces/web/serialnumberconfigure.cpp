@@ -19,7 +19,6 @@ int SerialNumberConfigure::SetConfigure(cJSON* request, cJSON*) {
     }
     Tools::writeSerialNumber(serialNumber);
     const std::string stored = Tools::readSerialNumber();
-    SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&] { hub.system.serialnumber = stored; });
+    SystemControl::getInstance().UpdateSerialNumber(stored);
     return 0;
 }

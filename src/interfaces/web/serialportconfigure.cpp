@@ -7,6 +7,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/web/putmembers.h"
 
@@ -36,20 +37,15 @@ std::string parityLetter(const std::string& word) {
     return "N";
 }
 
-// A member of the put: the hub's setter that checks and stores it, and the word of the text
-// command's line that announces it.
-struct SerialMember {
-    const char* key;
-    std::string SerialPortSetting::*field;
-    const char* word;
-};
-
-constexpr SerialMember kMembers[] = {
-    {"baudrate", &SerialPortSetting::baudrate, "SerialBaud"},
-    {"databits", &SerialPortSetting::databits, "SerialData"},
-    {"parity", &SerialPortSetting::parity, "SerialParity"},
-    {"stopbits", &SerialPortSetting::stopbits, "SerialStop"},
-};
+// The settings the group shows, each under its web key, and announces by its text word.
+std::vector<const SettingField<SerialPortSetting>*> groupMembers() {
+    std::vector<const SettingField<SerialPortSetting>*> members;
+    for (const auto& setting : recordTable<SerialPortSetting>().fields) {
+        if (setting.webKey)
+            members.push_back(&setting);
+    }
+    return members;
+}
 
 }  // namespace
 
@@ -60,14 +56,16 @@ int SerialPortConfigure::GetConfigure(cJSON* response) {
         return -1;
     }
     SystemControl& hub = SystemControl::getInstance();
-    if (hub.withRecords([&hub] { return hub.network.ipAddress.empty(); }))
+    if (hub.GetNetworkInfo().ipAddress.empty())
         hub.UpdateNetworkInfo();
-    const SerialPortSetting serial = hub.withRecords([&hub] { return hub.serialPort; });
+    const SerialPortSetting serial = hub.GetSerialPortSetting();
     cJSON_AddNumberToObject(response, "status", kStatusOk);
-    cJSON_AddStringToObject(response, "baudrate", serial.baudrate.c_str());
-    cJSON_AddStringToObject(response, "databits", serial.databits.c_str());
-    cJSON_AddStringToObject(response, "parity", parityWord(serial.parity));
-    cJSON_AddStringToObject(response, "stopbits", serial.stopbits.c_str());
+    for (const auto* member : groupMembers()) {
+        const std::string value = member->access.get(serial);
+        const bool parity = member->access.isText(&SerialPortSetting::parity);
+        cJSON_AddStringToObject(response, member->webKey,
+                                parity ? parityWord(value) : value.c_str());
+    }
     return 0;
 }
 
@@ -80,21 +78,21 @@ int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
     LOG_DEBUG("Serial Port Configuration");
     std::vector<SystemControl::SerialValue> values;
     std::vector<const char*> words;
-    for (const SerialMember& member : kMembers) {
+    for (const auto* member : groupMembers()) {
         std::string value;
-        if (!PutText(request, member.key, value))
+        if (!PutText(request, member->webKey, value))
             continue;
-        LOG_DEBUG("%s: %s", member.key, value.c_str());
-        if (member.field == &SerialPortSetting::parity)
+        LOG_DEBUG("%s: %s", member->webKey, value.c_str());
+        if (member->access.isText(&SerialPortSetting::parity))
             value = parityLetter(value);
-        values.emplace_back(member.field, value);
-        words.push_back(member.word);
+        values.emplace_back(member->access.text(), value);
+        words.push_back(member->textWord);
     }
     // The values in one store; one the database refused changes nothing, not even the port.
     if (hub.SetSerialValues(values) == SystemControl::kNotStored)
         return answerNotStored(response, "serial_port_settings");
     // A value the hub refused is not announced; the reply shows what is stored.
-    const SerialPortSetting stored = hub.withRecords([&hub] { return hub.serialPort; });
+    const SerialPortSetting stored = hub.GetSerialPortSetting();
     for (size_t k = 0; k < values.size(); ++k) {
         if (stored.*values[k].first == values[k].second)
             broadcaster->broadcast("%s %s\r\n", words[k], values[k].second.c_str());

@@ -8,11 +8,9 @@
 #include "control/policychange.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
-#include "foundation/configkeys.h"
 #include "foundation/ipv4address.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
-#include "foundation/sqlite3base.h"
 #include "foundation/tools.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicontrol.h"
@@ -22,15 +20,18 @@ namespace {
 
 constexpr const char* kSystemSettingsGroup = "system_settings";
 
-// The stored static address; the factory value while the key is missing.
-std::string staticValue(const char* key) {
-    std::string value;
-    return Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
-}
-
 template <class Record>
 bool allowedBy(std::string Record::*field, const std::string& value) {
     return recordTable<Record>().find(field)->rule.accepts(value);
+}
+
+// The text the system row or the standby record shows under the web key.
+std::string shownText(const SystemSetting& system, const StandbySetting& standby, const char* key) {
+    if (const auto* field = recordTable<SystemSetting>().findWebKey(key))
+        return field->access.get(system);
+    if (const auto* field = recordTable<StandbySetting>().findWebKey(key))
+        return field->access.get(standby);
+    return "";
 }
 
 // A key of the put: the hub's setter (which checks the value), the stored text it leaves, and
@@ -40,6 +41,7 @@ struct SystemMember {
     const char* key;
     // The hub's answer: SystemControl::kNotStored when the database refused the change.
     int (*apply)(SystemControl& hub, const std::string& value);
+    // Under the records lock; null for a key of the system row or the standby record.
     std::string (*stored)(const SystemControl& hub);
     std::string (*line)(const std::string& stored);
 };
@@ -50,6 +52,12 @@ std::string noLine(const std::string&) {
 
 std::string switchNumber(const std::string& stored) {
     return stored == "enabled" ? "1" : "0";
+}
+
+// A service switch's line: its text word and the switch as a number.
+template <class Record>
+std::string switchLine(std::string Record::*field, const std::string& stored) {
+    return std::string(settingOf(field).textWord) + " " + switchNumber(stored);
 }
 
 // The keys before a power request, which ends the put.
@@ -65,8 +73,8 @@ const SystemMember kIdentityMembers[] = {
          return std::string("Blink ") + (stored == "enabled" ? "on" : "off");
      }},
     {"hostname",
-     [](SystemControl& hub, const std::string& value) { return hub.setDeviceName(value); },
-     [](const SystemControl& hub) { return hub.system.devicename; }, noLine},
+     [](SystemControl& hub, const std::string& value) { return hub.setDeviceName(value); }, nullptr,
+     noLine},
 };
 
 // The keys after it.
@@ -75,21 +83,20 @@ const SystemMember kPolicyMembers[] = {
      [](SystemControl& hub, const std::string& value) {
          return hub.SetSystemVolume(PutWholeNumber(value));
      },
-     [](const SystemControl& hub) { return hub.system.volume; }, noLine},
+     nullptr, noLine},
     {"autostandby",
      [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandby(value); },
-     [](const SystemControl& hub) { return hub.system.autostandby; }, noLine},
+     nullptr, noLine},
     {"standby_time",
      [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandbyTime(value); },
-     [](const SystemControl& hub) { return hub.system.autostandby_time; }, noLine},
+     nullptr, noLine},
     {"network_standby",
      [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandby(value); },
-     [](const SystemControl& hub) { return hub.standby.network_standby; },
+     nullptr,
      [](const std::string& stored) { return "NoSignalSet Network " + switchNumber(stored); }},
     {"network_standby_time",
      [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandbyTime(value); },
-     [](const SystemControl& hub) { return hub.standby.network_standby_time; },
-     [](const std::string& stored) { return "NoSignalTime Network " + stored; }},
+     nullptr, [](const std::string& stored) { return "NoSignalTime Network " + stored; }},
     {"low_power_standby",
      [](SystemControl& hub, const std::string& value) {
          const int result = hub.SetLowPowerStandby(value);
@@ -97,37 +104,34 @@ const SystemMember kPolicyMembers[] = {
              return hub.SetStandbyApiMode("Off");
          return result;
      },
-     [](const SystemControl& hub) { return hub.standby.low_power_standby; },
+     nullptr,
      [](const std::string& stored) { return "NoSignalSet Lowpower " + switchNumber(stored); }},
     {"low_power_standby_time",
      [](SystemControl& hub, const std::string& value) { return hub.SetLowPowerStandbyTime(value); },
-     [](const SystemControl& hub) { return hub.standby.low_power_standby_time; },
-     [](const std::string& stored) { return "NoSignalTime Lowpower " + stored; }},
+     nullptr, [](const std::string& stored) { return "NoSignalTime Lowpower " + stored; }},
     {"audio_signal_detect",
      [](SystemControl& hub, const std::string& value) { return hub.SetAudioSignalDetect(value); },
-     [](const SystemControl& hub) { return hub.standby.audio_signal_detect; }, noLine},
+     nullptr, noLine},
     {"audio_signal_detect_level",
      [](SystemControl& hub, const std::string& value) {
          return hub.SetAudioSignalDetectLevel(value);
      },
-     [](const SystemControl& hub) { return hub.system.audio_signal_detect_level; }, noLine},
+     nullptr, noLine},
     {"trigger",
      [](SystemControl& hub, const std::string& value) {
          return allowedBy(&SystemSetting::trigger, value) ? hub.SetTrigger(value) : 0;
      },
-     [](const SystemControl& hub) { return hub.system.trigger; },
-     [](const std::string& stored) { return "Trigger " + stored; }},
+     nullptr, [](const std::string& stored) { return "Trigger " + stored; }},
     {"trigger_mode",
      [](SystemControl& hub, const std::string& value) {
          const int result = hub.SetTriggerMode(value);
          hub.configChanged(PolicyChange::kTrigger, "");
          return result;
      },
-     [](const SystemControl& hub) { return hub.system.trigger_mode; },
-     [](const std::string& stored) { return "TriggerMode " + stored; }},
+     nullptr, [](const std::string& stored) { return "TriggerMode " + stored; }},
     {"trigger_operation",
      [](SystemControl& hub, const std::string& value) { return hub.SetTriggerOperation(value); },
-     [](const SystemControl& hub) { return hub.system.trigger_operation; },
+     nullptr,
      [](const std::string& stored) -> std::string {
          if (stored == "low_power_standby")
              return "TriggerOperation eco";
@@ -137,7 +141,7 @@ const SystemMember kPolicyMembers[] = {
              return "TriggerOperation mute";
          return "";
      }},
-    {"telnet",
+    {settingOf(&TelnetSetting::enabled).webKey,
      [](SystemControl& hub, const std::string& value) {
          if (!allowedBy(&TelnetSetting::enabled, value))
              return 0;
@@ -150,9 +154,9 @@ const SystemMember kPolicyMembers[] = {
              server.start();
          return 0;
      },
-     [](const SystemControl& hub) { return hub.telnet.enabled; },
-     [](const std::string& stored) { return "Telnet " + switchNumber(stored); }},
-    {"ssh",
+     [](const SystemControl& hub) { return hub.GetTelnetSetting().enabled; },
+     [](const std::string& stored) { return switchLine(&TelnetSetting::enabled, stored); }},
+    {settingOf(&SshSetting::enabled).webKey,
      [](SystemControl& hub, const std::string& value) {
          if (!allowedBy(&SshSetting::enabled, value))
              return 0;
@@ -165,8 +169,8 @@ const SystemMember kPolicyMembers[] = {
              Tools::StopSshd();
          return 0;
      },
-     [](const SystemControl& hub) { return hub.ssh.enabled; },
-     [](const std::string& stored) { return "SSH " + switchNumber(stored); }},
+     [](const SystemControl& hub) { return hub.GetSshSetting().enabled; },
+     [](const std::string& stored) { return switchLine(&SshSetting::enabled, stored); }},
 };
 
 // A static address member, in the order the hub takes them (address, mask, gateway, DNS
@@ -203,70 +207,73 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         addLoginStatus(response);
         return -1;
     }
-    if (hub.withRecords(
-            [&hub] { return hub.network.ipAddress.empty() || hub.network.netmask.empty(); }))
+    const NetworkInfo known = hub.GetNetworkInfo();
+    if (known.ipAddress.empty() || known.netmask.empty())
         hub.UpdateNetworkInfo();
+    const NetworkInfo network = hub.GetNetworkInfo();
+    const std::string userName = hub.GetUserRecord().username;
+    const std::string telnet = hub.GetTelnetSetting().enabled;
+    const std::string ssh = hub.GetSshSetting().enabled;
+    const int clipHold = hub.GetConfigSetting().clip_hold_time;
 
     std::string uptime;
     if (!SystemControl::ReadUptime(uptime))
         uptime = "0";
     const bool powered = hub.IsPowerOn();
-    const std::string staticIp = staticValue("static_ip");
-    const std::string staticNetmask = staticValue("static_netmask");
-    const std::string staticGateway = staticValue("static_gateway");
-    const std::string staticDns = staticValue("static_dns");
+    const NetworkInfo staticAddress = hub.GetStaticAddress();
     const std::string temperature = std::to_string(hub.GetReportedTemperature());
+    const SystemSetting system = hub.GetSystemSetting();
+    const StandbySetting standby = hub.GetStandbySetting();
     const DeviceState device = hub.GetDeviceState();
     const int fsCheck = hub.GetUsbUpdateState().fsCheck;
 
-    hub.withRecords([&] {
-        const auto add = [response](const char* key, const std::string& value) {
-            cJSON_AddStringToObject(response, key, value.c_str());
-        };
-        add("uptime", uptime);
-        cJSON_AddNumberToObject(response, "status", kStatusOk);
-        add("power", powered ? "on" : "off");
-        add("system_standby", powered ? "disabled" : "enabled");
-        add("blink", device.blink);
-        add("hostname", hub.system.devicename);
-        add("model", hub.system.devicemodel);
-        add("mac", hub.network.macAddress);
-        add("serial_number", hub.system.serialnumber);
-        add("version", hub.system.firmware_version);
-        add("temperature", temperature);
-        add("volume", hub.system.volume);
-        add("auto_sense", hub.standby.audio_signal_detect);
-        add("audio_signal_detect", hub.standby.audio_signal_detect);
-        add("audio_signal_detect_level", hub.system.audio_signal_detect_level);
-        add("autostandby", hub.system.autostandby);
-        add("standby_time", hub.system.autostandby_time);
-        add("trigger", hub.system.trigger);
-        add("trigger_mode", hub.system.trigger_mode);
-        add("trigger_operation", hub.system.trigger_operation);
-        add("volc", device.volcConnected);
-        add("dante", device.dantePlugged);
-        add("ampmode", device.ampMode);
-        add("fscheck", "0");
-        add("username", hub.user.username);
-        add("ipmode", hub.network.dhcp == "on" ? "dhcp" : "static");
-        add("ip", hub.network.ipAddress);
-        add("static_ip", staticIp);
-        add("static_netmask", staticNetmask);
-        add("static_gateway", staticGateway);
-        add("static_dnsserver", staticDns);
-        add("netmask", hub.network.netmask);
-        add("gateway", hub.network.gateway);
-        add("dnsserver", hub.network.dns);
-        add("telnet", hub.telnet.enabled);
-        add("ssh", hub.ssh.enabled);
-        add("dante_version", device.danteCard);
-        add("fs_check_flag", std::to_string(fsCheck));
-        add("network_standby", hub.standby.network_standby);
-        add("network_standby_time", hub.standby.network_standby_time);
-        add("low_power_standby", hub.standby.low_power_standby);
-        add("low_power_standby_time", hub.standby.low_power_standby_time);
-        cJSON_AddNumberToObject(response, "clip_hold", hub.config.clip_hold_time);
-    });
+    const auto add = [response](const char* key, const std::string& value) {
+        cJSON_AddStringToObject(response, key, value.c_str());
+    };
+    const auto addShown = [&](const char* key) { add(key, shownText(system, standby, key)); };
+    add("uptime", uptime);
+    cJSON_AddNumberToObject(response, "status", kStatusOk);
+    add("power", powered ? "on" : "off");
+    add("system_standby", powered ? "disabled" : "enabled");
+    add("blink", device.blink);
+    addShown("hostname");
+    addShown("model");
+    add("mac", network.macAddress);
+    addShown("serial_number");
+    add("version", system.firmware_version);
+    add("temperature", temperature);
+    addShown("volume");
+    add("auto_sense", standby.audio_signal_detect);
+    addShown("audio_signal_detect");
+    addShown("audio_signal_detect_level");
+    addShown("autostandby");
+    addShown("standby_time");
+    addShown("trigger");
+    addShown("trigger_mode");
+    addShown("trigger_operation");
+    add("volc", device.volcConnected);
+    add("dante", device.dantePlugged);
+    add("ampmode", device.ampMode);
+    add("fscheck", "0");
+    add(settingOf(&UserRecord::username).webKey, userName);
+    add("ipmode", network.dhcp == "on" ? "dhcp" : "static");
+    add("ip", network.ipAddress);
+    add("static_ip", staticAddress.ipAddress);
+    add("static_netmask", staticAddress.netmask);
+    add("static_gateway", staticAddress.gateway);
+    add("static_dnsserver", staticAddress.dns);
+    add("netmask", network.netmask);
+    add("gateway", network.gateway);
+    add("dnsserver", network.dns);
+    add(settingOf(&TelnetSetting::enabled).webKey, telnet);
+    add(settingOf(&SshSetting::enabled).webKey, ssh);
+    add("dante_version", device.danteCard);
+    add("fs_check_flag", std::to_string(fsCheck));
+    addShown("network_standby");
+    addShown("network_standby_time");
+    addShown("low_power_standby");
+    addShown("low_power_standby_time");
+    cJSON_AddNumberToObject(response, "clip_hold", clipHold);
     return 0;
 }
 
@@ -277,6 +284,11 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
         return 0;
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("System:");
+    const auto storedText = [&hub](const SystemMember& member) {
+        if (member.stored)
+            return member.stored(hub);
+        return shownText(hub.GetSystemSetting(), hub.GetStandbySetting(), member.key);
+    };
     // False once a member could not be stored: the members after it are left alone.
     const auto applyMembers = [&](const auto& members) {
         for (const SystemMember& member : members) {
@@ -284,10 +296,10 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (!PutText(request, member.key, value))
                 continue;
             LOG_DEBUG("%s: %s", member.key, value.c_str());
-            const std::string before = hub.withRecords([&] { return member.stored(hub); });
+            const std::string before = storedText(member);
             if (member.apply(hub, value) == SystemControl::kNotStored)
                 return false;
-            const std::string after = hub.withRecords([&] { return member.stored(hub); });
+            const std::string after = storedText(member);
             // What the hub refused is not announced.
             if (after == before && value != before)
                 continue;
@@ -325,7 +337,7 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const int seconds = clipHold->valueint;
         if (hub.SetClipHoldTime(seconds) == SystemControl::kNotStored)
             return answerNotStored(response, kSystemSettingsGroup);
-        if (hub.withRecords([&] { return hub.config.clip_hold_time; }) == seconds)
+        if (hub.GetConfigSetting().clip_hold_time == seconds)
             broadcaster->broadcast("ClipHold %d\r\n", seconds);
     }
     return 0;
@@ -335,7 +347,7 @@ bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
     SystemControl& hub = SystemControl::getInstance();
     LOG_INFO("------------------- ip mode: %s --------------", mode.c_str());
     if (mode == "dhcp") {
-        hub.withRecords([&] { hub.network.ipAddress.clear(); });
+        hub.ClearNetworkAddress();
         broadcaster->broadcast("IPDHCP 1\r\n");
     } else if (mode == "static") {
         std::string texts[kAddressCount];

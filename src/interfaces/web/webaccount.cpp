@@ -5,7 +5,6 @@
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
-#include "foundation/sqlite3base.h"
 #include "interfaces/web/webtokens.h"
 
 namespace {
@@ -15,22 +14,17 @@ constexpr size_t kUserNameMax = 32;
 }  // namespace
 
 UserRecord webUser() {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&hub] { return hub.user; });
+    return SystemControl::getInstance().GetUserRecord();
 }
 
 bool saveWebUser(UserRecord user) {
     user.status = WebTokens::getInstance().anyFull() ? 1 : 0;
-    if (!Sqlite3Base::GetInstance().updateUserSetting(user))
-        return false;
-    keepWebUser(user);
-    return true;
+    return SystemControl::getInstance().SetUserRecord(user) == 0;
 }
 
 void keepWebUser(UserRecord user) {
     user.status = WebTokens::getInstance().anyFull() ? 1 : 0;
-    SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&] { hub.user = user; });
+    SystemControl::getInstance().KeepUserRecord(user);
 }
 
 std::string requestToken(const cJSON* request) {

@@ -73,7 +73,7 @@ TEST_F(AccountsTest, CreatesTheAccountWithItsMatchLineAndPasswordThenOnlySetsThe
 TEST_F(AccountsTest, HostileNamesReachTheToolsAsOneWordAndChangeNothing) {
     const std::string passwdBefore = *readFile(kPasswd);
     const std::string shadowBefore = *readFile(kShadow);
-    hub.withRecords([this] { hub.ssh.enabled = "disabled"; });
+    ASSERT_EQ(0, hub.SetSshEnabled("disabled"));
     for (const std::string name : {"ad'min", "a;reboot", "$(reboot)", "a\nroot", "`reboot`", ""}) {
         SCOPED_TRACE(name);
         CallLog log;
@@ -196,7 +196,7 @@ TEST_F(AccountsTest, DeviceNameAndServiceSwitchesAreStored) {
     KeepFile name(kDeviceName);
     for (const std::string text : {"Hall 2 amp", ""}) {
         EXPECT_EQ(0, hub.setDeviceName(text));
-        EXPECT_EQ(text, hub.withRecords([this] { return hub.system.devicename; }));
+        EXPECT_EQ(text, hub.GetSystemSetting().devicename);
         EXPECT_EQ(text, settingsdb::cell("SELECT devicename FROM systemsetting WHERE id=0;"));
         EXPECT_EQ(text, *readFile(kDeviceName));
     }
@@ -204,8 +204,8 @@ TEST_F(AccountsTest, DeviceNameAndServiceSwitchesAreStored) {
     const LogCapture lines;
     EXPECT_EQ(0, hub.SetSshEnabled("disabled"));
     EXPECT_EQ(0, hub.SetTelnetEnabled("disabled"));
-    EXPECT_EQ("disabled", hub.withRecords([this] { return hub.ssh.enabled; }));
-    EXPECT_EQ("disabled", hub.withRecords([this] { return hub.telnet.enabled; }));
+    EXPECT_EQ("disabled", hub.GetSshSetting().enabled);
+    EXPECT_EQ("disabled", hub.GetTelnetSetting().enabled);
     EXPECT_EQ("disabled", settingsdb::cell("SELECT enabled FROM ssh_setting WHERE id=0;"));
     EXPECT_EQ("disabled", settingsdb::cell("SELECT enabled FROM telnet_setting WHERE id=0;"));
     EXPECT_TRUE(lines.has("debug", "set ssh disabled"));

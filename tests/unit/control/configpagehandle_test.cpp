@@ -79,11 +79,9 @@ TEST_F(ConfigPageTest, DefaultSettingsExportByteForByteAndReadBackTheSame) {
     ASSERT_TRUE(LoadFromJsonFile(kBackup, loaded));
     ASSERT_TRUE(SaveToJsonFile(kUpload, loaded));
     EXPECT_EQ(exported, readFile(kUpload).value_or(""));
-    hub.withRecords([&] {
-        EXPECT_EQ(hub.mixers[3].gain_in, loaded.mixerInfo[3].gain_in);
-        EXPECT_EQ(hub.outputs[5].bands[4].freq, loaded.outputInfo[5].bands[4].freq);
-        EXPECT_EQ(hub.telnet.needLogin, loaded.telnetInfo.needLogin);
-    });
+    EXPECT_EQ(hub.GetMixerSettings()[3].gain_in, loaded.mixerInfo[3].gain_in);
+    EXPECT_EQ(hub.GetOutputSetting(5).bands[4].freq, loaded.outputInfo[5].bands[4].freq);
+    EXPECT_EQ(hub.GetTelnetSetting().needLogin, loaded.telnetInfo.needLogin);
 }
 
 TEST_F(ConfigPageTest, ItemsAreAnsweredInOrder) {
@@ -158,8 +156,8 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     replace(R"("baudrate": "115200")", R"("baudrate": "9600")");
     replace(R"("depth": "20")", R"("depth": "15")");
     writeFile(kUpload, text);
-    const SshSetting sshBefore = hub.withRecords([this] { return hub.ssh; });
-    const TelnetSetting telnetBefore = hub.withRecords([this] { return hub.telnet; });
+    const SshSetting sshBefore = hub.GetSshSetting();
+    const TelnetSetting telnetBefore = hub.GetTelnetSetting();
 
     const auto start = Clock::now();
     EXPECT_EQ(R"({"type":"configure","status":200})", restore("upload.bak"));
@@ -170,18 +168,18 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     EXPECT_EQ("2222", cell("SELECT port FROM ssh_setting;"));
     EXPECT_EQ("9600", cell("SELECT baudrate FROM serial_port_setting;"));
     EXPECT_EQ("15", cell("SELECT depth FROM duckingsetting WHERE id=0;"));
-    hub.withRecords([&] {
-        EXPECT_EQ("on", hub.system.trigger);
-        EXPECT_EQ("2222", hub.ssh.port);
-        EXPECT_EQ("9600", hub.serialPort.baudrate);
-        EXPECT_EQ("15", hub.duckings[0].depth);
-        EXPECT_EQ("20", hub.duckings[1].depth);
-        // The file carries no logins: the unit keeps its own.
-        EXPECT_EQ(sshBefore.username, hub.ssh.username);
-        EXPECT_EQ(sshBefore.password, hub.ssh.password);
-        EXPECT_EQ(telnetBefore.password, hub.telnet.password);
-        EXPECT_EQ(telnetBefore.timeout, hub.telnet.timeout);
-    });
+    EXPECT_EQ("15", hub.GetDuckingSetting(0).depth);
+    EXPECT_EQ("20", hub.GetDuckingSetting(1).depth);
+    EXPECT_EQ("on", hub.GetSystemSetting().trigger);
+    const SshSetting ssh = hub.GetSshSetting();
+    const TelnetSetting telnet = hub.GetTelnetSetting();
+    EXPECT_EQ("2222", ssh.port);
+    EXPECT_EQ("9600", hub.GetSerialPortSetting().baudrate);
+    // The file carries no logins: the unit keeps its own.
+    EXPECT_EQ(sshBefore.username, ssh.username);
+    EXPECT_EQ(sshBefore.password, ssh.password);
+    EXPECT_EQ(telnetBefore.password, telnet.password);
+    EXPECT_EQ(telnetBefore.timeout, telnet.timeout);
 }
 
 // A section the settings refuse keeps its values; the others are restored and applied, and the
@@ -228,34 +226,29 @@ TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
         EXPECT_EQ(R"({"type":"configure","status":601})", restore("upload.bak"));
         EXPECT_EQ(before, cell(c.unchanged));
         EXPECT_EQ("45", cell("SELECT network_standby_time FROM standby_settings;"));
-        hub.withRecords([&] { EXPECT_EQ("45", hub.standby.network_standby_time); });
+        EXPECT_EQ("45", hub.GetStandbySetting().network_standby_time);
         EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), only(calls, {"sendEvent"}));
     }
 }
 
 TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) {
-    hub.withRecords([this] {
-        for (size_t k = 0; k < hub.inputs.size(); ++k)
-            hub.inputs[k].input_level_trim = "-" + std::to_string(k);
-        hub.outputGroups[0].turnon_volume = "35";
-        hub.outputGroups[0].output_volume = "80";
-        hub.outputGroups[0].gain_offset = "-2.5";
-    });
+    ASSERT_EQ("", settingsdb::exec("UPDATE inputsetting SET input_level_trim='-' || id;"));
+    hub.LoadSettings();
+    // A new device's group: turn-on volume 50, gain offset 0 (the turn-on itself:
+    // outputsettings_test.cpp).
     const LogCapture log;
     hub.SetDspReady(false);
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ(Calls{}, calls);
     EXPECT_TRUE(log.has("debug", "init device preset"));
-    hub.withRecords([this] { EXPECT_EQ("35", hub.outputGroups[0].output_volume); });
+    EXPECT_EQ("50", hub.GetOutputGroups()[0].output_volume);
 
-    hub.withRecords([this] { hub.outputGroups[0].turnon_volume = "40"; });
     hub.SetDspReady(true);
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ((Calls{"SetInputVolume 0 -0", "SetInputVolume 1 -1", "SetInputVolume 2 -2",
                      "SetInputVolume 3 -3", "SetInputVolume 4 -4", "SetInputVolume 5 -5",
-                     "SetBalance 0 -2.5 1"}),
+                     "SetBalance 0 0 1"}),
               calls);
-    hub.withRecords([this] { EXPECT_EQ("40", hub.outputGroups[0].output_volume); });
 }
 
 }  // namespace

@@ -130,10 +130,7 @@ protected:
         hub.SetDspReady(true);
         hub.SetInputChanging(false);
         // Six independent inputs; input 1 (index 0) is the source, with threshold -30 dB.
-        hub.withRecords([this] {
-            for (auto& input : hub.inputs)
-                input.input_mode = "mono";
-        });
+        loadInputs("input_mode='mono'");
         ducking->Enable();
         hub.SetDuckingEnable(0, 1, 0);
         hub.SetDuckingThreshold(0, -30, 1);
@@ -141,9 +138,14 @@ protected:
     void TearDown() override {
         hub.SetDspReady(false);
         hub.SetAudioChain(nullptr, nullptr, nullptr);
-        hub.withRecords([this] { hub.user.status = 0; });
+        setWebLogin(hub, false);
     }
 
+    // The input records as a start-up loads them, with the stored rows changed so.
+    void loadInputs(const std::string& change) {
+        ASSERT_EQ("", settingsdb::exec("UPDATE inputsetting SET " + change + ";"));
+        hub.LoadSettings();
+    }
     // The first 0.2 s after power-on, which leave the DSP alone: passes 10 ms apart, from the
     // first that finds the unit on with its DSP ready to the last before 0.2 s have passed.
     void settle() {
@@ -205,7 +207,7 @@ TEST_F(DuckingTest, PassesComeWhenTheDetectionTheStepOrThePushIsDue) {
     // A depth below 5 never gets past 0 dB (each raise truncates to 0): while the source is
     // attacked the input is raised, and written, at every step. Its writes mark the steps.
     hub.SetDuckingDepth(1, 4, 0);
-    hub.withRecords([this] { hub.user.status = 1; });
+    setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
     const LogCapture lines;
     dsp->levels[0] = level(-20);
@@ -337,14 +339,13 @@ TEST_F(DuckingTest, AnAttackTimeBelow20msAttacksAtTheNextDetection) {
 }
 
 TEST_F(DuckingTest, StoredValuesThatAreNotNumbersOrOutOfRangeFallBackToTheDefaults) {
-    hub.withRecords([this] {
-        hub.duckings[0].attack_time = "soon";
-        hub.duckings[0].release_time = "";
-        hub.duckings[1].depth = "deep";
-        hub.duckings[2].depth = "99999999999";
-        // A negative depth would boost the input.
-        hub.duckings[3].depth = "-20";
-    });
+    // A negative depth would boost the input.
+    settingsdb::exec(
+        "UPDATE duckingsetting SET attack_time='soon', release_time='' WHERE id=0;"
+        "UPDATE duckingsetting SET depth='deep' WHERE id=1;"
+        "UPDATE duckingsetting SET depth='99999999999' WHERE id=2;"
+        "UPDATE duckingsetting SET depth='-20' WHERE id=3;");
+    hub.LoadSettings();
     settle();
     dsp->levels[0] = level(-20);
     ASSERT_TRUE(runUntilGains(1, 500));
@@ -354,7 +355,7 @@ TEST_F(DuckingTest, StoredValuesThatAreNotNumbersOrOutOfRangeFallBackToTheDefaul
 }
 
 TEST_F(DuckingTest, AMicrophoneSourceCounts14dBHigher) {
-    hub.withRecords([this] { hub.inputs[0].analog_type = "microphone"; });
+    loadInputs("analog_type='microphone' WHERE id=0");
     hub.SetDuckingThreshold(0, -30, 1);
     settle();
     dsp->levels[0] = level(-20);
@@ -420,13 +421,13 @@ TEST_F(DuckingTest, TheInputPageIsPushedOnceASecondWhileAWebUserIsLoggedIn) {
     run(3000);
     EXPECT_EQ(0, inputPushes());
 
-    hub.withRecords([this] { hub.user.status = 1; });
+    setWebLogin(hub, true);
     run(2990);
     EXPECT_EQ(3, inputPushes());
 }
 
 TEST_F(DuckingTest, SettersFollowTheStereoPairAndForce) {
-    hub.withRecords([this] { hub.inputs[2].input_mode = "stereo"; });
+    loadInputs("input_mode='stereo' WHERE id=2");
     const auto stored = [](const char* column, int row) {
         return settingsdb::cell(std::string("SELECT ") + column +
                                 " FROM duckingsetting WHERE id=" + std::to_string(row) + ";");

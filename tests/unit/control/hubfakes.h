@@ -155,7 +155,7 @@ public:
 
 class FakeHardware : public PowerManager,
                      public PowerRequestQueue,
-                     public StandbyPolicy,
+                     public PowerPolicy,
                      public AmpSwitches,
                      public InputStageSwitches,
                      public PanelLeds,
@@ -295,7 +295,7 @@ protected:
         hub.SetDspReady(false);
         hub.SetAudioChain(nullptr, nullptr, nullptr);
         connectBoard(hub);
-        hub.withRecords([this] { hub.user.status = 0; });
+        setWebLogin(hub, false);
         Clock::setSpeed(1);
     }
 

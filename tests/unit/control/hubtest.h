@@ -6,6 +6,7 @@
 #include "../foundation/boardfiles.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/settingsdb.h"
+#include "hubparts.h"
 
 #include "control/systemcontrol.h"
 #include "daemonhub.h"
@@ -44,4 +45,11 @@ inline SystemControl& freshHub() {
 inline const std::string& sampleHash() {
     static const std::string hash = hashPassword("sample password");
     return hash;
+}
+
+// A web user logged in, or none, as the hub holds it (a login's flag, never stored).
+inline void setWebLogin(SystemControl& hub, bool on) {
+    UserRecord user = hub.GetUserRecord();
+    user.status = on ? 1 : 0;
+    hub.KeepUserRecord(user);
 }

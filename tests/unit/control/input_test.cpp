@@ -1,5 +1,6 @@
 // The input and mixer setters: what reaches the DSP and the input stage, the stereo partner,
 // the analogue types and their fade, the mixer defaults.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,7 @@ TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
 
     EXPECT_EQ(1, hub.SetInputAnalogType(2, "microphone", 1));
     EXPECT_EQ((Calls{"AnalogInputModeSet 2 2", "SetInputTrim 2 5", "SetInputGain 2 -10"}), calls);
-    EXPECT_EQ("-63.000000", hub.withRecords([this] { return hub.inputs[2].input_threshold; }));
+    EXPECT_EQ("-63.000000", hub.GetInputSetting(2).input_threshold);
     EXPECT_EQ("microphone", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=2"));
 
     // The web page's update: another detect threshold, and the gain stays as it was.
@@ -109,7 +110,7 @@ TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
     EXPECT_EQ((Calls{"AnalogInputModeSet 2 1", "SetInputTrim 2 11", "AnalogInputModeSet 2 2",
                      "SetInputTrim 2 5"}),
               calls);
-    EXPECT_EQ("-71.000000", hub.withRecords([this] { return hub.inputs[2].input_threshold; }));
+    EXPECT_EQ("-71.000000", hub.GetInputSetting(2).input_threshold);
 
     // Not ready: stored, nothing applied.
     hub.SetDspReady(false);
@@ -166,7 +167,48 @@ TEST_F(HubTest, TheTypeSwitchFadesOutAndBackToTheStoredWholeGain) {
         expected.push_back("setAmpMute 0");
         EXPECT_EQ(expected, calls) << c.gain;
         EXPECT_EQ(c.stored, settingsdb::cell("SELECT input_gain FROM inputsetting WHERE id=1"));
-        EXPECT_EQ("microphone", hub.withRecords([this] { return hub.inputs[1].analog_type; }));
+        EXPECT_EQ("microphone", hub.GetInputSetting(1).analog_type);
+    }
+}
+
+// A stereo pair's new type is one store: refused for either input, it changes neither, and
+// neither input's stage is set.
+TEST_F(HubTest, APairsTypeIsStoredForBothInputsOrNeither) {
+    struct Case {
+        const char* what;
+        std::function<int(SystemControl&)> set;
+        int stored;
+    };
+    const Case cases[] = {
+        {"set",
+         [](SystemControl& h) {
+             return h.SetInputAnalogType({2, 3}, "microphone", 0);
+         },
+         1},
+        {"faded switch",
+         [](SystemControl& h) {
+             return h.SwitchInputAnalogType({3, 4}, "microphone");
+         },
+         0},
+    };
+    hub.SetAnalogInputMode(2, "stereo", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ("", settingsdb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON inputsetting WHEN "
+                                       "NEW.id=3 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        calls.clear();
+        EXPECT_EQ(SystemControl::kNotStored, c.set(hub));
+        ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
+        for (const int input : {2, 3})
+            EXPECT_EQ("balance", hub.GetInputSetting(input).analog_type) << input;
+        EXPECT_EQ((std::vector<std::string>{"balance", "balance"}),
+                  settingsdb::column("SELECT analog_type FROM inputsetting WHERE id IN (2, 3);"));
+        EXPECT_EQ(Calls{}, only(calls, {"AnalogInputModeSet", "SetInputTrim"}));
+
+        EXPECT_EQ(c.stored, c.set(hub));
+        EXPECT_EQ((std::vector<std::string>{"microphone", "microphone"}),
+                  settingsdb::column("SELECT analog_type FROM inputsetting WHERE id IN (2, 3);"));
+        hub.SetInputAnalogType({2, 3}, "balance", 0);
     }
 }
 

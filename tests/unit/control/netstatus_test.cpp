@@ -73,11 +73,11 @@ protected:
     }
     void TearDown() override {
         unlink(kIpFile);
-        hub.withRecords([this] { hub.user.status = 0; });
+        setWebLogin(hub, false);
     }
 
     void setDhcp(const std::string& dhcp) {
-        hub.withRecords([&] { hub.network.dhcp = dhcp; });
+        HubParts::network(hub).network.write([&](NetworkInfo& network) { network.dhcp = dhcp; });
     }
 
     SystemControl& hub = freshHub();
@@ -157,7 +157,7 @@ TEST_F(NetStatusTest, DhcpRunsItsScriptAndLeavesTheDhcpClientsAlone) {
 TEST_F(NetStatusTest, AnAddressInUseIsReportedAndNothingIsRestarted) {
     Processes processes;
     const pid_t client = processes.spawn("udhcpc");
-    hub.withRecords([this] { hub.user.status = 1; });
+    setWebLogin(hub, true);
     setDhcp("off");
     // What the network script leaves when another device answers on the address.
     writeFile(kIpFile, "");

@@ -21,15 +21,17 @@ public:
 class NotifyTest : public testing::Test {
 protected:
     void SetUp() override {
-        hub.withRecords([this] { hub.serialPort = {"9600", "8", "E", "2", "disable"}; });
+        hub.SetSerialValues({{&SerialPortSetting::baudrate, "9600"},
+                             {&SerialPortSetting::databits, "8"},
+                             {&SerialPortSetting::parity, "E"},
+                             {&SerialPortSetting::stopbits, "2"},
+                             {&SerialPortSetting::flowctrl, "disable"}});
         ApiBroadcaster::getInstance().enabled = true;
         hub.TakeSkippedSystemReport();
     }
     void TearDown() override { logIn(false); }
 
-    void logIn(bool on) {
-        hub.withRecords([&] { hub.user.status = on ? 1 : 0; });
-    }
+    void logIn(bool on) { setWebLogin(hub, on); }
 
     SystemControl& hub = freshHub();
     Pushes pushes;
@@ -113,9 +115,9 @@ TEST_F(NotifyTest, ASkippedSystemReportPushesAnEmptyObjectOnce) {
 }
 
 TEST_F(NotifyTest, PowerAndTemperatureGoOutWhoeverIsLoggedIn) {
-    hub.withRecords([this] { hub.standby.audio_signal_detect = "enabled"; });
+    hub.SetAudioSignalDetect("enabled");
     hub.NotifyPowerStatus(0);
-    hub.withRecords([this] { hub.standby.audio_signal_detect = "disabled"; });
+    hub.SetAudioSignalDetect("disabled");
     hub.NotifyPowerStatus(0);
     hub.NotifyPowerStatus(1);
     hub.SetReportedTemperature(41);

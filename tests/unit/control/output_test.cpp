@@ -27,7 +27,7 @@ TEST_F(HubTest, EqBandsAreStoredAsGivenAndAppliedAsWholeNumbersOrFlat) {
                      "SetEQ 0 0 100 2 -6 1"}),
               calls);
     EXPECT_EQ("2.5", settingsdb::cell("SELECT quratio FROM eqinfosetting WHERE id=0"));
-    EXPECT_EQ("2.5", hub.withRecords([this] { return hub.outputs[0].bands[0].quratio; }));
+    EXPECT_EQ("2.5", hub.GetOutputSetting(0).bands[0].quratio);
 
     // Stored, not applied, by the web page's own path.
     calls.clear();
@@ -73,8 +73,8 @@ TEST_F(HubTest, TheDelayIsComparedAsADecimal) {
     EXPECT_EQ(0, hub.SetOutputDelay(1, 5));
     EXPECT_EQ(1, hub.SetOutputDelay(1, 5.5));
     EXPECT_EQ("5.500000", oadj("delay", 1));
-    EXPECT_EQ("5.500000", hub.withRecords([this] { return hub.outputs[1].delay; }));
-    EXPECT_EQ("0", hub.withRecords([this] { return hub.outputs[0].delay; }));
+    EXPECT_EQ("5.500000", hub.GetOutputSetting(1).delay);
+    EXPECT_EQ("0", hub.GetOutputSetting(0).delay);
     EXPECT_EQ(1, hub.SetOutputDelay(1, 5));
     EXPECT_EQ((Calls{"SetDelay 1 5", "SetDelay 1 5.5", "SetDelay 1 5"}), calls);
 }
@@ -85,7 +85,7 @@ TEST_F(HubTest, TheAttenuatorKeepsItsDecimalLevelThroughAMuteChange) {
     EXPECT_EQ(0, hub.SetOutputAttenuator(0, -12.5));
     EXPECT_EQ(1, hub.SetOutputAttenuatorMute(0, 1));
     EXPECT_EQ("mute", oadj("atte_mute", 0));
-    EXPECT_EQ("mute", hub.withRecords([this] { return hub.outputs[0].atte_mute; }));
+    EXPECT_EQ("mute", hub.GetOutputSetting(0).atte_mute);
     EXPECT_EQ(1, hub.SetOutputAttenuatorMute(0, 0));
     EXPECT_EQ((Calls{"SetAttenuator 0 -12.5 0", "SetAttenuator 0 -12.5 0",
                      "SetAttenuator 0 -12.5 1", "SetAttenuator 0 -12.5 0"}),
@@ -93,7 +93,9 @@ TEST_F(HubTest, TheAttenuatorKeepsItsDecimalLevelThroughAMuteChange) {
     EXPECT_EQ("-12.500000", oadj("atte_level", 0));
 
     // A stored level that is no number is logged and replaced.
-    hub.withRecords([this] { hub.outputs[3].atte_level = "loud"; });
+    std::vector<OutputSetting> restored = hub.GetOutputSettings();
+    restored[3].atte_level = "loud";
+    ASSERT_EQ(0, hub.RestoreSection(restored));
     const LogCapture lines;
     EXPECT_EQ(1, hub.SetOutputAttenuator(3, -6));
     EXPECT_EQ("-6.000000", oadj("atte_level", 3));

@@ -37,7 +37,9 @@ TEST_F(HubTest, RebootPowersOffFirst) {
 TEST_F(HubTest, AFactoryResetPowersOffRemovesTheLoginAndWipesTheUserData) {
     const KeepFile passwd("/etc/passwd");
     const KeepFile shadow("/etc/shadow");
-    hub.withRecords([this] { hub.user.username = "installer"; });
+    UserRecord user = hub.GetUserRecord();
+    user.username = "installer";
+    hub.KeepUserRecord(user);
     const CallLog board;
     EXPECT_EQ(0, hub.resetDevice());
     EXPECT_EQ(Calls{"device_poweroff"}, calls);
@@ -47,7 +49,7 @@ TEST_F(HubTest, AFactoryResetPowersOffRemovesTheLoginAndWipesTheUserData) {
 }
 
 TEST_F(HubTest, TheDanteSwitchPowersTheModuleStartsItsLinkAndTellsTheWebPage) {
-    hub.withRecords([this] { hub.user.status = 1; });
+    setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
     hardware->cardInserted = false;
     hub.SetDantePlugged(1);

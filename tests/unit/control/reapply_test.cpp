@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/sqlite3base.h"
 #include "hubfakes.h"
 
 namespace {
@@ -22,12 +21,7 @@ bool has(const Calls& calls, const std::string& call) {
 class ReapplyTest : public HubTest {
 protected:
     // The records as a start-up would load them from the database as it is now.
-    void reload() {
-        Sqlite3Base& db = Sqlite3Base::GetInstance();
-        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
-        db.readDspOadjTable(hub.outputs);
-        db.readOtherOutputTable(hub.otherOutputs);
-    }
+    void reload() { hub.LoadSettings(); }
 };
 
 TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {

@@ -58,7 +58,7 @@ TEST(SerialPortTest, SettersAcceptTheirValuesAndRefuseTheRest) {
         const LogCapture lines;
         EXPECT_EQ(c.result, (hub.*c.setter)(c.value));
         const std::string expected = c.result == 0 ? c.value : before;
-        EXPECT_EQ(expected, hub.withRecords([&] { return hub.serialPort.*c.field; }));
+        EXPECT_EQ(expected, hub.GetSerialPortSetting().*c.field);
         EXPECT_EQ(expected, storedSerial(c.column));
         if (c.error) {
             EXPECT_TRUE(lines.has("error", c.error));
@@ -89,7 +89,7 @@ TEST(SerialPortTest, ApplyingReopensThePortWithTheStoredSettings) {
         ASSERT_EQ(0, hub.setSercBaudRate(c.baud));
         ASSERT_EQ(0, hub.setSercParity(c.parity));
         ASSERT_EQ(0, hub.setSercStopBits(c.stopBits));
-        hub.withRecords([&] { hub.serialPort.flowctrl = c.flow; });
+        ASSERT_EQ(0, hub.SetSerialValues({{&SerialPortSetting::flowctrl, c.flow}}));
         hub.ApplySerialPortSettings();
 
         const UniqueFd port(open("/dev/ttyS1", O_RDWR | O_NOCTTY | O_NONBLOCK));
@@ -106,7 +106,7 @@ TEST(SerialPortTest, ApplyingReopensThePortWithTheStoredSettings) {
     }
 
     // A port that refuses the stored values keeps what was applied and says why.
-    hub.withRecords([&] { hub.serialPort.parity = "X"; });
+    HubParts::network(hub).serialPort.write([](SerialPortSetting& serial) { serial.parity = "X"; });
     const LogCapture lines;
     hub.ApplySerialPortSettings();
     EXPECT_TRUE(lines.has("error", "failed to set parity"));
@@ -114,8 +114,8 @@ TEST(SerialPortTest, ApplyingReopensThePortWithTheStoredSettings) {
 
 TEST(NetworkTest, DhcpSettingAndIpMode) {
     SystemControl& hub = freshHub();
-    const auto dhcp = [&hub] { return hub.withRecords([&hub] { return hub.network.dhcp; }); };
-    hub.withRecords([&] { hub.network.dhcp = "off"; });
+    const auto dhcp = [&hub] { return hub.GetNetworkInfo().dhcp; };
+    hub.SetDhcpEnabled("off");
 
     EXPECT_EQ(-1, hub.SetDhcpEnabled("yes"));
     EXPECT_EQ("off", dhcp());
@@ -141,22 +141,19 @@ TEST(NetworkTest, SwitchingToDhcpRunsTheScriptOnlyFromStatic) {
     SystemControl& hub = freshHub();
     {
         CallLog log;
-        hub.withRecords([&] { hub.network.dhcp = "on"; });
+        hub.SetDhcpEnabled("on");
         hub.setNetWorkDhcpEnable();
         EXPECT_EQ(CallLog::Calls{}, log.calls());
     }
     CallLog log;
-    hub.withRecords([&] {
-        hub.network.dhcp = "off";
-        hub.network.ipAddress = "10.0.0.9";
-    });
+    hub.SetDhcpEnabled("off");
+    hub.SetNetworkAddress("10.0.0.9", "", "", "");
     hub.setNetWorkDhcpEnable();
     EXPECT_EQ((CallLog::Calls{{"device_network_config.sh", "dhcp"}}), log.calls());
-    hub.withRecords([&] {
-        EXPECT_EQ("on", hub.network.dhcp);
-        // Read back from the interface.
-        EXPECT_EQ("192.168.1.100", hub.network.ipAddress);
-    });
+    const NetworkInfo network = hub.GetNetworkInfo();
+    EXPECT_EQ("on", network.dhcp);
+    // Read back from the interface.
+    EXPECT_EQ("192.168.1.100", network.ipAddress);
 }
 
 }  // namespace

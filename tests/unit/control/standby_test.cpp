@@ -27,8 +27,8 @@ struct Policy {
 
 class StandbyTest : public HubTest {
 protected:
-    // The policy in memory and in the database, with the auto-standby pair it implies, the
-    // standby times of a new device and a standby mode no setter writes.
+    // The policy in the database, as a start-up loads it, with the auto-standby pair it implies,
+    // the standby times of a new device and a standby mode no setter writes.
     void start(const Policy& policy, bool active, bool powered) {
         const std::string autostandby = std::string(policy.networkStandby) == "enabled" ||
                                                 std::string(policy.lowPowerStandby) == "enabled"
@@ -47,27 +47,32 @@ protected:
             {"standby_settings.audio_signal_detect", policy.audioSignalDetect},
             {"standby_api_settings.stbymode", "-"},
         };
-        for (const auto& [name, value] : values) {
-            *field(name) = value;
-            const size_t dot = name.find('.');
-            settingsdb::exec("UPDATE " + name.substr(0, dot) + " SET " + name.substr(dot + 1) +
-                             " = '" + value + "';");
-        }
+        for (const auto& [name, value] : values)
+            store(name, value);
+        hub.LoadSettings();
         trigger.set(active ? 0 : 1);
         hardware->powered = powered;
         calls.clear();
     }
 
-    // The record field of "table.column".
-    std::string* field(const std::string& name) {
+    // "table.column" takes the value in the database.
+    void store(const std::string& name, const std::string& value) {
+        const size_t dot = name.find('.');
+        settingsdb::exec("UPDATE " + name.substr(0, dot) + " SET " + name.substr(dot + 1) + " = '" +
+                         value + "';");
+    }
+
+    // The hub's record of "table.column".
+    std::string held(const std::string& name) {
         const size_t dot = name.find('.');
         const std::string table = name.substr(0, dot);
         const std::string column = name.substr(dot + 1);
         if (table == "systemsetting")
-            return fieldOfColumn(hub.system, column);
+            return recordTable<SystemSetting>().find(column)->access.get(hub.GetSystemSetting());
         if (table == "standby_settings")
-            return fieldOfColumn(hub.standby, column);
-        return fieldOfColumn(hub.standbyApi, column);
+            return recordTable<StandbySetting>().find(column)->access.get(hub.GetStandbySetting());
+        return recordTable<StandbyApiSetting>().find(column)->access.get(
+            hub.GetStandbyApiSetting());
     }
 
     std::string stored(const std::string& name) {
@@ -368,8 +373,7 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
         EXPECT_EQ(c.result, c.call(hub)) << c.what;
         for (const auto& [name, value] : c.stored) {
             EXPECT_EQ(value, stored(name)) << c.what << ": " << name;
-            EXPECT_EQ(value, hub.withRecords([&] { return *field(name); }))
-                << c.what << ": " << name;
+            EXPECT_EQ(value, held(name)) << c.what << ": " << name;
         }
         EXPECT_EQ(c.stbymode, stored("standby_api_settings.stbymode")) << c.what;
         EXPECT_EQ(c.stbymode, hub.GetStandbyApiMode()) << c.what;
@@ -382,7 +386,7 @@ TEST_F(StandbyTest, CountdownTimesChangeTheRunningCountdownAndStoreOnlyTheirOwnC
     EXPECT_EQ(0, hub.SetNetworkStandbyTime("20"));
     EXPECT_EQ("20", stored("standby_settings.network_standby_time"));
     EXPECT_EQ("15", stored("systemsetting.autostandby_time"));
-    EXPECT_EQ("20", hub.withRecords([this] { return hub.system.autostandby_time; }));
+    EXPECT_EQ("20", hub.GetSystemSetting().autostandby_time);
     // Low-power standby is off: its time is only stored.
     EXPECT_EQ(0, hub.SetLowPowerStandbyTime("45"));
     EXPECT_EQ("45", stored("standby_settings.low_power_standby_time"));
@@ -401,7 +405,11 @@ TEST_F(StandbyTest, CountdownTimesChangeTheRunningCountdownAndStoreOnlyTheirOwnC
     EXPECT_TRUE(lines.has("error", "failed to SetAutoStandbyTime, not a number: soon"));
 
     // A held time that is no number (a restored file may hold anything) is replaced.
-    hub.withRecords([this] { hub.system.autostandby_time = "later"; });
+    StandbySetting restored = hub.GetStandbySetting();
+    restored.network_standby_time = "later";
+    ASSERT_EQ(0, hub.RestoreSection(restored));
+    hub.LoadSettings();
+    ASSERT_EQ("later", hub.GetSystemSetting().autostandby_time);
     EXPECT_EQ(1, hub.SetAutoStandbyTime("30"));
     EXPECT_EQ("30", stored("systemsetting.autostandby_time"));
     EXPECT_TRUE(lines.has("debug", "held autostandby_time \"later\" is not a number"));
@@ -414,11 +422,10 @@ TEST_F(StandbyTest, TheTriggerInputIsJudgedByItsContactType) {
         int active;
     } cases[] = {{"no", 0, 1}, {"no", 1, 0}, {"nc", 1, 1}, {"nc", 0, 0}, {"off", 0, 0}};
     for (const auto& c : cases) {
-        hub.withRecords([&] {
-            hub.system.trigger_mode = c.mode;
-            hub.system.trigger = "on";
-            hub.system.trigger_operation = "mute";
-        });
+        store("systemsetting.trigger_mode", c.mode);
+        store("systemsetting.trigger", "on");
+        store("systemsetting.trigger_operation", "mute");
+        hub.LoadSettings();
         trigger.set(c.level);
         EXPECT_EQ(c.active, hub.TriggerInputActive()) << c.mode << c.level;
         EXPECT_EQ(c.active, hub.TriggerMuteActive()) << c.mode << c.level;

@@ -96,8 +96,8 @@ TEST(StartupTest, PasswordsStoredInTheClearBecomeHashes) {
     const std::string sshHash = settingsdb::cell("SELECT password FROM ssh_setting;");
     EXPECT_TRUE(verifyPassword("old secret", userHash));
     EXPECT_TRUE(verifyPassword("ssh secret", sshHash));
-    EXPECT_EQ(userHash, hub.withRecords([&hub] { return hub.user.passwd; }));
-    EXPECT_EQ(sshHash, hub.withRecords([&hub] { return hub.ssh.password; }));
+    EXPECT_EQ(userHash, hub.GetUserRecord().passwd);
+    EXPECT_EQ(sshHash, hub.GetSshSetting().password);
     // An empty text is left: it matches no password.
     EXPECT_EQ("", settingsdb::cell("SELECT password FROM telnet_setting;"));
     for (const std::string& secret : {std::string("secret"), userHash, sshHash})
@@ -120,9 +120,8 @@ TEST(StartupTest, SignalsAreHandledOnAThreadOfTheirOwn) {
     ASSERT_EQ(0, std::system("ip addr add 192.168.7.50/24 dev eth0 && "
                              "ip addr del 192.168.1.100/24 dev eth0"));
     raise(SIGUSR1);
-    const bool refreshed = waitFor([&] {
-        return hub.withRecords([&hub] { return hub.network.ipAddress; }) == "192.168.7.50";
-    });
+    const bool refreshed =
+        waitFor([&] { return hub.GetNetworkInfo().ipAddress == "192.168.7.50"; });
     std::system(
         "ip addr add 192.168.1.100/24 dev eth0 && ip addr del 192.168.7.50/24 dev eth0 && "
         "ip route replace default via 192.168.1.1 dev eth0");

@@ -1,15 +1,12 @@
 // The stores of a change: every setter that writes several fields writes them in one
 // transaction, and a store the database refuses leaves the records, the database and the
 // unit as they were.
-#include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "foundation/constants.h"
 #include "foundation/settingtables.h"
 #include "hubfakes.h"
 
@@ -17,34 +14,6 @@ namespace {
 
 using hubfakes::Calls;
 using hubfakes::HubTest;
-
-uint32_t bigEndian(const unsigned char* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-           bytes[3];
-}
-
-// Transactions committed since the write-ahead log was last emptied: its commit frames (those
-// whose header gives the database's size after the commit).
-int committedTransactions() {
-    FILE* wal = fopen((std::string(kDatabasePath) + "-wal").c_str(), "rb");
-    if (!wal)
-        return 0;
-    unsigned char header[32];
-    int commits = 0;
-    if (fread(header, 1, sizeof header, wal) == sizeof header) {
-        const uint32_t pageSize = bigEndian(header + 8);
-        std::vector<unsigned char> frame(24 + pageSize);
-        while (fread(frame.data(), 1, frame.size(), wal) == frame.size()) {
-            // Frames of an earlier round of the log carry other salts.
-            if (bigEndian(frame.data() + 8) != bigEndian(header + 16) ||
-                bigEndian(frame.data() + 12) != bigEndian(header + 20))
-                break;
-            commits += bigEndian(frame.data() + 4) != 0 ? 1 : 0;
-        }
-    }
-    fclose(wal);
-    return commits;
-}
 
 template <class Record>
 void addTexts(std::vector<std::string>& texts, const Record& record) {
@@ -54,19 +23,19 @@ void addTexts(std::vector<std::string>& texts, const Record& record) {
 
 // Every record the cases change, as text.
 std::vector<std::string> recordTexts(SystemControl& hub) {
-    return hub.withRecords([&hub] {
-        std::vector<std::string> texts;
-        addTexts(texts, hub.system);
-        addTexts(texts, hub.standby);
-        addTexts(texts, hub.standbyApi);
-        for (const auto& output : hub.otherOutputs)
-            addTexts(texts, output);
-        for (const auto& output : hub.outputs)
-            addTexts(texts, output);
-        for (const auto& mixer : hub.mixers)
-            addTexts(texts, mixer);
-        return texts;
-    });
+    std::vector<std::string> texts;
+    for (const auto& input : hub.GetInputSettings())
+        addTexts(texts, input);
+    addTexts(texts, hub.GetSystemSetting());
+    addTexts(texts, hub.GetStandbySetting());
+    addTexts(texts, hub.GetStandbyApiSetting());
+    for (const auto& output : hub.GetOtherOutputSettings())
+        addTexts(texts, output);
+    for (const auto& output : hub.GetOutputSettings())
+        addTexts(texts, output);
+    for (const auto& mixer : hub.GetMixerSettings())
+        addTexts(texts, mixer);
+    return texts;
 }
 
 TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
@@ -102,6 +71,11 @@ TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
          "otheroutputsetting", 0, 1},
         {"the default mixer of a pair", [](SystemControl& h) { return h.SetMixerDefault(1); },
          "mixersetting", -1, 0},
+        {"a stereo pair's analogue type",
+         [](SystemControl& h) {
+             return h.SetInputAnalogType({2, 3}, "microphone", 0);
+         },
+         "inputsetting", SystemControl::kNotStored, 1},
     };
     // The default mixer changes nothing on a new device.
     ASSERT_EQ(0, hub.SetMixerGain(0x3F, 0x0C, -6));
@@ -121,7 +95,7 @@ TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
 
         ASSERT_EQ("", settingsdb::exec("PRAGMA wal_checkpoint(TRUNCATE);"));
         EXPECT_EQ(c.stored, c.set(hub));
-        EXPECT_EQ(1, committedTransactions());
+        EXPECT_EQ(1, settingsdb::committedTransactions());
         EXPECT_NE(records, recordTexts(hub));
     }
 }

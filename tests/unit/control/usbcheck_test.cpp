@@ -119,7 +119,7 @@ protected:
         HubTest::SetUp();
         writeFile("/etc/os-release", "NAME=\"Velmor Linux\"\nVERSION=1.1.5");
         hub.changeUsbUpdateState([](UsbUpdateState& update) { update = {}; });
-        hub.withRecords([this] { hub.user.status = 1; });
+        setWebLogin(hub, true);
         hub.SetFsCheckProgress(0);
         WSHandle::getInstance().TakeBroadcastMessages();
     }

@@ -35,16 +35,21 @@ std::string recordsText(std::vector<T>& records) {
 
 // Every record a setter here may change.
 std::string hubRecords(SystemControl& hub) {
-    return hub.withRecords([&hub] {
-        std::string text = recordText(hub.system) + recordText(hub.standby) +
-                           recordText(hub.standbyApi) + recordsText(hub.inputs) +
-                           recordsText(hub.mixers) + recordsText(hub.otherOutputs) +
-                           recordsText(hub.duckings) + recordsText(hub.outputs) +
-                           std::to_string(hub.config.clip_hold_time);
-        for (auto& output : hub.outputs)
-            text += recordsText(output.bands);
-        return text;
-    });
+    std::vector<InputSetting> inputs = hub.GetInputSettings();
+    std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+    std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
+    std::vector<MixerSetting> mixers = hub.GetMixerSettings();
+    const std::string clipHold = std::to_string(hub.GetConfigSetting().clip_hold_time);
+    SystemSetting system = hub.GetSystemSetting();
+    StandbySetting standby = hub.GetStandbySetting();
+    StandbyApiSetting standbyApi = hub.GetStandbyApiSetting();
+    std::string text = recordText(system) + recordText(standby) + recordText(standbyApi) +
+                       recordsText(inputs) + recordsText(mixers) + recordsText(otherOutputs) +
+                       recordsText(duckings) + recordsText(outputs) + clipHold;
+    for (auto& output : outputs)
+        text += recordsText(output.bands);
+    return text;
 }
 
 constexpr float kNaN = NAN;

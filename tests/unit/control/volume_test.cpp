@@ -54,7 +54,7 @@ TEST(VolumeSteps, TheNearestStepAndTheLowerOneOnATie) {
 }
 
 TEST_F(HubTest, AnOutputVolumeIsAppliedStoredAndPushed) {
-    hub.withRecords([this] { hub.user.status = 1; });
+    setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
     EXPECT_EQ(0, hub.SetOutputVolume(3, -10));
     EXPECT_EQ(Calls{"SetChannelVolume 3 -10"}, calls);
@@ -68,7 +68,7 @@ TEST_F(HubTest, AnOutputVolumeIsAppliedStoredAndPushed) {
     EXPECT_EQ(1, hub.SetOtherOutputMute(0, 1));
     EXPECT_EQ(Calls{"SetOutputMute 0 1"}, calls);
     EXPECT_EQ("mute", atteMute(0));
-    EXPECT_EQ("mute", hub.withRecords([this] { return hub.otherOutputs[0].output_mute; }));
+    EXPECT_EQ("mute", hub.GetOtherOutputSetting(0).output_mute);
 }
 
 TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
@@ -103,20 +103,19 @@ TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
     };
     TriggerInput trigger;
     for (const Case& c : cases) {
-        hub.withRecords(
-            [&] { hub.system.trigger_operation = c.triggerMute ? "mute" : "network_standby"; });
+        // Chosen while the input is idle, so that the choice itself requests nothing.
+        trigger.set(1);
+        hub.SetTriggerOperation(c.triggerMute ? "mute" : "network_standby");
         trigger.set(c.triggerMute ? 0 : 1);
         calls.clear();
         EXPECT_EQ(0, hub.SetSystemVolume(c.step));
         EXPECT_EQ(c.calls, calls) << c.step;
         EXPECT_EQ(c.atteMute, atteMute(0)) << c.step;
         EXPECT_EQ(c.atteMute, atteMute(1)) << c.step;
-        hub.withRecords([&] {
-            EXPECT_EQ(c.groupMute, hub.outputGroups[0].output_mute) << c.step;
-            EXPECT_EQ(c.volume, hub.system.volume) << c.step;
-            EXPECT_EQ(c.gain, hub.otherOutputs[0].output_gain) << c.step;
-            EXPECT_EQ(c.gain, hub.otherOutputs[1].output_gain) << c.step;
-        });
+        EXPECT_EQ(c.groupMute, hub.GetOutputGroups()[0].output_mute) << c.step;
+        EXPECT_EQ(c.volume, hub.GetSystemSetting().volume) << c.step;
+        EXPECT_EQ(c.gain, hub.GetOtherOutputSetting(0).output_gain) << c.step;
+        EXPECT_EQ(c.gain, hub.GetOtherOutputSetting(1).output_gain) << c.step;
         // The gains of the amplifier pair stay as stored.
         EXPECT_EQ("-21", settingsdb::cell("SELECT output_gain FROM otheroutputsetting WHERE id=0"));
     }
@@ -139,10 +138,8 @@ TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheSt
     EXPECT_EQ((Calls{"setAmpOutputMute 1", "SetLedState 0 1", "SetOutputMute 0 1",
                      "SetOutputMute 1 1", "SetLedState 1 0"}),
               calls);
-    hub.withRecords([this] {
-        EXPECT_EQ("mute", hub.outputs[0].atte_mute);
-        EXPECT_EQ("0", hub.system.volume);
-    });
+    EXPECT_EQ("mute", hub.GetOutputSetting(0).atte_mute);
+    EXPECT_EQ("0", hub.GetSystemSetting().volume);
     // During a power-on the sequence owns the output mutes.
     hardware->powerOnRunning = true;
     calls.clear();
@@ -151,7 +148,7 @@ TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheSt
                      "SetLedState 1 80"}),
               calls);
     hardware->powerOnRunning = false;
-    EXPECT_EQ("-6.010000", hub.withRecords([this] { return hub.otherOutputs[0].output_gain; }));
+    EXPECT_EQ("-6.010000", hub.GetOtherOutputSetting(0).output_gain);
     EXPECT_EQ(stored, settingsdb::dump());
 
     // Each knob change is announced on the text connections while broadcast is on.
@@ -170,11 +167,9 @@ TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheSt
     EXPECT_EQ((Calls{"setAmpOutputMute 0", "SetLedState 0 0", "SetOutputMute 0 0",
                      "SetOutputMute 1 0", "SetOutPutVolume 0 50", "SetLedState 1 50"}),
               calls);
-    hub.withRecords([this] {
-        EXPECT_EQ("-21", hub.otherOutputs[0].output_gain);
-        EXPECT_EQ("-21", hub.otherOutputs[1].output_gain);
-        EXPECT_EQ("50", hub.system.volume);
-    });
+    EXPECT_EQ("-21", hub.GetOtherOutputSetting(0).output_gain);
+    EXPECT_EQ("-21", hub.GetOtherOutputSetting(1).output_gain);
+    EXPECT_EQ("50", hub.GetSystemSetting().volume);
     EXPECT_EQ(stored, settingsdb::dump());
 }
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +98,35 @@ inline Rows dump() {
             all.push_back(row);
     }
     return all;
+}
+
+inline uint32_t bigEndian(const unsigned char* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+           bytes[3];
+}
+
+// Transactions committed since the write-ahead log was last emptied (PRAGMA
+// wal_checkpoint(TRUNCATE)): its commit frames (those whose header gives the database's size
+// after the commit).
+inline int committedTransactions() {
+    FILE* wal = fopen((std::string(kDatabasePath) + "-wal").c_str(), "rb");
+    if (!wal)
+        return 0;
+    unsigned char header[32];
+    int commits = 0;
+    if (fread(header, 1, sizeof header, wal) == sizeof header) {
+        const uint32_t pageSize = bigEndian(header + 8);
+        std::vector<unsigned char> frame(24 + pageSize);
+        while (fread(frame.data(), 1, frame.size(), wal) == frame.size()) {
+            // Frames of an earlier round of the log carry other salts.
+            if (bigEndian(frame.data() + 8) != bigEndian(header + 16) ||
+                bigEndian(frame.data() + 12) != bigEndian(header + 20))
+                break;
+            commits += bigEndian(frame.data() + 4) != 0 ? 1 : 0;
+        }
+    }
+    fclose(wal);
+    return commits;
 }
 
 }  // namespace settingsdb

@@ -269,4 +269,38 @@ TEST_F(SettingTables, EveryFieldHasItsColumnDefaultFileKeyLoaderAndRestore) {
     forEachRecordTable([this](const auto& table) { walk(table); });
 }
 
+// The ducking values as the text command takes them and the web pages show and take them:
+// the depth, an attenuation, is shown and typed as a level and stored as its size.
+TEST(DuckingFields, AreTypedAndShownAsTheTextCommandAndThePagesDo) {
+    struct Case {
+        const char* textWord;
+        const char* webKey;
+        double typedLow;
+        double typedHigh;
+        int stored;
+        int shown;
+        int typed;
+        int taken;
+    };
+    const Case cases[] = {
+        {"depth", "depth", -60, 0, 20, -20, -15, 15},
+        {"depth", "depth", -60, 0, 0, 0, 15, 15},
+        {"threshold", "threshold", -60, 0, -30, -30, -40, -40},
+        {"attack", "attack_time", 1, 5000, 100, 100, 50, 50},
+        {"release", "release_time", 1, 5000, 1000, 1000, 800, 800},
+    };
+    const RecordTable<DuckingSetting>& table = recordTable<DuckingSetting>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.textWord);
+        const SettingField<DuckingSetting>* field = table.findTextWord(c.textWord);
+        ASSERT_NE(nullptr, field);
+        EXPECT_EQ(field, table.findWebKey(c.webKey));
+        EXPECT_EQ(c.typedLow, field->typedLow());
+        EXPECT_EQ(c.typedHigh, field->typedHigh());
+        EXPECT_EQ(c.shown, field->shown(c.stored));
+        EXPECT_EQ(c.taken, field->stored(c.typed));
+    }
+    EXPECT_EQ(table.find(&DuckingSetting::enabled), table.findWebKey("enable"));
+}
+
 }  // namespace

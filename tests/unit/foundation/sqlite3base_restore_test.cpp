@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "control/configpagehandle.h"
 #include "foundation/config_manager.h"
 #include "foundation/settingtables.h"
 #include "foundation/ttybase.h"
@@ -49,30 +50,28 @@ void flatten(T record, std::vector<std::string>& out) {
 View hubView() {
     SystemControl& hub = SystemControl::getInstance();
     View view;
-    hub.withRecords([&] {
-        flatten(hub.system, view["system"]);
-        flatten(hub.standby, view["standby"]);
-        for (const auto& input : hub.inputs)
-            flatten(input, view["inputs"]);
-        for (const auto& output : hub.otherOutputs)
-            flatten(output, view["otherOutputs"]);
-        for (const auto& mixer : hub.mixers) {
-            view["mixers"].push_back(std::to_string(mixer.gain_in.size()) + " gains " +
-                                     std::to_string(mixer.mute_in.size()) + " mutes");
-            flatten(mixer, view["mixers"]);
-        }
-        for (const auto& output : hub.outputs) {
-            flatten(output, view["outputs"]);
-            view["outputs"].push_back(std::to_string(output.bands.size()) + " bands");
-            for (const auto& band : output.bands)
-                flatten(band, view["outputs"]);
-        }
-        for (const auto& ducking : hub.duckings)
-            flatten(ducking, view["duckings"]);
-        flatten(hub.ssh, view["ssh"]);
-        flatten(hub.telnet, view["telnet"]);
-        flatten(hub.serialPort, view["serial"]);
-    });
+    for (const auto& input : hub.GetInputSettings())
+        flatten(input, view["inputs"]);
+    for (const auto& ducking : hub.GetDuckingSettings())
+        flatten(ducking, view["duckings"]);
+    flatten(hub.GetSystemSetting(), view["system"]);
+    flatten(hub.GetStandbySetting(), view["standby"]);
+    for (const auto& output : hub.GetOtherOutputSettings())
+        flatten(output, view["otherOutputs"]);
+    for (const auto& output : hub.GetOutputSettings()) {
+        flatten(output, view["outputs"]);
+        view["outputs"].push_back(std::to_string(output.bands.size()) + " bands");
+        for (const auto& band : output.bands)
+            flatten(band, view["outputs"]);
+    }
+    flatten(hub.GetSshSetting(), view["ssh"]);
+    flatten(hub.GetTelnetSetting(), view["telnet"]);
+    flatten(hub.GetSerialPortSetting(), view["serial"]);
+    for (const auto& mixer : hub.GetMixerSettings()) {
+        view["mixers"].push_back(std::to_string(mixer.gain_in.size()) + " gains " +
+                                 std::to_string(mixer.mute_in.size()) + " mutes");
+        flatten(mixer, view["mixers"]);
+    }
     return view;
 }
 
@@ -99,12 +98,7 @@ View databaseView() {
 
 // The hub's settings as the backup takes them.
 ConfigSnapshot hubSnapshot() {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords([&] {
-        return ConfigSnapshot{hub.system, hub.standby,   hub.inputs,   hub.otherOutputs,
-                              hub.mixers, hub.outputs,   hub.duckings, hub.ssh,
-                              hub.telnet, hub.serialPort};
-    });
+    return ConfigPageHandle::Snapshot();
 }
 
 // What a restore receives: the snapshot written to a backup file and read back.
@@ -182,15 +176,7 @@ protected:
         settingsdb::fresh();
         settingsdb::build();
         SystemControl& hub = SystemControl::getInstance();
-        Sqlite3Base& db = Sqlite3Base::GetInstance();
-        hub.InitDefaultChannelSettings();
-        db.readSystemAndInputTables(hub.system, hub.network, hub.inputs, hub.mixers, hub.duckings);
-        db.readDspOadjTable(hub.outputs);
-        db.readSshTable(hub.ssh);
-        db.readTelnetTable(hub.telnet);
-        db.readSerialPortTable(hub.serialPort);
-        db.readStandbyTable(hub.standby);
-        db.readOtherOutputTable(hub.otherOutputs);
+        hub.LoadSettings();
     }
 
     Sqlite3Base& db = Sqlite3Base::GetInstance();
@@ -245,25 +231,24 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
     // The other outputs live in memory until their setters store them.
     EXPECT_EQ(before.at("otherOutputs"), databaseView().at("otherOutputs"));
 
-    hub.withRecords([&] {
-        EXPECT_EQ("mute", hub.system.trigger_operation);
-        EXPECT_EQ("45", hub.standby.low_power_standby_time);
-        EXPECT_EQ("microphone", hub.inputs[3].analog_type);
-        EXPECT_EQ("null", hub.inputs[3].input_name);
-        EXPECT_EQ("-13", hub.otherOutputs[3].output_gain);
-        EXPECT_EQ("mute", hub.otherOutputs[3].output_mute);
-        EXPECT_EQ("ampr", hub.otherOutputs[1].output_name);
-        EXPECT_EQ("-55", hub.mixers[5].gain_in[5]);
-        EXPECT_EQ("1", hub.outputs[2].h_gain);
-        EXPECT_EQ("2", hub.outputs[2].l_gain);
-        EXPECT_EQ("-32", hub.outputs[3].bands[2].gain);
-        EXPECT_EQ("504", hub.duckings[4].release_time);
-        EXPECT_EQ("2222", hub.ssh.port);
-        EXPECT_EQ("off", hub.telnet.needLogin);
-        EXPECT_EQ("E", hub.serialPort.parity);
-        // Flow control is not part of the restore.
-        EXPECT_EQ("disable", hub.serialPort.flowctrl);
-    });
+    EXPECT_EQ("microphone", hub.GetInputSetting(3).analog_type);
+    EXPECT_EQ("null", hub.GetInputSetting(3).input_name);
+    EXPECT_EQ("504", hub.GetDuckingSetting(4).release_time);
+    EXPECT_EQ("mute", hub.GetSystemSetting().trigger_operation);
+    EXPECT_EQ("45", hub.GetStandbySetting().low_power_standby_time);
+    EXPECT_EQ("-55", hub.GetMixerSettings()[5].gain_in[5]);
+    EXPECT_EQ("-13", hub.GetOtherOutputSetting(3).output_gain);
+    EXPECT_EQ("mute", hub.GetOtherOutputSetting(3).output_mute);
+    EXPECT_EQ("ampr", hub.GetOtherOutputSetting(1).output_name);
+    EXPECT_EQ("1", hub.GetOutputSetting(2).h_gain);
+    EXPECT_EQ("2", hub.GetOutputSetting(2).l_gain);
+    EXPECT_EQ("-32", hub.GetOutputSetting(3).bands[2].gain);
+    EXPECT_EQ("2222", hub.GetSshSetting().port);
+    EXPECT_EQ("off", hub.GetTelnetSetting().needLogin);
+    const SerialPortSetting serial = hub.GetSerialPortSetting();
+    EXPECT_EQ("E", serial.parity);
+    // Flow control is not part of the restore.
+    EXPECT_EQ("disable", serial.flowctrl);
 }
 
 // The backup carries no user names, passwords or telnet time-out: the restore keeps those the
@@ -272,8 +257,8 @@ TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
     const ConfigSnapshot backup = editedBackup();
     ASSERT_EQ("", backup.sshInfo.username);
     ASSERT_EQ("", backup.telnetInfo.password);
-    const SshSetting ssh = hub.withRecords([&] { return hub.ssh; });
-    const TelnetSetting telnet = hub.withRecords([&] { return hub.telnet; });
+    const SshSetting ssh = hub.GetSshSetting();
+    const TelnetSetting telnet = hub.GetTelnetSetting();
     ASSERT_EQ("admin", ssh.username);
     ASSERT_FALSE(ssh.password.empty());
     ASSERT_EQ("300", telnet.timeout);
@@ -281,15 +266,15 @@ TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
     EXPECT_EQ(0, hub.RestoreSection(backup.sshInfo));
     EXPECT_EQ(0, hub.RestoreSection(backup.telnetInfo));
 
-    hub.withRecords([&] {
-        EXPECT_EQ("disabled", hub.ssh.enabled);
-        EXPECT_EQ(ssh.username, hub.ssh.username);
-        EXPECT_EQ(ssh.password, hub.ssh.password);
-        EXPECT_EQ("2323", hub.telnet.port);
-        EXPECT_EQ(telnet.username, hub.telnet.username);
-        EXPECT_EQ(telnet.password, hub.telnet.password);
-        EXPECT_EQ("300", hub.telnet.timeout);
-    });
+    const SshSetting sshAfter = hub.GetSshSetting();
+    const TelnetSetting telnetAfter = hub.GetTelnetSetting();
+    EXPECT_EQ("disabled", sshAfter.enabled);
+    EXPECT_EQ(ssh.username, sshAfter.username);
+    EXPECT_EQ(ssh.password, sshAfter.password);
+    EXPECT_EQ("2323", telnetAfter.port);
+    EXPECT_EQ(telnet.username, telnetAfter.username);
+    EXPECT_EQ(telnet.password, telnetAfter.password);
+    EXPECT_EQ("300", telnetAfter.timeout);
     EXPECT_EQ((settingsdb::Rows{{ssh.username, ssh.password}}),
               settingsdb::query("SELECT username, password FROM ssh_setting;"));
     EXPECT_EQ((settingsdb::Rows{{telnet.username, telnet.password}}),
@@ -400,6 +385,7 @@ TEST_F(SettingsRestore, AFailedWriteLeavesTheWholeSectionAsItWas) {
     // The connection is left without an open transaction: the next section is written.
     EXPECT_EQ(0, hub.RestoreSection(backup.duckingInfo));
     EXPECT_EQ("enable", cell("SELECT enabled FROM duckingsetting WHERE id=5;"));
+    EXPECT_TRUE(log.has("debug", "ducking[5],enable,15,-45,55,505"));
 }
 
 TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
@@ -436,10 +422,8 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
             const std::string stderrText = testing::internal::GetCapturedStderr();
             EXPECT_EQ(c.result, result);
             EXPECT_EQ(c.stored ? c.stored : portBefore, cell("SELECT port FROM " + table + ";"));
-            hub.withRecords([&] {
-                EXPECT_EQ(c.result == 0 ? c.port : portBefore,
-                          service == "ssh" ? hub.ssh.port : hub.telnet.port);
-            });
+            EXPECT_EQ(c.result == 0 ? c.port : portBefore,
+                      service == "ssh" ? hub.GetSshSetting().port : hub.GetTelnetSetting().port);
             EXPECT_EQ(c.result == 0 ? "disabled" : "enabled",
                       cell("SELECT enabled FROM " + table + ";"));
             if (c.message) {
@@ -488,7 +472,7 @@ TEST_F(SettingsRestore, SerialPortIsCheckedStoredAndReopened) {
             EXPECT_EQ((settingsdb::Rows{{s.baudrate, "8", s.parity, s.stopbits, "disable"}}),
                       settingsdb::query("SELECT baudrate, databits, parity, stopbits, flowctrl "
                                         "FROM serial_port_setting;"));
-            hub.withRecords([&] { EXPECT_EQ(s.baudrate, hub.serialPort.baudrate); });
+            EXPECT_EQ(s.baudrate, hub.GetSerialPortSetting().baudrate);
         }
     }
 }
@@ -502,14 +486,14 @@ TEST_F(SettingsRestore, ListsLongerThanTheHubsAreCutOrRefused) {
     EXPECT_EQ((std::vector<std::string>{"0.000000", "1.000000", "2.000000", "3.000000", "4.000000",
                                         "5.000000"}),
               column("SELECT input_gain FROM inputsetting ORDER BY id;"));
-    EXPECT_EQ(6u, hub.withRecords([&] { return hub.inputs.size(); }));
+    EXPECT_EQ(6u, hub.GetInputSettings().size());
 
     // Outputs beyond the sixth are skipped, whatever their bands.
     backup.outputInfo.push_back(backup.outputInfo[1]);
     backup.outputInfo.back().bands.clear();
     EXPECT_EQ(0, hub.RestoreSection(backup.outputInfo));
     EXPECT_EQ("30", cell("SELECT count(*) FROM eqinfosetting;"));
-    EXPECT_EQ(6u, hub.withRecords([&] { return hub.outputs.size(); }));
+    EXPECT_EQ(6u, hub.GetOutputSettings().size());
 
     // Fewer outputs restore those given.
     startAfresh();
@@ -578,17 +562,15 @@ TEST_F(SettingsRestore, HostileTextsAreStoredByteForByte) {
                                     "phantom_power FROM inputsetting WHERE id=" +
                                     std::to_string(k) + ";")
                       .at(0));
-        hub.withRecords([&] {
-            EXPECT_EQ(text, hub.inputs[k].input_gain);
-            EXPECT_EQ(text, hub.inputs[k].phantom_power);
-        });
+        EXPECT_EQ(text, hub.GetInputSetting(static_cast<int>(k)).input_gain);
+        EXPECT_EQ(text, hub.GetInputSetting(static_cast<int>(k)).phantom_power);
     }
     EXPECT_EQ(
         (settingsdb::Rows{{hostile[6], hostile[5], hostile[4], hostile[3], hostile[2]}}),
         settingsdb::query("SELECT network_standby, network_standby_time, low_power_standby, "
                           "low_power_standby_time, audio_signal_detect FROM standby_settings;"));
     EXPECT_EQ(hostile[5], cell("SELECT needLogin FROM telnet_setting;"));
-    hub.withRecords([&] { EXPECT_EQ(hostile[5], hub.telnet.needLogin); });
+    EXPECT_EQ(hostile[5], hub.GetTelnetSetting().needLogin);
 
     // Only the restored tables differ.
     const auto others = [](const settingsdb::Rows& dump) {

@@ -17,7 +17,7 @@ using Texts = std::vector<std::string>;
 TEST(ApiSercSet, PushesTheGroupAfterAWholeSetOnly) {
     SystemControl& hub = freshHub();
     ApiBroadcaster::getInstance().enabled = true;
-    hub.withRecords([&hub] { hub.user.status = 1; });
+    setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
     struct Case {
         std::string line;
@@ -43,7 +43,7 @@ TEST(ApiSercSet, PushesTheGroupAfterAWholeSetOnly) {
             EXPECT_EQ(Texts{}, pushes);
         }
     }
-    hub.withRecords([&hub] { hub.user.status = 0; });
+    setWebLogin(hub, false);
 }
 
 // CSpara, the twin that no table entry reaches: the same checks and store, its asker alone
@@ -51,7 +51,7 @@ TEST(ApiSercSet, PushesTheGroupAfterAWholeSetOnly) {
 TEST(ApiCsParaSet, AnswersTheAskerAloneAndPushesNothing) {
     SystemControl& hub = freshHub();
     ApiBroadcaster::getInstance().enabled = true;
-    hub.withRecords([&hub] { hub.user.status = 1; });
+    setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
     struct Case {
         std::string args;
@@ -74,9 +74,9 @@ TEST(ApiCsParaSet, AnswersTheAskerAloneAndPushesNothing) {
         EXPECT_EQ(c.reply, asker.take());
         EXPECT_EQ("", other.take());
         EXPECT_EQ(Texts{}, WSHandle::getInstance().TakeBroadcastMessages());
-        EXPECT_EQ(c.baudrate, hub.withRecords([&hub] { return hub.serialPort.baudrate; }));
+        EXPECT_EQ(c.baudrate, hub.GetSerialPortSetting().baudrate);
     }
-    hub.withRecords([&hub] { hub.user.status = 0; });
+    setWebLogin(hub, false);
 }
 
 }  // namespace

@@ -107,6 +107,61 @@ TEST_F(AudioCommands, OutputsReachTheDspAndTheMuteLed) {
                 });
 }
 
+// A line that reaches both outputs of a stereo pair stores both or neither: a refused store
+// leaves the records, the database and the DSP as they were; a taken one is one transaction.
+TEST_F(AudioCommands, APairsVolumeOrMuteIsStoredForBothOutputsOrNeither) {
+    struct Case {
+        const char* line;
+        const char* refusal;
+        // A table the change writes, made to refuse updates, and what the other one holds
+        // afterwards.
+        const char* refusingTable;
+        const char* sql;
+        settingsdb::Rows stored;
+    };
+    const Case cases[] = {
+        {"OUTPUT3 -20",
+         "Invalid Command:3 -20\r\n",
+         "oadjsetting",
+         "SELECT output_gain FROM otheroutputsetting WHERE id IN (2, 3)",
+         {{"-20.000000"}, {"-20.000000"}}},
+        {"OUTPUT6 mute",
+         "Invalid Command:6 mute\r\n",
+         "otheroutputsetting",
+         "SELECT atte_mute FROM oadjsetting WHERE id IN (4, 5)",
+         {{"mute"}, {"mute"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+        const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+        const settingsdb::Rows before = settingsdb::dump();
+        ASSERT_EQ(
+            "", settingsdb::exec(std::string("CREATE TRIGGER refuse BEFORE UPDATE ON ") +
+                                 c.refusingTable + " BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        calls.clear();
+        asker.type(c.line);
+        EXPECT_EQ(c.refusal, asker.take());
+        EXPECT_EQ(Calls{}, calls);
+        ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
+        EXPECT_EQ(before, settingsdb::dump());
+        EXPECT_EQ(outputs.size(), hub.GetOutputSettings().size());
+        for (size_t k = 0; k < outputs.size(); ++k) {
+            EXPECT_EQ(outputs[k].atte_mute, hub.GetOutputSetting(static_cast<int>(k)).atte_mute);
+            EXPECT_EQ(otherOutputs[k].output_gain,
+                      hub.GetOtherOutputSetting(static_cast<int>(k)).output_gain);
+            EXPECT_EQ(otherOutputs[k].output_mute,
+                      hub.GetOtherOutputSetting(static_cast<int>(k)).output_mute);
+        }
+
+        ASSERT_EQ("", settingsdb::exec("PRAGMA wal_checkpoint(TRUNCATE);"));
+        asker.type(c.line);
+        asker.take();
+        EXPECT_EQ(1, settingsdb::committedTransactions());
+        EXPECT_EQ(c.stored, settingsdb::query(std::string(c.sql) + ";"));
+    }
+}
+
 TEST_F(AudioCommands, TheVolcKnobKeepsTheAmplifierVolume) {
     hardware->volcConnected = true;
     expectCases(asker, calls,
@@ -317,7 +372,7 @@ TEST_F(Presets, RecallLoadsThePresetAndPowerCyclesTheUnit) {
     pushedGroups();
     asker.ApiPresetRecall(" 4");
     EXPECT_EQ("Recall4\r\n", asker.take());
-    EXPECT_EQ("-20.000000", hub.withRecords([this] { return hub.inputs[0].input_gain; }));
+    EXPECT_EQ("-20.000000", hub.GetInputSetting(0).input_gain);
     EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), hubfakes::only(calls, {"sendEvent"}));
     EXPECT_EQ(
         (std::vector<std::string>{"output_settings", "mixer_settings", "input_settings",
@@ -342,7 +397,7 @@ TEST_F(Presets, RecallOfAPresetWithARefusedSectionChangesNothing) {
 
     asker.ApiPresetRecall(" 5");
     EXPECT_EQ("Recall failed, no save 5\r\n", asker.take());
-    EXPECT_EQ("-5.000000", hub.withRecords([this] { return hub.inputs[0].input_gain; }));
+    EXPECT_EQ("-5.000000", hub.GetInputSetting(0).input_gain);
     EXPECT_EQ("-5.000000", settingsdb::cell("SELECT input_gain FROM inputsetting WHERE id=0;"));
     EXPECT_EQ(Calls{}, hubfakes::only(calls, {"sendEvent"}));
 }

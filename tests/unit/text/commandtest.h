@@ -77,7 +77,7 @@ class CommandTest : public hubfakes::HubTest {
 protected:
     void SetUp() override {
         HubTest::SetUp();
-        hub.withRecords([this] { hub.user.status = 1; });
+        setWebLogin(hub, true);
         WSHandle::getInstance().TakeBroadcastMessages();
     }
 

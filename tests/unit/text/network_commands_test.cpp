@@ -70,7 +70,7 @@ TEST_F(CommandTest, SystemStatusEndsWithTheOutputTypeOfAKnownMode) {
 }
 
 TEST_F(CommandTest, IpDhcpSwitchesTheNetworkAndAnswersItsState) {
-    hub.withRecords([this] { hub.network.dhcp = "off"; });
+    hub.SetDhcpEnabled("off");
     check({
         {"IPDHCP sta", "IPDHCP 0\r\n", "", nullptr},
         {"IPDHCP on", "IPDHCP 1\r\n", "IPDHCP 1\r\n", nullptr, std::nullopt, "", "", kDhcpScript},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commandtest.h"
+#include "foundation/settingtables.h"
 
 namespace {
 
@@ -52,6 +53,43 @@ TEST_F(CommandTest, StbyModeTakesTheFirstWordFoundAndAlwaysPushes) {
          "Net"},
         {"StbyMode", "Invalid Command:\r\n", "", "\"trigger\""},
     });
+}
+
+// The mode and the standby it selects are stored in one transaction; one the database refuses
+// changes neither the database nor the records.
+TEST_F(CommandTest, StbyModeStoresTheModeWithItsStandbyOrNothing) {
+    const struct {
+        const char* mode;
+        const char* reply;
+    } cases[] = {
+        {"Eco", "StbyMode eco\r\n"}, {"Off", "StbyMode off\r\n"}, {"Net", "StbyMode net\r\n"}};
+    // In order: each changes the mode and the standby the one before it left.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ("", settingsdb::exec("PRAGMA wal_checkpoint(TRUNCATE);"));
+        asker.type(std::string("StbyMode ") + c.mode);
+        EXPECT_EQ(c.reply, asker.take());
+        EXPECT_EQ(1, settingsdb::committedTransactions());
+        EXPECT_EQ(c.mode, settingsdb::cell(kStbyMode));
+    }
+
+    const auto records = [this] {
+        return std::vector<std::vector<std::string>>{
+            recordTable<SystemSetting>().row(hub.GetSystemSetting()),
+            recordTable<StandbySetting>().row(hub.GetStandbySetting()),
+            recordTable<StandbyApiSetting>().row(hub.GetStandbyApiSetting())};
+    };
+    const auto held = records();
+    const auto stored = settingsdb::dump();
+    ASSERT_EQ("", settingsdb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON standby_settings "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    for (const char* mode : {"Eco", "Off"}) {
+        asker.type(std::string("StbyMode ") + mode);
+        EXPECT_EQ(std::string("Invalid Command: ") + mode + "\r\n", asker.take());
+        EXPECT_EQ(held, records()) << mode;
+    }
+    ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
+    EXPECT_EQ(stored, settingsdb::dump());
 }
 
 TEST_F(CommandTest, NoSignalSetSwitchesEachStandbyKind) {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "control/guarded.h"
+#include "control/storedchange.h"
+#include "foundation/recordtable.h"
+#include "foundation/settingrecords.h"
+
+class DuckingProcess;
+
+// The ducking settings of the six inputs: their records under their own lock, the changes that
+// store them, and how each stored value reaches the ducking process, at once and again at every
+// power-on. Every field is described in its table (foundation/settingtables.cpp); only the
+// way a value reaches the process is said here.
+class DuckingSettings {
+public:
+    static constexpr int kInputs = 6;
+
+    // A stored parameter value on its way to the ducking process, whose lock the caller holds.
+    struct Target {
+        DuckingProcess& process;
+        int input;
+        int value;
+        // The input's level sits at a microphone's.
+        bool microphone;
+    };
+    // A numeric field, which the setters take by its column, and how its value reaches the
+    // process beyond the restart of the input's raise that every change makes.
+    struct Parameter {
+        const SettingField<DuckingSetting>* field;
+        // Null: the process reads the stored value at each of its steps.
+        void (*reach)(const Target& target);
+    };
+
+    static bool validInput(int input);
+    // Every field but the source switch, in the table's order.
+    static const std::vector<Parameter>& parameters();
+    // The parameter of the column; null for another name.
+    static const Parameter* parameter(const std::string& column);
+
+    std::vector<DuckingSetting> get() const { return records.get(); }
+    // A copy of the input's record; an empty one outside the records.
+    DuckingSetting get(int input) const;
+    void set(std::vector<DuckingSetting> loaded) { records.set(std::move(loaded)); }
+    // Whether any input is a ducking source.
+    bool anySource() const;
+    // Adds the text to the change for each target whose field holds another text (for every
+    // target when forced): the targets it reaches.
+    std::vector<int> change(StoredChange& change, const std::vector<int>& targets,
+                            std::string DuckingSetting::*field, const std::string& text,
+                            bool force);
+    // Adds every field of every input that differs from a new device's.
+    void changeToDefaults(StoredChange& change);
+    // A checked and stored section of a configuration file: the restored fields.
+    void takeRestored(const std::vector<DuckingSetting>& section);
+
+private:
+    Guarded<std::vector<DuckingSetting>> records;
+};
