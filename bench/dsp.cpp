@@ -70,10 +70,13 @@ void BM_ParameterWrite(benchmark::State& state) {
 void readyTheHub() {
     InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = SystemControl::getInstance();
-    hub.hardware = std::make_unique<BoardHubHardware>();
+    static BoardHubHardware board;
+    HubLinks links;
+    linkBoardParts(links, &board);
+    hub.connect(links);
     hub.LoadSettings();
-    hub.outputHandle = hub.hardware->CreateOutputHandle();
-    hub.dspReady = true;
+    hub.SetAudioChain(board.CreateOutputHandle(), nullptr, nullptr);
+    hub.SetDspReady(true);
     Clock::setSpeed(1000);
     for (int output = 0; output < kOutputs; ++output) {
         for (int band = 0; band < kBands; ++band)

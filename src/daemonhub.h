@@ -1,14 +1,24 @@
 #pragma once
 
-#include <memory>
-
 #include "control/systemcontrol.h"
 #include "dante/dantehandle.h"
 #include "hardware/boardfactoryhardware.h"
 #include "hardware/boardhubhardware.h"
 #include "interfaces/daemonfrontends.h"
+#include "interfaces/factory/factorylink.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/web/wshandle.h"
+
+// The hub's links to the board and to the layers above it, as the daemon makes them.
+inline HubLinks daemonHubLinks() {
+    static BoardHubHardware board;
+    HubLinks links;
+    linkBoardParts(links, &board);
+    links.texts = &ApiBroadcaster::getInstance();
+    links.web = &WSHandle::getInstance();
+    links.frontEnds = &DaemonFrontEnds::getInstance();
+    return links;
+}
 
 // The hub connected to the board's layers and started: the daemon's start-up, and that of the
 // programs that run a part of the daemon in a process of their own (test drivers, fuzz targets).
@@ -16,13 +26,10 @@
 // power-up pulse once the hub has started, before any thread may power the unit on.
 inline SystemControl& startDaemonHub() {
     SystemControl& hub = SystemControl::getInstance();
-    hub.hardware = std::make_unique<BoardHubHardware>();
-    hub.texts = &ApiBroadcaster::getInstance();
-    hub.web = &WSHandle::getInstance();
-    hub.frontEnds = &DaemonFrontEnds::getInstance();
+    hub.connect(daemonHubLinks());
     static BoardFactoryHardware factory;
-    hub.factory = &factory;
+    FactoryLink::connect(&factory);
     hub.init();
-    hub.dante = &DanteHandle::getInstance();
+    hub.connectDante(&DanteHandle::getInstance());
     return hub;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The housekeeping ADC as the hub reads it. The board's is ADCHandle2d; SystemControl::init has
-// one made (HubHardware::CreateAdcReadings).
+// one made (AudioChainMaker::CreateAdcReadings).
 class AdcReadings {
 public:
     virtual ~AdcReadings() = default;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <csignal>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <cjson/cJSON.h>
@@ -32,10 +34,12 @@ constexpr int kRestorePartly = 601;
 // Between the power-off and the power-on that apply a restore.
 constexpr int kPowerCycleMs = 1000;
 
-// The actions of changedItems.
+// The actions of a request's changed items.
 constexpr int kItemBackup = 1;
 constexpr int kItemRestore = 2;
 constexpr int kItemExportLogs = 3;
+const std::map<std::string, int> kChangedItems = {
+    {"backup", kItemBackup}, {"restore", kItemRestore}, {"export_logs", kItemExportLogs}};
 
 bool exists(const std::string& path) {
     struct stat info {};
@@ -128,12 +132,14 @@ int ConfigPageHandle::initDevicePreset() {
     for (const InputSetting& input : hub.GetInputSettings())
         trims.push_back(input.input_level_trim);
     const std::vector<std::string> offsets = hub.TurnOnOutputGroups();
-    if (!hub.dspReady || !hub.inputHandle || !hub.outputHandle)
+    HARDWARE_INPUT_OPT* const stage = hub.GetInputHandle();
+    OutputHandle* const dsp = hub.GetOutputHandle();
+    if (!hub.IsDspReady() || !stage || !dsp)
         return 0;
     for (size_t input = 0; input < trims.size(); ++input)
-        hub.inputHandle->SetInputVolume(static_cast<int>(input), trims[input]);
+        stage->SetInputVolume(static_cast<int>(input), trims[input]);
     for (size_t group = 0; group < offsets.size(); ++group)
-        hub.outputHandle->SetBalance(static_cast<int>(group), offsets[group], 1);
+        dsp->SetBalance(static_cast<int>(group), offsets[group], 1);
     return 0;
 }
 
@@ -141,8 +147,7 @@ void ConfigPageHandle::UpdateNetStatus() {
     std::lock_guard<std::mutex> lock(mutex);
     SystemControl& hub = SystemControl::getInstance();
     // The address is about to change: the telnet-port connections go (the listener stays).
-    if (hub.frontEnds)
-        hub.frontEnds->CloseTelnetConnections();
+    hub.CloseTelnetConnections();
 
     const std::string dhcp = hub.GetNetworkInfo().dhcp;
     if (dhcp == "on") {
@@ -250,11 +255,9 @@ void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
     cJSON_AddNumberToObject(reply, "status", result == 0 ? kRestored : kRestorePartly);
     // The power-on applies what was restored to the hardware.
     SystemControl& hub = SystemControl::getInstance();
-    if (!hub.hardware)
-        return;
-    hub.hardware->sendEvent(PowerRequest::kNetworkStandby);
+    hub.sendEvent(PowerRequest::kNetworkStandby);
     Clock::sleepMs(kPowerCycleMs);
-    hub.hardware->sendEvent(PowerRequest::kPowerOn);
+    hub.sendEvent(PowerRequest::kPowerOn);
 }
 
 int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {
@@ -263,15 +266,12 @@ int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {
         return -1;
     if (!cJSON_IsArray(changed))
         return 0;
-    SystemControl& hub = SystemControl::getInstance();
     const cJSON* item = nullptr;
     cJSON_ArrayForEach(item, changed) {
         if (!cJSON_IsString(item))
             continue;
-        const auto action = hub.withRecords([&hub, item] {
-            const auto found = hub.changedItems.find(item->valuestring);
-            return found == hub.changedItems.end() ? 0 : found->second;
-        });
+        const auto found = kChangedItems.find(item->valuestring);
+        const int action = found == kChangedItems.end() ? 0 : found->second;
         switch (action) {
             case kItemBackup: {
                 // A backup that could not be written names no file to fetch.

@@ -92,7 +92,7 @@ void DuckingProcess::ClearSignalState(unsigned input) {
 }
 
 std::optional<std::chrono::milliseconds> DuckingProcess::Pass() {
-    if (!environment->IsPowerOn() || !owner->dspReady) {
+    if (!environment->IsPowerOn() || !owner->IsDspReady()) {
         ready = false;
         return std::nullopt;
     }
@@ -129,9 +129,9 @@ std::optional<std::chrono::milliseconds> DuckingProcess::Pass() {
 
 DuckingProcess::Levels DuckingProcess::ReadLevels() {
     Levels levels;
-    for (; levels.count < kInputs && owner->dspReady; ++levels.count) {
+    for (; levels.count < kInputs && owner->IsDspReady(); ++levels.count) {
         const int i = levels.count;
-        owner->outputHandle->GetSignalLevel(i, detectThresholds[i], &levels.value[i]);
+        owner->GetOutputHandle()->GetSignalLevel(i, detectThresholds[i], &levels.value[i]);
     }
     // A reading cut short by the DSP going away is taken again at the next pass.
     if (levels.count == kInputs)
@@ -142,7 +142,7 @@ DuckingProcess::Levels DuckingProcess::ReadLevels() {
 void DuckingProcess::WatchSignals(const Levels& levels) {
     bool anyPresent = false;
     for (int i = 0; i < levels.count; ++i) {
-        if (!owner->dspReady)
+        if (!owner->IsDspReady())
             continue;
         const int present = detectThresholds[i] < levels.value[i] ? 1 : 0;
         anyPresent = anyPresent || present != 0;
@@ -151,7 +151,7 @@ void DuckingProcess::WatchSignals(const Levels& levels) {
         if (present == signalStates[i]) {
             if (clipping)
                 signalStates[i] = 0;
-        } else if (!owner->InputChanging() && !clipping) {
+        } else if (!owner->IsInputChanging() && !clipping) {
             signalStates[i] = present;
             environment->SetLedState(i + kFirstInputLedSlot, present);
         }

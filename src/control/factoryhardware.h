@@ -1,10 +1,10 @@
 #pragma once
 
 // What the factory tests (the serial port's commands and the network test server) drive below
-// the hub besides HubHardware: the power manager's test mode, deep sleep and protection, the
+// the hub besides the hub's links: the power manager's test mode, deep sleep and protection, the
 // front panel's test patterns and the DSP's test tone. The board's is BoardFactoryHardware
-// (src/hardware), which main gives the hub before the factory tests run. Any thread may call
-// any operation; the power operations run on the calling thread.
+// (src/hardware), which main hands to the factory tests (FactoryLink) before they run. Any
+// thread may call any operation; the power operations run on the calling thread.
 class FactoryHardware {
 public:
     virtual ~FactoryHardware() = default;

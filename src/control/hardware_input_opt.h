@@ -3,8 +3,8 @@
 #include <string>
 
 // The analogue input stage (the input volume chip and the two ADCs). The board's is
-// InputHandle_2D; SystemControl::init has one made (HubHardware::CreateInputHandle) and keeps it
-// for the life of the process. The hub calls it only while the DSP is ready; the power manager
+// InputHandle_2D; SystemControl::init has one made (AudioChainMaker::CreateInputHandle) and keeps
+// it for the life of the process. The hub calls it only while the DSP is ready; the power manager
 // starts it at power-on and mutes it at power-off, the monitoring loop reads its clip flags.
 // Inputs 0..3 have a stage; 4 and 5 come from the network.
 class HARDWARE_INPUT_OPT {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The front-panel LED slots the hub sets (HubHardware::SetLedState).
+// The front-panel LED slots the hub sets (PanelLeds::SetLedState).
 inline constexpr int kMuteLedSlot = 0;
 // The level bar: a volume step 0..100.
 inline constexpr int kLevelLedSlot = 1;

@@ -1,6 +1,6 @@
 #pragma once
 
-// What a policy change tells the power manager (HubHardware::configChanged).
+// What a policy change tells the power manager (PowerPolicy::configChanged).
 namespace PolicyChange {
 
 // The trigger's settings changed: their effect applies at once.

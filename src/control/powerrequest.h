@@ -1,6 +1,6 @@
 #pragma once
 
-// The power states a power request asks for (HubHardware::sendEvent, PowerOnOffEventHandler).
+// The power states a power request asks for (PowerRequestQueue::sendEvent, PowerOnOffEventHandler).
 namespace PowerRequest {
 
 inline constexpr int kNetworkStandby = 0;

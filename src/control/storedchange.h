@@ -85,12 +85,8 @@ public:
     }
     bool empty() const { return rows_.empty(); }
     // Stores every field, then hands each to its record under the locks of the guarded records
-    // it names and `recordsLock`: false, nothing changed, when the database refused them (it
-    // logs why). Nothing to store is success.
-    bool commit(std::mutex& recordsLock) {
-        guardedBy(recordsLock);
-        return commit();
-    }
+    // it names: false, nothing changed, when the database refused them (it logs why). Nothing to
+    // store is success.
     bool commit() {
         if (!ok_ || rows_.empty())
             return ok_;

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,12 +12,11 @@
 #include "control/accountsettings.h"
 #include "control/adcreadings.h"
 #include "control/crosspointchange.h"
-#include "control/dantemodule.h"
+#include "control/devicestate.h"
 #include "control/duckingsettings.h"
-#include "control/factoryhardware.h"
-#include "control/frontends.h"
+#include "control/guarded.h"
 #include "control/hardware_input_opt.h"
-#include "control/hubhardware.h"
+#include "control/hublinks.h"
 #include "control/inputsettings.h"
 #include "control/mixersettings.h"
 #include "control/networksettings.h"
@@ -29,9 +27,7 @@
 #include "control/standbypolicy.h"
 #include "control/storedchange.h"
 #include "control/systemsettings.h"
-#include "control/textannouncer.h"
 #include "control/usbupdatestate.h"
-#include "control/webnotifier.h"
 #include "foundation/networkinfo.h"
 #include "foundation/settingrecords.h"
 #include "foundation/sqlite3base.h"
@@ -41,20 +37,20 @@ class DuckingProcess;
 // The settings hub: every user setting as the text the database holds, the device identity,
 // the flags that gate hardware writes and web notifications.
 //
-// What it reaches outside its layer, it reaches through interfaces it owns: `hardware` (the
-// power manager, LEDs and the makers of the audio chain's handles), `dante` (the network-audio
-// module), `texts` (the text connections), `web` (the web pages) and `frontEnds` (the text
-// servers and the serial port). main gives it the board's before init(); a unit test gives it
-// fakes. Without one (a null pointer) nothing is sent there.
+// What it reaches outside its layer, it reaches through interfaces it owns (control/hublinks.h:
+// the power manager and its request queue and policy, the amplifier's and the input stage's
+// switches, the panel LEDs, the maker of the audio chain, the network-audio module, the text
+// connections, the web pages, the text servers and the serial port). main connects the board's
+// before init(); a unit test connects fakes. Without one (a null pointer) nothing is sent there.
 //
-// Locking. The records are shared by every thread. `recordsMutex` guards every record and
-// text member; it is a leaf: hold it only to copy or change members (withRecords), never
-// while calling out of the hub (database, hardware, broadcasts, other locks). The flags are
-// atomic. `settingsMutex` serialises the store-and-apply of the EQ, filter, attenuator,
-// mixer, input, output volume and ducking records; it is taken before the database lock and
-// `i2c_mutex`, and never together with the ducking process's lock. `policyMutex` serialises
-// the standby and trigger setters, so that the values they tie together change together; it
-// is taken before `settingsMutex`.
+// Locking. The records are shared by every thread. Each part keeps its records under its own
+// leaf lock (control/guarded.h), as does the device's state; hold one only to copy or change
+// its value, never while calling out of the hub (database, hardware, broadcasts, other locks).
+// The flags are atomic. `settingsMutex` serialises the store-and-apply of the EQ, filter,
+// attenuator, mixer, input, output volume and ducking records; it is taken before the database lock
+// and `i2c_mutex`, and never together with the ducking process's lock. `policyMutex` serialises the
+// standby and trigger setters, so that the values they tie together change together; it is taken
+// before `settingsMutex`.
 class SystemControl {
 public:
     static SystemControl& getInstance();
@@ -250,7 +246,7 @@ public:
     bool InputPairStereo(int input);
     // The flag of a web input change running: the ducking process leaves the input LEDs alone.
     void SetInputChanging(bool changing);
-    bool InputChanging();
+    bool IsInputChanging() const;
     // Crosspoints by masks (bit i input i, bit o mixer output o), stored in one store, then
     // to the DSP. A gain is -60..10 dB: 0, or -1 when refused or not stored (nothing changed).
     int SetMixerGain(int inputMask, int outputMask, float dB);
@@ -429,6 +425,69 @@ public:
     void UpdateSerialNumber(const std::string& serialNumber);
     void UpdateMacAddress(const std::string& address);
 
+    // What the hub reaches outside its layer: main connects the board's before init(), a unit
+    // test its fakes. The network-audio module follows once it has had its power-up pulse.
+    void connect(const HubLinks& links);
+    void connectDante(DanteModule* module);
+    // The audio chain's objects: init() makes them with the links' maker, a unit test gives its
+    // own (or none). The old ducking process ends before the handles it used go.
+    void SetAudioChain(std::unique_ptr<OutputHandle> output,
+                       std::unique_ptr<HARDWARE_INPUT_OPT> input,
+                       std::unique_ptr<DuckingProcess> duckingProcess);
+    // The signal processor and the input stage: null before init().
+    OutputHandle* GetOutputHandle();
+    HARDWARE_INPUT_OPT* GetInputHandle();
+    // The network-audio module: null until start-up has handed it over.
+    DanteModule* GetDanteModule();
+
+    // The layers around the hub as the other layers reach them (systemcontrol_links.cpp), each
+    // as its interface describes it. Without a link nothing is sent, and a reading is false or 0.
+    bool IsPowerOn();
+    bool IsAmpProtected();
+    int device_poweron();
+    int device_poweroff();
+    void sendEvent(int state);
+    void configChanged(int kind, const std::string& value);
+    void setAmpMute(int mute);
+    void setAmpOutputMute(int mute);
+    void muteoutput(int mute);
+    bool GetVolcConnected();
+    void SetAmpPhantomPower(int input, int on);
+    int GetAmpPhantomPower();
+    void SetClipDetectEnable(bool on);
+    void clearClipChannel(unsigned input);
+    void SetLedState(int slot, int value);
+    void Announce(const std::string& line);
+    void CloseTelnetConnections();
+    void SendFactoryReply(const std::string& text);
+    void ReportTriggerIn();
+    void ReportSwitchMode(int code);
+
+    // The device's state besides its settings (systemcontrol_devicestate.cpp).
+    // Set while the signal processor takes writes: from the end of the power-on's DSP start to
+    // the power-off.
+    bool IsDspReady() const;
+    void SetDspReady(bool ready);
+    // A web request for a power change skips the one system report that would show the old
+    // state: the next TakeSkippedSystemReport is true, the one after false again.
+    void SkipNextSystemReport();
+    bool TakeSkippedSystemReport();
+    // The last temperature the monitoring reported, in degrees Celsius.
+    int GetReportedTemperature() const;
+    void SetReportedTemperature(int degrees);
+    // The file system check's progress in percent.
+    int GetFsCheckProgress() const;
+    void SetFsCheckProgress(int percent);
+    DeviceState GetDeviceState() const;
+    void SetAmpMode(const std::string& mode);
+    void SetVolcConnected(bool connected);
+    UsbUpdateState GetUsbUpdateState() const;
+    // f(UsbUpdateState&) under the state's own lock: its result.
+    template <class F>
+    auto changeUsbUpdateState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {
+        return usbUpdate.write(std::forward<F>(f));
+    }
+
     // The restore of one section of a configuration file (systemcontrol_restore.cpp): the
     // database checks and stores it (Sqlite3Base::restore...), then the records take its values.
     // 0, or -1 when refused (nothing changed). The audio sections take settingsMutex: call them
@@ -444,40 +503,8 @@ public:
     int RestoreSection(const TelnetSetting& section);
     int RestoreSection(const SerialPortSetting& section);
 
-    template <class F>
-    auto withRecords(F&& f) -> decltype(f()) {
-        std::lock_guard<std::mutex> lock(recordsMutex);
-        return f();
-    }
-
-    std::unique_ptr<AdcReadings> adc;
-    std::map<std::string, int> changedItems;
-    std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
-    std::unique_ptr<OutputHandle> outputHandle;
-    std::string uptime;
-    std::string dantePlugged = "false";
-    std::string volcConnected = "false";
-    std::string ampMode = "4 Ohm";
-    std::atomic<int> temperature{0};
-    std::atomic<int> fsCheckProgress{0};
     std::mutex settingsMutex;
-    UsbUpdateState usbUpdate;
-    std::string blink = "disabled";
-    std::string danteCard = "2";
-    std::atomic<bool> skipSystemReport{false};
-    std::atomic<bool> dspReady{false};
-    std::unique_ptr<DuckingProcess> ducking;
-    std::atomic<int> modelType{0};  // 0 Z100, 1 Z200
-
-    std::mutex recordsMutex;
     std::mutex policyMutex;
-    std::unique_ptr<HubHardware> hardware;
-    DanteModule* dante = nullptr;
-    TextAnnouncer* texts = nullptr;
-    WebNotifier* web = nullptr;
-    FrontEnds* frontEnds = nullptr;
-    // The factory tests' reach below the hub; the hub itself does not use it.
-    FactoryHardware* factory = nullptr;
 
 private:
     SystemControl();
@@ -569,6 +596,22 @@ private:
 
     // The unit tests' way to states that no setter makes.
     friend struct HubParts;
+
+    // The links (connect), the audio chain (init) and the device's state.
+    HubLinks links;
+    std::unique_ptr<AdcReadings> adc;
+    std::unique_ptr<HARDWARE_INPUT_OPT> inputHandle;
+    std::unique_ptr<OutputHandle> outputHandle;
+    std::unique_ptr<DuckingProcess> ducking;
+    std::atomic<bool> dspReady{false};
+    std::atomic<bool> skipSystemReport{false};
+    std::atomic<int> temperature{0};
+    std::atomic<int> fsCheckProgress{0};
+    std::atomic<int> modelType{0};  // 0 Z100, 1 Z200
+    Guarded<DeviceState> device;
+    Guarded<UsbUpdateState> usbUpdate;
+    // The uptime last read, for when it cannot be read.
+    Guarded<std::string> uptime;
 };
 
 // Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).

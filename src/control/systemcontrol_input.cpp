@@ -97,7 +97,7 @@ int SystemControl::SetInputPhantomPower(int input, const std::string& power, int
         return 0;
     if (!change.commit())
         return kNotStored;
-    hardware->SetAmpPhantomPower(input, power == "on" ? 1 : 0);
+    links.inputStage->SetAmpPhantomPower(input, power == "on" ? 1 : 0);
     LOG_DEBUG("Set Input%d Phantom Power: %s", input + 1, power.c_str());
     return 0;
 }
@@ -230,7 +230,7 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
     if (cycle)
         beginInputMuteCycle();
     else
-        hardware->setAmpMute(1);
+        links.amp->setAmpMute(1);
     // The fade runs its course whatever is stored, so the inputs are heard again. The new types
     // are stored together, each applied once its input is faded out.
     int result = 0;
@@ -276,21 +276,21 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
     if (cycle)
         endInputMuteCycle();
     else
-        hardware->setAmpMute(0);
+        links.amp->setAmpMute(0);
     return result;
 }
 
 void SystemControl::beginInputMuteCycle() {
-    hardware->muteoutput(1);
+    links.amp->muteoutput(1);
     if (OutputHandle* dsp = readyDsp()) {
         for (const int output : kLineOutputs)
             dsp->SetOutputMute(output, 1);
     }
     // A phantom supply switching makes the ADCs see clipping that is none.
-    hardware->SetClipDetectEnable(false);
-    hardware->setAmpOutputMute(1);
+    links.inputStage->SetClipDetectEnable(false);
+    links.amp->setAmpOutputMute(1);
     Clock::sleepMs(kPathCloseMs);
-    hardware->setAmpMute(1);
+    links.amp->setAmpMute(1);
     if (readyDsp() && inputHandle)
         inputHandle->MuteInputStage();
     Clock::sleepMs(kStageSettleMs);
@@ -299,12 +299,12 @@ void SystemControl::beginInputMuteCycle() {
 void SystemControl::endInputMuteCycle() {
     if (readyDsp() && inputHandle)
         inputHandle->UnmuteInputStage();
-    hardware->setAmpMute(0);
+    links.amp->setAmpMute(0);
     Clock::sleepMs(kStageSettleMs);
     // The trigger's whole-device mute keeps the amplifier's paths closed.
     if (!outputSettings.deviceMute) {
-        hardware->setAmpOutputMute(0);
-        hardware->muteoutput(0);
+        links.amp->setAmpOutputMute(0);
+        links.amp->muteoutput(0);
     }
     if (readyDsp()) {
         for (const int output : kLineOutputs) {
@@ -346,7 +346,7 @@ void SystemControl::SetInputChanging(bool changing) {
     inputSettings.setChanging(changing);
 }
 
-bool SystemControl::InputChanging() {
+bool SystemControl::IsInputChanging() const {
     return inputSettings.changing();
 }
 

@@ -80,8 +80,8 @@ void SystemControl::setNetWorkDhcpEnable() {
         "off")
         return;
     // The address is about to change: the telnet-port connections go (the listener stays).
-    if (frontEnds)
-        frontEnds->CloseTelnetConnections();
+    if (links.frontEnds)
+        links.frontEnds->CloseTelnetConnections();
     LOG_DEBUG("modify network info[%s]", kDhcpCommand);
     if (runShellCommand(kDhcpCommand) != 0)
         LOG_ERROR("network script failed: %s", kDhcpCommand);
@@ -221,6 +221,6 @@ ConfigSetting SystemControl::GetConfigSetting() const {
 
 void SystemControl::ApplySerialPortSettings() {
     const SerialPortSetting serial = networkSettings.serialPort.get();
-    if (frontEnds)
-        frontEnds->ApplySerialPort(serial);
+    if (links.frontEnds)
+        links.frontEnds->ApplySerialPort(serial);
 }

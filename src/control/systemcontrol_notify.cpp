@@ -49,8 +49,8 @@ const char* eventName(int kind) {
 }  // namespace
 
 void SystemControl::pushToWeb(const std::string& text) {
-    if (web)
-        web->BroadcastMessage(text);
+    if (links.web)
+        links.web->BroadcastMessage(text);
 }
 
 int SystemControl::notifyWebPageInfo(int kind, const std::string& text) {
@@ -60,8 +60,8 @@ int SystemControl::notifyWebPageInfo(int kind, const std::string& text) {
     if (kind != UpdateWebPageType) {
         cJSON_AddStringToObject(object.get(), "type", eventName(kind));
         cJSON_AddStringToObject(object.get(), "value", text.c_str());
-    } else if (web) {
-        web->AddSettingsGroup(text, object.get());
+    } else if (links.web) {
+        links.web->AddSettingsGroup(text, object.get());
     }
     const std::string message = printed(object.get());
     LOG_DEBUG("sendboardcast type: %s response: %s", text.c_str(), message.c_str());
@@ -76,7 +76,7 @@ int SystemControl::NotifyWebPageOnChange(int kind, const std::string& text) {
 }
 
 bool SystemControl::BroadcastEnabled() {
-    return texts && texts->BroadcastEnabled();
+    return links.texts && links.texts->BroadcastEnabled();
 }
 
 int SystemControl::NotifyPowerStatus(int on) {
@@ -116,9 +116,9 @@ bool SystemControl::ReadUptime(std::string& seconds) {
 std::string SystemControl::GetUptime() {
     std::string seconds;
     if (ReadUptime(seconds))
-        withRecords([&] { uptime = seconds; });
+        uptime.set(seconds);
     else
-        seconds = withRecords([this] { return uptime; });
+        seconds = uptime.get();
     // Never read: the unit has been up for no known time.
     int total = 0;
     parseLeadingInt(seconds, total);

@@ -1,13 +1,13 @@
 #include "control/systemcontrol.h"
 
 void SystemControl::SetBlink(const std::string& text) {
-    withRecords([&] { blink = text; });
-    if (hardware)
-        hardware->PanelBlinkChanged();
+    device.write([&](DeviceState& state) { state.blink = text; });
+    if (links.leds)
+        links.leds->PanelBlinkChanged();
 }
 
 void SystemControl::SetUpgrading(int upgrading) {
-    withRecords([&] { usbUpdate.upgrading = upgrading; });
-    if (hardware)
-        hardware->PanelBlinkChanged();
+    usbUpdate.write([&](UsbUpdateState& state) { state.upgrading = upgrading; });
+    if (links.leds)
+        links.leds->PanelBlinkChanged();
 }

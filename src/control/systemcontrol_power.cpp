@@ -27,8 +27,8 @@ bool isMinutes(const char* setter, const std::string& minutes) {
 }  // namespace
 
 void SystemControl::rearmAutoStandby() {
-    hardware->StopAutoStandbyTimer();
-    hardware->StartAutoStandbyTimer();
+    links.powerPolicy->StopAutoStandbyTimer();
+    links.powerPolicy->StartAutoStandbyTimer();
 }
 
 PolicyEdit SystemControl::policyEdit() {
@@ -83,14 +83,14 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
     // The trigger itself need not be on: an active input acts on the new operation at once.
     if (TriggerInputActive()) {
         if (old == "mute")
-            hardware->SetDeviceMuteStatus(0);
+            links.powerPolicy->SetDeviceMuteStatus(0);
         if (operation == "network_standby") {
-            hardware->sendEvent(PowerRequest::kNetworkStandby);
+            links.powerRequests->sendEvent(PowerRequest::kNetworkStandby);
         } else if (operation == "low_power_standby") {
-            hardware->sendEvent(PowerRequest::kLowPowerStandby);
+            links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
         } else {
-            hardware->sendEvent(PowerRequest::kPowerOn);
-            hardware->SetDeviceMuteStatus(1);
+            links.powerRequests->sendEvent(PowerRequest::kPowerOn);
+            links.powerPolicy->SetDeviceMuteStatus(1);
         }
     }
     return 1;
@@ -111,19 +111,19 @@ int SystemControl::SetTrigger(const std::string& value) {
         if (operation == "low_power_standby")
             rearmAutoStandby();
         const bool active = TriggerInputActive();
-        if (active && hardware->IsPowerOn()) {
+        if (active && links.power->IsPowerOn()) {
             if (operation == "network_standby") {
                 LOG_INFO(
                     "trigger is set to enable and triggered, and operation is network standby, "
                     "will poweroff");
-                hardware->sendEvent(PowerRequest::kNetworkStandby);
+                links.powerRequests->sendEvent(PowerRequest::kNetworkStandby);
             } else if (operation == "low_power_standby") {
                 LOG_INFO(
                     "trigger is set to enable and triggered, and operation is lowpower standby, "
                     "will powersleep");
-                hardware->sendEvent(PowerRequest::kLowPowerStandby);
+                links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
             } else if (operation == "mute") {
-                hardware->SetDeviceMuteStatus(1);
+                links.powerPolicy->SetDeviceMuteStatus(1);
             }
         }
         if (!active && operation == "network_standby") {
@@ -131,20 +131,20 @@ int SystemControl::SetTrigger(const std::string& value) {
             LOG_INFO(
                 "trigger is set to enable and not triggered, and operation is network standby, "
                 "will poweron");
-            hardware->sendEvent(PowerRequest::kPowerOn);
+            links.powerRequests->sendEvent(PowerRequest::kPowerOn);
         }
         LOG_DEBUG("standbyInfo.networkStandby: %s", edit.standby().network_standby.c_str());
     } else if (value == "off") {
         // The countdown ends with the trigger unless network standby keeps it.
         if (edit.standby().network_standby == "disabled")
-            hardware->StopAutoStandbyTimer();
-        if (operation == "network_standby" && !hardware->IsPowerOn()) {
+            links.powerPolicy->StopAutoStandbyTimer();
+        if (operation == "network_standby" && !links.power->IsPowerOn()) {
             LOG_INFO(
                 "trigger is set to disabled, and operation is network or lowpower standby, will "
                 "poweron");
-            hardware->sendEvent(PowerRequest::kPowerOn);
+            links.powerRequests->sendEvent(PowerRequest::kPowerOn);
         } else if (operation == "mute") {
-            hardware->SetDeviceMuteStatus(0);
+            links.powerPolicy->SetDeviceMuteStatus(0);
         }
     }
     return 0;
@@ -166,11 +166,11 @@ int SystemControl::SetNetworkStandby(const std::string& value) {
 void SystemControl::applyNetworkStandby(const std::string& value) {
     LOG_DEBUG("autoStandby: %s, autoStandbyTime: %s", value.c_str(),
               standbyPolicy.getStandby().network_standby_time.c_str());
-    hardware->StopAutoStandbyTimer();
+    links.powerPolicy->StopAutoStandbyTimer();
     if (value == "enabled")
-        hardware->StartAutoStandbyTimer();
+        links.powerPolicy->StartAutoStandbyTimer();
     else
-        hardware->sendEvent(PowerRequest::kPowerOn);
+        links.powerRequests->sendEvent(PowerRequest::kPowerOn);
 }
 
 int SystemControl::SetLowPowerStandby(const std::string& value) {
@@ -190,16 +190,16 @@ void SystemControl::applyLowPowerStandby(const std::string& value) {
     if (value != "enabled")
         return;
     const bool active = TriggerInputActive();
-    const bool powered = hardware->IsPowerOn();
+    const bool powered = links.power->IsPowerOn();
     if (!active && powered) {
         LOG_DEBUG("start sleep");
         rearmAutoStandby();
     } else if (!active) {
         LOG_DEBUG("trigger is set to enable and no triggered, will poweron");
         LOG_INFO("trigger is set to enable and no triggered, will poweron");
-        hardware->sendEvent(PowerRequest::kPowerOn);
+        links.powerRequests->sendEvent(PowerRequest::kPowerOn);
     } else if (powered) {
-        hardware->sendEvent(PowerRequest::kLowPowerStandby);
+        links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
     }
 }
 
@@ -233,7 +233,7 @@ int SystemControl::SetNetworkStandbyTime(const std::string& minutes) {
         return 0;
     systemSettings.hold(&SystemSetting::autostandby, "enabled");
     systemSettings.hold(&SystemSetting::autostandby_time, minutes);
-    hardware->configChanged(PolicyChange::kAutoStandby, "");
+    links.powerPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
@@ -246,7 +246,7 @@ int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
     if (standbyPolicy.getStandby().low_power_standby != "enabled")
         return 0;
     systemSettings.hold(&SystemSetting::autostandby_time, minutes);
-    hardware->configChanged(PolicyChange::kAutoStandby, "");
+    links.powerPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
@@ -254,7 +254,7 @@ int SystemControl::SetAutoStandby(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
     if (!systemSettings.store(&SystemSetting::autostandby, value))
         return -1;
-    hardware->configChanged(PolicyChange::kAutoStandby, "");
+    links.powerPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 0;
 }
 
@@ -276,7 +276,7 @@ int SystemControl::SetAutoStandbyTime(const std::string& minutes) {
         return 0;
     if (!systemSettings.store(&SystemSetting::autostandby_time, minutes))
         return -1;
-    hardware->configChanged(PolicyChange::kAutoStandby, "");
+    links.powerPolicy->configChanged(PolicyChange::kAutoStandby, "");
     return 1;
 }
 
@@ -327,10 +327,10 @@ bool SystemControl::AudioSignalDetectEnabled() {
 int SystemControl::powerControlInterface(int on) {
     if (on) {
         LOG_INFO("powerControlInterface poweron");
-        return hardware->device_poweron();
+        return links.power->device_poweron();
     }
     LOG_INFO("powerControlInterface poweroff");
-    return hardware->device_poweroff();
+    return links.power->device_poweroff();
 }
 
 int SystemControl::rebootDevice() {
@@ -352,21 +352,21 @@ int SystemControl::resetDevice() {
 
 void SystemControl::SetDantePlugged(int plugged) {
     if (plugged) {
-        if (dante)
-            dante->Dante_Plugged(1);
-        withRecords([this] { dantePlugged = "true"; });
+        if (links.dante)
+            links.dante->Dante_Plugged(1);
+        device.write([](DeviceState& state) { state.dantePlugged = "true"; });
         UpdateDanteCardState();
-        if (dante)
-            dante->StartDanteLink();
+        if (links.dante)
+            links.dante->StartDanteLink();
     } else {
-        if (dante)
-            dante->Dante_Plugged(0);
-        withRecords([this] { dantePlugged = "false"; });
+        if (links.dante)
+            links.dante->Dante_Plugged(0);
+        device.write([](DeviceState& state) { state.dantePlugged = "false"; });
     }
     notifyWebPageInfo(UpdateWebPageType, "system_settings");
 }
 
 void SystemControl::UpdateDanteCardState() {
-    const char* card = dante && dante->IsCardInserted() ? "2" : "1";
-    withRecords([&] { danteCard = card; });
+    const char* card = links.dante && links.dante->IsCardInserted() ? "2" : "1";
+    device.write([&](DeviceState& state) { state.danteCard = card; });
 }

@@ -57,18 +57,19 @@ int SystemControl::init() {
     if (sshEnabled == "disabled")
         Tools::StopSshd();
 
-    if (hardware) {
-        inputHandle = hardware->CreateInputHandle();
-        outputHandle = hardware->CreateOutputHandle();
-        adc = hardware->CreateAdcReadings();
-        ducking = std::make_unique<DuckingProcess>(this, hardware->CreateDuckingEnvironment());
+    if (links.audioChain) {
+        inputHandle = links.audioChain->CreateInputHandle();
+        outputHandle = links.audioChain->CreateOutputHandle();
+        adc = links.audioChain->CreateAdcReadings();
+        ducking =
+            std::make_unique<DuckingProcess>(this, links.audioChain->CreateDuckingEnvironment());
     }
 
     // The telnet-port text command server runs while the stored telnet switch is on. It starts
     // only now: its handlers reach the handles and the ducking object.
     const bool telnetOn = accounts.telnet.get().enabled == "enabled";
-    if (frontEnds)
-        frontEnds->RunTelnetServer(telnetOn);
+    if (links.frontEnds)
+        links.frontEnds->RunTelnetServer(telnetOn);
 
     LOG_INFO("init ok...");
     logStartState();
@@ -197,8 +198,8 @@ int SystemControl::LoadSettings() {
     accounts.hashStoredPasswords();
 
     UpdateModelNames();
-    if (texts)
-        texts->SetBroadcastEnabled(networkSettings.config.get().broadcast_enable);
+    if (links.texts)
+        links.texts->SetBroadcastEnabled(networkSettings.config.get().broadcast_enable);
 
     const std::string serialNumber = Tools::readSerialNumber();
     systemSettings.store(&SystemSetting::serialnumber, serialNumber);
@@ -247,7 +248,6 @@ void SystemControl::InitDefaultChannelSettings() {
     // One record per row of a new device (one output group) whatever was there: index k is
     // row k.
     outputSettings.setDefaults();
-    withRecords([&] { changedItems = {{"backup", 1}, {"restore", 2}, {"export_logs", 3}}; });
     inputSettings.records().set(recordTable<InputSetting>().defaultRecords());
     duckingSettings.set(recordTable<DuckingSetting>().defaultRecords());
     mixer.load(recordTable<MixerSetting>().defaultRecords());

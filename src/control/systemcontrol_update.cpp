@@ -14,7 +14,7 @@ int SystemControl::firmwareUpdate(const std::string& name) {
         return -1;
     }
     // No power-on may start while the firmware is replaced.
-    hardware->SetSleepInProgress(true);
+    links.power->SetSleepInProgress(true);
     const std::string path = std::string(kUploadDir) + name;
     int result = 0;
     if (access(kNewPlatformMarker, R_OK) != 0) {
@@ -32,6 +32,6 @@ int SystemControl::firmwareUpdate(const std::string& name) {
         result = runSignedInstaller(path);
     }
     if (result != 0)
-        hardware->SetSleepInProgress(false);
+        links.power->SetSleepInProgress(false);
     return result;
 }

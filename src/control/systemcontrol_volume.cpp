@@ -179,7 +179,7 @@ int SystemControl::SetSystemVolume(int step) {
         } else if (step > 0) {
             if (!storeOutputMutes(ampOutputs, 0))
                 return -1;
-            hardware->setAmpOutputMute(0);
+            links.amp->setAmpOutputMute(0);
             ShowMuteLed(0, MuteLed::Named, 0);
             for (const int output : ampOutputs)
                 writeOutputMuteLocked(output, 0);
@@ -189,7 +189,7 @@ int SystemControl::SetSystemVolume(int step) {
         } else {
             if (!storeOutputMutes(ampOutputs, 1))
                 return -1;
-            hardware->setAmpOutputMute(1);
+            links.amp->setAmpOutputMute(1);
             for (const int output : ampOutputs)
                 writeOutputMuteLocked(output, 1);
             ShowMuteLed(0, MuteLed::Named, 1);
@@ -198,8 +198,8 @@ int SystemControl::SetSystemVolume(int step) {
         systemSettings.hold(&SystemSetting::volume, stepText);
         showStep(outputSettings, decimalText(kVolumeTable[step]));
     }
-    if (!hardware->IsAmpProtected())
-        hardware->SetLedState(kLevelLedSlot, step);
+    if (!links.power->IsAmpProtected())
+        links.leds->SetLedState(kLevelLedSlot, step);
     notifyWebPageInfo(UpdateWebPageType, "system_settings");
     notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
     LOG_DEBUG("change amp output volume to %d", step);
@@ -215,13 +215,13 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
         // A power-on in progress sets the output mutes itself.
-        const bool setOutputMutes = !hardware->IsPowerOnRunning();
+        const bool setOutputMutes = !links.power->IsPowerOnRunning();
         if (triggerMute) {
             if (dsp)
                 dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
         } else {
             const int mute = step > 0 ? 0 : 1;
-            hardware->setAmpOutputMute(mute);
+            links.amp->setAmpOutputMute(mute);
             ShowMuteLed(0, MuteLed::Named, mute);
             if (step > 0) {
                 if (dsp)
@@ -243,17 +243,17 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
         systemSettings.hold(&SystemSetting::volume, stepText);
         showStep(outputSettings, decimalText(kVolumeTable[step]));
     }
-    if (!hardware->IsAmpProtected())
-        hardware->SetLedState(kLevelLedSlot, step);
+    if (!links.power->IsAmpProtected())
+        links.leds->SetLedState(kLevelLedSlot, step);
     // Whole dB, truncated toward zero: step 50 (-21.18 dB) is announced as -21.
     const int wholeDb = static_cast<int>(kVolumeTable[step]);
-    if (texts) {
+    if (links.texts) {
         const char* const kGainWord =
             recordTable<OtherOutputSetting>().find(&OtherOutputSetting::output_gain)->textWord;
         for (const int output : kAmpOutputs) {
             char line[48];
             snprintf(line, sizeof line, "%s %d %d\r\n", kGainWord, output + 1, wholeDb);
-            texts->Announce(line);
+            links.texts->Announce(line);
         }
     }
     if (BroadcastEnabled()) {
@@ -288,7 +288,7 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
     } else {
         std::lock_guard<std::mutex> lock(settingsMutex);
         const int mute = step > 0 ? 0 : 1;
-        hardware->setAmpOutputMute(mute);
+        links.amp->setAmpOutputMute(mute);
         ShowMuteLed(0, MuteLed::Named, mute);
         if (OutputHandle* dsp = readyDsp()) {
             for (const int output : kAmpOutputs)
@@ -299,8 +299,8 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
     }
     // The web page shows the step in force again, not the knob's.
     systemSettings.hold(&SystemSetting::volume, std::to_string(step));
-    if (!hardware->IsAmpProtected())
-        hardware->SetLedState(kLevelLedSlot, step);
+    if (!links.power->IsAmpProtected())
+        links.leds->SetLedState(kLevelLedSlot, step);
     notifyWebPageInfo(UpdateWebPageType, "system_settings");
     notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
     LOG_DEBUG("change amp output volume to %d", step);
@@ -313,7 +313,7 @@ int SystemControl::MuteLedState(MuteLed rule, int mute) {
         case MuteLed::BothMuted:
             return outputSettings.ampOutputsMuted() ? 1 : 0;
         case MuteLed::SpeakerLine: {
-            const std::string mode = withRecords([this] { return ampMode; });
+            const std::string mode = GetDeviceState().ampMode;
             const bool oneLine =
                 mode == "70V" || mode == "100V" || outputSettings.pairStereo(kAmpOutputs[0]);
             if (!oneLine)
@@ -327,7 +327,7 @@ int SystemControl::MuteLedState(MuteLed rule, int mute) {
 void SystemControl::ShowMuteLed(int output, MuteLed rule, int mute) {
     if (std::find(std::begin(kAmpOutputs), std::end(kAmpOutputs), output) ==
             std::end(kAmpOutputs) ||
-        !hardware)
+        !links.leds)
         return;
-    hardware->SetLedState(kMuteLedSlot, MuteLedState(rule, mute));
+    links.leds->SetLedState(kMuteLedSlot, MuteLedState(rule, mute));
 }

@@ -47,8 +47,7 @@ using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 // Reads or changes the hub's update state under its records lock.
 template <class F>
 auto withState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {
-    SystemControl& h = hub();
-    return h.withRecords([&] { return f(h.usbUpdate); });
+    return hub().changeUsbUpdateState(std::forward<F>(f));
 }
 
 void setState(int state) {
@@ -137,21 +136,18 @@ bool firmwareVersion(const std::string& name, std::string& version) {
 }
 
 void muteAmplifier(int mute) {
-    HubHardware& hardware = *hub().hardware;
-    hardware.setAmpOutputMute(mute);
-    hardware.muteoutput(mute);
+    hub().setAmpOutputMute(mute);
+    hub().muteoutput(mute);
 }
 
 void showPowerLed() {
-    HubHardware& hardware = *hub().hardware;
-    hardware.SetLedState(kPowerLedSlot, hardware.IsPowerOn() ? 1 : 0);
+    hub().SetLedState(kPowerLedSlot, hub().IsPowerOn() ? 1 : 0);
 }
 
 // Copies the stick's firmware file to the user-data partition and runs the upgrade on it.
 void install(const std::string& name) {
-    HubHardware& hardware = *hub().hardware;
     muteAmplifier(1);
-    hardware.SetLedState(kUpdateLedSlot, 1);
+    hub().SetLedState(kUpdateLedSlot, 1);
     setState(kUpdating);
     pushUpdateStatus();
 
@@ -160,7 +156,7 @@ void install(const std::string& name) {
         LOG_DEBUG("Copy file Failed: %s", name.c_str());
         hub().SetUpgrading(0);
         unlink(copied.c_str());
-        hardware.SetLedState(kUpdateLedSlot, 0);
+        hub().SetLedState(kUpdateLedSlot, 0);
         muteAmplifier(0);
         showPowerLed();
         setFailed(kCopyFailed);
@@ -176,7 +172,7 @@ void install(const std::string& name) {
     hub().SetUpgrading(1);
     hub().powerControlInterface(0);
     const int status = runUpgradeScript(copied);
-    hardware.SetLedState(kUpdateLedSlot, 0);
+    hub().SetLedState(kUpdateLedSlot, 0);
     showPowerLed();
     if (runShellCommand(kStickInstalledTouch) != 0)
         LOG_ERROR("cannot leave the installed mark: %s", kStickInstalledTouch);
@@ -184,7 +180,7 @@ void install(const std::string& name) {
     if (status == 0) {
         setState(kSucceeded);
         pushUpdateStatus();
-        hardware.device_poweroff();
+        hub().device_poweroff();
         hub().SetUpgrading(0);
         Clock::sleepMs(kRebootDelayMs);
         if (runShellCommand(kRebootCommand) != 0)
@@ -339,8 +335,7 @@ int USBUpdateCheck() {
         const std::string name = entry->d_name;
         if (name == kFactoryTestFile) {
             LOG_INFO("usb is inserted, usb_test file exist");
-            if (hub().frontEnds)
-                hub().frontEnds->SendFactoryReply(kFactoryTestReply);
+            hub().SendFactoryReply(kFactoryTestReply);
             continue;
         }
         if (name.compare(0, strlen(kFirmwarePrefix), kFirmwarePrefix) != 0 ||
@@ -390,7 +385,7 @@ void FileSystemCheck() {
             return true;
         });
         if (ended) {
-            h.fsCheckProgress = kFsCheckDone;
+            h.SetFsCheckProgress(kFsCheckDone);
             h.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
         }
         return;
@@ -415,6 +410,6 @@ void FileSystemCheck() {
         !wholeNumber(line.substr(slash + 1), second) || first == 0 || second > LLONG_MAX / 100)
         return;
     const long long progress = second * 100 / first;
-    if (progress <= INT_MAX && progress != h.fsCheckProgress)
-        h.fsCheckProgress = static_cast<int>(progress);
+    if (progress <= INT_MAX && progress != h.GetFsCheckProgress())
+        h.SetFsCheckProgress(static_cast<int>(progress));
 }

@@ -47,6 +47,6 @@ void BoardFactoryHardware::SetAllLeds(int on) {
 }
 
 void BoardFactoryHardware::SineWaveSwitch(int channel, int on, int tone) {
-    if (auto* dsp = dynamic_cast<OutputHandle_2D*>(SystemControl::getInstance().outputHandle.get()))
+    if (auto* dsp = dynamic_cast<OutputHandle_2D*>(SystemControl::getInstance().GetOutputHandle()))
         dsp->SineWaveSwitch(channel, on, tone);
 }

@@ -1,10 +1,22 @@
 #pragma once
 
-#include "control/hubhardware.h"
+#include "control/ampswitches.h"
+#include "control/audiochainmaker.h"
+#include "control/inputstageswitches.h"
+#include "control/panelleds.h"
+#include "control/powermanager.h"
+#include "control/powerpolicy.h"
+#include "control/powerrequestqueue.h"
 
-// The hub's reach into the board: the power manager, the power request queue, the LEDs and the
-// audio chain's handles.
-class BoardHubHardware : public HubHardware {
+// The hub's reach into the board: the power manager with its policy and switches, the power
+// request queue, the LEDs and the audio chain's handles. It holds no state of its own.
+class BoardHubHardware : public PowerManager,
+                         public PowerRequestQueue,
+                         public PowerPolicy,
+                         public AmpSwitches,
+                         public InputStageSwitches,
+                         public PanelLeds,
+                         public AudioChainMaker {
 public:
     bool IsPowerOn() override;
     bool IsPowerOnRunning() override;

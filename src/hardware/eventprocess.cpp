@@ -35,9 +35,7 @@ constexpr int kLineTopDb = -5;
 constexpr int kClipLedColour = 2;
 
 void announce(const char* line) {
-    SystemControl& hub = SystemControl::getInstance();
-    if (hub.texts)
-        hub.texts->Announce(line);
+    SystemControl::getInstance().Announce(line);
 }
 
 void tellWeb(const char* message) {
@@ -84,7 +82,7 @@ void EventProcess::run() {
         if (++clipPasses < kPassesPerClipCheck)
             continue;
         clipPasses = 0;
-        HARDWARE_INPUT_OPT* stage = SystemControl::getInstance().inputHandle.get();
+        HARDWARE_INPUT_OPT* stage = SystemControl::getInstance().GetInputHandle();
         if (stage && mControl.IsPowerOn() && mControl.mClipCheckOn) {
             stage->RestartClipDetect();
             CheckInputClip();
@@ -93,7 +91,7 @@ void EventProcess::run() {
 }
 
 int EventProcess::CheckInputClip() {
-    HARDWARE_INPUT_OPT* stage = SystemControl::getInstance().inputHandle.get();
+    HARDWARE_INPUT_OPT* stage = SystemControl::getInstance().GetInputHandle();
     if (!stage)
         return 0;
     const int flags = stage->GetClipFlags();
@@ -129,19 +127,19 @@ void EventProcess::handleClippingDetected(int flags) {
         attenuateLocked(2);
         attenuateLocked(3);
     }
-    SystemControl::getInstance().inputHandle->ResumeClipDetect();
+    SystemControl::getInstance().GetInputHandle()->ResumeClipDetect();
 }
 
 void EventProcess::attenuateLocked(int input) {
     mClipRecords[static_cast<size_t>(input)] = true;
     mControl.mClipBits |= 1 << input;
     CurrentLed::getInstance().SetLedStateLocked(kFirstInputLedSlot + input, kClipLedColour);
-    SystemControl::getInstance().inputHandle->SetInputVolume(input, std::to_string(kClipDb));
+    SystemControl::getInstance().GetInputHandle()->SetInputVolume(input, std::to_string(kClipDb));
 }
 
 int EventProcess::attemptVolumeRestore() {
     SystemControl& hub = SystemControl::getInstance();
-    HARDWARE_INPUT_OPT& stage = *hub.inputHandle;
+    HARDWARE_INPUT_OPT& stage = *hub.GetInputHandle();
     const int hold = hub.GetConfigSetting().clip_hold_time;
     const auto held = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - mClipTime);
     if (held.count() < hold)
@@ -242,7 +240,7 @@ void EventProcess::followTemperature(TemperatureReport& report) {
     if (++report.changes < kChangesToReport)
         return;
     SystemControl& hub = SystemControl::getInstance();
-    hub.temperature = t;
+    hub.SetReportedTemperature(t);
     hub.NotifyTemperature();
     report.changes = 0;
     report.last = t;

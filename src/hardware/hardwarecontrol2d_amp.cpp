@@ -100,7 +100,7 @@ void applyAmpMode(HardwareControl2D& control, const AmpMode& mode, bool pathsMut
         dsp->SetOutPutVolume(kAmpModeGroup, std::to_string(levels.groupVolume), 0);
         dsp->SetHighPass80(mode.voltageLine ? 1 : 0);
     }
-    hub.withRecords([&] { hub.ampMode = mode.text; });
+    hub.SetAmpMode(mode.text);
     LOG_INFO("AMP Mode Change :%s Mode", mode.logName);
 }
 
@@ -157,7 +157,7 @@ void HardwareControl2D::AMPModeSelectionHandle() {
     SystemControl& hub = SystemControl::getInstance();
     if (!IsPowerOn()) {
         if (mode) {
-            hub.withRecords([&] { hub.ampMode = mode->text; });
+            hub.SetAmpMode(mode->text);
             hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
         }
         return;
@@ -166,8 +166,7 @@ void HardwareControl2D::AMPModeSelectionHandle() {
         return;
     LOG_INFO("amp_sel_val: %d, mode: %d", mAmpMode.load(), code);
     mAmpMode = code;
-    if (hub.frontEnds)
-        hub.frontEnds->ReportSwitchMode(code);
+    hub.ReportSwitchMode(code);
     OutputHandle_2D* dsp = boardDsp();
     if (dsp)
         dsp->SetAmpModeSwitch(1);

@@ -74,8 +74,8 @@ void HardwareControl2D::onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock
             return;
         }
         SystemControl& hub = SystemControl::getInstance();
-        if (hub.inputHandle)
-            hub.inputHandle->init_only_dsp();
+        if (HARDWARE_INPUT_OPT* stage = hub.GetInputHandle())
+            stage->init_only_dsp();
     }
     Clock::sleepMs(kInputStartMs);
     requestLock.unlock();
@@ -122,8 +122,8 @@ void HardwareControl2D::watchSignal() {
             const int threshold = hub.GetSignalDetectThreshold();
             for (int input = 0; input < kWatchedInputs && detected < 0; ++input) {
                 int level = 0;
-                const bool above =
-                    hub.outputHandle && hub.outputHandle->GetSignalLevel(input, threshold, &level);
+                OutputHandle* const dsp = hub.GetOutputHandle();
+                const bool above = dsp && dsp->GetSignalLevel(input, threshold, &level);
                 if (level > kSignalSeenLevel)
                     mSignalSeen = true;
                 runs[input] = above ? runs[input] + 1 : 0;

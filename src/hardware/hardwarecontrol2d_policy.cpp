@@ -169,8 +169,7 @@ void HardwareControl2D::TriggerOperationChanged(const std::string& oldOperation,
 
 void HardwareControl2D::triggerInput() {
     SystemControl& hub = SystemControl::getInstance();
-    if (hub.frontEnds)
-        hub.frontEnds->ReportTriggerIn();
+    hub.ReportTriggerIn();
     const SystemSetting system = hub.GetSystemSetting();
     const std::string& trigger = system.trigger;
     const std::string& operation = system.trigger_operation;

@@ -52,7 +52,7 @@ void muteAmpPaths(HardwareControl2D& control) {
 }  // namespace
 
 OutputHandle_2D* HardwareControl2D::boardDsp() {
-    return dynamic_cast<OutputHandle_2D*>(hub().outputHandle.get());
+    return dynamic_cast<OutputHandle_2D*>(hub().GetOutputHandle());
 }
 
 int HardwareControl2D::device_poweron() {
@@ -106,9 +106,9 @@ int HardwareControl2D::powerOnLocked() {
     // The text is the board's own, whatever the pause.
     LOG_DEBUG("-------------------delay 10s to init nju");
     Clock::sleepMs(kInputStageSettleMs);
-    if (control.inputHandle)
-        control.inputHandle->init();
-    control.dspReady = true;
+    if (HARDWARE_INPUT_OPT* stage = control.GetInputHandle())
+        stage->init();
+    control.SetDspReady(true);
     if (!loaded)
         PowerMethodLock::create();
     mEventProcess->SetAdcOn(true);
@@ -203,10 +203,10 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     mClipCheckOn = false;
     // First: the hub's readers of the DSP (the ducking process) stop before its register access
     // closes below, where each of their transfers would be refused and reported.
-    control.dspReady = false;
-    if (control.outputHandle) {
+    control.SetDspReady(false);
+    if (OutputHandle* dsp = control.GetOutputHandle()) {
         for (int output = 0; output < OutputHandle_2D::kChannels; ++output)
-            control.outputHandle->SetOutputMute(output, 1);
+            dsp->SetOutputMute(output, 1);
     }
     Clock::sleepMs(kDspMutePauseMs);
     OutputHandle_2D::SetI2CEnable(false);
@@ -228,8 +228,8 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     muteoutput(1);
     Clock::sleepMs(kMuteStepMs);
     LOG_INFO("set output mute");
-    if (control.inputHandle)
-        control.inputHandle->MuteInputStage();
+    if (HARDWARE_INPUT_OPT* stage = control.GetInputHandle())
+        stage->MuteInputStage();
 
     Clock::sleepMs(kPowerOffSettleMs);
     ClearAmpProtectFlag();
@@ -240,8 +240,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     } else {
         if (OutputHandle_2D* dsp = boardDsp())
             dsp->CodecShutdown();
-        const bool upgrading =
-            control.withRecords([&] { return control.usbUpdate.upgrading != 0; });
+        const bool upgrading = control.GetUsbUpdateState().upgrading != 0;
         powerOffBoard(upgrading ? "poweroffBeforeUpgrade" : "poweroff");
     }
     leds().SetLedState(kPowerLedSlot, 0);

@@ -49,7 +49,7 @@ int HardwareControl2D::AmpProtectHandler() {
         tripProtectInput();
 
     // Without a sensor that reads the temperature is -1, which trips nothing.
-    const int t = SystemControl::getInstance().temperature;
+    const int t = SystemControl::getInstance().GetReportedTemperature();
     if (t >= kHotDegrees) {
         mErrorFlags |= kOverTemperature;
         LOG_INFO("AMP Temp Error!!!");

@@ -51,7 +51,7 @@ void HardwareControl2D::SetVolcConnected(bool connected) {
         mVolcConnected = connected;
     }
     SystemControl& hub = SystemControl::getInstance();
-    hub.withRecords([&] { hub.volcConnected = connected ? "true" : "false"; });
+    hub.SetVolcConnected(connected);
     if (connected)
         LOG_DEBUG("VOLC Connected!");
     else

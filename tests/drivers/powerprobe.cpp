@@ -69,7 +69,7 @@ std::string run(SystemControl& hub, const std::string& line) {
                " protected=" + std::to_string(power.mAmpProtected.load()) +
                " latch=" + std::to_string(power.mProtectLatch.load());
     } else if (command == "temperature") {
-        return std::to_string(hub.temperature.load());
+        return std::to_string(hub.GetReportedTemperature());
     } else if (command == "web") {
         return webMessages();
     } else if (command == "clearprotect") {

@@ -37,7 +37,9 @@ json records(std::vector<T>& values) {
 
 int load() {
     SystemControl& hub = SystemControl::getInstance();
-    hub.texts = &ApiBroadcaster::getInstance();
+    HubLinks links;
+    links.texts = &ApiBroadcaster::getInstance();
+    hub.connect(links);
     hub.VelmorModelCheck();
     hub.LoadSettings();
     std::vector<InputSetting> inputs = hub.GetInputSettings();
@@ -55,46 +57,44 @@ int load() {
     SystemSetting systemRecord = hub.GetSystemSetting();
     StandbySetting standby = hub.GetStandbySetting();
     StandbyApiSetting standbyApi = hub.GetStandbyApiSetting();
-    const json loaded = hub.withRecords([&]() -> json {
-        json outputs = records(outputRecords);
-        for (size_t k = 0; k < outputRecords.size(); ++k)
-            outputs[k]["bands"] = records(outputRecords[k].bands);
-        json system = record(systemRecord);
-        system["firmware_version"] = systemRecord.firmware_version;
-        return {
-            {"modelType", hub.modelType.load()},
-            {"system", system},
-            {"network",
-             {{"ipAddress", network.ipAddress},
-              {"netmask", network.netmask},
-              {"gateway", network.gateway},
-              {"macAddress", network.macAddress},
-              {"dhcp", network.dhcp},
-              {"dns", network.dns}}},
-            {"user",
-             {{"username", user.username},
-              {"passwd", user.passwd},
-              {"status", user.status},
-              {"changetype", user.changetype},
-              {"failnumber", user.failnumber},
-              {"locktime", user.locktime}}},
-            {"config",
-             {{"broadcast_enable", config.broadcast_enable},
-              {"clip_hold_time", config.clip_hold_time}}},
-            {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
-            {"inputs", records(inputs)},
-            {"duckings", records(duckings)},
-            {"mixers", records(mixers)},
-            {"outputs", outputs},
-            {"otherOutputs", records(otherOutputs)},
-            {"outputGroups", outputGroups},
-            {"ssh", record(ssh)},
-            {"telnet", record(telnet)},
-            {"serialPort", record(serialPort)},
-            {"standby", record(standby)},
-            {"standbyApi", record(standbyApi)},
-        };
-    });
+    json outputs = records(outputRecords);
+    for (size_t k = 0; k < outputRecords.size(); ++k)
+        outputs[k]["bands"] = records(outputRecords[k].bands);
+    json system = record(systemRecord);
+    system["firmware_version"] = systemRecord.firmware_version;
+    const json loaded = {
+        {"modelType", hub.GetModelType()},
+        {"system", system},
+        {"network",
+         {{"ipAddress", network.ipAddress},
+          {"netmask", network.netmask},
+          {"gateway", network.gateway},
+          {"macAddress", network.macAddress},
+          {"dhcp", network.dhcp},
+          {"dns", network.dns}}},
+        {"user",
+         {{"username", user.username},
+          {"passwd", user.passwd},
+          {"status", user.status},
+          {"changetype", user.changetype},
+          {"failnumber", user.failnumber},
+          {"locktime", user.locktime}}},
+        {"config",
+         {{"broadcast_enable", config.broadcast_enable},
+          {"clip_hold_time", config.clip_hold_time}}},
+        {"broadcaster_enabled", ApiBroadcaster::getInstance().enabled.load()},
+        {"inputs", records(inputs)},
+        {"duckings", records(duckings)},
+        {"mixers", records(mixers)},
+        {"outputs", outputs},
+        {"otherOutputs", records(otherOutputs)},
+        {"outputGroups", outputGroups},
+        {"ssh", record(ssh)},
+        {"telnet", record(telnet)},
+        {"serialPort", record(serialPort)},
+        {"standby", record(standby)},
+        {"standbyApi", record(standbyApi)},
+    };
     printf("%s\n", loaded.dump(1).c_str());
     return 0;
 }

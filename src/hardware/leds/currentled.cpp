@@ -21,8 +21,7 @@ constexpr int kLastChipSlot = 8;
 // The whole panel blinks while the user asked for it or a firmware update is installed.
 bool blinkMode() {
     SystemControl& hub = SystemControl::getInstance();
-    return hub.withRecords(
-        [&hub] { return hub.usbUpdate.upgrading != 0 || hub.blink == "enabled"; });
+    return hub.GetUsbUpdateState().upgrading != 0 || hub.GetDeviceState().blink == "enabled";
 }
 
 bool validSlot(int slot) {

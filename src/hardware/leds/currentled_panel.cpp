@@ -121,7 +121,7 @@ void CurrentLed::SetAllLeds(int on) {
         SetPowerLed(kPowerLedOff);
     } else {
         SystemControl& hub = SystemControl::getInstance();
-        const bool upgrading = hub.withRecords([&hub] { return hub.usbUpdate.upgrading != 0; });
+        const bool upgrading = hub.GetUsbUpdateState().upgrading != 0;
         SetPowerState(upgrading || poweredOn());
     }
     SetMuteLed(on);

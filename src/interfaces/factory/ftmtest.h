@@ -37,7 +37,7 @@ int TtyPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // the handshake; a code without a handler gets no reply. A command answers with one reply
 // frame, after its action, or before it when the action may end the process or suspend the
 // unit; an argument it does not take is answered "ERROR" (a few commands stay silent). They
-// reach the hardware through the hub's HubHardware and FactoryHardware.
+// reach the hardware through the hub and FactoryLink.
 class FTMtest : public TinyThread {
 public:
     // Built on first use, which opens the port at 115200 8N1 and makes the text connection.

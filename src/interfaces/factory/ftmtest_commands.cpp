@@ -16,6 +16,7 @@
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
+#include "interfaces/factory/factorylink.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void FTMtest::FtmVersion(const std::string& argument) {
 }
 
 void FTMtest::FtmTestMode(const std::string& argument) {
-    FactoryHardware& hardware = *hub().factory;
+    FactoryHardware& hardware = *FactoryLink::hardware();
     if (contains(argument, "1")) {
         LOG_DEBUG("CMD_FTM_TURN_ON_MODE is 1 ");
         FTM_TESTMODE = true;
@@ -209,22 +210,22 @@ void FTMtest::FtmPowerOn(const std::string& argument) {
     SystemControl& control = hub();
     if (contains(argument, "1")) {
         control.SetTrigger("off");
-        control.factory->SetAmpProtected(0);
-        control.hardware->sendEvent(PowerRequest::kPowerOn);
+        FactoryLink::hardware()->SetAmpProtected(0);
+        control.sendEvent(PowerRequest::kPowerOn);
         reply(kOk);
     } else if (contains(argument, "0")) {
-        control.hardware->sendEvent(PowerRequest::kNetworkStandby);
+        control.sendEvent(PowerRequest::kNetworkStandby);
         reply(kOk);
     } else if (contains(argument, "2")) {
         reply(kOk);
-        control.factory->forceDeepSleep();
+        FactoryLink::hardware()->forceDeepSleep();
     } else {
         reply(kError);
     }
 }
 
 void FTMtest::FtmLed(const std::string& argument) {
-    FactoryHardware& hardware = *hub().factory;
+    FactoryHardware& hardware = *FactoryLink::hardware();
     if (argument == "1")
         hardware.TestStatusLeds();
     else if (argument == "2")
@@ -289,7 +290,7 @@ void FTMtest::FtmTriggerMode(const std::string& argument) {
     control.SetTriggerOperation(operation->second);
     control.SetTriggerMode("no");
     control.SetTrigger("on");
-    control.hardware->configChanged(PolicyChange::kTrigger, "");
+    control.configChanged(PolicyChange::kTrigger, "");
     reply(kOk);
 }
 
@@ -299,7 +300,7 @@ void FTMtest::FtmPreMute(const std::string& argument) {
         return;
     }
     const int mute = argument == "1";
-    hub().hardware->muteoutput(mute);
+    hub().muteoutput(mute);
     reply(mute ? "OK,pre mute" : "OK,pre unmute");
 }
 
@@ -309,7 +310,7 @@ void FTMtest::FtmAmpMute(const std::string& argument) {
         return;
     }
     const int mute = argument == "1";
-    hub().hardware->setAmpMute(mute);
+    hub().setAmpMute(mute);
     reply(mute ? "OK,amp mute" : "OK,amp unmute");
 }
 
@@ -366,13 +367,13 @@ void FTMtest::FtmAgingMode(const std::string& argument) {
         LOG_DEBUG("set aging mode 1");
         control.SetNetworkStandby("disabled");
         control.SetLowPowerStandby("disabled");
-        control.hardware->SetLedState(kLevelLedSlot, 100);
-        control.factory->SineWaveSwitch(0, 1, tone);
-        control.factory->SineWaveSwitch(1, 1, tone);
+        control.SetLedState(kLevelLedSlot, 100);
+        FactoryLink::hardware()->SineWaveSwitch(0, 1, tone);
+        FactoryLink::hardware()->SineWaveSwitch(1, 1, tone);
     } else if (argument == "0") {
         LOG_DEBUG("set aging mode 0");
-        control.factory->SineWaveSwitch(0, 0, tone);
-        control.factory->SineWaveSwitch(1, 0, tone);
+        FactoryLink::hardware()->SineWaveSwitch(0, 0, tone);
+        FactoryLink::hardware()->SineWaveSwitch(1, 0, tone);
     } else {
         reply(kError);
         return;
@@ -395,7 +396,7 @@ void FTMtest::FtmClearAmpProtect(const std::string& argument) {
         reply(kError);
         return;
     }
-    hub().factory->ClearAmpProtect();
+    FactoryLink::hardware()->ClearAmpProtect();
     reply(kOk);
 }
 
@@ -435,7 +436,7 @@ void FTMtest::FtmMultiAuxIn(const std::string& argument) {
 }
 
 void FTMtest::SignalDetectTask(int input) {
-    OutputHandle* dsp = hub().outputHandle.get();
+    OutputHandle* dsp = hub().GetOutputHandle();
     int run = 0;
     for (int round = 0; round < kSignalDetectRounds && run < kSignalDetectRuns; ++round) {
         if (round > 0)

@@ -19,6 +19,7 @@
 #include "foundation/logging.h"
 #include "foundation/tools.h"
 #include "interfaces/factory/constants.h"
+#include "interfaces/factory/factorylink.h"
 
 namespace {
 
@@ -265,15 +266,15 @@ void iphandle::processCode(Client& client, const std::string& request) {
             control.setNetWorkDhcpEnable();
             break;
         case 0xFF55011F:
-            control.factory->device_powersleep();
+            FactoryLink::hardware()->device_powersleep();
             reply = "Cmd:EnterLowPowerStandby\n";
             break;
         case 0xFF550120:
-            control.hardware->device_poweroff();
+            control.device_poweroff();
             reply = "Cmd:EnterNetworkStandby\n";
             break;
         case 0xFF550121:
-            control.hardware->device_poweron();
+            control.device_poweron();
             reply = "Cmd:ExitNetworkStandby\n";
             break;
         case 0xFF550122:
@@ -290,11 +291,11 @@ void iphandle::processCode(Client& client, const std::string& request) {
             reply = "device_model:" + control.GetSystemSetting().devicemodel;
             break;
         case 0xFF55020D:
-            control.hardware->muteoutput(1);
+            control.muteoutput(1);
             reply = "Cmd:PreMute";
             break;
         case 0xFF55020E:
-            control.hardware->setAmpMute(1);
+            control.setAmpMute(1);
             reply = "Cmd:AmpMute";
             break;
         case 0xFF55020F:
@@ -318,19 +319,19 @@ void iphandle::processCode(Client& client, const std::string& request) {
             reply = "Cmd:Mic";
             break;
         case 0xFF550214:
-            control.factory->TestStatusLeds();
+            FactoryLink::hardware()->TestStatusLeds();
             reply = "Cmd:SourceLed";
             break;
         case 0xFF550215:
-            control.factory->TestAllLeds();
+            FactoryLink::hardware()->TestAllLeds();
             reply = "Cmd:PowerLed";
             break;
         case 0xFF550216:
-            control.factory->TestLevelBar();
+            FactoryLink::hardware()->TestLevelBar();
             reply = "Cmd:VolLed";
             break;
         case 0xFF550217:
-            control.factory->SetAllLeds(0);
+            FactoryLink::hardware()->SetAllLeds(0);
             reply = "Cmd:LedOff";
             break;
         default:

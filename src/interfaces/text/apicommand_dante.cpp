@@ -49,7 +49,7 @@ bool refused(ApiCommand& connection, int queued, const char* answer, int channel
 
 // The module as the hub holds it: none until start-up has handed it over.
 DanteModule* module() {
-    return SystemControl::getInstance().dante;
+    return SystemControl::getInstance().GetDanteModule();
 }
 
 }  // namespace
@@ -108,6 +108,6 @@ void ApiCommand::ApiDisconnect(const std::string& args) {
 void ApiCommand::ApiDanteInserted(const std::string& args) {
     if (TrimWhitespace(args).find("sta") == std::string::npos)
         return;
-    SystemControl& hub = SystemControl::getInstance();
-    reply("DanteInserted %d\r\n", hub.withRecords([&hub] { return hub.dantePlugged == "true"; }));
+    reply("DanteInserted %d\r\n",
+          SystemControl::getInstance().GetDeviceState().dantePlugged == "true");
 }

@@ -26,11 +26,10 @@ DeviceStatus readDeviceStatus() {
     const NetworkInfo network = hub.GetNetworkInfo();
     const std::string telnetPort = hub.GetTelnetSetting().port;
     const SystemSetting system = hub.GetSystemSetting();
-    return hub.withRecords([&] {
-        return DeviceStatus{system.devicemodel,      system.macaddress, network.ipAddress,
-                            network.netmask,         network.gateway,   telnetPort,
-                            system.firmware_version, system.devicename, hub.ampMode};
-    });
+    const std::string ampMode = hub.GetDeviceState().ampMode;
+    return DeviceStatus{system.devicemodel,      system.macaddress, network.ipAddress,
+                        network.netmask,         network.gateway,   telnetPort,
+                        system.firmware_version, system.devicename, ampMode};
 }
 
 // The address lines that System and IPCFG share.

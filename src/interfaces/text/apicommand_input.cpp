@@ -1,6 +1,6 @@
 #include "interfaces/text/apicommand.h"
 
-#include "control/hubhardware.h"
+#include "control/constants.h"
 #include "control/inputsettings.h"
 #include "control/outputhandle.h"
 #include "control/systemcontrol.h"
@@ -49,7 +49,7 @@ void typeLine(ApiCommand& command, int number) {
 }
 
 void phantomLine(ApiCommand& command, int number) {
-    const int mask = SystemControl::getInstance().hardware->GetAmpPhantomPower();
+    const int mask = SystemControl::getInstance().GetAmpPhantomPower();
     command.reply("%s %d %s\r\n", word(&InputSetting::phantom_power), number,
                   mask >> (number - 1) & 1 ? "1" : "0");
 }
@@ -185,10 +185,10 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
             reply("Invalid Input:%d,Should be Input1 ~ 4\r\n", number);
         } else if (power.find("on") != std::string::npos) {
             replyAndBroadcast("%s %d 1\r\n", word(&InputSetting::phantom_power), number);
-            hub.hardware->SetAmpPhantomPower(index, 1);
+            hub.SetAmpPhantomPower(index, 1);
         } else if (power.find("off") != std::string::npos) {
             replyAndBroadcast("%s %d 0\r\n", word(&InputSetting::phantom_power), number);
-            hub.hardware->SetAmpPhantomPower(index, 0);
+            hub.SetAmpPhantomPower(index, 0);
         } else {
             for (int analog = 1; analog <= kAnalogChannels; ++analog)
                 phantomLine(*this, analog);
@@ -264,11 +264,11 @@ void ApiCommand::ApiMicGainSet(const std::string& argText) {
     float dB = 0;
     const bool number = CommandArgs::readDecimal(gain, dB) == Number::Valid;
     if (args.has("ampgain") && number) {
-        hub.outputHandle->SetOutPutVolume(1, gain, 0);
+        hub.GetOutputHandle()->SetOutPutVolume(1, gain, 0);
         reply("set mic ampout gain:%s\r\n", gain.c_str());
     }
     if (args.has("pregain") && number) {
-        hub.outputHandle->SetOutPutVolume(2, gain, 0);
+        hub.GetOutputHandle()->SetOutPutVolume(2, gain, 0);
         reply("set mic preout gain:%s\r\n", gain.c_str());
     }
 }

@@ -181,8 +181,8 @@ void setDelay(ApiCommand& command, const CommandArgs& args, int output) {
 void statusLines(ApiCommand& command) {
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-    const bool dante =
-        hub.withRecords([&] { return hub.dantePlugged != "false" && hub.danteCard != "1"; });
+    const DeviceState device = hub.GetDeviceState();
+    const bool dante = device.dantePlugged != "false" && device.danteCard != "1";
     command.reply("Output Status:\r\n");
     const int shown = dante ? kAudioChannels : kOutputsWithoutDante;
     for (int number = 1; number <= shown; ++number) {

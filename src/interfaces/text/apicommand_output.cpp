@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdio>
 
-#include "control/hubhardware.h"
 #include "control/ledslots.h"
 #include "control/settingtext.h"
 #include "control/systemcontrol.h"
@@ -52,7 +51,7 @@ void statusLines(ApiCommand& command, int number) {
 bool setVolume(ApiCommand& command, int index, float dB) {
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<int> targets = pairTargets(index, outputPairStereo(index));
-    if (index >= kAmplifierOutputs || !hub.hardware->GetVolcConnected()) {
+    if (index >= kAmplifierOutputs || !hub.GetVolcConnected()) {
         if (hub.SetOutputVolumeUnmuted(targets, dB) != 0)
             return false;
         for (const int target : targets)
@@ -171,12 +170,12 @@ void ApiCommand::ApiVolumeSet(const std::string& argText) {
         return;
     }
     SystemControl& hub = SystemControl::getInstance();
-    if (index < kAmplifierOutputs && !hub.hardware->IsAmpProtected()) {
+    if (index < kAmplifierOutputs && !hub.IsAmpProtected()) {
         float gains[kAmplifierOutputs] = {};
         for (int amplifier = 0; amplifier < kAmplifierOutputs; ++amplifier)
             parseDecimal(output(amplifier).output_gain, gains[amplifier]);
-        hub.hardware->SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
-                                                          SystemControl::FindVolumeStep(gains[1])));
+        hub.SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
+                                                SystemControl::FindVolumeStep(gains[1])));
     }
     pushWebGroup(kOutputGroup);
     reply("VOL%d %d\r\n", number, dB);
@@ -198,7 +197,7 @@ void ApiCommand::ApiVoutMuteSet(const std::string& argText) {
     }
     reply(mute ? "VOUTMute on\r\n" : "VOUTMute off\r\n");
     voutMuted = mute == 1;
-    HubHardware& hardware = *SystemControl::getInstance().hardware;
-    hardware.muteoutput(mute);
-    hardware.setAmpOutputMute(mute);
+    SystemControl& hub = SystemControl::getInstance();
+    hub.muteoutput(mute);
+    hub.setAmpOutputMute(mute);
 }

@@ -33,9 +33,7 @@ void ApiCommand::ApiBlinkSet(const std::string& args) {
             PushSystemSettings();
             break;
         case 2:
-            reply(control.withRecords([&] { return control.blink; }) == "enabled"
-                      ? "Blink on\r\n"
-                      : "Blink off\r\n");
+            reply(control.GetDeviceState().blink == "enabled" ? "Blink on\r\n" : "Blink off\r\n");
             break;
         default:
             reply("Invalid value\r\n");

@@ -2,7 +2,6 @@
 // mode PWOFF uses, auto standby on missing signal, the trigger policy, reboot and reset.
 #include "interfaces/text/apicommand.h"
 
-#include "control/hubhardware.h"
 #include "control/policychange.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
@@ -67,10 +66,10 @@ void ApiCommand::ApiPwOn(const std::string&) {
 void ApiCommand::ApiPwOff(const std::string&) {
     const std::string mode = hub().GetStandbyApiMode();
     if (mode == "Eco") {
-        hub().hardware->sendEvent(PowerRequest::kLowPowerStandby);
+        hub().sendEvent(PowerRequest::kLowPowerStandby);
         replyAndBroadcast("Pwr off\r\n");
     } else if (mode == "Net") {
-        hub().hardware->sendEvent(PowerRequest::kNetworkStandby);
+        hub().sendEvent(PowerRequest::kNetworkStandby);
         replyAndBroadcast("Pwr off\r\n");
     } else if (mode == "Off") {
         reply("StbyMode is off\r\n");
@@ -79,12 +78,12 @@ void ApiCommand::ApiPwOff(const std::string&) {
 }
 
 void ApiCommand::ApiPwSta(const std::string&) {
-    reply(hub().hardware->IsPowerOn() ? "Pwr on\r\n" : "Pwr off\r\n");
+    reply(hub().IsPowerOn() ? "Pwr on\r\n" : "Pwr off\r\n");
 }
 
 void ApiCommand::ApiStndby(const std::string&) {
     replyAndBroadcast("StndBy 1\r\n");
-    hub().hardware->sendEvent(PowerRequest::kLowPowerStandby);
+    hub().sendEvent(PowerRequest::kLowPowerStandby);
 }
 
 void ApiCommand::ApiStbyModeSet(const std::string& args) {
@@ -170,7 +169,7 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
             if (control.SetTriggerMode(word) != 0)
                 return refused();
             replyAndBroadcast("TriggerMode %s\r\n", word.c_str());
-            control.hardware->configChanged(PolicyChange::kTrigger, "");
+            control.configChanged(PolicyChange::kTrigger, "");
         } else if (word == "sta") {
             replySetting("TriggerMode");
         }

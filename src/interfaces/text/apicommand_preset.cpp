@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "control/configpagehandle.h"
-#include "control/hubhardware.h"
 #include "control/plainfilename.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
@@ -101,9 +100,9 @@ void ApiCommand::ApiPresetRecall(const std::string& argText) {
     SystemControl& hub = SystemControl::getInstance();
     if (result == 0) {
         reply("Recall%c\r\n", digit);
-        hub.hardware->sendEvent(PowerRequest::kNetworkStandby);
+        hub.sendEvent(PowerRequest::kNetworkStandby);
         Clock::sleepFor(kPowerCyclePause);
-        hub.hardware->sendEvent(PowerRequest::kPowerOn);
+        hub.sendEvent(PowerRequest::kPowerOn);
     } else {
         reply("Recall failed, no save %c\r\n", digit);
     }

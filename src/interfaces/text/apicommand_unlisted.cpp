@@ -2,7 +2,6 @@
 // switch and time-out, and the API power-control switch. Each answers the asker only.
 #include "interfaces/text/apicommand.h"
 
-#include "control/hubhardware.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/printabletext.h"
@@ -27,7 +26,7 @@ void ApiCommand::ApiPower(const std::string& args) {
         reply(on ? "Power On Device\r\n" : "Power Off Device\r\n");
         PushSystemSettings();
     } else if (args == "STA") {
-        reply(control.hardware->IsPowerOn() ? "Device Power: ON\r\n" : "Device Power: OFF\r\n");
+        reply(control.IsPowerOn() ? "Device Power: ON\r\n" : "Device Power: OFF\r\n");
     }
 }
 
@@ -70,7 +69,7 @@ void ApiCommand::ApiPwCtrlSet(const std::string& args) {
             break;
         case 1:
             control.SetStandbyApiPwctrl("off");
-            control.hardware->sendEvent(PowerRequest::kPowerOn);
+            control.sendEvent(PowerRequest::kPowerOn);
             reply("PWCTRL off\r\n");
             break;
         case 2:

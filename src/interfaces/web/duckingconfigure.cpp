@@ -58,11 +58,9 @@ void addMember(cJSON* input, const Field& field, const DuckingSetting& setting) 
 
 int DuckingConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
-    std::string dante, danteCard;
-    hub.withRecords([&] {
-        dante = hub.dantePlugged;
-        danteCard = hub.danteCard;
-    });
+    const DeviceState device = hub.GetDeviceState();
+    const std::string& dante = device.dantePlugged;
+    const std::string& danteCard = device.danteCard;
     const std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());

@@ -63,7 +63,7 @@ std::string key(const char* prefix, size_t index) {
 int InputConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("-------->update input info");
-    const std::string dante = hub.withRecords([&hub] { return hub.dantePlugged; });
+    const std::string dante = hub.GetDeviceState().dantePlugged;
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
     addType(response, "input_settings");
     cJSON_AddStringToObject(response, "dante", dante.c_str());
@@ -180,7 +180,7 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 // its signal state starts anew.
                 for (const int member : members) {
                     if (!type.empty() && type != "microphone") {
-                        hub.hardware->clearClipChannel(static_cast<unsigned>(member));
+                        hub.clearClipChannel(static_cast<unsigned>(member));
                         hub.ClearInputSignalState(static_cast<unsigned>(member));
                     }
                 }

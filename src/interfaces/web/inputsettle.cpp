@@ -79,8 +79,8 @@ bool InputSettle::takeDueSteps(Clock::TimePoint now, Clock::TimePoint& next) {
     }
     if (clipStep.due && clipStep.at <= now) {
         clipStep.due = false;
-        if (clipStep.ticket == muteCycleCount && hub.hardware)
-            hub.hardware->SetClipDetectEnable(true);
+        if (clipStep.ticket == muteCycleCount)
+            hub.SetClipDetectEnable(true);
     }
     if (flagStep.due && clipStep.due)
         next = std::min(flagStep.at, clipStep.at);

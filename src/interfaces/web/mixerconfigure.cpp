@@ -37,12 +37,10 @@ int storedWholeGain(const std::string& stored) {
 
 int MixerConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
-    std::string dante, danteCard, ampMode;
-    hub.withRecords([&] {
-        dante = hub.dantePlugged;
-        danteCard = hub.danteCard;
-        ampMode = hub.ampMode;
-    });
+    const DeviceState device = hub.GetDeviceState();
+    const std::string& dante = device.dantePlugged;
+    const std::string& danteCard = device.danteCard;
+    const std::string& ampMode = device.ampMode;
     const std::vector<MixerSetting> mixers = hub.GetMixerSettings();
     addType(response, "mixer_settings");
     cJSON_AddStringToObject(response, "dante", dante.c_str());

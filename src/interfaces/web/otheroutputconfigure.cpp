@@ -41,17 +41,14 @@ bool isAmpOutput(int channel) {
 
 // The mute LED and the level bar after a change of an amplifier output.
 void showAmpOutputs(SystemControl& hub, int channel, bool muteGiven, bool muted) {
-    HubHardware* hardware = hub.hardware.get();
-    if (!hardware)
-        return;
     float gains[2] = {0, 0};
     for (const int amp : {0, 1})
         parseDecimal(hub.GetOtherOutputSetting(amp).output_gain, gains[amp]);
     if (muteGiven)
         hub.ShowMuteLed(channel, SystemControl::MuteLed::SpeakerLine, muted ? 1 : 0);
-    if (!hardware->IsAmpProtected())
-        hardware->SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
-                                                      SystemControl::FindVolumeStep(gains[1])));
+    if (!hub.IsAmpProtected())
+        hub.SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
+                                                SystemControl::FindVolumeStep(gains[1])));
 }
 
 }  // namespace
@@ -59,13 +56,11 @@ void showAmpOutputs(SystemControl& hub, int channel, bool muteGiven, bool muted)
 int OtherOutputConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("-------->update other output info");
-    std::string dante, danteCard, ampMode, volc;
-    hub.withRecords([&] {
-        dante = hub.dantePlugged;
-        danteCard = hub.danteCard;
-        ampMode = hub.ampMode;
-        volc = hub.volcConnected;
-    });
+    const DeviceState device = hub.GetDeviceState();
+    const std::string& dante = device.dantePlugged;
+    const std::string& danteCard = device.danteCard;
+    const std::string& ampMode = device.ampMode;
+    const std::string& volc = device.volcConnected;
     const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     std::vector<std::string> atteMutes;
     for (const OutputSetting& output : hub.GetOutputSettings())
@@ -130,7 +125,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             }
         }
         // The VolC accessory's knob owns the amplifier outputs' volume while it is plugged in.
-        const bool volcOwned = isAmpOutput(i) && hub.hardware && hub.hardware->GetVolcConnected();
+        const bool volcOwned = isAmpOutput(i) && hub.GetVolcConnected();
         bool gainApplied = false;
         if (PutText(channel, webKey(&OtherOutputSetting::output_gain), gain) && !gain.empty() &&
             !volcOwned) {

@@ -85,12 +85,10 @@ bool resetAsked(const cJSON* object) {
 
 int OutputConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
-    std::string dante, danteCard, ampMode;
-    hub.withRecords([&] {
-        dante = hub.dantePlugged;
-        danteCard = hub.danteCard;
-        ampMode = hub.ampMode;
-    });
+    const DeviceState device = hub.GetDeviceState();
+    const std::string& dante = device.dantePlugged;
+    const std::string& danteCard = device.danteCard;
+    const std::string& ampMode = device.ampMode;
     const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "ampmode", ampMode.c_str());

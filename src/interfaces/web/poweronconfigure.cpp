@@ -30,7 +30,7 @@ int PoweronConfigure::SetConfigure(cJSON* request, cJSON* response) {
         return 0;
     cJSON_AddNumberToObject(response, "codeValue", kPowerStateAnswer);
     cJSON_AddStringToObject(response, "status",
-                            SystemControl::getInstance().dspReady ? "poweron" : "poweroff");
+                            SystemControl::getInstance().IsDspReady() ? "poweron" : "poweroff");
     cJSON_AddStringToObject(response, "type", "power_status");
     return 0;
 }

@@ -68,7 +68,7 @@ const SystemMember kIdentityMembers[] = {
              hub.SetBlink(value);
          return 0;
      },
-     [](const SystemControl& hub) { return hub.blink; },
+     [](const SystemControl& hub) { return hub.GetDeviceState().blink; },
      [](const std::string& stored) {
          return std::string("Blink ") + (stored == "enabled" ? "on" : "off");
      }},
@@ -125,8 +125,7 @@ const SystemMember kPolicyMembers[] = {
     {"trigger_mode",
      [](SystemControl& hub, const std::string& value) {
          const int result = hub.SetTriggerMode(value);
-         if (hub.hardware)
-             hub.hardware->configChanged(PolicyChange::kTrigger, "");
+         hub.configChanged(PolicyChange::kTrigger, "");
          return result;
      },
      nullptr, [](const std::string& stored) { return "TriggerMode " + stored; }},
@@ -201,7 +200,7 @@ constexpr size_t kAddressCount = sizeof kStaticAddresses / sizeof kStaticAddress
 int SystemConfigure::GetConfigure(cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
     // A web request for a power change skips the one report that would show the old state.
-    if (hub.skipSystemReport.exchange(false))
+    if (hub.TakeSkippedSystemReport())
         return 0;
     addType(response, "system_settings");
     if (!webUserLoggedIn()) {
@@ -220,61 +219,61 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     std::string uptime;
     if (!SystemControl::ReadUptime(uptime))
         uptime = "0";
-    const bool powered = hub.hardware && hub.hardware->IsPowerOn();
+    const bool powered = hub.IsPowerOn();
     const NetworkInfo staticAddress = hub.GetStaticAddress();
-    const std::string temperature = std::to_string(hub.temperature.load());
+    const std::string temperature = std::to_string(hub.GetReportedTemperature());
     const SystemSetting system = hub.GetSystemSetting();
     const StandbySetting standby = hub.GetStandbySetting();
+    const DeviceState device = hub.GetDeviceState();
+    const int fsCheck = hub.GetUsbUpdateState().fsCheck;
 
-    hub.withRecords([&] {
-        const auto add = [response](const char* key, const std::string& value) {
-            cJSON_AddStringToObject(response, key, value.c_str());
-        };
-        const auto addShown = [&](const char* key) { add(key, shownText(system, standby, key)); };
-        add("uptime", uptime);
-        cJSON_AddNumberToObject(response, "status", kStatusOk);
-        add("power", powered ? "on" : "off");
-        add("system_standby", powered ? "disabled" : "enabled");
-        add("blink", hub.blink);
-        addShown("hostname");
-        addShown("model");
-        add("mac", network.macAddress);
-        addShown("serial_number");
-        add("version", system.firmware_version);
-        add("temperature", temperature);
-        addShown("volume");
-        add("auto_sense", standby.audio_signal_detect);
-        addShown("audio_signal_detect");
-        addShown("audio_signal_detect_level");
-        addShown("autostandby");
-        addShown("standby_time");
-        addShown("trigger");
-        addShown("trigger_mode");
-        addShown("trigger_operation");
-        add("volc", hub.volcConnected);
-        add("dante", hub.dantePlugged);
-        add("ampmode", hub.ampMode);
-        add("fscheck", "0");
-        add(settingOf(&UserRecord::username).webKey, userName);
-        add("ipmode", network.dhcp == "on" ? "dhcp" : "static");
-        add("ip", network.ipAddress);
-        add("static_ip", staticAddress.ipAddress);
-        add("static_netmask", staticAddress.netmask);
-        add("static_gateway", staticAddress.gateway);
-        add("static_dnsserver", staticAddress.dns);
-        add("netmask", network.netmask);
-        add("gateway", network.gateway);
-        add("dnsserver", network.dns);
-        add(settingOf(&TelnetSetting::enabled).webKey, telnet);
-        add(settingOf(&SshSetting::enabled).webKey, ssh);
-        add("dante_version", hub.danteCard);
-        add("fs_check_flag", std::to_string(hub.usbUpdate.fsCheck));
-        addShown("network_standby");
-        addShown("network_standby_time");
-        addShown("low_power_standby");
-        addShown("low_power_standby_time");
-        cJSON_AddNumberToObject(response, "clip_hold", clipHold);
-    });
+    const auto add = [response](const char* key, const std::string& value) {
+        cJSON_AddStringToObject(response, key, value.c_str());
+    };
+    const auto addShown = [&](const char* key) { add(key, shownText(system, standby, key)); };
+    add("uptime", uptime);
+    cJSON_AddNumberToObject(response, "status", kStatusOk);
+    add("power", powered ? "on" : "off");
+    add("system_standby", powered ? "disabled" : "enabled");
+    add("blink", device.blink);
+    addShown("hostname");
+    addShown("model");
+    add("mac", network.macAddress);
+    addShown("serial_number");
+    add("version", system.firmware_version);
+    add("temperature", temperature);
+    addShown("volume");
+    add("auto_sense", standby.audio_signal_detect);
+    addShown("audio_signal_detect");
+    addShown("audio_signal_detect_level");
+    addShown("autostandby");
+    addShown("standby_time");
+    addShown("trigger");
+    addShown("trigger_mode");
+    addShown("trigger_operation");
+    add("volc", device.volcConnected);
+    add("dante", device.dantePlugged);
+    add("ampmode", device.ampMode);
+    add("fscheck", "0");
+    add(settingOf(&UserRecord::username).webKey, userName);
+    add("ipmode", network.dhcp == "on" ? "dhcp" : "static");
+    add("ip", network.ipAddress);
+    add("static_ip", staticAddress.ipAddress);
+    add("static_netmask", staticAddress.netmask);
+    add("static_gateway", staticAddress.gateway);
+    add("static_dnsserver", staticAddress.dns);
+    add("netmask", network.netmask);
+    add("gateway", network.gateway);
+    add("dnsserver", network.dns);
+    add(settingOf(&TelnetSetting::enabled).webKey, telnet);
+    add(settingOf(&SshSetting::enabled).webKey, ssh);
+    add("dante_version", device.danteCard);
+    add("fs_check_flag", std::to_string(fsCheck));
+    addShown("network_standby");
+    addShown("network_standby_time");
+    addShown("low_power_standby");
+    addShown("low_power_standby_time");
+    cJSON_AddNumberToObject(response, "clip_hold", clipHold);
     return 0;
 }
 
@@ -287,7 +286,7 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
     LOG_DEBUG("System:");
     const auto storedText = [&hub](const SystemMember& member) {
         if (member.stored)
-            return hub.withRecords([&] { return member.stored(hub); });
+            return member.stored(hub);
         return shownText(hub.GetSystemSetting(), hub.GetStandbySetting(), member.key);
     };
     // False once a member could not be stored: the members after it are left alone.
@@ -317,11 +316,11 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
     if (PutText(request, "system_standby", standby)) {
         if (hub.TriggerStandbyActive()) {
             LOG_INFO("In standby trigger state, unable to control power on/off");
-        } else if (hub.hardware) {
+        } else {
             // The power change pushes the new state; the read before it would show the old.
-            hub.skipSystemReport = true;
+            hub.SkipNextSystemReport();
             const bool on = standby == "disabled";
-            hub.hardware->sendEvent(on ? PowerRequest::kPowerOn : PowerRequest::kNetworkStandby);
+            hub.sendEvent(on ? PowerRequest::kPowerOn : PowerRequest::kNetworkStandby);
             broadcaster->broadcast(on ? "Pwr on\r\n" : "Pwr off\r\n");
             return kAnswered;
         }

@@ -200,7 +200,7 @@ int WSHandle::GetMsgDirectionType(const cJSON* request) {
 
 void WSHandle::GetUsbUpdateStatus(cJSON* object) {
     SystemControl& hub = SystemControl::getInstance();
-    const UsbUpdateState update = hub.withRecords([&hub] { return hub.usbUpdate; });
+    const UsbUpdateState update = hub.GetUsbUpdateState();
     if (!cJSON_HasObjectItem(object, "type"))
         cJSON_AddStringToObject(object, "type", "usb_update");
     switch (update.state) {
@@ -216,7 +216,7 @@ void WSHandle::GetUsbUpdateStatus(cJSON* object) {
             cJSON_AddNumberToObject(object, "status", kUpdateSucceeded);
             break;
         default:
-            if (update.fsCheck == 0 && hub.fsCheckProgress == kFsCheckDone)
+            if (update.fsCheck == 0 && hub.GetFsCheckProgress() == kFsCheckDone)
                 cJSON_AddNumberToObject(object, "status", kUpdateIdle);
             break;
     }

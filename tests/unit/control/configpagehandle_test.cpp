@@ -237,13 +237,13 @@ TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) 
     // A new device's group: turn-on volume 50, gain offset 0 (the turn-on itself:
     // outputsettings_test.cpp).
     const LogCapture log;
-    hub.dspReady = false;
+    hub.SetDspReady(false);
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ(Calls{}, calls);
     EXPECT_TRUE(log.has("debug", "init device preset"));
     EXPECT_EQ("50", hub.GetOutputGroups()[0].output_volume);
 
-    hub.dspReady = true;
+    hub.SetDspReady(true);
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ((Calls{"SetInputVolume 0 -0", "SetInputVolume 1 -1", "SetInputVolume 2 -2",
                      "SetInputVolume 3 -3", "SetInputVolume 4 -4", "SetInputVolume 5 -5",

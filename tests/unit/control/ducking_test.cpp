@@ -124,20 +124,20 @@ protected:
         environment = fakeEnvironment.get();
         auto fakeDsp = std::make_unique<FakeDsp>(*fakeEnvironment);
         dsp = fakeDsp.get();
-        hub.outputHandle = std::move(fakeDsp);
-        hub.ducking = std::make_unique<DuckingProcess>(&hub, std::move(fakeEnvironment));
-        hub.dspReady = true;
+        auto process = std::make_unique<DuckingProcess>(&hub, std::move(fakeEnvironment));
+        ducking = process.get();
+        hub.SetAudioChain(std::move(fakeDsp), nullptr, std::move(process));
+        hub.SetDspReady(true);
         hub.SetInputChanging(false);
         // Six independent inputs; input 1 (index 0) is the source, with threshold -30 dB.
         loadInputs("input_mode='mono'");
-        hub.ducking->Enable();
+        ducking->Enable();
         hub.SetDuckingEnable(0, 1, 0);
         hub.SetDuckingThreshold(0, -30, 1);
     }
     void TearDown() override {
-        hub.dspReady = false;
-        hub.ducking.reset();
-        hub.outputHandle.reset();
+        hub.SetDspReady(false);
+        hub.SetAudioChain(nullptr, nullptr, nullptr);
         setWebLogin(hub, false);
     }
 
@@ -154,7 +154,7 @@ protected:
     }
     void pass(int ms = 10) {
         environment->advance(std::chrono::milliseconds(ms));
-        hub.ducking->Pass();
+        ducking->Pass();
     }
     void run(int ms) {
         for (int t = 0; t < ms; t += 10)
@@ -170,6 +170,7 @@ protected:
     SystemControl& hub = freshHub();
     FakeEnvironment* environment = nullptr;
     FakeDsp* dsp = nullptr;
+    DuckingProcess* ducking = nullptr;
 };
 
 TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
@@ -183,13 +184,13 @@ TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
     // Powered off for one pass, or the DSP not ready: the time starts again, and the thread
     // waits for the power manager instead of coming back.
     environment->powered = false;
-    EXPECT_FALSE(hub.ducking->Pass());
+    EXPECT_FALSE(ducking->Pass());
     environment->powered = true;
     const int reads = dsp->reads;
     settle();
-    hub.dspReady = false;
-    EXPECT_FALSE(hub.ducking->Pass());
-    hub.dspReady = true;
+    hub.SetDspReady(false);
+    EXPECT_FALSE(ducking->Pass());
+    hub.SetDspReady(true);
     settle();
     EXPECT_EQ(reads, dsp->reads);
     pass();
@@ -217,7 +218,7 @@ TEST_F(DuckingTest, PassesComeWhenTheDetectionTheStepOrThePushIsDue) {
     const uint32_t start = environment->NowMs();
     while (environment->NowMs() - start < 3000) {
         passes.push_back(environment->NowMs());
-        const std::optional<std::chrono::milliseconds> next = hub.ducking->Pass();
+        const std::optional<std::chrono::milliseconds> next = ducking->Pass();
         ASSERT_TRUE(next);
         for (const std::string& text : WSHandle::getInstance().TakeBroadcastMessages()) {
             if (text.rfind(R"({"type":"input_settings")", 0) == 0)

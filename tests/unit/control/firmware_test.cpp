@@ -90,7 +90,7 @@ class WebUpdateTest : public HubTest {
 protected:
     void SetUp() override {
         HubTest::SetUp();
-        hub.withRecords([this] { hub.usbUpdate = {}; });
+        hub.changeUsbUpdateState([](UsbUpdateState& update) { update = {}; });
         writeFile("/tmp/fw.dat", "firmware");
         writeFile(kScriptLock, "");
         unpack(
@@ -100,7 +100,7 @@ protected:
     void TearDown() override {
         run("rm -rf /board/stub-exit/* /media/userdata/fw_upgrade /tmp/fw*");
         unlink(kBootFlag);
-        hub.withRecords([this] { hub.usbUpdate = {}; });
+        hub.changeUsbUpdateState([](UsbUpdateState& update) { update = {}; });
         HubTest::TearDown();
     }
 
@@ -112,9 +112,7 @@ protected:
         EXPECT_EQ(result, command.SetConfigure(req.get(), reply.get()));
         return printed(reply);
     }
-    int upgrading() {
-        return hub.withRecords([this] { return hub.usbUpdate.upgrading; });
-    }
+    int upgrading() { return hub.GetUsbUpdateState().upgrading; }
 
     CallLog log;
 };
@@ -168,7 +166,7 @@ TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndStillRestarts) {
     connectBoard(hub);
     HardwareControl2D& power = HardwareControl2D::getInstance();
     // A power-on reads the amplifier mode switches into the hub; later tests expect its default.
-    const std::string ampMode = hub.withRecords([this] { return hub.ampMode; });
+    const std::string ampMode = hub.GetDeviceState().ampMode;
     ASSERT_EQ(0, hub.powerControlInterface(1));
     ASSERT_TRUE(power.IsPowerOn());
     writeFile("/board/stub-exit/device_fw_upgrade.sh", "3");
@@ -201,7 +199,7 @@ TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndStillRestarts) {
     EXPECT_EQ(0, hub.powerControlInterface(1));
     EXPECT_TRUE(power.IsPowerOn());
     hub.powerControlInterface(0);
-    hub.withRecords([&] { hub.ampMode = ampMode; });
+    hub.SetAmpMode(ampMode);
 }
 
 TEST_F(WebUpdateTest, TheUploadNameIsAFileNameQuotedAsOneWord) {

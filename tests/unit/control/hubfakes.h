@@ -14,10 +14,8 @@
 #include "../foundation/boardfiles.h"
 #include "control/dantemodule.h"
 #include "control/duckingprocess.h"
-#include "control/hubhardware.h"
 #include "foundation/clock.h"
 #include "foundation/constants.h"
-#include "hardware/boardhubhardware.h"
 #include "hubtest.h"
 
 // Stand-ins for the hardware the hub's setters reach: the signal processor, the input stage and
@@ -155,9 +153,24 @@ public:
     uint32_t NowMs() override { return 0; }
 };
 
-class FakeHardware : public HubHardware, public DanteModule {
+class FakeHardware : public PowerManager,
+                     public PowerRequestQueue,
+                     public PowerPolicy,
+                     public AmpSwitches,
+                     public InputStageSwitches,
+                     public PanelLeds,
+                     public AudioChainMaker,
+                     public DanteModule {
 public:
     explicit FakeHardware(Calls& calls) : calls(calls) {}
+
+    // The hub's links to this fake, and to the board's text, web and front-end layers.
+    HubLinks links() {
+        HubLinks fake = daemonHubLinks();
+        linkBoardParts(fake, this);
+        fake.dante = this;
+        return fake;
+    }
 
     bool IsPowerOn() override { return powered; }
     bool IsPowerOnRunning() override { return powerOnRunning; }
@@ -271,21 +284,16 @@ protected:
 
     void SetUp() override {
         Clock::setSpeed(kClockSpeed);
-        hub.outputHandle = std::make_unique<FakeDsp>(calls);
-        hub.inputHandle = std::make_unique<FakeInputStage>(calls);
-        auto fake = std::make_unique<FakeHardware>(calls);
-        hardware = fake.get();
-        hub.dante = fake.get();
-        hub.hardware = std::move(fake);
-        hub.ducking =
-            std::make_unique<DuckingProcess>(&hub, std::make_unique<IdleDuckingEnvironment>());
-        hub.dspReady = true;
+        hardware = std::make_unique<FakeHardware>(calls);
+        hub.connect(hardware->links());
+        hub.SetAudioChain(
+            std::make_unique<FakeDsp>(calls), std::make_unique<FakeInputStage>(calls),
+            std::make_unique<DuckingProcess>(&hub, std::make_unique<IdleDuckingEnvironment>()));
+        hub.SetDspReady(true);
     }
     void TearDown() override {
-        hub.dspReady = false;
-        hub.ducking.reset();
-        hub.inputHandle.reset();
-        hub.outputHandle.reset();
+        hub.SetDspReady(false);
+        hub.SetAudioChain(nullptr, nullptr, nullptr);
         connectBoard(hub);
         setWebLogin(hub, false);
         Clock::setSpeed(1);
@@ -293,7 +301,7 @@ protected:
 
     SystemControl& hub = freshHub();
     Calls calls;
-    FakeHardware* hardware = nullptr;
+    std::unique_ptr<FakeHardware> hardware;
 };
 
 }  // namespace hubfakes

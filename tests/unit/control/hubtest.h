@@ -9,20 +9,22 @@
 #include "hubparts.h"
 
 #include "control/systemcontrol.h"
-#include "dante/dantehandle.h"
+#include "daemonhub.h"
 #include "foundation/passwordhash.h"
-#include "hardware/boardhubhardware.h"
-#include "interfaces/daemonfrontends.h"
-#include "interfaces/text/apibroadcaster.h"
-#include "interfaces/web/wshandle.h"
 
 // The hub connected to the board as the daemon's start-up connects it.
 inline void connectBoard(SystemControl& hub) {
-    hub.hardware = std::make_unique<BoardHubHardware>();
-    hub.dante = &DanteHandle::getInstance();
-    hub.texts = &ApiBroadcaster::getInstance();
-    hub.web = &WSHandle::getInstance();
-    hub.frontEnds = &DaemonFrontEnds::getInstance();
+    hub.connect(daemonHubLinks());
+    hub.connectDante(&DanteHandle::getInstance());
+}
+
+// The same on a program's first use of the hub: later, a test connects its fakes and the board
+// again itself.
+inline void connectBoardOnce(SystemControl& hub) {
+    static bool connected = false;
+    if (!connected)
+        connectBoard(hub);
+    connected = true;
 }
 
 // The hub as the start-up leaves it on a new device (settings loaded, services untouched, no
@@ -32,11 +34,10 @@ inline SystemControl& freshHub() {
     const LogCapture logging;  // sets up logging on first use
     settingsdb::fresh();
     SystemControl& hub = SystemControl::getInstance();
-    if (!hub.hardware)
-        connectBoard(hub);
+    connectBoardOnce(hub);
     hub.LoadSettings();
-    hub.withRecords([&hub] { hub.usbUpdate = UsbUpdateState{}; });
-    hub.fsCheckProgress = 0;
+    hub.changeUsbUpdateState([](UsbUpdateState& state) { state = UsbUpdateState{}; });
+    hub.SetFsCheckProgress(0);
     return hub;
 }
 

@@ -113,7 +113,7 @@ TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
     EXPECT_EQ("-71.000000", hub.GetInputSetting(2).input_threshold);
 
     // Not ready: stored, nothing applied.
-    hub.dspReady = false;
+    hub.SetDspReady(false);
     calls.clear();
     EXPECT_EQ(0, hub.SetInputAnalogType(2, "balance", 0));
     EXPECT_EQ(0, hub.UpdateInputAnalogType(1, "balance"));
@@ -123,7 +123,7 @@ TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
 }
 
 TEST_F(HubTest, PhantomPowerSwitchesAtOnceEvenWithTheDspOff) {
-    hub.dspReady = false;
+    hub.SetDspReady(false);
     EXPECT_EQ(0, hub.SetInputPhantomPower(3, "on", 0));
     EXPECT_EQ(0, hub.SetInputPhantomPower(3, "on", 0));
     EXPECT_EQ(0, hub.SetInputPhantomPower(3, "on", 1));

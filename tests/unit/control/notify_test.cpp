@@ -26,12 +26,8 @@ protected:
                              {&SerialPortSetting::parity, "E"},
                              {&SerialPortSetting::stopbits, "2"},
                              {&SerialPortSetting::flowctrl, "disable"}});
-        hub.withRecords([this] {
-            hub.dantePlugged = "false";
-            hub.danteCard = "2";
-        });
         ApiBroadcaster::getInstance().enabled = true;
-        hub.skipSystemReport = false;
+        hub.TakeSkippedSystemReport();
     }
     void TearDown() override { logIn(false); }
 
@@ -108,7 +104,7 @@ TEST_F(NotifyTest, EachGroupWordPushesItsGroup) {
 
 TEST_F(NotifyTest, ASkippedSystemReportPushesAnEmptyObjectOnce) {
     logIn(true);
-    hub.skipSystemReport = true;
+    hub.SkipNextSystemReport();
     hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
     hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
     const Texts texts = pushes.take();
@@ -124,7 +120,7 @@ TEST_F(NotifyTest, PowerAndTemperatureGoOutWhoeverIsLoggedIn) {
     hub.SetAudioSignalDetect("disabled");
     hub.NotifyPowerStatus(0);
     hub.NotifyPowerStatus(1);
-    hub.temperature = 41;
+    hub.SetReportedTemperature(41);
     hub.NotifyTemperature();
     EXPECT_EQ((Texts{R"({"type":"power_status","status":"poweroff","codeValue":702})",
                      R"({"type":"power_status","status":"poweroff","codeValue":700})",
@@ -133,7 +129,7 @@ TEST_F(NotifyTest, PowerAndTemperatureGoOutWhoeverIsLoggedIn) {
 }
 
 TEST_F(NotifyTest, TemperatureOnlyWhileTheDspIsReadyAndUptimeAsDaysAndClock) {
-    hub.dspReady = false;
+    hub.SetDspReady(false);
     EXPECT_EQ(-1, hub.GetTemperature());
 
     EXPECT_TRUE(std::regex_match(hub.GetUptime(), std::regex(R"(\d+:\d\d:\d\d:\d\d)")));

@@ -54,18 +54,16 @@ TEST_F(HubTest, TheDanteSwitchPowersTheModuleStartsItsLinkAndTellsTheWebPage) {
     hardware->cardInserted = false;
     hub.SetDantePlugged(1);
     EXPECT_EQ((Calls{"Dante_Plugged 1", "StartDanteLink"}), calls);
-    hub.withRecords([this] {
-        EXPECT_EQ("true", hub.dantePlugged);
-        EXPECT_EQ("1", hub.danteCard);
-    });
+    EXPECT_EQ("true", hub.GetDeviceState().dantePlugged);
+    EXPECT_EQ("1", hub.GetDeviceState().danteCard);
     hardware->cardInserted = true;
     hub.UpdateDanteCardState();
-    EXPECT_EQ("2", hub.withRecords([this] { return hub.danteCard; }));
+    EXPECT_EQ("2", hub.GetDeviceState().danteCard);
 
     calls.clear();
     hub.SetDantePlugged(0);
     EXPECT_EQ(Calls{"Dante_Plugged 0"}, calls);
-    EXPECT_EQ("false", hub.withRecords([this] { return hub.dantePlugged; }));
+    EXPECT_EQ("false", hub.GetDeviceState().dantePlugged);
     const auto pushed = WSHandle::getInstance().TakeBroadcastMessages();
     ASSERT_EQ(2u, pushed.size());
     EXPECT_NE(std::string::npos, pushed[1].find("\"dante\":\"false\""));

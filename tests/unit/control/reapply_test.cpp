@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {
-    hub.dspReady = false;
+    hub.SetDspReady(false);
     EXPECT_EQ(1, hub.SetAnalogInputMode(2, "mono", 0));
     EXPECT_EQ(1, hub.SetInputGain(2, -10, 0));
     EXPECT_EQ(0, hub.SetInputMute(3, 1));
@@ -47,7 +47,7 @@ TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {
 
     // What a restart finds: every value persisted.
     reload();
-    hub.dspReady = true;
+    hub.SetDspReady(true);
     EXPECT_EQ(1, hub.OutputAdjustmentsInit());
     EXPECT_EQ(0, hub.DuckingInit());
 

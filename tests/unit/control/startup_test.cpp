@@ -21,6 +21,14 @@
 namespace {
 
 constexpr const char* kPage = "/usr/html/velmor_z100_web/index.html";
+constexpr const char* kModelStrap = "/sys/class/gpio/gpio134/value";
+
+// The model strap of the model given (0 Z100, 1 Z200), as the start-up reads it.
+void strapModel(SystemControl& hub, int modelType) {
+    writeFile(kModelStrap, modelType == 0 ? "1\n" : "0\n");
+    hub.VelmorModelCheck();
+    ASSERT_EQ(modelType, hub.GetModelType());
+}
 const std::string kTag = R"(<div id="device_sku" style="display: none;">)";
 
 bool waitFor(const std::function<bool()>& condition) {
@@ -41,6 +49,7 @@ ino_t inodeOf(const char* path) {
 
 TEST(StartupTest, WebPageModelMark) {
     KeepFile page(kPage);
+    KeepFile strap(kModelStrap);
     SystemControl& hub = SystemControl::getInstance();
     struct Case {
         int modelType;
@@ -59,7 +68,7 @@ TEST(StartupTest, WebPageModelMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        hub.modelType = c.modelType;
+        strapModel(hub, c.modelType);
         writeFile(kPage, c.page);
         const ino_t before = inodeOf(kPage);
         EXPECT_EQ(c.result, hub.modifyHtmlFile(kPage));
@@ -68,7 +77,7 @@ TEST(StartupTest, WebPageModelMark) {
             EXPECT_EQ(before, inodeOf(kPage));
         }
     }
-    hub.modelType = 0;
+    strapModel(hub, 0);
     unlink(kPage);
     EXPECT_FALSE(hub.modifyHtmlFile(kPage));
 }

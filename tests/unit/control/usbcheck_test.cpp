@@ -118,13 +118,13 @@ protected:
     void SetUp() override {
         HubTest::SetUp();
         writeFile("/etc/os-release", "NAME=\"Velmor Linux\"\nVERSION=1.1.5");
-        hub.withRecords([this] { hub.usbUpdate = {}; });
+        hub.changeUsbUpdateState([](UsbUpdateState& update) { update = {}; });
         setWebLogin(hub, true);
-        hub.fsCheckProgress = 0;
+        hub.SetFsCheckProgress(0);
         WSHandle::getInstance().TakeBroadcastMessages();
     }
     void TearDown() override {
-        hub.withRecords([this] { hub.usbUpdate = {}; });
+        hub.changeUsbUpdateState([](UsbUpdateState& update) { update = {}; });
         run("rm -rf /board/stub-exit/* /media/userdata/KQ-ZEPH-Z100*");
         for (const char* path : {kInstalledLock, kErrorLog, kFsLock, kFsProgress})
             unlink(path);
@@ -132,9 +132,7 @@ protected:
         HubTest::TearDown();
     }
 
-    UsbUpdateState state() {
-        return hub.withRecords([this] { return hub.usbUpdate; });
-    }
+    UsbUpdateState state() { return hub.GetUsbUpdateState(); }
     std::vector<std::string> pushes() { return WSHandle::getInstance().TakeBroadcastMessages(); }
     // One pass of the thread's stick handling.
     void pass() {
@@ -237,7 +235,7 @@ TEST_F(UsbUpdateTest, AStickIsExaminedForItsFirstFirmwareName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        hub.withRecords([this] { hub.usbUpdate = {}; });
+        hub.changeUsbUpdateState([](UsbUpdateState& update) { update = {}; });
         const LogCapture lines;
         {
             Stick stick("sdc", c.files);
@@ -363,7 +361,7 @@ TEST_F(UsbUpdateTest, AStickInstalledBeforeTheRestartIsLeftAloneRightAfterIt) {
     } cases[] = {{"49.99 10.00\n", false}, {"50.00 10.00\n", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uptime);
-        hub.withRecords([this] { hub.usbUpdate = {}; });
+        hub.changeUsbUpdateState([](UsbUpdateState& update) { update = {}; });
         writeFile("/tmp/uptime", c.uptime);
         ASSERT_EQ(0, run("/usr/bin/mount --bind /tmp/uptime /proc/uptime"));
         writeFile(kInstalledLock, "");
@@ -408,16 +406,16 @@ TEST_F(UsbUpdateTest, TheFileSystemCheckHoldsSticksAndReportsItsEnd) {
     for (const auto& l : lines) {
         writeFile(kFsProgress, l.line);
         FileSystemCheck();
-        EXPECT_EQ(l.progress, hub.fsCheckProgress) << l.line;
+        EXPECT_EQ(l.progress, hub.GetFsCheckProgress()) << l.line;
     }
     EXPECT_EQ(std::vector<std::string>{}, pushes());
 
     unlink(kFsLock);
-    hub.withRecords([this] { hub.usbUpdate.state = 4; });
+    hub.changeUsbUpdateState([](UsbUpdateState& update) { update.state = 4; });
     FileSystemCheck();
     EXPECT_EQ(0, state().fsCheck);
     EXPECT_EQ(0, state().state);
-    EXPECT_EQ(100, hub.fsCheckProgress);
+    EXPECT_EQ(100, hub.GetFsCheckProgress());
     EXPECT_EQ(1u, pushes().size());
     pass();
     EXPECT_EQ(0, state().handled);

@@ -163,7 +163,9 @@ class SettingsRestore : public testing::Test {
 protected:
     void SetUp() override {
         // The serial restore reopens the control port through the hub's front ends.
-        SystemControl::getInstance().frontEnds = &DaemonFrontEnds::getInstance();
+        HubLinks links;
+        links.frontEnds = &DaemonFrontEnds::getInstance();
+        SystemControl::getInstance().connect(links);
         startAfresh();
     }
     // The serial restore opens the process's control port; later tests expect it closed.

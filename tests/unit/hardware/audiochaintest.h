@@ -19,20 +19,17 @@ protected:
     void SetUp() override {
         chips.call("reset");
         Clock::setSpeed(20);
-        hub.inputHandle = hub.hardware->CreateInputHandle();
-        hub.outputHandle = hub.hardware->CreateOutputHandle();
-        hub.ducking =
-            std::make_unique<DuckingProcess>(&hub, hub.hardware->CreateDuckingEnvironment());
+        hub.SetAudioChain(board.CreateOutputHandle(), board.CreateInputHandle(),
+                          std::make_unique<DuckingProcess>(&hub, board.CreateDuckingEnvironment()));
     }
     void TearDown() override {
         hub.powerControlInterface(0);
         unlink(kPowerMethodLockFile);
-        hub.ducking.reset();
-        hub.outputHandle.reset();
-        hub.inputHandle.reset();
+        hub.SetAudioChain(nullptr, nullptr, nullptr);
         Clock::setSpeed(1);
     }
 
     AmpBoardClient chips;
+    BoardHubHardware board;
     SystemControl& hub = freshHub();
 };

@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../control/hubtest.h"
 #include "../deadline.h"
 #include "../foundation/logcapture.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
-#include "hardware/boardhubhardware.h"
 #include "hardware/leds/currentled.h"
 #include "simulatedboard.h"
 
@@ -49,8 +49,7 @@ protected:
         }
         Clock::setSpeed(1);
         SystemControl& hub = SystemControl::getInstance();
-        if (!hub.hardware)
-            hub.hardware = std::make_unique<BoardHubHardware>();
+        connectBoardOnce(hub);
         // Every slot at 0, as in a new process.
         for (int slot = 0; slot < kLedSlots; ++slot) {
             led.UnlockLedSlot(slot);

@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(PowerOnReapply, ChangesMadeWhileOffLandOnTheDspAtPowerOn) {
-    ASSERT_FALSE(hub.dspReady);
+    ASSERT_FALSE(hub.IsDspReady());
     const uint64_t start = chips.mark();
     // Inputs 1 and 2 are a stereo pair: both take the gain; input 2 is unbalanced (+11 dB).
     EXPECT_EQ(1, hub.SetInputGain(1, -3, 0));
@@ -55,7 +55,7 @@ TEST_F(PowerOnReapply, ChangesMadeWhileOffLandOnTheDspAtPowerOn) {
     EXPECT_EQ(0u, chips.events(start).size());
 
     hub.powerControlInterface(1);
-    ASSERT_TRUE(hub.dspReady);
+    ASSERT_TRUE(hub.IsDspReady());
     const std::vector<uint32_t> highPass100 = {static_cast<uint32_t>(-16560497), 16560497,
                                                16560497};
     const Words expected = {

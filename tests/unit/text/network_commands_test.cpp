@@ -59,7 +59,7 @@ TEST_F(CommandTest, SystemStatusEndsWithTheOutputTypeOfAKnownMode) {
         "Version V1_0.0.9\r\nOnUpTime [0-9]+:[0-9]{2}:[0-9]{2}:[0-9]{2}\r\n"
         "Hostname WJ-ZEPH-B7732\r\n");
     for (const auto& m : modes) {
-        hub.withRecords([&] { hub.ampMode = m.mode; });
+        hub.SetAmpMode(m.mode);
         asker.type("System sta");
         const std::string answer = asker.take();
         const size_t end = answer.size() - strlen(m.line);

@@ -47,7 +47,9 @@ TEST_F(CommandTest, DanteCommandsAnswerBeforeTheModuleActs) {
         {"DanteInserted", "", "", nullptr},
         {"DanteInserted sta", "DanteInserted 0\r\n", "", nullptr},
     });
-    hub.withRecords([this] { hub.dantePlugged = "true"; });
+    hardware->cardInserted = true;
+    hub.SetDantePlugged(1);
+    WSHandle::getInstance().TakeBroadcastMessages();
     check({{"DanteInserted  sta", "DanteInserted 1\r\n", "", nullptr}});
     // What the module reported is data too.
     hardware->connectStatus = "C\r\nh@D";

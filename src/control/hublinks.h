@@ -1,0 +1,46 @@
+#pragma once
+
+#include "control/ampswitches.h"
+#include "control/audiochainmaker.h"
+#include "control/dantemodule.h"
+#include "control/frontends.h"
+#include "control/inputstageswitches.h"
+#include "control/panelleds.h"
+#include "control/powermanager.h"
+#include "control/powerpolicy.h"
+#include "control/powerrequestqueue.h"
+#include "control/textannouncer.h"
+#include "control/webnotifier.h"
+
+// What the hub reaches outside its layer, each through an interface it owns. main gives the hub
+// the board's before init (SystemControl::connect); a unit test gives it fakes. The objects
+// outlive the hub's use of them.
+struct HubLinks {
+    PowerManager* power = nullptr;
+    PowerRequestQueue* powerRequests = nullptr;
+    PowerPolicy* powerPolicy = nullptr;
+    AmpSwitches* amp = nullptr;
+    InputStageSwitches* inputStage = nullptr;
+    PanelLeds* leds = nullptr;
+    AudioChainMaker* audioChain = nullptr;
+    // The network-audio module: without one nothing is sent there.
+    DanteModule* dante = nullptr;
+    // The text connections, the web pages, the text servers and the serial port: without one
+    // nothing is sent there.
+    TextAnnouncer* texts = nullptr;
+    WebNotifier* web = nullptr;
+    FrontEnds* frontEnds = nullptr;
+};
+
+// The links to an object that is every part of the board below the hub at once (the board's,
+// or a unit test's fake); the others are left as they are.
+template <class Board>
+void linkBoardParts(HubLinks& links, Board* board) {
+    links.power = board;
+    links.powerRequests = board;
+    links.powerPolicy = board;
+    links.amp = board;
+    links.inputStage = board;
+    links.leds = board;
+    links.audioChain = board;
+}
