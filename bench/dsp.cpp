@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "control/duckingprocess.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/constants.h"
