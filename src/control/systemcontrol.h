@@ -571,8 +571,27 @@ private:
     // The ducking setters' bodies, for a caller that holds the ducking process's lock.
     int setDuckingEnableLocked(int input, int enable, int force);
     int setDuckingParameterLocked(int input, const std::string& name, int value, int force);
+    // How a stored input field reaches the hardware again at every power-on: the step that
+    // applies its stored value with force under the lock its setter takes, through the body the
+    // setter uses. The table (systemcontrol_input.cpp) names every field once, in the order of
+    // the power-on.
+    struct InputReach {
+        enum class Step {
+            // Before the line output of the input's number takes its stored volume.
+            BeforeLineVolume,
+            AfterLineVolume,
+            // The input's re-apply leaves it: the table says how it reaches the unit.
+            Elsewhere,
+        };
+        std::string InputSetting::*field;
+        Step step;
+        // Null for a field re-applied elsewhere.
+        void (*reapply)(SystemControl& hub, int input);
+    };
+    static const std::vector<InputReach>& inputReaches();
     // DuckingInit's steps for one input.
     void reapplyInput(int input);
+    void reapplyInputFields(int input, InputReach::Step step);
     void reapplyDucking(int input);
     void reapplyMixerRow(int mixerOutput);
     // The identity, network and serial settings the unit starts with, at debug level.
