@@ -1,14 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "control/systemcontrol.h"
 
 // The hub's parts, for a state that no setter makes.
 struct HubParts {
     static NetworkSettings& network(SystemControl& hub) { return hub.networkSettings; }
     static AccountSettings& accounts(SystemControl& hub) { return hub.accounts; }
-    static const std::vector<SystemControl::InputReach>& inputReaches() {
-        return SystemControl::inputReaches();
-    }
 };

@@ -107,13 +107,14 @@ TEST_F(ReapplyTest, AnInputsValuesReachTheHardwareInTheirOrder) {
 // Every field an input's record stores is named once in the power-on's table: re-applied, or
 // said to reach the unit another way.
 TEST(InputReachTest, NamesEveryStoredInputFieldOnce) {
-    const auto& reaches = HubParts::inputReaches();
+    const auto& reaches = SystemControl::inputReaches();
     for (const auto& field : recordTable<InputSetting>().fields) {
         int named = 0;
         for (const auto& reach : reaches) {
             if (field.access.isText(reach.field)) {
                 ++named;
-                EXPECT_EQ(reach.step == decltype(reach.step)::Elsewhere, reach.reapply == nullptr)
+                EXPECT_EQ(reach.step == SystemControl::InputReach::Step::Elsewhere,
+                          reach.reapply == nullptr)
                     << field.column;
             }
         }
