@@ -8,7 +8,8 @@ PolicyEdit::PolicyEdit(Guarded<SystemSetting>& system, Guarded<StandbySetting>& 
     : system_(system),
       standby_(standby),
       api_(api),
-      nextSystem_(system.get()),
+      before_(system.get()),
+      nextSystem_(before_),
       nextStandby_(standby.get()) {}
 
 PolicyEdit& PolicyEdit::set(std::string SystemSetting::*field, const std::string& value) {

@@ -6,6 +6,14 @@
 #include "control/storedchange.h"
 #include "foundation/settingrecords.h"
 
+// What a stored change of the standby policy left: the system row as it was before, and the
+// records as they are now.
+struct PolicyStep {
+    SystemSetting before;
+    SystemSetting system;
+    StandbySetting standby;
+};
+
 // One change of the standby policy: the fields of the system row and the standby records it
 // stores in one transaction, and those records as they will be once it is stored, so that each
 // step of a change reads what the steps before it left. Its caller serialises the policy's
@@ -20,6 +28,8 @@ public:
     PolicyEdit& set(std::string StandbyApiSetting::*field, const std::string& value);
     const SystemSetting& system() const { return nextSystem_; }
     const StandbySetting& standby() const { return nextStandby_; }
+    // The change as it is once stored.
+    PolicyStep step() const { return {before_, nextSystem_, nextStandby_}; }
 
     // The steps of the setters, each on what the edit holds so far. "enabled" or "disabled":
     // false, nothing added, when the standby already holds it.
@@ -44,6 +54,7 @@ private:
     Guarded<SystemSetting>& system_;
     Guarded<StandbySetting>& standby_;
     Guarded<StandbyApiSetting>& api_;
+    SystemSetting before_;
     SystemSetting nextSystem_;
     StandbySetting nextStandby_;
     StoredChange change_;

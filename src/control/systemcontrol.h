@@ -202,6 +202,24 @@ public:
     // Power-on re-application of every stored input, mixer and ducking value, input by input
     // (systemcontrol_reapply.cpp); then the ducking step runs. 0.
     int DuckingInit();
+    // How a stored input field reaches the hardware again at every power-on: the step that
+    // applies its stored value with force under the lock its setter takes, through the body the
+    // setter uses. The table (systemcontrol_input.cpp) names every field once, in the order of
+    // the power-on.
+    struct InputReach {
+        enum class Step {
+            // Before the line output of the input's number takes its stored volume.
+            BeforeLineVolume,
+            AfterLineVolume,
+            // The input's re-apply leaves it: the table says how it reaches the unit.
+            Elsewhere,
+        };
+        std::string InputSetting::*field;
+        Step step;
+        // Null for a field re-applied elsewhere.
+        void (*reapply)(SystemControl& hub, int input);
+    };
+    static const std::vector<InputReach>& inputReaches();
 
     // Inputs and mixer (systemcontrol_input.cpp, systemcontrol_mixer.cpp). Inputs 0..5 form
     // the pairs 0-1, 2-3, 4-5; a pair whose first input is "stereo" takes gain, mode and
@@ -358,6 +376,21 @@ public:
     int TriggerInputActive();
     int TriggerStandbyActive();
     int TriggerMuteActive();
+    // How a stored change of a policy field reaches the unit, by the column of the field a
+    // setter is named for: at once, once the setter has stored it with every value tied to it,
+    // and again at every power-on. The table names every field of the standby records and the
+    // system row's trigger and standby fields once.
+    struct PolicyReach {
+        const char* column;
+        // Null: the unit reads the value where it counts.
+        void (SystemControl::*now)(const PolicyStep& step);
+        // Null: the power-on does nothing for it.
+        void (SystemControl::*atPowerOn)();
+    };
+    static const std::vector<PolicyReach>& policyReaches();
+    // At every power-on, once the amplifier's mode is set: what the stored policy asks of the
+    // unit as it comes on.
+    void reapplyPolicy();
     // Each setter stores every value it changes in one store; -1 (unless said otherwise) when
     // that store failed, and then nothing changed, neither the records nor the unit.
     // "no", "NO", "nc" or "NC", stored in lower case; others are ignored. 0.
@@ -573,6 +606,7 @@ private:
     int setDuckingParameterLocked(int input, const std::string& name, int value, int force);
     // DuckingInit's steps for one input.
     void reapplyInput(int input);
+    void reapplyInputFields(int input, InputReach::Step step);
     void reapplyDucking(int input);
     void reapplyMixerRow(int mixerOutput);
     // The identity, network and serial settings the unit starts with, at debug level.
@@ -581,9 +615,19 @@ private:
 
     // A change of the standby policy on the records as they are.
     PolicyEdit policyEdit();
-    // The unit follows a stored standby change (PolicyEdit::networkStandby, lowPowerStandby).
-    void applyNetworkStandby(const std::string& value);
-    void applyLowPowerStandby(const std::string& value);
+    // The policy as it is held, for a change stored without an edit.
+    PolicyStep heldPolicy();
+    // The unit follows the stored change of the field (policyReaches).
+    template <class Record>
+    void reachPolicy(std::string Record::*field, const PolicyStep& step);
+    // How the unit follows a stored change of a policy field (policyReaches).
+    void applyTriggerOperation(const PolicyStep& step);
+    void applyTrigger(const PolicyStep& step);
+    void applyNetworkStandby(const PolicyStep& step);
+    void applyLowPowerStandby(const PolicyStep& step);
+    void restartCountdown(const PolicyStep& step);
+    // The trigger's mute, for a unit that comes on with the input active.
+    void applyTriggerMuteAtPowerOn();
 
     InputSettings inputSettings;
     OutputSettings outputSettings;

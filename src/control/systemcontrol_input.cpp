@@ -29,6 +29,9 @@ constexpr int kStageSettleMs = 100;
 // Outputs 3 and 4 (the line outputs) are silenced in the DSP for the cycle.
 constexpr int kLineOutputs[] = {2, 3};
 
+// Every input's detect threshold at power-on, before its type sets the type's own.
+constexpr float kStartThresholdDb = -71.0f;
+
 // The signal-detect levels by audio_signal_detect_level; another text gives the first.
 struct DetectLevel {
     const char* level;
@@ -39,6 +42,62 @@ constexpr DetectLevel kDetectLevels[] = {
 };
 
 }  // namespace
+
+const std::vector<SystemControl::InputReach>& SystemControl::inputReaches() {
+    using Step = InputReach::Step;
+    static const std::vector<InputReach> table = {
+        {&InputSetting::mute, Step::BeforeLineVolume,
+         [](SystemControl& hub, int input) {
+             std::lock_guard<std::mutex> lock(hub.settingsMutex);
+             hub.setInputMuteLocked({input}, hub.inputSettings.get(input).mute == "on" ? 1 : 0);
+         }},
+        // A gain that is no number is applied, and stored, as 0 dB.
+        {&InputSetting::input_gain, Step::BeforeLineVolume,
+         [](SystemControl& hub, int input) {
+             std::lock_guard<std::mutex> lock(hub.settingsMutex);
+             const std::string text = hub.inputSettings.get(input).input_gain;
+             float gain = 0;
+             if (!parseDecimal(text, gain)) {
+                 LOG_DEBUG("Invalid argument:%s", ("input_gain \"" + text + "\"").c_str());
+                 gain = 0;
+             }
+             if (InputSettings::gainAllowed(gain))
+                 hub.setInputGainLocked(input, gain);
+         }},
+        // Not the stored threshold: every input starts at one, and its type then sets its own.
+        {&InputSetting::input_threshold, Step::AfterLineVolume,
+         [](SystemControl& hub, int input) { hub.SetInputThreshold(input, kStartThresholdDb, 1); }},
+        // A pair's mode gives a stereo pair its first input's ducking, under the ducking lock.
+        {&InputSetting::input_mode, Step::AfterLineVolume,
+         [](SystemControl& hub, int input) {
+             int applied = 0;
+             {
+                 std::lock_guard<std::mutex> lock(hub.settingsMutex);
+                 const std::string mode = hub.inputSettings.get(input).input_mode;
+                 if (InputSettings::allows(&InputSetting::input_mode, mode))
+                     applied = hub.setAnalogInputModeLocked(input, mode, 1);
+             }
+             if (applied != 0)
+                 hub.reapplyStereoDucking();
+         }},
+        {&InputSetting::analog_type, Step::AfterLineVolume,
+         [](SystemControl& hub, int input) {
+             if (!InputSettings::analog(input))
+                 return;
+             std::lock_guard<std::mutex> lock(hub.settingsMutex);
+             hub.setInputAnalogTypeLocked({input}, hub.inputSettings.get(input).analog_type, 1,
+                                          false);
+         }},
+        // The power manager switches every input's phantom power from its stored value early in
+        // its power-on, before the signal processor is loaded.
+        {&InputSetting::phantom_power, Step::Elsewhere, nullptr},
+        // The device preset gives the input stage every input's trim at power-on.
+        {&InputSetting::input_level_trim, Step::Elsewhere, nullptr},
+        // A name reaches no hardware.
+        {&InputSetting::input_name, Step::Elsewhere, nullptr},
+    };
+    return table;
+}
 
 int SystemControl::SetInputGain(int input, float dB, int) {
     if (!InputSettings::gainAllowed(dB) || !InputSettings::valid(input))

@@ -35,6 +35,56 @@ PolicyEdit SystemControl::policyEdit() {
     return PolicyEdit(systemSettings.record(), standbyPolicy.standby(), standbyPolicy.api());
 }
 
+PolicyStep SystemControl::heldPolicy() {
+    const SystemSetting system = systemSettings.get();
+    return {system, system, standbyPolicy.getStandby()};
+}
+
+const std::vector<SystemControl::PolicyReach>& SystemControl::policyReaches() {
+    static const std::vector<PolicyReach> table = {
+        // Its callers tell the power manager (PolicyChange::kTrigger) once they have answered.
+        {"trigger_mode", nullptr, nullptr},
+        {"trigger_operation", &SystemControl::applyTriggerOperation, nullptr},
+        {"trigger", &SystemControl::applyTrigger, &SystemControl::applyTriggerMuteAtPowerOn},
+        {"autostandby", &SystemControl::restartCountdown, nullptr},
+        {"autostandby_time", &SystemControl::restartCountdown, nullptr},
+        // Read by the signal watch of a unit powered off.
+        {"audio_signal_detect_level", nullptr, nullptr},
+        {"network_standby", &SystemControl::applyNetworkStandby, nullptr},
+        // The times change a running countdown only while their standby is enabled; their
+        // setters hold the auto-standby pair for it.
+        {"network_standby_time", &SystemControl::restartCountdown, nullptr},
+        {"low_power_standby", &SystemControl::applyLowPowerStandby, nullptr},
+        {"low_power_standby_time", &SystemControl::restartCountdown, nullptr},
+        // Read when a signal starts while the unit is off.
+        {"audio_signal_detect", nullptr, nullptr},
+        // Read by the text commands' power switch.
+        {"pwctrl", nullptr, nullptr},
+        {"stbymode", nullptr, nullptr},
+    };
+    return table;
+}
+
+template <class Record>
+void SystemControl::reachPolicy(std::string Record::*field, const PolicyStep& step) {
+    const std::string column = recordTable<Record>().find(field)->column;
+    for (const PolicyReach& reach : policyReaches()) {
+        if (column == reach.column && reach.now)
+            (this->*reach.now)(step);
+    }
+}
+
+void SystemControl::reapplyPolicy() {
+    for (const PolicyReach& reach : policyReaches()) {
+        if (reach.atPowerOn)
+            (this->*reach.atPowerOn)();
+    }
+}
+
+void SystemControl::restartCountdown(const PolicyStep&) {
+    links.powerPolicy->configChanged(PolicyChange::kAutoStandby, "");
+}
+
 int SystemControl::TriggerInputActive() {
     const std::string mode = systemSettings.field(&SystemSetting::trigger_mode);
     const int level = Tools::ReadTriggerIn();
@@ -57,12 +107,22 @@ bool SystemControl::LowPowerTriggerArmed() {
     return systemSettings.triggerArmedFor("low_power_standby");
 }
 
+void SystemControl::applyTriggerMuteAtPowerOn() {
+    if (TriggerMuteActive()) {
+        LOG_INFO("the trigger function is triggered when poweron");
+        links.powerPolicy->configChanged(PolicyChange::kTrigger, "");
+    }
+}
+
 int SystemControl::SetTriggerMode(const std::string& mode) {
     if (mode != "no" && mode != "NO" && mode != "nc" && mode != "NC")
         return 0;
     std::lock_guard<std::mutex> lock(policyMutex);
     LOG_INFO("set trigger mode : %s", mode.c_str());
-    return systemSettings.store(&SystemSetting::trigger_mode, Tools::ToLower(mode)) ? 0 : -1;
+    if (!systemSettings.store(&SystemSetting::trigger_mode, Tools::ToLower(mode)))
+        return -1;
+    reachPolicy(&SystemSetting::trigger_mode, heldPolicy());
+    return 0;
 }
 
 int SystemControl::SetTriggerOperation(const std::string& operation) {
@@ -70,19 +130,24 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
         return 0;
     std::lock_guard<std::mutex> lock(policyMutex);
     PolicyEdit edit = policyEdit();
-    const std::string old = edit.system().trigger_operation;
-    if (operation == old)
+    if (operation == edit.system().trigger_operation)
         return 0;
     LOG_INFO("set trigger operation : %s", operation.c_str());
     edit.triggerOperation(operation);
     if (!edit.commit())
         return -1;
+    reachPolicy(&SystemSetting::trigger_operation, edit.step());
+    return 1;
+}
+
+void SystemControl::applyTriggerOperation(const PolicyStep& step) {
+    const std::string& operation = step.system.trigger_operation;
     if (operation == "low_power_standby")
         rearmAutoStandby();
 
     // The trigger itself need not be on: an active input acts on the new operation at once.
     if (TriggerInputActive()) {
-        if (old == "mute")
+        if (step.before.trigger_operation == "mute")
             links.powerPolicy->SetDeviceMuteStatus(0);
         if (operation == "network_standby") {
             links.powerRequests->sendEvent(PowerRequest::kNetworkStandby);
@@ -93,7 +158,6 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
             links.powerPolicy->SetDeviceMuteStatus(1);
         }
     }
-    return 1;
 }
 
 int SystemControl::SetTrigger(const std::string& value) {
@@ -102,11 +166,16 @@ int SystemControl::SetTrigger(const std::string& value) {
     PolicyEdit edit = policyEdit();
     if (edit.system().trigger == value)
         return 0;
-    const std::string operation = edit.system().trigger_operation;
     edit.trigger(value);
     if (!edit.commit())
         return -1;
+    reachPolicy(&SystemSetting::trigger, edit.step());
+    return 0;
+}
 
+void SystemControl::applyTrigger(const PolicyStep& step) {
+    const std::string& value = step.system.trigger;
+    const std::string& operation = step.system.trigger_operation;
     if (value == "on") {
         if (operation == "low_power_standby")
             rearmAutoStandby();
@@ -133,10 +202,10 @@ int SystemControl::SetTrigger(const std::string& value) {
                 "will poweron");
             links.powerRequests->sendEvent(PowerRequest::kPowerOn);
         }
-        LOG_DEBUG("standbyInfo.networkStandby: %s", edit.standby().network_standby.c_str());
+        LOG_DEBUG("standbyInfo.networkStandby: %s", step.standby.network_standby.c_str());
     } else if (value == "off") {
         // The countdown ends with the trigger unless network standby keeps it.
-        if (edit.standby().network_standby == "disabled")
+        if (step.standby.network_standby == "disabled")
             links.powerPolicy->StopAutoStandbyTimer();
         if (operation == "network_standby" && !links.power->IsPowerOn()) {
             LOG_INFO(
@@ -147,7 +216,6 @@ int SystemControl::SetTrigger(const std::string& value) {
             links.powerPolicy->SetDeviceMuteStatus(0);
         }
     }
-    return 0;
 }
 
 int SystemControl::SetNetworkStandby(const std::string& value) {
@@ -159,13 +227,14 @@ int SystemControl::SetNetworkStandby(const std::string& value) {
         return -1;
     if (!edit.commit())
         return kNotStored;
-    applyNetworkStandby(value);
+    reachPolicy(&StandbySetting::network_standby, edit.step());
     return 0;
 }
 
-void SystemControl::applyNetworkStandby(const std::string& value) {
+void SystemControl::applyNetworkStandby(const PolicyStep& step) {
+    const std::string& value = step.standby.network_standby;
     LOG_DEBUG("autoStandby: %s, autoStandbyTime: %s", value.c_str(),
-              standbyPolicy.getStandby().network_standby_time.c_str());
+              step.standby.network_standby_time.c_str());
     links.powerPolicy->StopAutoStandbyTimer();
     if (value == "enabled")
         links.powerPolicy->StartAutoStandbyTimer();
@@ -182,12 +251,12 @@ int SystemControl::SetLowPowerStandby(const std::string& value) {
         return -1;
     if (!edit.commit())
         return kNotStored;
-    applyLowPowerStandby(value);
+    reachPolicy(&StandbySetting::low_power_standby, edit.step());
     return 0;
 }
 
-void SystemControl::applyLowPowerStandby(const std::string& value) {
-    if (value != "enabled")
+void SystemControl::applyLowPowerStandby(const PolicyStep& step) {
+    if (step.standby.low_power_standby != "enabled")
         return;
     const bool active = TriggerInputActive();
     const bool powered = links.power->IsPowerOn();
@@ -216,9 +285,9 @@ int SystemControl::SetStandbyMode(const std::string& mode) {
     if (!edit.commit())
         return kNotStored;
     if (lowPower)
-        applyLowPowerStandby(edit.standby().low_power_standby);
+        reachPolicy(&StandbySetting::low_power_standby, edit.step());
     if (network)
-        applyNetworkStandby(edit.standby().network_standby);
+        reachPolicy(&StandbySetting::network_standby, edit.step());
     return 0;
 }
 
@@ -233,7 +302,7 @@ int SystemControl::SetNetworkStandbyTime(const std::string& minutes) {
         return 0;
     systemSettings.hold(&SystemSetting::autostandby, "enabled");
     systemSettings.hold(&SystemSetting::autostandby_time, minutes);
-    links.powerPolicy->configChanged(PolicyChange::kAutoStandby, "");
+    reachPolicy(&StandbySetting::network_standby_time, heldPolicy());
     return 0;
 }
 
@@ -246,7 +315,7 @@ int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
     if (standbyPolicy.getStandby().low_power_standby != "enabled")
         return 0;
     systemSettings.hold(&SystemSetting::autostandby_time, minutes);
-    links.powerPolicy->configChanged(PolicyChange::kAutoStandby, "");
+    reachPolicy(&StandbySetting::low_power_standby_time, heldPolicy());
     return 0;
 }
 
@@ -254,7 +323,7 @@ int SystemControl::SetAutoStandby(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
     if (!systemSettings.store(&SystemSetting::autostandby, value))
         return -1;
-    links.powerPolicy->configChanged(PolicyChange::kAutoStandby, "");
+    reachPolicy(&SystemSetting::autostandby, heldPolicy());
     return 0;
 }
 
@@ -276,7 +345,7 @@ int SystemControl::SetAutoStandbyTime(const std::string& minutes) {
         return 0;
     if (!systemSettings.store(&SystemSetting::autostandby_time, minutes))
         return -1;
-    links.powerPolicy->configChanged(PolicyChange::kAutoStandby, "");
+    reachPolicy(&SystemSetting::autostandby_time, heldPolicy());
     return 1;
 }
 
@@ -284,20 +353,32 @@ int SystemControl::SetAudioSignalDetect(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
     PolicyEdit edit = policyEdit();
     edit.audioSignalDetect(value);
-    return edit.commit() ? 0 : -1;
+    if (!edit.commit())
+        return -1;
+    reachPolicy(&StandbySetting::audio_signal_detect, edit.step());
+    return 0;
 }
 
 int SystemControl::SetAudioSignalDetectLevel(const std::string& level) {
     LOG_INFO("set audio signal detect level : %s", level.c_str());
-    return systemSettings.store(&SystemSetting::audio_signal_detect_level, level) ? 0 : -1;
+    if (!systemSettings.store(&SystemSetting::audio_signal_detect_level, level))
+        return -1;
+    reachPolicy(&SystemSetting::audio_signal_detect_level, heldPolicy());
+    return 0;
 }
 
 int SystemControl::SetStandbyApiPwctrl(const std::string& value) {
-    return standbyPolicy.store(&StandbyApiSetting::pwctrl, value) ? 0 : -1;
+    if (!standbyPolicy.store(&StandbyApiSetting::pwctrl, value))
+        return -1;
+    reachPolicy(&StandbyApiSetting::pwctrl, heldPolicy());
+    return 0;
 }
 
 int SystemControl::SetStandbyApiMode(const std::string& mode) {
-    return standbyPolicy.store(&StandbyApiSetting::stbymode, mode) ? 0 : -1;
+    if (!standbyPolicy.store(&StandbyApiSetting::stbymode, mode))
+        return -1;
+    reachPolicy(&StandbyApiSetting::stbymode, heldPolicy());
+    return 0;
 }
 
 std::string SystemControl::GetStandbyApiMode() {

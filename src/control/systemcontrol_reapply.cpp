@@ -17,7 +17,6 @@ namespace {
 
 // The outputs whose volume is re-applied here; the power-on sets outputs 0 and 1 before.
 constexpr int kFirstLineOutput = 2;
-constexpr float kStartThresholdDb = -71.0f;
 
 // A stored ducking value read as a whole number; one that is not a number counts as a new
 // device's value.
@@ -49,18 +48,7 @@ int SystemControl::DuckingInit() {
 }
 
 void SystemControl::reapplyInput(int input) {
-    {
-        std::lock_guard<std::mutex> lock(settingsMutex);
-        const InputSetting setting = inputSettings.get(input);
-        float gain = 0;
-        if (!parseDecimal(setting.input_gain, gain)) {
-            LOG_DEBUG("Invalid argument:%s", ("input_gain \"" + setting.input_gain + "\"").c_str());
-            gain = 0;
-        }
-        setInputMuteLocked({input}, setting.mute == "on" ? 1 : 0);
-        if (InputSettings::gainAllowed(gain))
-            setInputGainLocked(input, gain);
-    }
+    reapplyInputFields(input, InputReach::Step::BeforeLineVolume);
     if (input >= kFirstLineOutput) {
         StoredNumbers numbers;
         float volume = 0;
@@ -75,19 +63,13 @@ void SystemControl::reapplyInput(int input) {
         notifyWebPageInfo(UpdateWebPageType, "system_settings");
         LOG_DEBUG("change channel[%d] volume to %f", input, volume);
     }
-    SetInputThreshold(input, kStartThresholdDb, 1);
-    bool modeApplied = false;
-    {
-        std::lock_guard<std::mutex> lock(settingsMutex);
-        const std::string mode = inputSettings.get(input).input_mode;
-        if (InputSettings::allows(&InputSetting::input_mode, mode))
-            modeApplied = setAnalogInputModeLocked(input, mode, 1);
-    }
-    if (modeApplied)
-        reapplyStereoDucking();
-    if (input < kAnalogInputCount) {
-        std::lock_guard<std::mutex> lock(settingsMutex);
-        setInputAnalogTypeLocked({input}, inputSettings.get(input).analog_type, 1, false);
+    reapplyInputFields(input, InputReach::Step::AfterLineVolume);
+}
+
+void SystemControl::reapplyInputFields(int input, InputReach::Step step) {
+    for (const InputReach& reach : inputReaches()) {
+        if (reach.step == step)
+            reach.reapply(*this, input);
     }
 }
 

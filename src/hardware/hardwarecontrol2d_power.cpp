@@ -128,10 +128,7 @@ int HardwareControl2D::powerOnLocked() {
     applyOutputVolumes();
     control.DuckingInit();
     AMPModeSelectionHandle();
-    if (control.TriggerMuteActive()) {
-        LOG_INFO("the trigger function is triggered when poweron");
-        configChanged(PolicyChange::kTrigger, "");
-    }
+    control.reapplyPolicy();
     control.SetDantePlugged(Tools::DanDetActive());
 
     Clock::sleepMs(kSettleMs);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/settingtables.h"
 #include "hubfakes.h"
 
 namespace {
@@ -72,6 +73,54 @@ TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {
               only(calls, {"SetChannelVolume"}));
     // The ducking values were stored again and its step now runs.
     EXPECT_EQ("12", settingsdb::cell("SELECT depth FROM duckingsetting WHERE id=4"));
+}
+
+// Each input's stored values reach the hardware in one order at power-on: mute, gain, then the
+// line output of the same number, the start threshold, the mode and the type, which writes the
+// gain again with its trim.
+TEST_F(ReapplyTest, AnInputsValuesReachTheHardwareInTheirOrder) {
+    hub.SetDspReady(false);
+    hub.SetAnalogInputMode(2, "mono", 1);
+    hub.SetInputGain(2, -10, 0);
+    hub.SetInputMute(2, 1);
+    hub.SetInputAnalogType(2, "microphone", 1);
+    hub.SetInputPhantomPower(2, "on", 1);
+    hub.SetOutputVolume(2, -20);
+    hub.SetDspReady(true);
+    calls.clear();
+    const LogCapture lines;
+    EXPECT_EQ(0, hub.DuckingInit());
+
+    const auto first = std::find(calls.begin(), calls.end(), "SetInputMute 2 1");
+    const auto mixer = std::find(first, calls.end(), "SetMatrixGain 1 4 0");
+    EXPECT_EQ((Calls{"SetInputMute 2 1", "SetInputGain 2 -10", "SetChannelVolume 2 -20",
+                     "SetStereoMode 2 0", "SetStereoMode 3 0", "AnalogInputModeSet 2 2",
+                     "SetInputTrim 2 5", "SetInputGain 2 -10"}),
+              Calls(first, mixer));
+    EXPECT_EQ("-63.000000", hub.GetInputSetting(2).input_threshold);
+    EXPECT_TRUE(lines.has("debug", "Set Input[3] Detect Threshold: -71 dB"));
+    EXPECT_TRUE(lines.has("debug", "Input2/3 to mono mode"));
+    // Phantom power is the power manager's: it switched it before the signal processor loaded.
+    EXPECT_EQ(Calls{}, only(calls, {"SetAmpPhantomPower"}));
+}
+
+// Every field an input's record stores is named once in the power-on's table: re-applied, or
+// said to reach the unit another way.
+TEST(InputReachTest, NamesEveryStoredInputFieldOnce) {
+    const auto& reaches = SystemControl::inputReaches();
+    for (const auto& field : recordTable<InputSetting>().fields) {
+        int named = 0;
+        for (const auto& reach : reaches) {
+            if (field.access.isText(reach.field)) {
+                ++named;
+                EXPECT_EQ(reach.step == SystemControl::InputReach::Step::Elsewhere,
+                          reach.reapply == nullptr)
+                    << field.column;
+            }
+        }
+        EXPECT_EQ(1, named) << field.column;
+    }
+    EXPECT_EQ(recordTable<InputSetting>().fields.size(), reaches.size());
 }
 
 TEST_F(ReapplyTest, ABadStoredFieldFallsBackToItsDefaultAndStopsNothing) {

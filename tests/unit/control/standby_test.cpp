@@ -1,6 +1,7 @@
 // The standby and trigger setters: from a table of starting policies, trigger input levels and
 // power states, what each stores, which standby mode the text protocol gets, and which power
 // requests, mutes and countdown changes reach the power manager.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -413,6 +414,28 @@ TEST_F(StandbyTest, CountdownTimesChangeTheRunningCountdownAndStoreOnlyTheirOwnC
     EXPECT_EQ(1, hub.SetAutoStandbyTime("30"));
     EXPECT_EQ("30", stored("systemsetting.autostandby_time"));
     EXPECT_TRUE(lines.has("debug", "held autostandby_time \"later\" is not a number"));
+}
+
+// Each field of the standby records, and each column the policy's table names, is named there
+// once and belongs to one record: no stored policy field goes without saying how it reaches the
+// unit.
+TEST(PolicyReachTest, NamesEveryPolicyFieldOnce) {
+    const auto& reaches = SystemControl::policyReaches();
+    const auto named = [&reaches](const std::string& column) {
+        return std::count_if(reaches.begin(), reaches.end(),
+                             [&column](const auto& reach) { return column == reach.column; });
+    };
+    for (const auto& field : recordTable<StandbySetting>().fields)
+        EXPECT_EQ(1, named(field.column)) << field.column;
+    for (const auto& field : recordTable<StandbyApiSetting>().fields)
+        EXPECT_EQ(1, named(field.column)) << field.column;
+    for (const auto& reach : reaches) {
+        EXPECT_EQ(1, named(reach.column)) << reach.column;
+        EXPECT_EQ(1, (recordTable<SystemSetting>().find(reach.column) != nullptr) +
+                         (recordTable<StandbySetting>().find(reach.column) != nullptr) +
+                         (recordTable<StandbyApiSetting>().find(reach.column) != nullptr))
+            << reach.column;
+    }
 }
 
 TEST_F(StandbyTest, TheTriggerInputIsJudgedByItsContactType) {
