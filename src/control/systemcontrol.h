@@ -329,6 +329,9 @@ public:
     void RestoreSystemVolumeAfterVolcRemoval();
     // The nearest step of the volume table; a tie goes to the lower step.
     static int FindVolumeStep(float dB);
+    // An output group's volume as OutputHandle::SetOutPutVolume takes it, straight to the
+    // signal processor whether or not it is ready (the microphone set-up): nothing stored. 0.
+    int WriteOutputGroupVolume(int group, const std::string& level);
     // 1, or 0 for an output outside 0..5 or when not stored.
     int SetOtherOutputMute(int output, int mute);
     // The same for each output of the list, in one store.

@@ -50,3 +50,8 @@ void BoardFactoryHardware::SineWaveSwitch(int channel, int on, int tone) {
     if (OutputHandle_2D* dsp = BoardAudioChain::dsp())
         dsp->SineWaveSwitch(channel, on, tone);
 }
+
+int BoardFactoryHardware::IsSignalAbove(int input, int threshold) {
+    OutputHandle_2D* dsp = BoardAudioChain::dsp();
+    return dsp ? dsp->IsSignalAbove(input, threshold) : 0;
+}
