@@ -437,9 +437,6 @@ public:
     void SetAudioChain(std::unique_ptr<OutputHandle> output,
                        std::unique_ptr<HARDWARE_INPUT_OPT> input,
                        std::unique_ptr<DuckingProcess> duckingProcess);
-    // The signal processor and the input stage: null before init().
-    OutputHandle* GetOutputHandle();
-    HARDWARE_INPUT_OPT* GetInputHandle();
     // The network-audio module: null until start-up has handed it over.
     DanteModule* GetDanteModule();
 
@@ -516,6 +513,9 @@ private:
     int setSerial(std::string SerialPortSetting::*field, const std::string& value,
                   const char* setter);
 
+    // The signal processor and the input stage: null before init().
+    OutputHandle* GetOutputHandle();
+    HARDWARE_INPUT_OPT* GetInputHandle();
     // The signal processor while it is ready for writes, else null.
     OutputHandle* readyDsp();
     // The text to every web client.
@@ -599,6 +599,9 @@ private:
 
     // The unit tests' way to states that no setter makes.
     friend struct HubParts;
+    // The power-on's preset start and the ducking thread use the handles the hub owns.
+    friend class ConfigPageHandle;
+    friend class DuckingProcess;
 
     // The links (connect), the audio chain (init) and the device's state.
     HubLinks links;
