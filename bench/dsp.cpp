@@ -29,7 +29,7 @@
 #include "foundation/constants.h"
 #include "foundation/logging.h"
 #include "hardware/audio/outputhandle_2d.h"
-#include "hardware/boardhubhardware.h"
+#include "hardware/boardhublinks.h"
 #include "hardware/buses/busframe.h"
 #include "hardware/buses/i2cgate.h"
 #include "hardware/dsp/adsp.h"
@@ -71,12 +71,11 @@ void BM_ParameterWrite(benchmark::State& state) {
 void readyTheHub() {
     InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = SystemControl::getInstance();
-    static BoardHubHardware board;
     HubLinks links;
-    linkBoardParts(links, &board);
+    linkBoardParts(links);
     hub.connect(links);
     hub.LoadSettings();
-    hub.SetAudioChain(board.CreateOutputHandle(), nullptr, nullptr);
+    hub.SetAudioChain(links.audioChain->CreateOutputHandle(), nullptr, nullptr);
     hub.SetDspReady(true);
     Clock::setSpeed(1000);
     for (int output = 0; output < kOutputs; ++output) {

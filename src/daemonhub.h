@@ -3,7 +3,7 @@
 #include "control/systemcontrol.h"
 #include "dante/dantehandle.h"
 #include "hardware/boardfactoryhardware.h"
-#include "hardware/boardhubhardware.h"
+#include "hardware/boardhublinks.h"
 #include "interfaces/daemonfrontends.h"
 #include "interfaces/factory/factorylink.h"
 #include "interfaces/text/apibroadcaster.h"
@@ -11,9 +11,8 @@
 
 // The hub's links to the board and to the layers above it, as the daemon makes them.
 inline HubLinks daemonHubLinks() {
-    static BoardHubHardware board;
     HubLinks links;
-    linkBoardParts(links, &board);
+    linkBoardParts(links);
     links.texts = &ApiBroadcaster::getInstance();
     links.web = &WSHandle::getInstance();
     links.frontEnds = &DaemonFrontEnds::getInstance();

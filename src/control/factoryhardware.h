@@ -2,9 +2,9 @@
 
 // What the factory tests (the serial port's commands and the network test server) drive below
 // the hub besides the hub's links: the power manager's test mode, deep sleep and protection, the
-// front panel's test patterns and the DSP's test tone. The board's is BoardFactoryHardware
-// (src/hardware), which main hands to the factory tests (FactoryLink) before they run. Any
-// thread may call any operation; the power operations run on the calling thread.
+// front panel's test patterns, the DSP's test tone and its signal levels. The board's is
+// BoardFactoryHardware (src/hardware), which main hands to the factory tests (FactoryLink) before
+// they run. Any thread may call any operation; the power operations run on the calling thread.
 class FactoryHardware {
 public:
     virtual ~FactoryHardware() = default;
@@ -30,4 +30,7 @@ public:
 
     // The DSP's test tone on tone channel 0 or 1 (on nonzero) with the model's tone (0 or 1).
     virtual void SineWaveSwitch(int channel, int on, int tone) = 0;
+    // 1 when input 0..5's level on the DSP (8.24) is above the threshold, else 0 (also for any
+    // other input).
+    virtual int IsSignalAbove(int input, int threshold) = 0;
 };

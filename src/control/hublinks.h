@@ -31,16 +31,3 @@ struct HubLinks {
     WebNotifier* web = nullptr;
     FrontEnds* frontEnds = nullptr;
 };
-
-// The links to an object that is every part of the board below the hub at once (the board's,
-// or a unit test's fake); the others are left as they are.
-template <class Board>
-void linkBoardParts(HubLinks& links, Board* board) {
-    links.power = board;
-    links.powerRequests = board;
-    links.powerPolicy = board;
-    links.amp = board;
-    links.inputStage = board;
-    links.leds = board;
-    links.audioChain = board;
-}

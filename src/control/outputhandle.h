@@ -5,8 +5,9 @@
 
 // The signal processor's parameters as the hub and the ducking thread write and read them. The
 // board's is OutputHandle_2D; SystemControl::init has one made
-// (AudioChainMaker::CreateOutputHandle) and every DSP write of the hub goes through it, only while
-// the DSP is ready. A write to a powered-off unit touches no bus.
+// (AudioChainMaker::CreateOutputHandle) and keeps it, and every DSP write of the hub goes through
+// it, only while the DSP is ready (the microphone set-up's group volume aside). A write to a
+// powered-off unit touches no bus.
 //
 // Inputs and outputs are 0..5 (an index outside writes nothing), EQ bands 0..4, levels in dB,
 // frequencies in Hz, times in ms. Levels compared with signal readings are linear 8.24 fixed

@@ -1,7 +1,7 @@
 #pragma once
 
 // The power manager as the hub drives it: its flags and the power sequences. The board's is the
-// HardwareControl2D behind BoardHubHardware (src/hardware). Any thread may call it; the
+// HardwareControl2D behind BoardPowerManager (src/hardware). Any thread may call it; the
 // sequences run on the calling thread, one at a time.
 class PowerManager {
 public:

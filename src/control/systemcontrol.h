@@ -347,6 +347,9 @@ public:
     void RestoreSystemVolumeAfterVolcRemoval();
     // The nearest step of the volume table; a tie goes to the lower step.
     static int FindVolumeStep(float dB);
+    // An output group's volume as OutputHandle::SetOutPutVolume takes it, straight to the
+    // signal processor whether or not it is ready (the microphone set-up): nothing stored. 0.
+    int WriteOutputGroupVolume(int group, const std::string& level);
     // 1, or 0 for an output outside 0..5 or when not stored.
     int SetOtherOutputMute(int output, int mute);
     // The same for each output of the list, in one store.
@@ -467,9 +470,6 @@ public:
     void SetAudioChain(std::unique_ptr<OutputHandle> output,
                        std::unique_ptr<HARDWARE_INPUT_OPT> input,
                        std::unique_ptr<DuckingProcess> duckingProcess);
-    // The signal processor and the input stage: null before init().
-    OutputHandle* GetOutputHandle();
-    HARDWARE_INPUT_OPT* GetInputHandle();
     // The network-audio module: null until start-up has handed it over.
     DanteModule* GetDanteModule();
 
@@ -546,6 +546,9 @@ private:
     int setSerial(std::string SerialPortSetting::*field, const std::string& value,
                   const char* setter);
 
+    // The signal processor and the input stage: null before init().
+    OutputHandle* GetOutputHandle();
+    HARDWARE_INPUT_OPT* GetInputHandle();
     // The signal processor while it is ready for writes, else null.
     OutputHandle* readyDsp();
     // The text to every web client.
@@ -640,6 +643,9 @@ private:
 
     // The unit tests' way to states that no setter makes.
     friend struct HubParts;
+    // The power-on's preset start and the ducking thread use the handles the hub owns.
+    friend class ConfigPageHandle;
+    friend class DuckingProcess;
 
     // The links (connect), the audio chain (init) and the device's state.
     HubLinks links;

@@ -42,6 +42,10 @@ void setGroupMute(OutputSettings& part, const char* mute) {
 
 }  // namespace
 
+int SystemControl::WriteOutputGroupVolume(int group, const std::string& level) {
+    return outputHandle ? outputHandle->SetOutPutVolume(group, level, 0) : 0;
+}
+
 int SystemControl::FindVolumeStep(float dB) {
     int low = 0;
     int high = kMaxVolumeStep;

@@ -1,7 +1,7 @@
 #include "hardware/boardfactoryhardware.h"
 
-#include "control/systemcontrol.h"
 #include "hardware/audio/outputhandle_2d.h"
+#include "hardware/boardaudiochain.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/leds/currentled.h"
 
@@ -47,6 +47,11 @@ void BoardFactoryHardware::SetAllLeds(int on) {
 }
 
 void BoardFactoryHardware::SineWaveSwitch(int channel, int on, int tone) {
-    if (auto* dsp = dynamic_cast<OutputHandle_2D*>(SystemControl::getInstance().GetOutputHandle()))
+    if (OutputHandle_2D* dsp = BoardAudioChain::dsp())
         dsp->SineWaveSwitch(channel, on, tone);
+}
+
+int BoardFactoryHardware::IsSignalAbove(int input, int threshold) {
+    OutputHandle_2D* dsp = BoardAudioChain::dsp();
+    return dsp ? dsp->IsSignalAbove(input, threshold) : 0;
 }

@@ -16,4 +16,5 @@ public:
     void TestLevelBar() override;
     void SetAllLeds(int on) override;
     void SineWaveSwitch(int channel, int on, int tone) override;
+    int IsSignalAbove(int input, int threshold) override;
 };

@@ -8,6 +8,8 @@
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "hardware/audio/inputhandle_2d.h"
+#include "hardware/boardaudiochain.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/leds/currentled.h"
 
@@ -82,7 +84,7 @@ void EventProcess::run() {
         if (++clipPasses < kPassesPerClipCheck)
             continue;
         clipPasses = 0;
-        HARDWARE_INPUT_OPT* stage = SystemControl::getInstance().GetInputHandle();
+        InputHandle_2D* stage = BoardAudioChain::inputStage();
         if (stage && mControl.IsPowerOn() && mControl.mClipCheckOn) {
             stage->RestartClipDetect();
             CheckInputClip();
@@ -91,7 +93,7 @@ void EventProcess::run() {
 }
 
 int EventProcess::CheckInputClip() {
-    HARDWARE_INPUT_OPT* stage = SystemControl::getInstance().GetInputHandle();
+    InputHandle_2D* stage = BoardAudioChain::inputStage();
     if (!stage)
         return 0;
     const int flags = stage->GetClipFlags();
@@ -127,19 +129,19 @@ void EventProcess::handleClippingDetected(int flags) {
         attenuateLocked(2);
         attenuateLocked(3);
     }
-    SystemControl::getInstance().GetInputHandle()->ResumeClipDetect();
+    BoardAudioChain::inputStage()->ResumeClipDetect();
 }
 
 void EventProcess::attenuateLocked(int input) {
     mClipRecords[static_cast<size_t>(input)] = true;
     mControl.mClipBits |= 1 << input;
     CurrentLed::getInstance().SetLedStateLocked(kFirstInputLedSlot + input, kClipLedColour);
-    SystemControl::getInstance().GetInputHandle()->SetInputVolume(input, std::to_string(kClipDb));
+    BoardAudioChain::inputStage()->SetInputVolume(input, std::to_string(kClipDb));
 }
 
 int EventProcess::attemptVolumeRestore() {
     SystemControl& hub = SystemControl::getInstance();
-    HARDWARE_INPUT_OPT& stage = *hub.GetInputHandle();
+    InputHandle_2D& stage = *BoardAudioChain::inputStage();
     const int hold = hub.GetConfigSetting().clip_hold_time;
     const auto held = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - mClipTime);
     if (held.count() < hold)

@@ -14,7 +14,6 @@
 #include "hardware/powertransitions.h"
 
 class EventProcess;
-class OutputHandle_2D;
 
 // The power manager: the unit's power state and its transitions (power-on, network standby,
 // low-power standby with suspend to RAM, the factory test's deep sleep, the DSP alone with its
@@ -234,8 +233,6 @@ private:
     void acDetect(int value);
     // The start-up power decision of illusoryRun.
     void startupPowerDecision();
-    // The board's output handle; none with a test's stand-in for the signal processor.
-    static OutputHandle_2D* boardDsp();
 
     PowerStateMachine power;
     // Serialises the power transitions.

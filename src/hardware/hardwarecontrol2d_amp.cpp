@@ -11,6 +11,7 @@
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
 #include "hardware/audio/outputhandle_2d.h"
+#include "hardware/boardaudiochain.h"
 #include "hardware/leds/currentled.h"
 
 // The amplifier's output paths, the device mute, phantom power and the amplifier mode.
@@ -167,7 +168,7 @@ void HardwareControl2D::AMPModeSelectionHandle() {
     LOG_INFO("amp_sel_val: %d, mode: %d", mAmpMode.load(), code);
     mAmpMode = code;
     hub.ReportSwitchMode(code);
-    OutputHandle_2D* dsp = boardDsp();
+    OutputHandle_2D* dsp = BoardAudioChain::dsp();
     if (dsp)
         dsp->SetAmpModeSwitch(1);
     LOG_INFO("mAmpOutMuted: %d, mAmpProtected: %d", mAmpOutMuted.load(), mAmpProtected.load());

@@ -6,7 +6,9 @@
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "hardware/audio/inputhandle_2d.h"
 #include "hardware/audio/outputhandle_2d.h"
+#include "hardware/boardaudiochain.h"
 #include "hardware/boardpowerscript.h"
 #include "hardware/powerhandle.h"
 
@@ -56,7 +58,7 @@ void HardwareControl2D::onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock
         power.transition(PowerState::DspOnly);
         runBoardPowerScript("powerondsp");
         OutputHandle_2D::SetI2CEnable(true);
-        if (OutputHandle_2D* dsp = boardDsp())
+        if (OutputHandle_2D* dsp = BoardAudioChain::dsp())
             dsp->Init(1);
         // The download lost the output mode's settings: the next power-on applies it again,
         // even when the lock file has it skip its own download.
@@ -73,8 +75,7 @@ void HardwareControl2D::onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock
             requestLock.unlock();
             return;
         }
-        SystemControl& hub = SystemControl::getInstance();
-        if (HARDWARE_INPUT_OPT* stage = hub.GetInputHandle())
+        if (InputHandle_2D* stage = BoardAudioChain::inputStage())
             stage->init_only_dsp();
     }
     Clock::sleepMs(kInputStartMs);
@@ -122,7 +123,7 @@ void HardwareControl2D::watchSignal() {
             const int threshold = hub.GetSignalDetectThreshold();
             for (int input = 0; input < kWatchedInputs && detected < 0; ++input) {
                 int level = 0;
-                OutputHandle* const dsp = hub.GetOutputHandle();
+                OutputHandle_2D* const dsp = BoardAudioChain::dsp();
                 const bool above = dsp && dsp->GetSignalLevel(input, threshold, &level);
                 if (level > kSignalSeenLevel)
                     mSignalSeen = true;

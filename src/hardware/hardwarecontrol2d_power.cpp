@@ -11,7 +11,9 @@
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
+#include "hardware/audio/inputhandle_2d.h"
 #include "hardware/audio/outputhandle_2d.h"
+#include "hardware/boardaudiochain.h"
 #include "hardware/boardpowerscript.h"
 #include "hardware/constants.h"
 #include "hardware/eventprocess.h"
@@ -50,10 +52,6 @@ void muteAmpPaths(HardwareControl2D& control) {
 }
 
 }  // namespace
-
-OutputHandle_2D* HardwareControl2D::boardDsp() {
-    return dynamic_cast<OutputHandle_2D*>(hub().GetOutputHandle());
-}
 
 int HardwareControl2D::device_poweron() {
     std::lock_guard<std::mutex> lock(mPowerMutex);
@@ -96,7 +94,7 @@ int HardwareControl2D::powerOnLocked() {
     // stored settings re-applied below like a fresh one: the register transfers open either way.
     OutputHandle_2D::SetI2CEnable(true);
     if (!loaded) {
-        if (OutputHandle_2D* dsp = boardDsp())
+        if (OutputHandle_2D* dsp = BoardAudioChain::dsp())
             dsp->Init(1);
         mAmpMode = 0;
     }
@@ -106,7 +104,7 @@ int HardwareControl2D::powerOnLocked() {
     // The text is the board's own, whatever the pause.
     LOG_DEBUG("-------------------delay 10s to init nju");
     Clock::sleepMs(kInputStageSettleMs);
-    if (HARDWARE_INPUT_OPT* stage = control.GetInputHandle())
+    if (InputHandle_2D* stage = BoardAudioChain::inputStage())
         stage->init();
     control.SetDspReady(true);
     if (!loaded)
@@ -201,7 +199,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     // First: the hub's readers of the DSP (the ducking process) stop before its register access
     // closes below, where each of their transfers would be refused and reported.
     control.SetDspReady(false);
-    if (OutputHandle* dsp = control.GetOutputHandle()) {
+    if (OutputHandle_2D* dsp = BoardAudioChain::dsp()) {
         for (int output = 0; output < OutputHandle_2D::kChannels; ++output)
             dsp->SetOutputMute(output, 1);
     }
@@ -225,7 +223,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     muteoutput(1);
     Clock::sleepMs(kMuteStepMs);
     LOG_INFO("set output mute");
-    if (HARDWARE_INPUT_OPT* stage = control.GetInputHandle())
+    if (InputHandle_2D* stage = BoardAudioChain::inputStage())
         stage->MuteInputStage();
 
     Clock::sleepMs(kPowerOffSettleMs);
@@ -235,7 +233,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     if (PowerMethodLock::present()) {
         runBoardPowerScript("poweroffWithoutdsp");
     } else {
-        if (OutputHandle_2D* dsp = boardDsp())
+        if (OutputHandle_2D* dsp = BoardAudioChain::dsp())
             dsp->CodecShutdown();
         const bool upgrading = control.GetUsbUpdateState().upgrading != 0;
         powerOffBoard(upgrading ? "poweroffBeforeUpgrade" : "poweroff");
@@ -257,7 +255,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
 void HardwareControl2D::powerDownDspOnly(PowerState after) {
     LOG_INFO("power down the dsp");
     OutputHandle_2D::SetI2CEnable(false);
-    if (OutputHandle_2D* dsp = boardDsp())
+    if (OutputHandle_2D* dsp = BoardAudioChain::dsp())
         dsp->CodecShutdown();
     powerOffBoard("poweroff");
     stampPowerOff();

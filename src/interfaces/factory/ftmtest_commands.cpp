@@ -436,12 +436,12 @@ void FTMtest::FtmMultiAuxIn(const std::string& argument) {
 }
 
 void FTMtest::SignalDetectTask(int input) {
-    OutputHandle* dsp = hub().GetOutputHandle();
+    FactoryHardware* hardware = FactoryLink::hardware();
     int run = 0;
     for (int round = 0; round < kSignalDetectRounds && run < kSignalDetectRuns; ++round) {
         if (round > 0)
             Clock::sleepMs(kSignalDetectPauseMs);
-        run = dsp && dsp->IsSignalAbove(input, kSignalDetectLevel) ? run + 1 : 0;
+        run = hardware && hardware->IsSignalAbove(input, kSignalDetectLevel) ? run + 1 : 0;
     }
     reply(run >= kSignalDetectRuns ? kOk : kError);
     detect_thread_running = false;

@@ -2,7 +2,6 @@
 
 #include "control/constants.h"
 #include "control/inputsettings.h"
-#include "control/outputhandle.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
@@ -264,11 +263,11 @@ void ApiCommand::ApiMicGainSet(const std::string& argText) {
     float dB = 0;
     const bool number = CommandArgs::readDecimal(gain, dB) == Number::Valid;
     if (args.has("ampgain") && number) {
-        hub.GetOutputHandle()->SetOutPutVolume(1, gain, 0);
+        hub.WriteOutputGroupVolume(1, gain);
         reply("set mic ampout gain:%s\r\n", gain.c_str());
     }
     if (args.has("pregain") && number) {
-        hub.GetOutputHandle()->SetOutPutVolume(2, gain, 0);
+        hub.WriteOutputGroupVolume(2, gain);
         reply("set mic preout gain:%s\r\n", gain.c_str());
     }
 }

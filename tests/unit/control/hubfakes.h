@@ -167,7 +167,13 @@ public:
     // The hub's links to this fake, and to the board's text, web and front-end layers.
     HubLinks links() {
         HubLinks fake = daemonHubLinks();
-        linkBoardParts(fake, this);
+        fake.power = this;
+        fake.powerRequests = this;
+        fake.powerPolicy = this;
+        fake.amp = this;
+        fake.inputStage = this;
+        fake.leds = this;
+        fake.audioChain = this;
         fake.dante = this;
         return fake;
     }

@@ -10,6 +10,7 @@
 #include "ampboardclient.h"
 #include "control/duckingprocess.h"
 #include "foundation/clock.h"
+#include "hardware/boardaudiochain.h"
 #include "hardware/constants.h"
 
 // A fresh hub with the board's audio chain (input and output handles, ducking) against a reset
@@ -30,6 +31,6 @@ protected:
     }
 
     AmpBoardClient chips;
-    BoardHubHardware board;
+    BoardAudioChain board;
     SystemControl& hub = freshHub();
 };

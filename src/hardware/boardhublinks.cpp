@@ -1,0 +1,26 @@
+#include "hardware/boardhublinks.h"
+
+#include "hardware/boardampswitches.h"
+#include "hardware/boardaudiochain.h"
+#include "hardware/boardinputstageswitches.h"
+#include "hardware/boardpanelleds.h"
+#include "hardware/boardpowermanager.h"
+#include "hardware/boardpowerpolicy.h"
+#include "hardware/boardpowerrequestqueue.h"
+
+void linkBoardParts(HubLinks& links) {
+    static BoardPowerManager power;
+    static BoardPowerRequestQueue powerRequests;
+    static BoardPowerPolicy powerPolicy;
+    static BoardAmpSwitches amp;
+    static BoardInputStageSwitches inputStage;
+    static BoardPanelLeds leds;
+    static BoardAudioChain audioChain;
+    links.power = &power;
+    links.powerRequests = &powerRequests;
+    links.powerPolicy = &powerPolicy;
+    links.amp = &amp;
+    links.inputStage = &inputStage;
+    links.leds = &leds;
+    links.audioChain = &audioChain;
+}

@@ -1,0 +1,7 @@
+#include "hardware/boardpowerrequestqueue.h"
+
+#include "hardware/powerhandle.h"
+
+void BoardPowerRequestQueue::sendEvent(int state) {
+    PowerOnOffEventHandler::getInstance().sendEvent(state);
+}
