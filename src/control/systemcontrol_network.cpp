@@ -1,9 +1,9 @@
 #include "control/systemcontrol.h"
 
-#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "control/constants.h"
-#include "foundation/configkeys.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/shellcommand.h"
@@ -18,15 +18,9 @@ const FieldRule& serialRule(std::string SerialPortSetting::*field) {
     return recordTable<SerialPortSetting>().find(field)->rule;
 }
 
-// The static address's keys in the stored options, and where the network record holds each.
-constexpr std::pair<const char*, std::string NetworkInfo::*> kStaticKeys[] = {
-    {"static_ip", &NetworkInfo::ipAddress},
-    {"static_netmask", &NetworkInfo::netmask},
-    {"static_gateway", &NetworkInfo::gateway},
-    {"static_dns", &NetworkInfo::dns}};
-
-constexpr int kMinClipHoldSeconds = 1;
-constexpr int kMaxClipHoldSeconds = 60;
+const SettingField<ConfigSetting>& configField(const std::string& key) {
+    return *recordTable<ConfigSetting>().find(key);
+}
 
 }  // namespace
 
@@ -167,18 +161,25 @@ int SystemControl::SetSerialValues(const std::vector<SerialValue>& values) {
 
 int SystemControl::SetStaticAddress(const std::string& address, const std::string& netmask,
                                     const std::string& gateway, const std::string& dns) {
-    const std::string* texts[] = {&address, &netmask, &gateway, &dns};
+    NetworkInfo wanted;
+    wanted.ipAddress = address;
+    wanted.netmask = netmask;
+    wanted.gateway = gateway;
+    wanted.dns = dns;
+    const std::vector<SettingField<NetworkInfo>>& keys = recordTable<NetworkInfo>().fields;
     std::vector<std::pair<std::string, std::string>> values;
-    for (size_t k = 0; k < std::size(kStaticKeys); ++k) {
-        if (!texts[k]->empty())
-            values.emplace_back(kStaticKeys[k].first, *texts[k]);
+    for (const SettingField<NetworkInfo>& key : keys) {
+        const std::string text = key.access.get(wanted);
+        if (!text.empty())
+            values.emplace_back(key.column, text);
     }
     if (!Sqlite3Base::GetInstance().updateConfigValues(values))
         return kNotStored;
     networkSettings.network.write([&](NetworkInfo& network) {
-        for (size_t k = 0; k < std::size(kStaticKeys); ++k) {
-            if (!texts[k]->empty())
-                network.*kStaticKeys[k].second = *texts[k];
+        for (const SettingField<NetworkInfo>& key : keys) {
+            const std::string text = key.access.get(wanted);
+            if (!text.empty())
+                key.access.set(network, text);
         }
     });
     return 0;
@@ -186,10 +187,11 @@ int SystemControl::SetStaticAddress(const std::string& address, const std::strin
 
 NetworkInfo SystemControl::GetStaticAddress() const {
     NetworkInfo address;
-    for (const auto& [key, field] : kStaticKeys) {
+    for (const SettingField<NetworkInfo>& key : recordTable<NetworkInfo>().fields) {
         std::string value;
-        address.*field =
-            Sqlite3Base::GetInstance().getConfigValue(key, value) ? value : configDefault(key);
+        key.access.set(address, Sqlite3Base::GetInstance().getConfigValue(key.column, value)
+                                    ? value
+                                    : key.defaultText.at(0));
     }
     return address;
 }
@@ -199,16 +201,19 @@ int SystemControl::SetTelnetValue(std::string TelnetSetting::*field, const std::
 }
 
 int SystemControl::SetBroadcastEnable(bool on) {
-    if (!Sqlite3Base::GetInstance().updateConfigValue("broadcast_enable", on ? "1" : "0"))
+    const SettingField<ConfigSetting>& broadcast = configField("broadcast_enable");
+    if (!Sqlite3Base::GetInstance().updateConfigValue(broadcast.column,
+                                                      broadcast.rule.switchWord(on)))
         return kNotStored;
     networkSettings.config.write([on](ConfigSetting& config) { config.broadcast_enable = on; });
     return 0;
 }
 
 int SystemControl::SetClipHoldTime(int seconds) {
-    if (seconds < kMinClipHoldSeconds || seconds > kMaxClipHoldSeconds)
+    const SettingField<ConfigSetting>& clipHold = configField("clip_hold_time");
+    if (!clipHold.rule.allows(seconds))
         return -1;
-    if (!Sqlite3Base::GetInstance().updateConfigValue("clip_hold_time", std::to_string(seconds)))
+    if (!Sqlite3Base::GetInstance().updateConfigValue(clipHold.column, std::to_string(seconds)))
         return kNotStored;
     networkSettings.config.write(
         [seconds](ConfigSetting& config) { config.clip_hold_time = seconds; });

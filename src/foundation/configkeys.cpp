@@ -1,17 +1,24 @@
 #include "foundation/configkeys.h"
 
+#include "foundation/settingtables.h"
+
+namespace {
+
+template <class Record>
+void addKeys(std::vector<ConfigKey>& keys) {
+    for (const SettingField<Record>& field : recordTable<Record>().fields)
+        keys.push_back({field.column, field.defaultText.at(0)});
+}
+
+}  // namespace
+
 const std::vector<ConfigKey>& configKeys() {
-    static const std::vector<ConfigKey> keys = {
-        // "1" while changes are announced to the other text connections and the web clients.
-        {"broadcast_enable", "1"},
-        // Seconds, 1..60, that an input's clip indication is held.
-        {"clip_hold_time", "10"},
-        // The static network configuration.
-        {"static_ip", "192.168.1.254"},
-        {"static_netmask", "255.255.255.0"},
-        {"static_gateway", "192.168.1.1"},
-        {"static_dns", "192.168.1.1"},
-    };
+    static const std::vector<ConfigKey> keys = [] {
+        std::vector<ConfigKey> all;
+        addKeys<ConfigSetting>(all);
+        addKeys<NetworkInfo>(all);
+        return all;
+    }();
     return keys;
 }
 

@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
-// The keys of the key/value table config_settings and the values a new device gets.
+// The keys of the key/value table config_settings and the values a new device gets, as their
+// tables describe them (foundation/settingtables.h).
 struct ConfigKey {
     const char* key;
-    const char* defaultValue;
+    std::string defaultValue;
 };
 
 // In the order the start-up adds the missing ones.

@@ -120,6 +120,10 @@ public:
     static FieldRule decimal(float low, float high, Refusal refusal = nullptr);
 
     bool any() const { return kind_ == Kind::Any; }
+    // The words of a words rule, in the order given; empty for the others.
+    const std::vector<std::string>& allowedWords() const { return words_; }
+    // A switch's stored word: the first of its two words for on, the second for off.
+    const std::string& switchWord(bool on) const { return words_.at(on ? 0 : 1); }
     // The bounds of a number rule (0 for the others), for the texts that name the range.
     double low() const { return low_; }
     double high() const { return high_; }

@@ -104,6 +104,17 @@ FieldRule filterSwitch() {
     return FieldRule::words({"enable", "disable"});
 }
 
+// What the standby setters take; a restore takes the file's text as it is.
+FieldRule standbySwitch() {
+    return FieldRule::words({"enabled", "disabled"});
+}
+
+// The minutes of the auto-standby countdown a text command may type; the setters and the web
+// pages take any number.
+FieldRule typedStandbyMinutes() {
+    return FieldRule::leadingInt(0, 100);
+}
+
 }  // namespace
 
 template <>
@@ -504,16 +515,20 @@ const RecordTable<StandbySetting>& recordTable() {
         {
             field<R>("network_standby", &R::network_standby, "enabled")
                 .inFile("networkStandby")
+                .limitedTo(standbySwitch())
                 .onWeb("network_standby"),
             field<R>("network_standby_time", &R::network_standby_time, "15")
                 .inFile("networkStandbyTime")
-                .onWeb("network_standby_time"),
+                .onWeb("network_standby_time")
+                .inText("NoSignalTime", typedStandbyMinutes()),
             field<R>("low_power_standby", &R::low_power_standby, "disabled")
                 .inFile("lowPowerStandby")
+                .limitedTo(standbySwitch())
                 .onWeb("low_power_standby"),
             field<R>("low_power_standby_time", &R::low_power_standby_time, "30")
                 .inFile("lowPowerStandbyTime")
-                .onWeb("low_power_standby_time"),
+                .onWeb("low_power_standby_time")
+                .inText("NoSignalTime", typedStandbyMinutes()),
             field<R>("audio_signal_detect", &R::audio_signal_detect, "enabled")
                 .inFile("audioSignalDetect")
                 .onWeb("audio_signal_detect"),
@@ -524,12 +539,61 @@ const RecordTable<StandbySetting>& recordTable() {
 template <>
 const RecordTable<StandbyApiSetting>& recordTable() {
     using R = StandbyApiSetting;
+    static const RecordTable<R> table{"standby_api_settings",
+                                      1,
+                                      {
+                                          field<R>("pwctrl", &R::pwctrl, "on")
+                                              .checkedBy(FieldRule::words({"on", "off"}))
+                                              .inText("PWCTRL"),
+                                          // The text commands type the modes as stored.
+                                          field<R>("stbymode", &R::stbymode, "Net")
+                                              .checkedBy(FieldRule::words({"Eco", "Net", "Off"}))
+                                              .inText("StbyMode"),
+                                      }};
+    return table;
+}
+
+// The options of the text connections in the key/value table config_settings: each field is
+// a key (its column), in the order a start adds the missing ones.
+template <>
+const RecordTable<ConfigSetting>& recordTable() {
+    using R = ConfigSetting;
     static const RecordTable<R> table{
-        "standby_api_settings",
+        "config_settings",
         1,
         {
-            field<R>("pwctrl", &R::pwctrl, "on").inText("PWCTRL"),
-            field<R>("stbymode", &R::stbymode, "Net").inText("StbyMode"),
+            // "1" while changes are announced to the other text connections and the web clients.
+            field<R>("broadcast_enable", {}, "1")
+                .checkedBy(FieldRule::words({"1", "0"}))
+                .inText("Broadcast"),
+            // Seconds that an input's clip indication is held.
+            field<R>("clip_hold_time", &R::clip_hold_time, "10")
+                .checkedBy(FieldRule::leadingInt(1, 60))
+                .onWeb("clip_hold")
+                .inText("ClipHold"),
+        }};
+    return table;
+}
+
+// The static network address in config_settings, after the options: each field a key, held
+// in a network record as the interface is to take it.
+template <>
+const RecordTable<NetworkInfo>& recordTable() {
+    using R = NetworkInfo;
+    static const RecordTable<R> table{
+        "config_settings",
+        1,
+        {
+            field<R>("static_ip", &R::ipAddress, "192.168.1.254")
+                .onWeb("static_ip")
+                .inText("IPAddr"),
+            field<R>("static_netmask", &R::netmask, "255.255.255.0")
+                .onWeb("static_netmask")
+                .inText("Netmask"),
+            field<R>("static_gateway", &R::gateway, "192.168.1.1")
+                .onWeb("static_gateway")
+                .inText("Gateway"),
+            field<R>("static_dns", &R::dns, "192.168.1.1").onWeb("static_dnsserver"),
         }};
     return table;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/networkinfo.h"
 #include "foundation/recordtable.h"
 #include "foundation/settingrecords.h"
 
@@ -33,6 +34,12 @@ template <>
 const RecordTable<StandbySetting>& recordTable();
 template <>
 const RecordTable<StandbyApiSetting>& recordTable();
+// The key/value settings of config_settings, which no schema walk creates: the text
+// connections' options and the static network address. A field's column is its key.
+template <>
+const RecordTable<ConfigSetting>& recordTable();
+template <>
+const RecordTable<NetworkInfo>& recordTable();
 
 // Calls f with each table, in the order the database creates them.
 template <class F>

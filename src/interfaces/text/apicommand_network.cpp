@@ -59,6 +59,17 @@ const char* telnetWord() {
     return settingOf(&TelnetSetting::enabled).textWord;
 }
 
+// A service switch's stored word.
+template <class Record>
+const std::string& switchWord(std::string Record::*field, bool on) {
+    return settingOf(field).rule.switchWord(on);
+}
+
+// The word of a stored static address value's line.
+const char* staticWord(std::string NetworkInfo::*value) {
+    return settingOf(value).textWord;
+}
+
 }  // namespace
 
 void ApiCommand::ApiIpDhcpSet(const std::string& args) {
@@ -105,9 +116,9 @@ void ApiCommand::ApiIpStaticSet(const std::string& args) {
     }
     control.SetDhcpEnabled("off");
     // Answered once stored, and before the address changes under the connection.
-    replyAndBroadcast("IPAddr %s\r\n", address.c_str());
-    replyAndBroadcast("Netmask %s\r\n", netmask.c_str());
-    replyAndBroadcast("Gateway %s\r\n", gateway.c_str());
+    replyAndBroadcast("%s %s\r\n", staticWord(&NetworkInfo::ipAddress), address.c_str());
+    replyAndBroadcast("%s %s\r\n", staticWord(&NetworkInfo::netmask), netmask.c_str());
+    replyAndBroadcast("%s %s\r\n", staticWord(&NetworkInfo::gateway), gateway.c_str());
     ConfigPageHandle::getInstance().UpdateNetStatus();
 }
 
@@ -149,7 +160,7 @@ void ApiCommand::ApiSshSet(const std::string& args) {
         case 1: {
             // The service follows only a switch the database holds.
             const bool on = word == 1;
-            if (control.SetSshEnabled(on ? "enabled" : "disabled") != 0) {
+            if (control.SetSshEnabled(switchWord(&SshSetting::enabled, on)) != 0) {
                 reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
                 break;
             }
@@ -161,7 +172,9 @@ void ApiCommand::ApiSshSet(const std::string& args) {
             break;
         }
         case 2:
-            reply("%s %d\r\n", sshWord(), control.GetSshSetting().enabled == "enabled" ? 1 : 0);
+            reply(
+                "%s %d\r\n", sshWord(),
+                control.GetSshSetting().enabled == switchWord(&SshSetting::enabled, true) ? 1 : 0);
             break;
         default:
             break;
@@ -174,7 +187,7 @@ void ApiCommand::ApiTelnetSet(const std::string& args) {
     ApiControl& server = ApiControl::getInstance();
     switch (FindFirstWord(args, {"off", "on", "sta"})) {
         case 0:
-            if (control.SetTelnetEnabled("disabled") != 0) {
+            if (control.SetTelnetEnabled(switchWord(&TelnetSetting::enabled, false)) != 0) {
                 reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
                 break;
             }
@@ -183,7 +196,7 @@ void ApiCommand::ApiTelnetSet(const std::string& args) {
             replyAndBroadcast("%s 0\r\n", telnetWord());
             break;
         case 1:
-            if (control.SetTelnetEnabled("enabled") != 0) {
+            if (control.SetTelnetEnabled(switchWord(&TelnetSetting::enabled, true)) != 0) {
                 reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
                 break;
             }
@@ -193,7 +206,9 @@ void ApiCommand::ApiTelnetSet(const std::string& args) {
             break;
         case 2:
             reply("%s %d\r\n", telnetWord(),
-                  control.GetTelnetSetting().enabled == "enabled" ? 1 : 0);
+                  control.GetTelnetSetting().enabled == switchWord(&TelnetSetting::enabled, true)
+                      ? 1
+                      : 0);
             break;
         default:
             reply("Invalid Command:%s\r\n", PrintableText(args).c_str());

@@ -5,6 +5,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingtables.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/systemsettingspush.h"
@@ -15,6 +16,10 @@ namespace {
 void traceArgument(const std::string& args) {
     printf("ApiBroadcastSet: %s\n", PrintableText(args).c_str());
     fflush(stdout);
+}
+
+const char* optionWord(const char* key) {
+    return recordTable<ConfigSetting>().find(key)->textWord;
 }
 
 }  // namespace
@@ -55,7 +60,7 @@ void ApiCommand::ApiBroadcastSet(const std::string& args) {
         fanOut.enabled = on;
     }
     if (word == "on" || word == "off" || word == "sta")
-        reply(fanOut.enabled ? "Broadcast on\r\n" : "Broadcast off\r\n");
+        reply("%s %s\r\n", optionWord("broadcast_enable"), fanOut.enabled ? "on" : "off");
 }
 
 void ApiCommand::ApiClipHoldSet(const std::string& args) {
@@ -64,18 +69,19 @@ void ApiCommand::ApiClipHoldSet(const std::string& args) {
     if (word.empty())
         return;
     SystemControl& control = hub();
+    const char* clipHoldWord = optionWord("clip_hold_time");
     if (word == "sta") {
-        reply("ClipHold %d\r\n", control.GetConfigSetting().clip_hold_time);
+        reply("%s %d\r\n", clipHoldWord, control.GetConfigSetting().clip_hold_time);
         return;
     }
     int seconds = 0;
     if (!func_isInt(word, seconds))
         return;
-    // Only 1..60 is stored; the answer names the number asked for either way.
+    // Only a time within its range is stored; the answer names the number asked for either way.
     if (control.SetClipHoldTime(seconds) == SystemControl::kNotStored) {
         reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
         return;
     }
-    replyAndBroadcast("ClipHold %d\r\n", seconds);
+    replyAndBroadcast("%s %d\r\n", clipHoldWord, seconds);
     PushSystemSettings();
 }

@@ -2,31 +2,39 @@
 // mode PWOFF uses, auto standby on missing signal, the trigger policy, reboot and reset.
 #include "interfaces/text/apicommand.h"
 
+#include <vector>
+
 #include "control/policychange.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingtables.h"
 #include "foundation/tools.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/systemsettingspush.h"
+#include "interfaces/text/triggeroperationwords.h"
 
 namespace {
 
 // Mreset and Reboot wait this long after their reply, so that it reaches the clients.
 constexpr int kShutdownPauseMs = 1000;
-constexpr int kMaxNoSignalMinutes = 100;
 
-// The auto-standby kinds as NoSignalSet and NoSignalTime name them.
+// The auto-standby kinds as NoSignalSet and NoSignalTime name them, with their stored switch
+// and time.
 struct StandbyKind {
     const char* word;
+    std::string StandbySetting::*enabled;
+    std::string StandbySetting::*minutes;
     int (SystemControl::*setEnabled)(const std::string&);
     int (SystemControl::*setMinutes)(const std::string&);
 };
 
 constexpr StandbyKind kStandbyKinds[] = {
-    {"Network", &SystemControl::SetNetworkStandby, &SystemControl::SetNetworkStandbyTime},
-    {"Lowpower", &SystemControl::SetLowPowerStandby, &SystemControl::SetLowPowerStandbyTime},
+    {"Network", &StandbySetting::network_standby, &StandbySetting::network_standby_time,
+     &SystemControl::SetNetworkStandby, &SystemControl::SetNetworkStandbyTime},
+    {"Lowpower", &StandbySetting::low_power_standby, &StandbySetting::low_power_standby_time,
+     &SystemControl::SetLowPowerStandby, &SystemControl::SetLowPowerStandbyTime},
 };
 
 // The first kind whose word occurs in the argument; null for neither.
@@ -36,6 +44,11 @@ const StandbyKind* standbyKindIn(const std::string& args) {
             return &kind;
     }
     return nullptr;
+}
+
+// One of the words the system row's field stores, as typed.
+bool takes(std::string SystemSetting::*field, const std::string& word) {
+    return settingOf(field).rule.check(word) == FieldRule::Check::Ok;
 }
 
 // What follows the keyword when the argument begins with it and a blank follows, trimmed;
@@ -90,24 +103,20 @@ void ApiCommand::ApiStbyModeSet(const std::string& args) {
     SystemControl& control = hub();
     // A mode that could not be stored is refused, before it is announced.
     const auto refused = [&] { reply("Invalid Command:%s\r\n", PrintableText(args).c_str()); };
-    static const char* const kModes[] = {"Eco", "Net", "Off"};
-    const int word = FindFirstWord(args, {"Eco", "Net", "Off", "sta"});
-    switch (word) {
-        case 0:
-        case 1:
-        case 2:
-            if (control.SetStandbyMode(kModes[word]) != 0) {
-                refused();
-                break;
-            }
-            replyAndBroadcast("StbyMode %s\r\n", Tools::ToLower(kModes[word]).c_str());
-            break;
-        case 3:
-            reply("StbyMode %s\r\n", Tools::ToLower(control.GetStandbyApiMode()).c_str());
-            break;
-        default:
-            reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
-            break;
+    // The modes are typed as stored, and searched for before "sta".
+    const std::vector<std::string>& modes =
+        settingOf(&StandbyApiSetting::stbymode).rule.allowedWords();
+    const int mode = FindFirstWord(args, modes);
+    if (mode >= 0) {
+        const std::string& chosen = modes[static_cast<size_t>(mode)];
+        if (control.SetStandbyMode(chosen) != 0)
+            refused();
+        else
+            replyAndBroadcast("StbyMode %s\r\n", Tools::ToLower(chosen).c_str());
+    } else if (args.find("sta") != std::string::npos) {
+        reply("StbyMode %s\r\n", Tools::ToLower(control.GetStandbyApiMode()).c_str());
+    } else {
+        refused();
     }
     PushSystemSettings();
 }
@@ -116,7 +125,8 @@ void ApiCommand::ApiNoSignalSet(const std::string& args) {
     if (const StandbyKind* kind = standbyKindIn(args)) {
         const bool on = args.find("ON") != std::string::npos;
         if (on || args.find("OFF") != std::string::npos) {
-            if ((hub().*kind->setEnabled)(on ? "enabled" : "disabled") == SystemControl::kNotStored)
+            const std::string& value = settingOf(kind->enabled).rule.switchWord(on);
+            if ((hub().*kind->setEnabled)(value) == SystemControl::kNotStored)
                 reply("Invalid value\r\n");
             else
                 replyAndBroadcast("NoSignalSet %s %d\r\n", kind->word, on ? 1 : 0);
@@ -133,8 +143,9 @@ void ApiCommand::ApiNoSignalTimeSet(const std::string& args) {
     int minutes = 0;
     // The value is the last word, and the kind's word itself is none.
     if (!kind || blank == std::string::npos || args.compare(blank + 1, 1, kind->word, 1) == 0 ||
-        !func_isInt(args.substr(blank + 1), minutes) || minutes < 0 ||
-        minutes > kMaxNoSignalMinutes) {
+        !func_isInt(args.substr(blank + 1), minutes) ||
+        minutes < settingOf(kind->minutes).typedLow() ||
+        minutes > settingOf(kind->minutes).typedHigh()) {
         reply("Invalid value\r\n");
     } else if ((hub().*kind->setMinutes)(std::to_string(minutes)) != 0) {
         // The number as it was checked and announced, not the typed text: "5e3" would read
@@ -154,43 +165,33 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
     std::string word;
     if (args[0] == ' ') {
         word = TrimWhitespace(args);
-        if (word == "on" || word == "off") {
+        if (takes(&SystemSetting::trigger, word)) {
             if (control.SetTrigger(word) != 0)
                 refused();
             else
                 replyAndBroadcast("Trigger %s\r\n", word.c_str());
         } else if (word == "sta") {
-            replySetting("Trigger");
+            replySetting(settingOf(&SystemSetting::trigger).textWord);
         } else {
             refused();
         }
     } else if (keywordValue(args, "Mode", word)) {
-        if (word == "no" || word == "nc") {
+        if (takes(&SystemSetting::trigger_mode, word)) {
             if (control.SetTriggerMode(word) != 0)
                 return refused();
             replyAndBroadcast("TriggerMode %s\r\n", word.c_str());
             control.configChanged(PolicyChange::kTrigger, "");
         } else if (word == "sta") {
-            replySetting("TriggerMode");
+            replySetting(settingOf(&SystemSetting::trigger_mode).textWord);
         }
     } else if (keywordValue(args, "Operation", word)) {
-        static const struct {
-            const char* word;
-            const char* operation;
-        } kOperations[] = {
-            {"net", "network_standby"},
-            {"eco", "low_power_standby"},
-            {"mute", "mute"},
-        };
-        for (const auto& operation : kOperations) {
-            if (word != operation.word)
-                continue;
-            if (control.SetTriggerOperation(operation.operation) < 0)
+        if (const std::string* operation = storedTriggerOperation(word)) {
+            if (control.SetTriggerOperation(*operation) < 0)
                 return refused();
-            replyAndBroadcast("TriggerOperation %s\r\n", operation.word);
+            replyAndBroadcast("TriggerOperation %s\r\n", word.c_str());
         }
         if (word == "sta")
-            replySetting("TriggerOperation");
+            replySetting(settingOf(&SystemSetting::trigger_operation).textWord);
     }
     PushSystemSettings();
 }

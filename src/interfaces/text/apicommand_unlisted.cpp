@@ -62,18 +62,21 @@ void ApiCommand::ApiIpLoginSet(const std::string& args) {
 
 void ApiCommand::ApiPwCtrlSet(const std::string& args) {
     SystemControl& control = hub();
-    switch (FindFirstWord(args, {"on", "off", "sta"})) {
+    const SettingField<StandbyApiSetting>& pwctrl = settingOf(&StandbyApiSetting::pwctrl);
+    const int word = FindFirstWord(args, {"on", "off", "sta"});
+    switch (word) {
         case 0:
-            control.SetStandbyApiPwctrl("on");
-            reply("PWCTRL on\r\n");
+        case 1: {
+            const bool on = word == 0;
+            const std::string& value = pwctrl.rule.switchWord(on);
+            control.SetStandbyApiPwctrl(value);
+            if (!on)
+                control.sendEvent(PowerRequest::kPowerOn);
+            reply("%s %s\r\n", pwctrl.textWord, value.c_str());
             break;
-        case 1:
-            control.SetStandbyApiPwctrl("off");
-            control.sendEvent(PowerRequest::kPowerOn);
-            reply("PWCTRL off\r\n");
-            break;
+        }
         case 2:
-            replySetting("PWCTRL");
+            replySetting(pwctrl.textWord);
             break;
         default:
             reply("Invalid Command:%s\r\n", PrintableText(args).c_str());

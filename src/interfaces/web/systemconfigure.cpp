@@ -14,6 +14,7 @@
 #include "foundation/tools.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicontrol.h"
+#include "interfaces/text/triggeroperationwords.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
@@ -23,6 +24,11 @@ constexpr const char* kSystemSettingsGroup = "system_settings";
 template <class Record>
 bool allowedBy(std::string Record::*field, const std::string& value) {
     return recordTable<Record>().find(field)->rule.accepts(value);
+}
+
+template <class Record>
+const char* webKey(std::string Record::*field) {
+    return settingOf(field).webKey;
 }
 
 // The text the system row or the standby record shows under the web key.
@@ -50,14 +56,21 @@ std::string noLine(const std::string&) {
     return "";
 }
 
-std::string switchNumber(const std::string& stored) {
-    return stored == "enabled" ? "1" : "0";
+// A stored switch as its line shows it: 1 for its on word, else 0.
+template <class Record>
+std::string switchNumber(std::string Record::*field, const std::string& stored) {
+    return stored == settingOf(field).rule.switchWord(true) ? "1" : "0";
 }
 
 // A service switch's line: its text word and the switch as a number.
 template <class Record>
 std::string switchLine(std::string Record::*field, const std::string& stored) {
-    return std::string(settingOf(field).textWord) + " " + switchNumber(stored);
+    return std::string(settingOf(field).textWord) + " " + switchNumber(field, stored);
+}
+
+// The line of a field of the system row that names the stored text.
+std::string systemLine(std::string SystemSetting::*field, const std::string& stored) {
+    return std::string(settingOf(field).textWord) + " " + stored;
 }
 
 // The keys before a power request, which ends the put.
@@ -72,74 +85,79 @@ const SystemMember kIdentityMembers[] = {
      [](const std::string& stored) {
          return std::string("Blink ") + (stored == "enabled" ? "on" : "off");
      }},
-    {"hostname",
+    {webKey(&SystemSetting::devicename),
      [](SystemControl& hub, const std::string& value) { return hub.setDeviceName(value); }, nullptr,
      noLine},
 };
 
 // The keys after it.
 const SystemMember kPolicyMembers[] = {
-    {"volume",
+    {webKey(&SystemSetting::volume),
      [](SystemControl& hub, const std::string& value) {
          return hub.SetSystemVolume(PutWholeNumber(value));
      },
      nullptr, noLine},
-    {"autostandby",
+    {webKey(&SystemSetting::autostandby),
      [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandby(value); },
      nullptr, noLine},
-    {"standby_time",
+    {webKey(&SystemSetting::autostandby_time),
      [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandbyTime(value); },
      nullptr, noLine},
-    {"network_standby",
+    {webKey(&StandbySetting::network_standby),
      [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandby(value); },
      nullptr,
-     [](const std::string& stored) { return "NoSignalSet Network " + switchNumber(stored); }},
-    {"network_standby_time",
+     [](const std::string& stored) {
+         return "NoSignalSet Network " + switchNumber(&StandbySetting::network_standby, stored);
+     }},
+    {webKey(&StandbySetting::network_standby_time),
      [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandbyTime(value); },
      nullptr, [](const std::string& stored) { return "NoSignalTime Network " + stored; }},
-    {"low_power_standby",
+    {webKey(&StandbySetting::low_power_standby),
      [](SystemControl& hub, const std::string& value) {
          const int result = hub.SetLowPowerStandby(value);
-         if (value == "disabled" && result != SystemControl::kNotStored)
+         // Switched off from the page, the text commands' standby mode follows.
+         const FieldRule& rule = settingOf(&StandbySetting::low_power_standby).rule;
+         if (value == rule.switchWord(false) && result != SystemControl::kNotStored)
              return hub.SetStandbyApiMode("Off");
          return result;
      },
      nullptr,
-     [](const std::string& stored) { return "NoSignalSet Lowpower " + switchNumber(stored); }},
-    {"low_power_standby_time",
+     [](const std::string& stored) {
+         return "NoSignalSet Lowpower " + switchNumber(&StandbySetting::low_power_standby, stored);
+     }},
+    {webKey(&StandbySetting::low_power_standby_time),
      [](SystemControl& hub, const std::string& value) { return hub.SetLowPowerStandbyTime(value); },
      nullptr, [](const std::string& stored) { return "NoSignalTime Lowpower " + stored; }},
-    {"audio_signal_detect",
+    {webKey(&StandbySetting::audio_signal_detect),
      [](SystemControl& hub, const std::string& value) { return hub.SetAudioSignalDetect(value); },
      nullptr, noLine},
-    {"audio_signal_detect_level",
+    {webKey(&SystemSetting::audio_signal_detect_level),
      [](SystemControl& hub, const std::string& value) {
          return hub.SetAudioSignalDetectLevel(value);
      },
      nullptr, noLine},
-    {"trigger",
+    {webKey(&SystemSetting::trigger),
      [](SystemControl& hub, const std::string& value) {
          return allowedBy(&SystemSetting::trigger, value) ? hub.SetTrigger(value) : 0;
      },
-     nullptr, [](const std::string& stored) { return "Trigger " + stored; }},
-    {"trigger_mode",
+     nullptr,
+     [](const std::string& stored) { return systemLine(&SystemSetting::trigger, stored); }},
+    {webKey(&SystemSetting::trigger_mode),
      [](SystemControl& hub, const std::string& value) {
          const int result = hub.SetTriggerMode(value);
          hub.configChanged(PolicyChange::kTrigger, "");
          return result;
      },
-     nullptr, [](const std::string& stored) { return "TriggerMode " + stored; }},
-    {"trigger_operation",
+     nullptr,
+     [](const std::string& stored) { return systemLine(&SystemSetting::trigger_mode, stored); }},
+    {webKey(&SystemSetting::trigger_operation),
      [](SystemControl& hub, const std::string& value) { return hub.SetTriggerOperation(value); },
      nullptr,
      [](const std::string& stored) -> std::string {
-         if (stored == "low_power_standby")
-             return "TriggerOperation eco";
-         if (stored == "network_standby")
-             return "TriggerOperation net";
-         if (stored == "mute")
-             return "TriggerOperation mute";
-         return "";
+         const char* word = typedTriggerOperation(stored);
+         return word ? std::string(settingOf(&SystemSetting::trigger_operation).textWord) + " " +
+                           word
+                     : "";
      }},
     {settingOf(&TelnetSetting::enabled).webKey,
      [](SystemControl& hub, const std::string& value) {
@@ -148,7 +166,7 @@ const SystemMember kPolicyMembers[] = {
          if (hub.SetTelnetEnabled(value) != 0)
              return SystemControl::kNotStored;
          ApiControl& server = ApiControl::getInstance();
-         if (value == "disabled")
+         if (value == settingOf(&TelnetSetting::enabled).rule.switchWord(false))
              server.requestStop();
          else if (!server.isRunning())
              server.start();
@@ -163,7 +181,7 @@ const SystemMember kPolicyMembers[] = {
          // The service follows only a switch the database holds.
          if (hub.SetSshEnabled(value) != 0)
              return SystemControl::kNotStored;
-         if (value == "enabled")
+         if (value == settingOf(&SshSetting::enabled).rule.switchWord(true))
              Tools::RestartSshd();
          else
              Tools::StopSshd();
@@ -174,24 +192,29 @@ const SystemMember kPolicyMembers[] = {
 };
 
 // A static address member, in the order the hub takes them (address, mask, gateway, DNS
-// server): the first of its two keys that is a string, and its line's word (null for none). A
-// value that would leave the unit unreachable is refused before anything is stored or applied.
+// server): the stored value, whose web key comes first, and the key of the live value, taken
+// when the first is no string. A value that would leave the unit unreachable is refused before
+// anything is stored or applied.
 struct StaticAddress {
-    const char* key;
+    std::string NetworkInfo::*value;
     const char* fallbackKey;
-    const char* word;
     bool (*valid)(const std::string& text);
 };
 
 const StaticAddress kStaticAddresses[] = {
-    {"static_ip", "ip", "IPAddr", IsAssignableAddress},
-    {"static_netmask", "netmask", "Netmask",
+    {&NetworkInfo::ipAddress, "ip", IsAssignableAddress},
+    {&NetworkInfo::netmask, "netmask",
      [](const std::string& text) {
          return IsContiguousNetmask(text) && IsAssignableAddress(text);
      }},
-    {"static_gateway", "gateway", "Gateway", IsAssignableAddress},
-    {"static_dnsserver", "dnsserver", nullptr, [](const std::string&) { return true; }},
+    {&NetworkInfo::gateway, "gateway", IsAssignableAddress},
+    {&NetworkInfo::dns, "dnsserver", [](const std::string&) { return true; }},
 };
+
+// The clip hold time of the text connections' options.
+const SettingField<ConfigSetting>& clipHoldField() {
+    return *recordTable<ConfigSetting>().find("clip_hold_time");
+}
 
 constexpr size_t kAddressCount = sizeof kStaticAddresses / sizeof kStaticAddresses[0];
 
@@ -230,27 +253,32 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     const auto add = [response](const char* key, const std::string& value) {
         cJSON_AddStringToObject(response, key, value.c_str());
     };
-    const auto addShown = [&](const char* key) { add(key, shownText(system, standby, key)); };
+    const auto addSystem = [&](std::string SystemSetting::*field) {
+        add(webKey(field), system.*field);
+    };
+    const auto addStandby = [&](std::string StandbySetting::*field) {
+        add(webKey(field), standby.*field);
+    };
     add("uptime", uptime);
     cJSON_AddNumberToObject(response, "status", kStatusOk);
     add("power", powered ? "on" : "off");
     add("system_standby", powered ? "disabled" : "enabled");
     add("blink", device.blink);
-    addShown("hostname");
-    addShown("model");
+    addSystem(&SystemSetting::devicename);
+    addSystem(&SystemSetting::devicemodel);
     add("mac", network.macAddress);
-    addShown("serial_number");
+    addSystem(&SystemSetting::serialnumber);
     add("version", system.firmware_version);
     add("temperature", temperature);
-    addShown("volume");
+    addSystem(&SystemSetting::volume);
     add("auto_sense", standby.audio_signal_detect);
-    addShown("audio_signal_detect");
-    addShown("audio_signal_detect_level");
-    addShown("autostandby");
-    addShown("standby_time");
-    addShown("trigger");
-    addShown("trigger_mode");
-    addShown("trigger_operation");
+    addStandby(&StandbySetting::audio_signal_detect);
+    addSystem(&SystemSetting::audio_signal_detect_level);
+    addSystem(&SystemSetting::autostandby);
+    addSystem(&SystemSetting::autostandby_time);
+    addSystem(&SystemSetting::trigger);
+    addSystem(&SystemSetting::trigger_mode);
+    addSystem(&SystemSetting::trigger_operation);
     add("volc", device.volcConnected);
     add("dante", device.dantePlugged);
     add("ampmode", device.ampMode);
@@ -258,10 +286,8 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     add(settingOf(&UserRecord::username).webKey, userName);
     add("ipmode", network.dhcp == "on" ? "dhcp" : "static");
     add("ip", network.ipAddress);
-    add("static_ip", staticAddress.ipAddress);
-    add("static_netmask", staticAddress.netmask);
-    add("static_gateway", staticAddress.gateway);
-    add("static_dnsserver", staticAddress.dns);
+    for (const SettingField<NetworkInfo>& field : recordTable<NetworkInfo>().fields)
+        add(field.webKey, field.access.get(staticAddress));
     add("netmask", network.netmask);
     add("gateway", network.gateway);
     add("dnsserver", network.dns);
@@ -269,11 +295,11 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     add(settingOf(&SshSetting::enabled).webKey, ssh);
     add("dante_version", device.danteCard);
     add("fs_check_flag", std::to_string(fsCheck));
-    addShown("network_standby");
-    addShown("network_standby_time");
-    addShown("low_power_standby");
-    addShown("low_power_standby_time");
-    cJSON_AddNumberToObject(response, "clip_hold", clipHold);
+    addStandby(&StandbySetting::network_standby);
+    addStandby(&StandbySetting::network_standby_time);
+    addStandby(&StandbySetting::low_power_standby);
+    addStandby(&StandbySetting::low_power_standby_time);
+    cJSON_AddNumberToObject(response, clipHoldField().webKey, clipHold);
     return 0;
 }
 
@@ -332,13 +358,14 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
     if (PutText(request, "ipmode", ipMode) && !applyIpMode(request, ipMode))
         return answerNotStored(response, kSystemSettingsGroup);
 
-    const cJSON* clipHold = cJSON_GetObjectItem(request, "clip_hold");
+    const SettingField<ConfigSetting>& clipHoldSetting = clipHoldField();
+    const cJSON* clipHold = cJSON_GetObjectItem(request, clipHoldSetting.webKey);
     if (cJSON_IsNumber(clipHold)) {
         const int seconds = clipHold->valueint;
         if (hub.SetClipHoldTime(seconds) == SystemControl::kNotStored)
             return answerNotStored(response, kSystemSettingsGroup);
         if (hub.GetConfigSetting().clip_hold_time == seconds)
-            broadcaster->broadcast("ClipHold %d\r\n", seconds);
+            broadcaster->broadcast("%s %d\r\n", clipHoldSetting.textWord, seconds);
     }
     return 0;
 }
@@ -353,7 +380,7 @@ bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
         std::string texts[kAddressCount];
         for (size_t k = 0; k < kAddressCount; ++k) {
             const StaticAddress& address = kStaticAddresses[k];
-            if (!PutText(request, address.key, texts[k]))
+            if (!PutText(request, settingOf(address.value).webKey, texts[k]))
                 PutText(request, address.fallbackKey, texts[k]);
             if (!texts[k].empty() && !address.valid(texts[k])) {
                 LOG_ERROR("static %s \"%s\" refused: the network is left as it is",
@@ -366,9 +393,9 @@ bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
             return false;
         broadcaster->broadcast("IPDHCP 0\r\n");
         for (size_t k = 0; k < kAddressCount; ++k) {
-            const StaticAddress& address = kStaticAddresses[k];
-            if (!texts[k].empty() && address.word)
-                broadcaster->broadcast("%s %s\r\n", address.word, texts[k].c_str());
+            const char* word = settingOf(kStaticAddresses[k].value).textWord;
+            if (!texts[k].empty() && word)
+                broadcaster->broadcast("%s %s\r\n", word, texts[k].c_str());
         }
     }
     hub.SetIpMode(mode);

@@ -6,7 +6,6 @@
 #include "../foundation/boardfiles.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/settingsdb.h"
-#include "hubparts.h"
 
 #include "control/systemcontrol.h"
 #include "daemonhub.h"

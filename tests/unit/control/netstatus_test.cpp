@@ -14,6 +14,7 @@
 
 #include "../deadline.h"
 #include "control/configpagehandle.h"
+#include "hubparts.h"
 #include "hubtest.h"
 #include "interfaces/web/wshandle.h"
 
@@ -76,9 +77,7 @@ protected:
         setWebLogin(hub, false);
     }
 
-    void setDhcp(const std::string& dhcp) {
-        HubParts::network(hub).network.write([&](NetworkInfo& network) { network.dhcp = dhcp; });
-    }
+    void setDhcp(const std::string& dhcp) { ASSERT_EQ(0, hub.SetDhcpEnabled(dhcp)); }
 
     SystemControl& hub = freshHub();
     ConfigPageHandle& page = ConfigPageHandle::getInstance();
@@ -147,7 +146,7 @@ TEST_F(NetStatusTest, DhcpRunsItsScriptAndLeavesTheDhcpClientsAlone) {
     EXPECT_TRUE(processes.running(client));
 
     // A value that is neither runs no script.
-    setDhcp("");
+    HubParts::network(hub).network.write([](NetworkInfo& network) { network.dhcp.clear(); });
     const CallLog none;
     page.UpdateNetStatus();
     EXPECT_EQ((CallLog::Calls{{"/etc/init.d/S50nginx", "restart"}}), none.calls());

@@ -106,7 +106,9 @@ TEST(SerialPortTest, ApplyingReopensThePortWithTheStoredSettings) {
     }
 
     // A port that refuses the stored values keeps what was applied and says why.
-    HubParts::network(hub).serialPort.write([](SerialPortSetting& serial) { serial.parity = "X"; });
+    ASSERT_EQ("", settingsdb::exec("UPDATE serial_port_setting SET parity = 'X';"));
+    hub.LoadSettings();
+    ASSERT_EQ("X", hub.GetSerialPortSetting().parity);
     const LogCapture lines;
     hub.ApplySerialPortSettings();
     EXPECT_TRUE(lines.has("error", "failed to set parity"));

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "foundation/config_manager.h"
 #include "foundation/passwordhash.h"
 #include "foundation/settingsschema.h"
+#include "interfaces/text/triggeroperationwords.h"
 #include "logcapture.h"
 #include "settingsdb.h"
 
@@ -301,6 +303,89 @@ TEST(DuckingFields, AreTypedAndShownAsTheTextCommandAndThePagesDo) {
         EXPECT_EQ(c.taken, field->stored(c.typed));
     }
     EXPECT_EQ(table.find(&DuckingSetting::enabled), table.findWebKey("enable"));
+}
+
+// What a field tells the text commands and the web pages that read it: the word a line names
+// it by, its web key, the words it stores (a switch's on word first) and the range of a number
+// a text command may type.
+struct Described {
+    const char* column;
+    const char* textWord;
+    const char* webKey;
+    std::vector<std::string> words;
+    double typedLow;
+    double typedHigh;
+};
+
+template <class Record>
+void expectDescribed(const Described& d) {
+    SCOPED_TRACE(d.column);
+    const SettingField<Record>* field = recordTable<Record>().find(d.column);
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(std::string(d.textWord ? d.textWord : ""), field->textWord ? field->textWord : "");
+    EXPECT_EQ(std::string(d.webKey ? d.webKey : ""), field->webKey ? field->webKey : "");
+    EXPECT_EQ(d.words, field->rule.allowedWords());
+    if (d.words.size() == 2) {
+        EXPECT_EQ(d.words[0], field->rule.switchWord(true));
+        EXPECT_EQ(d.words[1], field->rule.switchWord(false));
+    }
+    EXPECT_EQ(d.typedLow, field->typedLow());
+    EXPECT_EQ(d.typedHigh, field->typedHigh());
+}
+
+TEST(DescribedFields, CarryTheWordsKeysAndRangesTheHandlersRead) {
+    const std::vector<std::string> standbySwitch{"enabled", "disabled"};
+    const std::vector<std::string> onOff{"on", "off"};
+    for (const Described& d : std::vector<Described>{
+             {"network_standby", nullptr, "network_standby", standbySwitch, 0, 0},
+             {"network_standby_time", "NoSignalTime", "network_standby_time", {}, 0, 100},
+             {"low_power_standby", nullptr, "low_power_standby", standbySwitch, 0, 0},
+             {"low_power_standby_time", "NoSignalTime", "low_power_standby_time", {}, 0, 100},
+             {"audio_signal_detect", nullptr, "audio_signal_detect", {}, 0, 0},
+         })
+        expectDescribed<StandbySetting>(d);
+    for (const Described& d : std::vector<Described>{
+             {"pwctrl", "PWCTRL", nullptr, onOff, 0, 0},
+             {"stbymode", "StbyMode", nullptr, {"Eco", "Net", "Off"}, 0, 0},
+         })
+        expectDescribed<StandbyApiSetting>(d);
+    for (const Described& d : std::vector<Described>{
+             {"volume", nullptr, "volume", {}, 0, 0},
+             {"autostandby", nullptr, "autostandby", {}, 0, 0},
+             {"autostandby_time", nullptr, "standby_time", {}, 0, 240},
+             {"trigger", "Trigger", "trigger", onOff, 0, 0},
+             {"trigger_mode", "TriggerMode", "trigger_mode", {"no", "nc"}, 0, 0},
+             {"trigger_operation",
+              "TriggerOperation",
+              "trigger_operation",
+              {"network_standby", "low_power_standby", "mute"},
+              0,
+              0},
+         })
+        expectDescribed<SystemSetting>(d);
+    for (const Described& d : std::vector<Described>{
+             {"broadcast_enable", "Broadcast", nullptr, {"1", "0"}, 0, 0},
+             {"clip_hold_time", "ClipHold", "clip_hold", {}, 1, 60},
+         })
+        expectDescribed<ConfigSetting>(d);
+    for (const Described& d : std::vector<Described>{
+             {"static_ip", "IPAddr", "static_ip", {}, 0, 0},
+             {"static_netmask", "Netmask", "static_netmask", {}, 0, 0},
+             {"static_gateway", "Gateway", "static_gateway", {}, 0, 0},
+             {"static_dns", nullptr, "static_dnsserver", {}, 0, 0},
+         })
+        expectDescribed<NetworkInfo>(d);
+
+    // The text lines name the trigger operations by short words.
+    const std::pair<const char*, const char*> operations[] = {
+        {"net", "network_standby"}, {"eco", "low_power_standby"}, {"mute", "mute"}};
+    for (const auto& [typed, stored] : operations) {
+        ASSERT_NE(nullptr, storedTriggerOperation(typed));
+        EXPECT_EQ(stored, *storedTriggerOperation(typed));
+        EXPECT_STREQ(typed, typedTriggerOperation(stored));
+    }
+    EXPECT_EQ(nullptr, storedTriggerOperation("network_standby"));
+    EXPECT_EQ(nullptr, typedTriggerOperation("disabled"));
 }
 
 }  // namespace
