@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -23,6 +24,10 @@ constexpr const char* kDashes = "----------------------------------------";
 }  // namespace
 
 int main() {
+    // One malloc arena for all threads: the C library's default of one per thread that
+    // allocates (up to eight a core) costs resident pages each, for threads that allocate
+    // little and seldom at once; each thread's own cache of small blocks still takes no lock.
+    mallopt(M_ARENA_MAX, 1);
     // A peer that goes away must cost a failed write, never the process.
     signal(SIGPIPE, SIG_IGN);
 

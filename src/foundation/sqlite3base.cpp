@@ -9,10 +9,23 @@ namespace {
 // A write the device acknowledged survives a killed process and a power loss: the write-ahead
 // log is synced at every commit, and an interrupted commit is rolled back at the next open.
 // The log is copied back into the database every 100 pages, which bounds the space it takes.
+// A change touches a few of the small database's pages, and the system keeps the file's pages
+// at hand: eight pages stay cached between transactions. A larger transaction holds its pages
+// beyond them until its commit, never writing the uncommitted ones into the log early, and the
+// cache shrinks back after it.
 constexpr const char* kConnectionSetup =
-    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=100;";
+    "PRAGMA cache_size=8; PRAGMA cache_spill=OFF; PRAGMA journal_mode=WAL; "
+    "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=100;";
 // Only another process (a maintenance tool) ever holds the file's lock, and only briefly.
 constexpr int kBusyTimeoutMs = 2000;
+
+// A connection's page cache takes its pages one by one as it needs them, in place of one block
+// of twenty made at once whatever the cache's size: set before the library's first use.
+void allocatePagesOnUse() {
+    static const int result = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    if (result != SQLITE_OK)
+        LOG_DEBUG("page cache set-up: %s", sqlite3_errstr(result));
+}
 
 }  // namespace
 
@@ -23,6 +36,7 @@ Sqlite3Base& Sqlite3Base::GetInstance() {
 }
 
 Sqlite3Base::Sqlite3Base(const std::string& path) {
+    allocatePagesOnUse();
     std::lock_guard<std::mutex> lock(mutex_);
     openLocked(path, ZLOG_LEVEL_ERROR);
 }
