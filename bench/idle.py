@@ -73,12 +73,14 @@ def emulated_rss_kib(pid):
 
 
 def simulator_pid():
-    """The board's chip simulator."""
+    """The board's chip simulator, run natively or under the emulator (whose own name the
+    process then bears: the simulator is its first argument)."""
     for entry in os.listdir("/proc"):
         try:
-            with open(f"/proc/{entry}/comm") as f:
-                if f.read().strip() == "ampboard":
-                    return int(entry)
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                words = f.read().split(b"\0")[:2]
+            if any(os.path.basename(word) == b"ampboard" for word in words):
+                return int(entry)
         except (OSError, ValueError):
             pass
     return None
