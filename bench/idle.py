@@ -183,9 +183,13 @@ def main():
         figure("idle_on_simulator", on[1], floor[1])
         guest = emulated_rss_kib(daemon.pid)
         if guest is None:
-            pss = kib(f"/proc/{daemon.pid}/smaps_rollup", "Pss") / 1024
+            rollup = f"/proc/{daemon.pid}/smaps_rollup"
+            pss = kib(rollup, "Pss") / 1024
+            # The shared libraries' clean pages count in PSS by how many other processes of
+            # the machine map them at the time; what the daemon wrote is its own whatever runs.
+            written = kib(rollup, "Private_Dirty") / 1024
             print(f"resident memory: {rss_kib(daemon.pid) / 1024:.1f} MiB, proportional (PSS) "
-                  f"{pss:.1f} MiB")
+                  f"{pss:.1f} MiB, of which written by the daemon alone {written:.1f} MiB")
             figure("pss_daemon", pss)
         else:
             print(f"resident memory of the armhf daemon: {guest / 1024:.1f} MiB "
