@@ -1,5 +1,5 @@
-// Round trip of a one-line command on 127.0.0.1:1883 against a bare TCP echo on the same
-// loopback, in the same run: the ratio is the figure that travels between machines. The two
+// Round trip of a one-line command on 127.0.0.1:1883 against a bare TCP echo process on the
+// same loopback, in the same run: the ratio is the figure that travels between machines. The two
 // are timed in turn, one exchange each, so that both see the same load on the machine; the
 // ratio is given by median and by mean. Against that echo, a stored and applied audio change
 // (an output pair's volume, which also reaches the DSP). Then commands pipelined on one
@@ -14,15 +14,16 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -65,7 +66,9 @@ void exchange(int sock, const Exchange& exchange) {
     readPast(sock, exchange.last);
 }
 
-// The bare loopback: a thread that writes back whatever it reads.
+// The bare loopback: a process of its own, as the daemon is, that writes back whatever it
+// reads (a thread of this program would wake without the switch between processes that every
+// round trip to the daemon pays). It ends with this program.
 int startEcho() {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -75,7 +78,8 @@ int startEcho() {
     bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     listen(listener, 1);
     getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size);
-    std::thread([listener] {
+    if (fork() == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         for (;;) {
             const int peer = accept(listener, nullptr, nullptr);
             const int on = 1;
@@ -86,7 +90,8 @@ int startEcho() {
                 send(peer, buffer, static_cast<size_t>(count), 0);
             close(peer);
         }
-    }).detach();
+    }
+    close(listener);
     return ntohs(addr.sin_port);
 }
 
