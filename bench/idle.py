@@ -74,11 +74,11 @@ def emulated_rss_kib(pid):
 
 def simulator_pid():
     """The board's chip simulator, run natively or under the emulator (whose own name the
-    process then bears: the simulator is its first argument)."""
+    process then bears, the simulator's path following the emulator's options)."""
     for entry in os.listdir("/proc"):
         try:
             with open(f"/proc/{entry}/cmdline", "rb") as f:
-                words = f.read().split(b"\0")[:2]
+                words = f.read().split(b"\0")[:4]
             if any(os.path.basename(word) == b"ampboard" for word in words):
                 return int(entry)
         except (OSError, ValueError):
