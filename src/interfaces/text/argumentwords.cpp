@@ -1,8 +1,11 @@
 #include "interfaces/text/argumentwords.h"
 
-int FindFirstWord(const std::string& text, std::initializer_list<const char*> words) {
+namespace {
+
+template <class Words>
+int firstWordIn(const std::string& text, const Words& words) {
     int index = 0;
-    for (const char* word : words) {
+    for (const auto& word : words) {
         if (text.find(word) != std::string::npos)
             return index;
         ++index;
@@ -10,10 +13,12 @@ int FindFirstWord(const std::string& text, std::initializer_list<const char*> wo
     return -1;
 }
 
+}  // namespace
+
+int FindFirstWord(const std::string& text, std::initializer_list<const char*> words) {
+    return firstWordIn(text, words);
+}
+
 int FindFirstWord(const std::string& text, const std::vector<std::string>& words) {
-    for (size_t index = 0; index < words.size(); ++index) {
-        if (text.find(words[index]) != std::string::npos)
-            return static_cast<int>(index);
-    }
-    return -1;
+    return firstWordIn(text, words);
 }
