@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,16 +205,19 @@ UsbCheck& UsbCheck::getInstance() {
 }
 
 void UsbCheck::run() {
-    // The sticks are looked for when /dev has changed, and while the last look left one to
-    // look at again; the file-system check is followed once a second.
-    DirectoryWatch devices(kDevDir);
-    bool look = true;
+    // The thread wakes when /dev or the user data change (a stick's device, the file-system
+    // check's lock file), and once a second while the check runs or the last look left a device
+    // to look at again.
+    DirectoryWatch watch({kDevDir, kUserDataFolder}, std::chrono::milliseconds(kPassMs));
     for (;;) {
         bool again = false;
-        if (look && USBCheck(&again) == 1 && USBMount(1) == 1)
+        if (USBCheck(&again) == 1 && USBMount(1) == 1)
             USBUpdateCheck();
         FileSystemCheck();
-        look = devices.waitForChange(std::chrono::milliseconds(kPassMs)) || again;
+        const bool checking = withState([](UsbUpdateState& s) { return s.fsCheck == 1; });
+        watch.waitForChange(again || checking
+                                ? std::optional<Clock::Duration>(std::chrono::milliseconds(kPassMs))
+                                : std::nullopt);
     }
 }
 

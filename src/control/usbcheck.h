@@ -4,7 +4,8 @@
 
 // A USB stick that appears in /dev is mounted on "/mnt" and examined for a firmware file of
 // another version than the running one, which is copied to the user-data partition and
-// installed; and, once a second, the platform's file-system check is followed for the web page.
+// installed; and the platform's file-system check is followed for the web page, from its lock
+// file's coming to its going.
 class UsbCheck : public TinyThread {
 public:
     static UsbCheck& getInstance();

@@ -4,6 +4,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,34 +18,41 @@ constexpr uint32_t kChanges =
 // Room for a few events at once; more wait for the next read.
 constexpr size_t kEventBytes = 4096;
 
-int watch(const std::string& path) {
+int watch(std::initializer_list<const char*> paths) {
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0 || inotify_add_watch(fd, path.c_str(), kChanges) < 0) {
-        LOG_ERROR("cannot watch %s: %s", path.c_str(), strerror(errno));
-        if (fd >= 0)
-            close(fd);
+    if (fd < 0) {
+        LOG_ERROR("cannot watch directories: %s", strerror(errno));
         return -1;
+    }
+    for (const char* path : paths) {
+        if (inotify_add_watch(fd, path, kChanges) < 0) {
+            LOG_ERROR("cannot watch %s: %s", path, strerror(errno));
+            close(fd);
+            return -1;
+        }
     }
     return fd;
 }
 
 }  // namespace
 
-DirectoryWatch::DirectoryWatch(const std::string& path) : fd(watch(path)) {}
+DirectoryWatch::DirectoryWatch(std::initializer_list<const char*> paths, Clock::Duration fallback)
+    : fd(watch(paths)), fallback(fallback) {}
 
-bool DirectoryWatch::waitForChange(Clock::Duration timeout) {
+void DirectoryWatch::waitForChange(std::optional<Clock::Duration> timeout) {
     if (!fd.valid()) {
-        Clock::sleepFor(timeout);
-        return true;
+        Clock::sleepFor(timeout ? std::min(*timeout, fallback) : fallback);
+        return;
     }
+    int ms = -1;
+    if (timeout)
+        ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::real(*timeout)).count());
     pollfd wanted{fd.get(), POLLIN, 0};
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::real(timeout));
-    if (poll(&wanted, 1, static_cast<int>(ms.count())) <= 0)
-        return false;
-    // Every event waiting is taken: one scan answers them all.
+    if (poll(&wanted, 1, ms) <= 0)
+        return;
+    // Every event waiting is taken: one look answers them all.
     alignas(inotify_event) char events[kEventBytes];
-    bool changed = false;
-    while (read(fd.get(), events, sizeof events) > 0)
-        changed = true;
-    return changed;
+    while (read(fd.get(), events, sizeof events) > 0) {
+    }
 }

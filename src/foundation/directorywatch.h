@@ -1,21 +1,24 @@
 #pragma once
 
-#include <string>
+#include <initializer_list>
+#include <optional>
 
 #include "foundation/clock.h"
 #include "foundation/uniquefd.h"
 
-// The changes of one directory's entries, through inotify: an entry made, removed or moved in or
-// out, written and closed, or its attributes changed. One that cannot be watched (logged) reads
-// as changed at every wait, as when it was looked at on a timer.
+// Waits for the changes of some directories' entries, through inotify: an entry made, removed or
+// moved in or out, written and closed, or its attributes changed. When they cannot all be
+// watched (logged), every wait ends after `fallback` at most, as when the directories were looked
+// at on a timer.
 class DirectoryWatch {
 public:
-    explicit DirectoryWatch(const std::string& path);
+    DirectoryWatch(std::initializer_list<const char*> paths, Clock::Duration fallback);
 
-    // Waits at most `timeout` of the program's time for a change: whether one came since the
-    // last wait.
-    bool waitForChange(Clock::Duration timeout);
+    // Until a change since the last wait, at most `timeout` of the program's time when one is
+    // given.
+    void waitForChange(std::optional<Clock::Duration> timeout);
 
 private:
     UniqueFd fd;
+    Clock::Duration fallback;
 };
