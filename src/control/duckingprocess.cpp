@@ -71,12 +71,13 @@ void DuckingProcess::run() {
             next = Clock::now();
             continue;
         }
-        // The schedule is absolute: the pass's own time does not put the next one back, and the
-        // passes that one overran (an attenuation step's writes) are let go.
+        // The schedule is absolute: the pass's own time does not put the next one back. A pass
+        // that came late (the thread waited for a processor) is followed at once by the next;
+        // the passes that one overran entirely (an attenuation step's writes) are let go.
+        next += kPassPeriod;
         const Clock::TimePoint now = Clock::now();
-        do {
-            next += kPassPeriod;
-        } while (next <= now);
+        if (now - next >= kPassPeriod)
+            next += (now - next) / kPassPeriod * kPassPeriod;
         Clock::sleepUntil(next);
     }
 }
