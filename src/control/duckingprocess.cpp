@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr std::chrono::milliseconds kPassPeriod{10};
 // Off the DSP after each power-on and DSP start.
 constexpr uint32_t kSettleMs = 200;
 // The attenuation step runs once more than its interval has passed since its last run, the web

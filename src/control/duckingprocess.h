@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,7 +33,6 @@ class SystemControl;
 class DuckingProcess final : public TinyThread {
 public:
     static constexpr int kInputs = OutputHandle::kSignalInputs;
-    static constexpr std::chrono::milliseconds kPassPeriod{10};
 
     DuckingProcess(SystemControl* owner, std::unique_ptr<DuckingEnvironment> environment);
 
