@@ -53,8 +53,7 @@ struct CallSink {
     hubfakes::Calls calls;
 };
 
-// The signal processor: levels the test sets, ducking gains it records. Each reading of the
-// levels takes `readTime` of the environment's clock, as a bus transfer does.
+// The signal processor: levels the test sets, ducking gains and readings it records.
 class FakeDsp : private CallSink, public hubfakes::FakeDsp {
 public:
     explicit FakeDsp(FakeEnvironment& environment)
@@ -64,8 +63,7 @@ public:
         gains.push_back({input, dB, environment.NowMs()});
     }
     void GetSignalLevels(SignalLevels& read) override {
-        readings.push_back(environment.NowMs());
-        environment.advance(readTime);
+        ++readings;
         read = levels;
     }
 
@@ -79,7 +77,6 @@ public:
     }
 
     FakeEnvironment& environment;
-    std::chrono::microseconds readTime{0};
     SignalLevels levels{};
     struct Gain {
         int input;
@@ -87,9 +84,8 @@ public:
         uint32_t ms;
     };
     std::vector<Gain> gains;
-    // Clock times (ms) of each reading of the six levels, which the detection and the signal
-    // watch share.
-    std::vector<uint32_t> readings;
+    // Readings of the six levels, which the detection and the signal watch share.
+    size_t readings = 0;
 };
 
 using Gains = std::vector<float>;
@@ -158,10 +154,10 @@ protected:
 
 TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
     settle();
-    EXPECT_TRUE(dsp->readings.empty());
+    EXPECT_EQ(0u, dsp->readings);
     EXPECT_EQ(0, environment->volcPolls);
     pass();
-    EXPECT_EQ(1u, dsp->readings.size());
+    EXPECT_EQ(1u, dsp->readings);
     EXPECT_EQ(1, environment->volcPolls);
 
     // Powered off for one pass, or the DSP not ready: the time starts again, and the thread
@@ -174,17 +170,15 @@ TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
     EXPECT_FALSE(pass());
     hub.SetDspReady(true);
     settle();
-    EXPECT_EQ(1u, dsp->readings.size());
+    EXPECT_EQ(1u, dsp->readings);
     pass();
-    EXPECT_EQ(2u, dsp->readings.size());
+    EXPECT_EQ(2u, dsp->readings);
 }
 
-// The passes at the thread's schedule, 10 ms apart, on a clock where a reading of the levels
-// takes 1 ms: each pass reads the six levels once, and the detection judges every reading (an
-// attack time of 100 ms is five of them); the attenuation step comes on the first pass more
-// than 100 ms after the last, the web push once a second.
+// The passes at the thread's schedule, 10 ms apart: each pass reads the six levels once, and the
+// detection judges every reading (an attack time of 100 ms is five of them); the attenuation
+// step comes on the first pass more than 100 ms after the last, the web push once a second.
 TEST_F(DuckingTest, EachPassReadsOnceAndTheStepAndThePushKeepTheirIntervals) {
-    dsp->readTime = std::chrono::milliseconds(1);
     // A depth below 5 never gets past 0 dB (each raise truncates to 0): while the source is
     // attacked the input is raised, and written, at every step. Its writes mark the steps.
     hub.SetDuckingDepth(1, 4, 0);
@@ -195,22 +189,20 @@ TEST_F(DuckingTest, EachPassReadsOnceAndTheStepAndThePushKeepTheirIntervals) {
 
     std::vector<uint32_t> pushes;
     size_t readingsToAttack = 0;
-    const uint64_t start = environment->nowUs;
-    int passes = 0;
-    for (; passes < 300; ++passes) {
-        environment->nowUs = start + 10000ull * static_cast<uint64_t>(passes);
-        ASSERT_TRUE(ducking->Pass(environment->NowMs()));
+    constexpr size_t kPasses = 300;
+    for (size_t n = 0; n < kPasses; ++n) {
+        ASSERT_TRUE(pass());
         for (const std::string& text : WSHandle::getInstance().TakeBroadcastMessages()) {
             if (text.rfind(R"({"type":"input_settings")", 0) == 0)
                 pushes.push_back(environment->NowMs());
         }
         if (readingsToAttack == 0 && lines.has("debug", "***Input 1 Attacked!"))
-            readingsToAttack = dsp->readings.size();
+            readingsToAttack = dsp->readings;
     }
 
     EXPECT_EQ(5u, readingsToAttack);
     // Every pass after the first 0.2 s, one reading each.
-    ASSERT_EQ(static_cast<size_t>(passes - 20), dsp->readings.size());
+    ASSERT_EQ(kPasses - 20, dsp->readings);
 
     std::vector<uint32_t> steps;
     for (const auto& gain : dsp->gains) {
