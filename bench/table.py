@@ -7,7 +7,6 @@ What follows a figure's key depends on its kind:
     without the program where there is such a floor;
   "floor plus": the value, the floor it is held to (plus the bound), and a lower floor shown
     beside it;
-  "share of": the value and the reference it must reach the bound's share of;
   "ratio": the median of the rounds' ratios to the bare reference, the lowest and the highest
     of them, and the daemon's and the reference's statistic over all the rounds' samples."""
 import math
@@ -31,8 +30,8 @@ FIGURES = [
      "echo, median", "us", "ratio", 20, ""),
     ("pipelined_status", "pipelined status queries (`PWSTA`) on one connection", "/s",
      "at least", 200000, ""),
-    ("pipelined_stores", "pipelined volume changes (`OUTPUT5`), each stored", "/s", "share of",
-     0.5, "one synced write each"),
+    ("pipelined_stores", "a pipelined volume change (`OUTPUT5`), stored with one synced write / "
+     "a synced write on the same file system, median", "us", "ratio", 2, ""),
     ("text_round_trip_median", "text round trip / bare echo, median", "us", "ratio", 1.3, ""),
     ("text_round_trip_mean", "text round trip / bare echo, mean", "us", "ratio", 1.3, ""),
     ("web_system_read", "web read of the system group / bare websocket echo, median", "us",
@@ -65,15 +64,13 @@ def goal_text(unit, kind, bound):
         return f"at most {bound}x"
     if kind == "floor plus":
         return f"at most the one-exchange floor + {bound} points"
-    if kind == "share of":
-        return f"at least {bound}x the synced-write bound"
     if kind == "within":
         return f"{number(bound[0])} to {number(bound[1])} {unit}"
     return f"{kind} {number(bound)} {unit}".rstrip()
 
 
 def met_text(value, kind, bound, limit):
-    if kind in ("at least", "share of"):
+    if kind == "at least":
         return "yes" if value >= limit else f"no: {limit / value:.2f}x short"
     if kind == "within":
         return "yes" if bound[0] <= value <= bound[1] else "no"
@@ -84,7 +81,7 @@ def met_text(value, kind, bound, limit):
 
 def row(key, figure, unit, kind, bound, what, measured):
     goal = goal_text(unit, kind, bound)
-    needed = {"ratio": 5, "floor plus": 2, "share of": 2}.get(kind, 1)
+    needed = {"ratio": 5, "floor plus": 2}.get(kind, 1)
     if not measured or len(measured) < needed or any(math.isnan(v) for v in measured[:needed]):
         return f"| {figure} | not measured | | {goal} | |"
     value = measured[0]
@@ -101,9 +98,6 @@ def row(key, figure, unit, kind, bound, what, measured):
         limit = measured[1] + bound
         floors = [f"{number(v)}{suffix}" for v in measured[1:] if not math.isnan(v)]
         reference = ", ".join(floors) + f" ({what})"
-    elif kind == "share of":
-        limit = measured[1] * bound
-        reference = f"{number(measured[1])}{suffix} ({what})"
     elif len(measured) > 1:
         reference = f"{number(measured[1])}{suffix} ({what})"
     return f"| {figure} | {shown} | {reference} | {goal} | {met_text(value, kind, bound, limit)} |"

@@ -4,8 +4,8 @@
 // rounds (rounds.h); the ratio is given by median and by mean. Likewise a stored and applied
 // audio change (an output pair's volume, which also reaches the DSP) against the same echo.
 // Then lines pipelined on one connection, a hundred to a send, as a control system that sends
-// without waiting does: status queries, and volume changes, each of which is stored (one synced
-// write on the database's file system each, which bounds them).
+// without waiting does: status queries; and volume changes, each of which is stored with one
+// synced write on the database's file system, against batches of synced writes in turn.
 //
 // The audio workload: changes of the kinds a control system sends most (an input gain, a
 // mixer crosspoint's mute, an EQ band's gain), each stored before it is answered, on one
@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -163,9 +164,13 @@ void BM_PipelinedStatus(benchmark::State& state) {
     close(sock);
 }
 
-// Volume changes, each to another level than the line before; the batch's last goes to a level
-// of its own, whose answer ends the batch.
-void BM_PipelinedStores(benchmark::State& state) {
+// Pipelined volume changes against synced writes on the database's file system, in turn: each
+// sample is a batch of kPipelined of one or the other, the time of one of them in microseconds.
+// Each change is one transaction, one synced write: the synced write bounds them. The changes go
+// each to another level than the line before; a batch's last goes to a level of its own, whose
+// answer ends the batch.
+std::vector<Round> storeRounds() {
+    constexpr int kBatches = 10;
     const int sock = connectDaemon();
     const std::vector<Exchange> changes = volumeChanges();
     const Exchange last = {"OUTPUT5 -22\n", "OutputGain 6 -22\r\n"};
@@ -173,12 +178,34 @@ void BM_PipelinedStores(benchmark::State& state) {
     for (int i = 0; i < kPipelined - 1; ++i)
         lines += changes[static_cast<size_t>(i) % changes.size()].line;
     lines += last.line;
-    for (auto _ : state) {
-        send(sock, lines.data(), lines.size(), 0);
-        readPast(sock, last.last);
+    const char* path = "/media/userdata/bench_sync";
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const char line[128] = {};
+    const auto each = [](const std::function<void()>& batch) {
+        const auto start = SteadyClock::now();
+        batch();
+        return std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count() /
+               kPipelined;
+    };
+    std::vector<Round> rounds(kRounds);
+    for (Round& round : rounds) {
+        for (int n = 0; n < kBatches; ++n) {
+            round.daemon.push_back(each([&] {
+                send(sock, lines.data(), lines.size(), 0);
+                readPast(sock, last.last);
+            }));
+            round.reference.push_back(each([&] {
+                for (int i = 0; i < kPipelined; ++i) {
+                    if (pwrite(fd, line, sizeof line, 0) != sizeof line || fdatasync(fd) != 0)
+                        throw std::runtime_error("cannot write " + std::string(path));
+                }
+            }));
+        }
     }
-    state.SetItemsProcessed(state.iterations() * kPipelined);
+    close(fd);
+    unlink(path);
     close(sock);
+    return rounds;
 }
 
 std::string format(const char* pattern, int a, int b = 0, int c = 0) {
@@ -223,22 +250,7 @@ void BM_AudioChanges(benchmark::State& state) {
     close(sock);
 }
 
-// What a stored change costs at least: one synced write on the settings database's file system.
-void BM_SyncedWrite(benchmark::State& state) {
-    const char* path = "/media/userdata/bench_sync";
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    char line[128] = {};
-    for (auto _ : state) {
-        if (pwrite(fd, line, sizeof line, 0) != sizeof line || fdatasync(fd) != 0)
-            throw std::runtime_error("cannot write " + std::string(path));
-    }
-    close(fd);
-    unlink(path);
-}
-
-BENCHMARK(BM_SyncedWrite)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_PipelinedStatus)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_PipelinedStores)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_AudioChanges)->MinTime(2.0)->UseRealTime()->Threads(1)->Threads(10);
 
 // The resident memory of ampcontrold in KiB; 0 when it cannot be read.
@@ -299,15 +311,10 @@ int main(int argc, char** argv) {
     const double status = reporter.itemsPerSecond("BM_PipelinedStatus");
     printf("pipelined status queries, %d lines to a send: %.0f a second\n", kPipelined, status);
     printFigure("pipelined_status", status);
-    const double sync = reporter.realTime("BM_SyncedWrite");
-    const double stores = reporter.itemsPerSecond("BM_PipelinedStores");
-    // Each change is one transaction, one synced write: at most one change a synced write.
-    const double bound = 1e9 / sync;
-    printf(
-        "pipelined volume changes, each stored, %d lines to a send: %.0f a second; one synced "
-        "write on the database's file system takes %.1f us, which bounds them at %.0f a second\n",
-        kPipelined, stores, sync / 1000, bound);
-    printFigure("pipelined_stores", stores, bound);
+    reportRatio(
+        "pipelined volume changes, each stored, against a synced write on the database's "
+        "file system, median of batches of 100",
+        "pipelined_stores", storeRounds(), median, "us");
     printf("audio change round trip on one connection: %.1f us; %.0f changes per second\n",
            reporter.realTime("BM_AudioChanges", "/threads:1") / 1000,
            reporter.itemsPerSecond("BM_AudioChanges", "/threads:1"));
