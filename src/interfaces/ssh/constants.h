@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <limits>
 
 #include "interfaces/passwordchecks.h"
 #include "interfaces/pendingplaces.h"
@@ -28,8 +29,9 @@ inline constexpr int kSshClosePolls = 50;
 // logged in (PendingPlaces); an address whose client failed to log in or was pushed out waits a
 // minute before it pushes out another.
 inline constexpr size_t kSshMaxClients = 8;
-inline constexpr PendingPlaces::Limits kSshEntrance{kSshMaxClients, kSshMaxClients,
-                                                    std::chrono::seconds(60)};
+// One address may hold every place; its newcomer then pushes out its own longest waiting.
+inline constexpr PendingPlaces::Limits kSshEntrance{
+    kSshMaxClients, std::numeric_limits<size_t>::max(), std::chrono::seconds(60)};
 inline constexpr PendingPlaces::Limits kSshAuthentication = kSshEntrance;
 // A client that has not logged in (key exchange, password, channel) this long after it
 // connected is ended.

@@ -132,7 +132,7 @@ bool ApiControl::roomFor(int fd, const std::string& peer, bool needsLogin, Clock
     }
     if (refused) {
         if (textRefused.admit(peer))
-            LOG_INFO("port %d: connection from %s refused: %s", serving.port, peer.c_str(),
+            LOG_INFO("port %d: connection refused from %s: %s", serving.port, peer.c_str(),
                      refused);
         return false;
     }
