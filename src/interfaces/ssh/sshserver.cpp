@@ -1,8 +1,6 @@
 #include "interfaces/ssh/sshserver.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -29,6 +27,7 @@
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
 #include "foundation/printabletext.h"
+#include "foundation/socketaddress.h"
 #include "interfaces/passwordchecks.h"
 #include "interfaces/ssh/constants.h"
 #include "interfaces/ssh/sshplaces.h"
@@ -116,15 +115,9 @@ struct Client {
 std::string peerAddress(int fd) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    char text[INET6_ADDRSTRLEN] = "";
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
-        if (peer.ss_family == AF_INET)
-            inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in&>(peer).sin_addr, text, sizeof text);
-        else if (peer.ss_family == AF_INET6)
-            inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6&>(peer).sin6_addr, text,
-                      sizeof text);
-    }
-    return text;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return "";
+    return SocketAddressText(peer);
 }
 
 void closeFd(int& fd) {

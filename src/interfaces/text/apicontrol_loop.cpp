@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -15,6 +14,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/socketaddress.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicontrol.h"
 #include "interfaces/text/textlogdigests.h"
@@ -77,7 +77,7 @@ void ApiControl::handleEvent(int fd, uint32_t events, Clock::TimePoint now) {
 }
 
 void ApiControl::acceptConnection(Clock::TimePoint now) {
-    sockaddr_in peer{};
+    sockaddr_storage peer{};
     socklen_t peerLength = sizeof peer;
     const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLength,
                            SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -92,9 +92,7 @@ void ApiControl::acceptConnection(Clock::TimePoint now) {
             fprintf(stderr, "accept error: %s\n", strerror(error));
         return;
     }
-    char text[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    const std::string address = text;
+    const std::string address = SocketAddressText(peer);
     std::unique_ptr<ApiHandle::Login> login = loginForNewConnection();
     if (!roomFor(fd, address, login != nullptr, now)) {
         close(fd);
