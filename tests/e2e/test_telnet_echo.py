@@ -5,20 +5,12 @@ a terminal shows no password, whether it opens with its own negotiation or not; 
 each answer a client may give; every other option stays refused."""
 import pytest
 
-from terminal import Terminal
+from test_text_telnet import DO, DONT, IAC, SGA, WONT, terminal  # noqa: F401 (a fixture)
 from textclient import (FACTORY_PASSWORD, PASSWORD_PROMPT, TELNET_BANNER, TELNET_PORT,
                         TELNET_USER, UNKNOWN, TextClient)
 
-IAC, DONT, DO, WONT, WILL = b"\xff", b"\xfe", b"\xfd", b"\xfc", b"\xfb"
-ECHO, SGA = b"\x01", b"\x03"
+ECHO = b"\x01"
 SUCCESS, INCORRECT = b"Login successful\r\n", b"Login incorrect\r\n"
-
-
-@pytest.fixture
-def terminal():
-    t = Terminal("telnet")
-    yield t
-    t.close()
 
 
 # By the service's name the client opens with its own negotiation; by a port number it waits
