@@ -1,16 +1,13 @@
 """The log under a flood of clients that never log in, with the device's own log rules: a minute
-of connections opened and closed at full speed and of logins refused, on every port, adds a few
-summing lines a while to the log, not a line each, so what was logged before the flood (an error
-here) is still there after it."""
+of connections opened and closed at full speed and of logins refused, on the web and telnet
+ports, adds a few summing lines a while to the log, not a line each, so what was logged before
+the flood (an error here) is still there after it. (The servers the daemon never starts:
+test_log_flood_servers.py.)"""
 import shutil
 import time
 
-import pytest
-
 from attackers import Attack
 from conftest import LOG_CONF, REPO, wait_for
-from factoryserver import FactoryServer
-from test_ssh_server import host_keys
 from textclient import TELNET_PORT, local_client
 from webclient import USER, WEB_PORT, RawPage, start_logged_in_account, upgrade_request
 
@@ -49,31 +46,9 @@ def start_daemon(board):
     return None
 
 
-def start_ssh(board):
-    host_keys()
-    server = FactoryServer("ssh")
-    wait_for(lambda: "ssh host key" in board.log_now(), what="the ssh server")
-    return server
-
-
-def start_factory(board):
-    return FactoryServer("ip")
-
-
-PORTS = [
-    # (what, start, attacks, a text logged before the flood)
-    ("daemon: web and telnet", start_daemon, daemon_attacks, MARK),
-    ("ssh server", start_ssh,
-     lambda: [Attack(22, SOURCES, 2, hello=b"SSH-2.0-OpenSSH_9.2\r\n", hang_up=True),
-              Attack(22, SOURCES, 1, hello=b"SSH-2.0-OpenSSH_9.2\r\n")], "ssh host key"),
-    ("factory server", start_factory,
-     lambda: [Attack(52000, ["127.0.0.1"], 24, hello=b"{\n", again=b"x")], None),
-]
-
-
-@pytest.mark.parametrize("what, start, attacks, before", PORTS, ids=[p[0] for p in PORTS])
-def test_a_minute_of_churn_adds_little_to_the_log(board, monkeypatch, what, start, attacks,
-                                                   before):
+def churn(board, monkeypatch, what, start, attacks, before):
+    """Starts the server, floods it for a minute of its time with the attacks, and checks what
+    the log gained; before: a text logged before the flood, or None."""
     shutil.copy(DEVICE_RULES, LOG_CONF)
     monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
     server = start(board)
@@ -91,5 +66,8 @@ def test_a_minute_of_churn_adds_little_to_the_log(board, monkeypatch, what, star
     grown = len(log.encode()) - size
     print(f"figure log {what}: {opened} connections add {grown} bytes")
     assert grown <= LOG_GROWTH_MOST
-    if before:
-        assert before in log
+    assert before is None or before in log
+
+
+def test_a_minute_of_churn_on_the_web_and_telnet_ports_adds_little(board, monkeypatch):
+    churn(board, monkeypatch, "daemon: web and telnet", start_daemon, daemon_attacks, MARK)

@@ -5,14 +5,12 @@ connections each, the most one address may hold) or from 64 (one each)."""
 import threading
 import time
 
-import pytest
-
 from attackers import attack  # noqa: F401 (a fixture)
 from textclient import (FACTORY_PASSWORD, TELNET_BANNER, TELNET_PORT, TELNET_USER, TextClient)
 
 PEOPLE = 10
 # Each person starts this long after the one before, and types the name by half the time.
-STAGGER = 0.5
+STAGGER = 0.3
 TYPING = 10.0
 PASSWORD_PROMPT = b"Password: "
 
@@ -57,14 +55,14 @@ ATTACKS = [
 ]
 
 
-@pytest.mark.parametrize("what, addresses, each, least", ATTACKS, ids=[a[0] for a in ATTACKS])
-def test_people_log_in_while_others_hold_every_place(board, attack, what, addresses, each, least):
+def test_people_log_in_while_others_hold_every_place(board, attack):
     board.start()
-    attackers = attack(TELNET_PORT, addresses, each)
-    # The attack takes every place first.
-    time.sleep(2)
-    results = people_log_in()
-    opened = attackers.stop()
-    print(f"figure telnet {what}: {sum(results)} of {PEOPLE} logins, "
-          f"{opened} attack connections")
-    assert sum(results) >= least, results
+    for what, addresses, each, least in ATTACKS:
+        attackers = attack(TELNET_PORT, addresses, each)
+        # The attack takes every place first.
+        time.sleep(2)
+        results = people_log_in()
+        opened = attackers.stop()
+        print(f"figure telnet {what}: {sum(results)} of {PEOPLE} logins, "
+              f"{opened} attack connections")
+        assert sum(results) >= least, (what, results)

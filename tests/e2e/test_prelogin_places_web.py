@@ -1,7 +1,7 @@
 """The web port's places for pages not logged in, under attack: while attackers hold every such
 place and reopen each connection as soon as it is closed, a real page from another address still
 logs in within 5 s, whether the attack comes from four addresses (16 pages each) or from 64 (one
-each). A newcomer takes the place of a page of the address that holds the most; an address whose
+each), one attack after the other on one daemon. A newcomer takes the place of a page of the address that holds the most; an address whose
 page was pushed out takes nobody's place for a while."""
 import asyncio
 import time
@@ -43,18 +43,17 @@ ATTACKS = [
 ]
 
 
-@pytest.mark.parametrize("what, addresses, each, pages, least", ATTACKS,
-                         ids=[a[0] for a in ATTACKS])
-def test_a_page_logs_in_while_others_hold_every_place(daemon, attack, what, addresses, each,
-                                                      pages, least):
-    attackers = attack(WEB_PORT, addresses, each, upgrade_request() if pages else b"")
-    # The attack takes every place first.
-    time.sleep(2)
+def test_a_page_logs_in_while_others_hold_every_place(daemon, attack):
+    for what, addresses, each, pages, least in ATTACKS:
+        attackers = attack(WEB_PORT, addresses, each, upgrade_request() if pages else b"")
+        # The attack takes every place first.
+        time.sleep(2)
 
-    async def run():
-        return [await logs_in(f"127.0.2.{1 + i}") for i in range(TRIES)]
+        async def run():
+            return [await logs_in(f"127.0.2.{1 + i}") for i in range(TRIES)]
 
-    results = asyncio.run(run())
-    opened = attackers.stop()
-    print(f"figure web {what}: {sum(results)} of {TRIES} logins, {opened} attack connections")
-    assert sum(results) >= least, results
+        results = asyncio.run(run())
+        opened = attackers.stop()
+        print(f"figure web {what}: {sum(results)} of {TRIES} logins, "
+              f"{opened} attack connections")
+        assert sum(results) >= least, (what, results)

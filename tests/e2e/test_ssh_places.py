@@ -1,13 +1,10 @@
 """The program's own SSH server under attack (started by a test; the daemon never starts it): a
 person who takes 3 s to type the password gets in while one address opens a connection every
-0.25 s that never finishes its key exchange; and a login with the right password gets in while
-eight clients from other addresses guess passwords as fast as the server lets them."""
+0.25 s that never finishes its key exchange. (Password guessers: test_ssh_guessers.py.)"""
 import os
 import subprocess
 import threading
 import time
-
-import pytest
 
 from attackers import attack  # noqa: F401 (a fixture)
 from deadline import scaled
@@ -19,7 +16,6 @@ TRIES = 10
 TOGETHER = 5
 SLOW_ASKPASS = "/tmp/slow-askpass"
 TYPING = 3.0
-GUESSERS = 8
 
 
 def logs_in(source, askpass=None):
@@ -67,33 +63,4 @@ def test_a_person_typing_gets_in_while_one_address_keeps_connecting(board, serve
     opened = attackers.stop()
     print(f"figure ssh one address connecting: {sum(results)} of {TRIES} logins, "
           f"{opened} attack connections")
-    assert sum(results) >= 9, results
-
-
-def test_the_right_password_gets_in_while_eight_guess(board, server):
-    done = threading.Event()
-    guesses = [0] * GUESSERS
-
-    def guess(i):
-        while not done.is_set():
-            client = ssh("wrong", "-b", f"127.0.0.{10 + i}", f"{user()}@127.0.0.1", "help")
-            while client.poll() is None and not done.is_set():
-                time.sleep(0.05)
-            client.kill()
-            client.wait()
-            guesses[i] += 1
-
-    guessers = [threading.Thread(target=guess, args=(i,)) for i in range(GUESSERS)]
-    for guesser in guessers:
-        guesser.start()
-    try:
-        time.sleep(3)
-        results = [logs_in(f"127.0.2.{1 + i}") for i in range(TRIES)]
-    finally:
-        done.set()
-        for guesser in guessers:
-            guesser.join()
-    refused = board.log().count(f"ssh login of {user()} refused")
-    print(f"figure ssh eight guessers: {sum(results)} of {TRIES} logins, "
-          f"{sum(guesses)} guessing clients, {refused} refusals logged")
     assert sum(results) >= 9, results

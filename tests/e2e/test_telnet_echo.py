@@ -36,33 +36,7 @@ def test_the_telnet_client_shows_no_password(board, terminal, command):
     assert screen[screen.index("Login successful") - 1] == "Password: "
 
 
-ANSWERS = [
-    # (what, sent after the offer, before the password line; what the password line brings)
-    ("no answer: the client echoes for itself", b"", SUCCESS),
-    ("DO ECHO: the echo comes back with the line end", IAC + DO + ECHO,
-     IAC + WONT + ECHO + b"\r\n" + SUCCESS),
-    ("DONT ECHO: refused, nothing more", IAC + DONT + ECHO, SUCCESS),
-    ("DO then DONT ECHO: given back at once", IAC + DO + ECHO + IAC + DONT + ECHO,
-     IAC + WONT + ECHO + SUCCESS),
-    ("other options are refused meanwhile", IAC + DO + ECHO + IAC + DO + SGA,
-     IAC + WONT + SGA + IAC + WONT + ECHO + b"\r\n" + SUCCESS),
-]
-
-
-def test_each_answer_of_a_client(board):
-    board.start()
-    for what, answer, then in ANSWERS:
-        with TextClient(TELNET_PORT) as client:
-            client.expect(TELNET_BANNER + b"Username: ")
-            client.send(TELNET_USER.encode() + b"\r\n")
-            client.expect(PASSWORD_PROMPT)
-            client.send(answer + FACTORY_PASSWORD.encode() + b"\r\n")
-            assert client.read(len(then)) == then, what
-            assert client.ask(b"\n") == UNKNOWN, what
-
-
-def test_echo_before_the_password_is_refused_and_each_try_is_offered_again(board):
-    board.start()
+def echo_before_the_password_is_refused_and_each_try_is_offered_again():
     with TextClient(TELNET_PORT) as client:
         client.expect(TELNET_BANNER + b"Username: ")
         client.send(IAC + DO + ECHO)
@@ -77,3 +51,29 @@ def test_echo_before_the_password_is_refused_and_each_try_is_offered_again(board
         client.expect(PASSWORD_PROMPT)
         client.send(IAC + DO + ECHO + FACTORY_PASSWORD.encode() + b"\r\n")
         client.expect(IAC + WONT + ECHO + b"\r\n" + SUCCESS)
+
+
+ANSWERS = [
+    # (what, sent after the offer, before the password line; what the password line brings)
+    ("no answer: the client echoes for itself", b"", SUCCESS),
+    ("DO ECHO: the echo comes back with the line end", IAC + DO + ECHO,
+     IAC + WONT + ECHO + b"\r\n" + SUCCESS),
+    ("DONT ECHO: refused, nothing more", IAC + DONT + ECHO, SUCCESS),
+    ("DO then DONT ECHO: given back at once", IAC + DO + ECHO + IAC + DONT + ECHO,
+     IAC + WONT + ECHO + SUCCESS),
+    ("other options are refused meanwhile", IAC + DO + ECHO + IAC + DO + SGA,
+     IAC + WONT + SGA + IAC + WONT + ECHO + b"\r\n" + SUCCESS),
+]
+
+
+def test_the_bytes_of_each_answer_and_of_each_try(board):
+    board.start()
+    echo_before_the_password_is_refused_and_each_try_is_offered_again()
+    for what, answer, then in ANSWERS:
+        with TextClient(TELNET_PORT) as client:
+            client.expect(TELNET_BANNER + b"Username: ")
+            client.send(TELNET_USER.encode() + b"\r\n")
+            client.expect(PASSWORD_PROMPT)
+            client.send(answer + FACTORY_PASSWORD.encode() + b"\r\n")
+            assert client.read(len(then)) == then, what
+            assert client.ask(b"\n") == UNKNOWN, what
