@@ -77,10 +77,7 @@ std::vector<WebPlaces::Id> WebPlaces::expired(Clock::TimePoint now) {
     for (const PendingPlaces::Id waited : strangers.waitingSince(now - kLoginWait)) {
         const Id id = placeId(waited);
         ids.push_back(id);
-        for (const Place& place : places) {
-            if (place.id == id)
-                strangers.penalize(place.address, now);
-        }
+        strangers.penalize(address(id), now);
     }
     return ids;
 }
