@@ -209,3 +209,11 @@ def test_parallel_guessers_share_one_rate_limit(board, fast, server):
         for guesser in guessers:
             guesser.kill()
     assert all(guesser.returncode != 0 for guesser in guessers)
+
+
+def test_without_its_host_keys_it_says_so_and_ends(board):
+    # The board's /etc/ssh holds no host key until a test makes them.
+    result = subprocess.run(["factoryserver", "ssh"], stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=scaled(60))
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert b"factoryserver: the SSH server cannot listen on port 22" in result.stderr
