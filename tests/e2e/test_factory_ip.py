@@ -154,7 +154,7 @@ def test_silent_connections_are_closed(board, server):
         for station in [s for s in silent if s.sock in readable]:
             assert station.sock.recv(16) == b""
             silent.remove(station)
-    board.wait_log("factory-test connection fd [0-9]+ silent for 60 s: closed")
+    board.wait_log("factory-test connection fd [0-9]+: no request in 60 s, closed")
     Station().silent().close()
     talking.silent().close()
 

@@ -67,10 +67,10 @@ def user():
     return rows("ssh_setting")[0]["username"]
 
 
-def ssh(password, *arguments, program="ssh", stdin=subprocess.DEVNULL):
+def ssh(password, *arguments, program="ssh", stdin=subprocess.DEVNULL, environment=None):
     """The client asks the askpass program for every password; it has no terminal of its own."""
     environment = dict(os.environ, SSH_ASKPASS=ASKPASS, SSH_ASKPASS_REQUIRE="force",
-                       TEST_PASSWORD=password)
+                       TEST_PASSWORD=password) | (environment or {})
     return subprocess.Popen([program, *CLIENT_OPTIONS, *PASSWORD_ONLY, *arguments],
                             env=environment, stdin=stdin, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, start_new_session=True)
