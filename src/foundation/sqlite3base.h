@@ -39,7 +39,10 @@ public:
     Sqlite3Base& operator=(const Sqlite3Base&) = delete;
 
     // Connection (sqlite3base.cpp).
-    // Opens the path in place of any open connection: 0, or -1 when it cannot be opened.
+    // Opens the path in place of any open connection: 0, or -1 when it cannot be opened. A
+    // file that cannot be written (a full or read-only partition) is opened read-only, as it
+    // is; one that is no database or a damaged one is kept aside under a new name (logged) and
+    // a new one made in its place.
     int openDatabase(const std::string& path);
     // Runs a statement the program fixes: -2 without a database, else 0 whatever its outcome.
     int runsqlcmd(const std::string& sql);
@@ -48,8 +51,9 @@ public:
     std::string lastErrorText() const;
 
     // Stored changes (sqlite3base_values.cpp). Each store is one transaction: one commit (and
-    // one sync), every change or none. A store that fails (a full disk, an I/O error) returns
-    // false and logs one line; the caller then leaves its records and the device as they were.
+    // one sync), every change or none. A store that fails (a full disk, an I/O error, a row or
+    // key that is not there) returns false and logs one line; the caller then leaves its
+    // records and the device as they were.
     struct ColumnValue {
         const char* column;
         std::string value;
@@ -120,6 +124,8 @@ public:
     int get_database_version();
     bool isTableEmpty(const std::string& name);
     int insertTableRow(const std::string& name, const std::vector<std::string>& values, int count);
+    // Gives every table the rows of a new device that it lacks, with their defaults (logged);
+    // rows beyond them stay as they are.
     int init_tables();
     int init_systemsettting(SystemSetting system, NetworkInfo network);
     // Adds the missing keys of config_settings and reads broadcast_enable and clip_hold_time.
@@ -138,8 +144,8 @@ public:
                        const std::function<std::vector<std::vector<std::string>>()>& defaults);
 
     // Loaders into settings records (sqlite3base_loaders.cpp). Columns are matched by name.
-    // Row k of the result fills record k; a record whose row is missing keeps its values. The
-    // table name must be that of the records' table.
+    // The row of id offset + k fills record k; a record whose row is missing keeps its values.
+    // The table name must be that of the records' table.
     template <class T>
     int readDataFromTable(const std::string& table, std::vector<T>& records, int limit, int offset);
     int readSystemAndInputTables(SystemSetting& system, NetworkInfo& network,
@@ -191,10 +197,12 @@ public:
     static bool restorable(const TelnetSetting& telnetInfo);
     static bool restorable(const SerialPortSetting& serialPortInfo);
 
-    // The rows of one query, every value as text (a null as the empty string).
+    // The rows of one query, every value as text (a null as the empty string), each with its
+    // place: its id counted from the first id asked for.
     struct StoredRows {
         std::vector<std::string> columns;
         std::vector<std::vector<std::string>> values;
+        std::vector<size_t> places;
     };
 
 private:
@@ -224,9 +232,15 @@ private:
 
     int openLocked(const std::string& path, int failureLevel);
     int execLocked(const std::string& sql);
-    // Appends count copies of the row, ids going on from the table's row count; false when
-    // an insert failed.
-    bool insertLocked(const std::string& name, const std::vector<std::string>& values, int count);
+    // Appends count copies of the row, ids going on from firstId; false when an insert failed.
+    bool insertLocked(const std::string& name, const std::vector<std::string>& values, int firstId,
+                      int count);
+    // The ids among 0..rows-1 that no row of the table has.
+    std::vector<int> missingRowsLocked(const std::string& name, int rows);
+    // Inserts the rows 0..rows-1 that the table lacks, each as row(id) gives it, in one
+    // transaction.
+    void completeRows(const std::string& name, int rows,
+                      const std::function<std::vector<std::string>(int id)>& row);
     StoredRows fetchRows(const std::string& table, int limit, int offset);
     template <class T>
     int readFirstRow(const std::string& table, T& target);
