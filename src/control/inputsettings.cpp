@@ -96,10 +96,3 @@ bool InputSettings::setThreshold(int input, const std::string& text, bool force)
         return true;
     });
 }
-
-void InputSettings::restore(const Records& section) {
-    records_.write([&section](Records& records) {
-        for (size_t k = 0; k < section.size() && k < records.size(); ++k)
-            recordTable<InputSetting>().copyRestored(section[k], records[k]);
-    });
-}

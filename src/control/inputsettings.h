@@ -59,8 +59,6 @@ public:
     // The threshold text in memory only: false when it held the text already and the change is
     // not forced.
     bool setThreshold(int input, const std::string& text, bool force);
-    // The restore's copy of a stored section into the records.
-    void restore(const Records& section);
 
     void setChanging(bool changing) { changing_ = changing; }
     bool changing() const { return changing_; }

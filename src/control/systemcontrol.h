@@ -28,6 +28,7 @@
 #include "control/storedchange.h"
 #include "control/systemsettings.h"
 #include "control/usbupdatestate.h"
+#include "foundation/configsnapshot.h"
 #include "foundation/networkinfo.h"
 #include "foundation/settingrecords.h"
 #include "foundation/sqlite3base.h"
@@ -521,10 +522,19 @@ public:
         return usbUpdate.write(std::forward<F>(f));
     }
 
-    // The restore of one section of a configuration file (systemcontrol_restore.cpp): the
-    // database checks and stores it (Sqlite3Base::restore...), then the records take its values.
-    // 0, or -1 when refused (nothing changed). The audio sections take settingsMutex: call them
-    // without it. The serial port section also reopens the port.
+    // The restore of a configuration file (systemcontrol_restore.cpp): each section that the
+    // database's checks take (Sqlite3Base::restore...) is stored, all in one transaction, and
+    // only then taken by the records; the serial port section also reopens the port. Call it
+    // without settingsMutex and policyMutex, which it takes.
+    enum class RestoreResult {
+        Restored,     // every section
+        SomeRefused,  // the sections the checks took; the refused ones keep their values
+        Refused,      // a section was refused where all were asked for: nothing changed
+        NotStored,    // the database refused to store them: nothing changed
+    };
+    // With `whole`, one refused section refuses them all.
+    RestoreResult RestoreConfiguration(const ConfigSnapshot& snapshot, bool whole);
+    // One section alone: 0, or -1 when refused or not stored (nothing changed).
     int RestoreSection(const SystemSetting& section);
     int RestoreSection(const StandbySetting& section);
     int RestoreSection(const std::vector<InputSetting>& section);
@@ -553,9 +563,23 @@ private:
     OutputHandle* readyDsp();
     // The text to every web client.
     void pushToWeb(const std::string& text);
-    // The restore's copy of a checked and stored section into its record.
-    template <class Record>
-    int restoreInto(int stored, const Record& section, Guarded<Record>& record);
+    // A section that the database's checks take, into the restore's change: false when it is
+    // refused.
+    bool addRestored(StoredChange& change, const SystemSetting& section);
+    bool addRestored(StoredChange& change, const StandbySetting& section);
+    bool addRestored(StoredChange& change, const std::vector<InputSetting>& section);
+    bool addRestored(StoredChange& change, const std::vector<OtherOutputSetting>& section);
+    bool addRestored(StoredChange& change, const std::vector<MixerSetting>& section);
+    bool addRestored(StoredChange& change, const std::vector<OutputSetting>& section);
+    bool addRestored(StoredChange& change, const std::vector<DuckingSetting>& section);
+    bool addRestored(StoredChange& change, const SshSetting& section);
+    bool addRestored(StoredChange& change, const TelnetSetting& section);
+    bool addRestored(StoredChange& change, const SerialPortSetting& section);
+    // Stores the restore's change, and reopens the serial port when it holds its section: false
+    // when not stored.
+    bool commitRestored(StoredChange& change, bool serialPort);
+    template <class Section>
+    int restoreOne(const Section& section);
     // Stop, then start the auto-standby countdown.
     void rearmAutoStandby();
 

@@ -12,13 +12,13 @@
 #include "control/duckingprocess.h"
 #include "control/guardedload.h"
 #include "control/signalrelay.h"
-#include "control/textfile.h"
 #include "foundation/constants.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
+#include "foundation/textfile.h"
 #include "foundation/tools.h"
 
 namespace {

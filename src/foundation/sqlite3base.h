@@ -161,41 +161,31 @@ public:
     int readOtherOutputTable(std::vector<OtherOutputSetting>& otherOutputs);
 
     // Restore of a configuration's sections (sqlite3base_restore.cpp). Each checks its whole
-    // section against the rules of its fields (foundation/settingtables.h) and then writes the
-    // columns the restore stores, in one transaction: 0 when the section was written, -1 when
-    // it was refused or could not be written, which leaves its rows as they were. The holder
-    // of the records copies a written section into them.
-    int restoreSystemTable(const SystemSetting& devInfo);
-    int restoreStandbyTable(const StandbySetting& standbyInfo);
+    // section against the rules of its fields and adds the rows that store the columns the
+    // restore stores to `rows`: 0 when the section is taken, -1 when it is refused (nothing
+    // added). The caller stores the rows of every section it takes in one transaction
+    // (storeRows), then copies the sections into the records it holds.
+    int restoreSystemTable(const SystemSetting& devInfo, std::vector<RowChange>& rows);
+    int restoreStandbyTable(const StandbySetting& standbyInfo, std::vector<RowChange>& rows);
     // Entries beyond the table's rows are skipped.
-    int restoreInputTable(const std::vector<InputSetting>& inputInfo);
-    // Checks only (one entry per row): the values are the records' alone until their setters
-    // next store them.
-    int restoreOtherOutputTable(const std::vector<OtherOutputSetting>& otherOutputInfo);
+    int restoreInputTable(const std::vector<InputSetting>& inputInfo, std::vector<RowChange>& rows);
+    // One entry per row.
+    int restoreOtherOutputTable(const std::vector<OtherOutputSetting>& otherOutputInfo,
+                                std::vector<RowChange>& rows);
     // One entry per mixer output, each with six gains and six mutes.
-    int restoreMixerTable(const std::vector<MixerSetting>& mixerInfo);
+    int restoreMixerTable(const std::vector<MixerSetting>& mixerInfo, std::vector<RowChange>& rows);
     // Entries beyond the table's rows are skipped; each restored one has five EQ bands.
-    int restoreDspOadjTable(const std::vector<OutputSetting>& outputInfo);
-    int restoreDuckingTable(const std::vector<DuckingSetting>& duckingInfo);
+    int restoreDspOadjTable(const std::vector<OutputSetting>& outputInfo,
+                            std::vector<RowChange>& rows);
+    int restoreDuckingTable(const std::vector<DuckingSetting>& duckingInfo,
+                            std::vector<RowChange>& rows);
     // The service switch and port; the stored user name and password stay.
-    int restoreSshTable(const SshSetting& sshInfo);
+    int restoreSshTable(const SshSetting& sshInfo, std::vector<RowChange>& rows);
     // The service switch, port and login switch; user name, password and timeout stay.
-    int restoreTelnetTable(const TelnetSetting& telnetInfo);
+    int restoreTelnetTable(const TelnetSetting& telnetInfo, std::vector<RowChange>& rows);
     // The serial settings but the flow control.
-    int restoreSerialPortTable(const SerialPortSetting& serialPortInfo);
-
-    // Whether the restore of the section would take it (the checks alone, nothing written):
-    // a caller that must restore all sections or none asks first.
-    static bool restorable(const SystemSetting& devInfo);
-    static bool restorable(const StandbySetting& standbyInfo);
-    static bool restorable(const std::vector<InputSetting>& inputInfo);
-    static bool restorable(const std::vector<OtherOutputSetting>& otherOutputInfo);
-    static bool restorable(const std::vector<MixerSetting>& mixerInfo);
-    static bool restorable(const std::vector<OutputSetting>& outputInfo);
-    static bool restorable(const std::vector<DuckingSetting>& duckingInfo);
-    static bool restorable(const SshSetting& sshInfo);
-    static bool restorable(const TelnetSetting& telnetInfo);
-    static bool restorable(const SerialPortSetting& serialPortInfo);
+    int restoreSerialPortTable(const SerialPortSetting& serialPortInfo,
+                               std::vector<RowChange>& rows);
 
     // The rows of one query, every value as text (a null as the empty string), each with its
     // place: its id counted from the first id asked for.
@@ -206,10 +196,6 @@ public:
     };
 
 private:
-    // The update of the columns a restore stores, for row `id`.
-    template <class Record>
-    static RowChange restoredRow(const Record& record, int id);
-
     template <class Record>
     bool storeField(const RecordTable<Record>& table, const SettingField<Record>* field, int row,
                     const std::string& value) {

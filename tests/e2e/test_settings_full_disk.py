@@ -4,7 +4,6 @@ failure and changes nothing, neither at once nor after a restart, and each costs
 The partition is a small tmpfs mounted over the board's before the daemon starts, filled once
 the daemon runs."""
 import asyncio
-import json
 import os
 
 import pytest
@@ -13,23 +12,9 @@ from powerboard import start_held_off
 from settingsstore import FILL, fill_disk, query
 from systemfiles import SHADOW, accounts
 from textclient import local_client
-from webclient import PASSWORD, USER, login, page, receive, start_logged_in_account
+from webclient import PASSWORD, USER, login, page, put, start_logged_in_account
 
 FULL = "database or disk is full"
-
-
-async def answer(ws, num):
-    """The reply to request num; pushes that come before it are passed over."""
-    while True:
-        reply = json.loads(await receive(ws))
-        if reply.get("num") == num:
-            return reply
-
-
-async def put(ws, token, num, type_, **members):
-    await ws.send(json.dumps({"type": type_, "direction": "put", "token": token, "num": num,
-                              **members}))
-    return await answer(ws, num)
 
 
 def text(line):
