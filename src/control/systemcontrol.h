@@ -267,15 +267,15 @@ public:
     void SetInputChanging(bool changing);
     bool IsInputChanging() const;
     // Crosspoints by masks (bit i input i, bit o mixer output o), stored in one store, then
-    // to the DSP. A gain is -60..10 dB: 0, or -1 when refused or not stored (nothing changed).
+    // to the DSP. A gain is -60..10 dB: 0, -1 when refused, kNotStored (nothing changed).
     int SetMixerGain(int inputMask, int outputMask, float dB);
     int SetMixerMute(int inputMask, int outputMask, int mute);
     // A gain and a mute at once, in one store (the gain first to the DSP): as SetMixerGain.
     int SetMixerCrosspoints(const CrosspointChange& change);
-    // 0, or -1 when not stored.
+    // 0, or kNotStored.
     int SaveMixerSettings(int input, int mixerOutput);
     // Mixer output pair 0, 1 or 2: even outputs take inputs 0, 2, 4, odd ones 1, 3, 5, in one
-    // store. 0, or -1 when not stored.
+    // store. 0, or kNotStored.
     int SetMixerDefault(int pair);
     // The same for each pair of the list, in one store.
     int SetMixerDefault(const std::vector<int>& pairs);
@@ -340,8 +340,8 @@ public:
     int SetOutputVolume(const std::vector<int>& outputs, float dB);
     // The volume of each output of the list and its unmute, in one store: as SetOutputVolume.
     int SetOutputVolumeUnmuted(const std::vector<int>& outputs, float dB);
-    // The amplifier volume step, clamped to 0..100; step 0 mutes. 0, or -1 when the mute was
-    // not stored (nothing changed).
+    // The amplifier volume step, clamped to 0..100; step 0 mutes. 0, or kNotStored when the
+    // mute was not stored (nothing changed).
     int SetSystemVolume(int step);
     // The same for the VolC knob: announced on the text connections, never stored. 0.
     int SetSystemVolumeByVolc(int step);
@@ -351,12 +351,12 @@ public:
     // An output group's volume as OutputHandle::SetOutPutVolume takes it, straight to the
     // signal processor whether or not it is ready (the microphone set-up): nothing stored. 0.
     int WriteOutputGroupVolume(int group, const std::string& level);
-    // 1, or 0 for an output outside 0..5 or when not stored.
+    // 1, 0 for an output outside 0..5, or kNotStored.
     int SetOtherOutputMute(int output, int mute);
     // The same for each output of the list, in one store.
     int SetOtherOutputMute(const std::vector<int>& outputs, int mute);
-    // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, or 0 when refused
-    // or not stored.
+    // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, 0 when refused,
+    // or kNotStored.
     int SetOtherOutputMode(int output, const std::string& mode);
     // Which mute the front panel's mute LED shows after a change of an amplifier output's mute
     // (outputs 0 and 1; the others have no LED). The callers show the amplifier differently:
@@ -395,8 +395,8 @@ public:
     // At every power-on, once the amplifier's mode is set: what the stored policy asks of the
     // unit as it comes on.
     void reapplyPolicy();
-    // Each setter stores every value it changes in one store; -1 (unless said otherwise) when
-    // that store failed, and then nothing changed, neither the records nor the unit.
+    // Each setter stores every value it changes in one store; kNotStored when that store
+    // failed, and then nothing changed, neither the records nor the unit.
     // "no", "NO", "nc" or "NC", stored in lower case; others are ignored. 0.
     int SetTriggerMode(const std::string& mode);
     // 1 changed, 0 refused or unchanged.
@@ -418,7 +418,8 @@ public:
     int SetAudioSignalDetectLevel(const std::string& level);
     int SetStandbyApiPwctrl(const std::string& value);
     int SetStandbyApiMode(const std::string& mode);
-    // What a setter whose other failures are -1 returns when its store failed.
+    // What every setter returns when the database refused its store (nothing changed), and
+    // only then: its other refusals have other results.
     static constexpr int kNotStored = -2;
     std::string GetStandbyApiMode();
     // The text commands' standby mode "Eco", "Net" or "Off", with the standby it selects, in

@@ -134,7 +134,7 @@ int SystemControl::SetOtherOutputMute(const std::vector<int>& targets, int mute)
     if (!std::all_of(targets.begin(), targets.end(), validOutput))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return setOtherOutputMuteLocked(targets, mute) ? 1 : 0;
+    return setOtherOutputMuteLocked(targets, mute) ? 1 : kNotStored;
 }
 
 void SystemControl::writeOutputMuteLocked(int output, int mute) {
@@ -164,7 +164,7 @@ int SystemControl::SetOtherOutputMode(int output, const std::string& mode) {
     StoredChange change;
     change.set(outputSettings.otherOutputs, even, &OtherOutputSetting::output_mode, mode)
         .set(outputSettings.otherOutputs, even + 1, &OtherOutputSetting::output_mode, mode);
-    return change.commit() ? 1 : 0;
+    return change.commit() ? 1 : kNotStored;
 }
 
 int SystemControl::SetSystemVolume(int step) {
@@ -182,7 +182,7 @@ int SystemControl::SetSystemVolume(int step) {
                 dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
         } else if (step > 0) {
             if (!storeOutputMutes(ampOutputs, 0))
-                return -1;
+                return kNotStored;
             links.amp->setAmpOutputMute(0);
             ShowMuteLed(0, MuteLed::Named, 0);
             for (const int output : ampOutputs)
@@ -192,7 +192,7 @@ int SystemControl::SetSystemVolume(int step) {
                 dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
         } else {
             if (!storeOutputMutes(ampOutputs, 1))
-                return -1;
+                return kNotStored;
             links.amp->setAmpOutputMute(1);
             for (const int output : ampOutputs)
                 writeOutputMuteLocked(output, 1);

@@ -103,7 +103,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         if (PutText(channel, webKey(&OtherOutputSetting::output_mode), mode) && !mode.empty()) {
             const std::string stored = hub.GetOtherOutputSetting(i).output_mode;
             const bool refused = mode != "stereo" && mode != "mono";
-            if (!refused && hub.SetOtherOutputMode(i, mode) == 0)
+            if (!refused && hub.SetOtherOutputMode(i, mode) != 1)
                 return answerNotStored(response, kGroup);
             modeChanged = !refused && mode != stored;
         }
@@ -114,7 +114,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const bool muted = mute != "off";
         if (muteGiven) {
             LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
-            if (hub.SetOtherOutputMute(members, muted) == 0)
+            if (hub.SetOtherOutputMute(members, muted) != 1)
                 return answerNotStored(response, kGroup);
             for (const int member : members) {
                 // A new pairing shows on the page; the text clients keep the channel's mute.
