@@ -53,8 +53,7 @@ public:
     // The field of each input whose text is not the value, into the change.
     void addChanged(StoredChange& change, const std::vector<int>& inputs,
                     std::string InputSetting::*field, const std::string& value);
-    // The gain text of each input whose stored number is not dB (one that holds the same number
-    // keeps its text), into the change.
+    // The gain text ("%f" of dB) of each input that holds another text, into the change.
     void addGain(StoredChange& change, const std::vector<int>& inputs, float dB);
     // The threshold text in memory only: false when it held the text already and the change is
     // not forced.

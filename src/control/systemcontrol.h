@@ -340,6 +340,10 @@ public:
     int SetOutputVolume(const std::vector<int>& outputs, float dB);
     // The volume of each output of the list and its unmute, in one store: as SetOutputVolume.
     int SetOutputVolumeUnmuted(const std::vector<int>& outputs, float dB);
+    // At power-on: the output's held volume to the DSP, stored as its "%f" text. A store that
+    // fails is logged, and the volume applied all the same. A held text that is no number counts
+    // as the output's default; one out of range is left.
+    void ReapplyOutputVolume(int output);
     // The amplifier volume step, clamped to 0..100; step 0 mutes. 0, or kNotStored when the
     // mute was not stored (nothing changed).
     int SetSystemVolume(int step);
@@ -587,7 +591,8 @@ private:
     // The bodies of the input, mixer and output setters, for a caller that holds
     // settingsMutex.
     int setInputMuteLocked(const std::vector<int>& inputs, int mute);
-    int setInputGainLocked(int input, float dB);
+    // Forced (the power-on): applied even when its text could not be stored.
+    int setInputGainLocked(int input, float dB, bool force);
     // 1 changed, 0 unchanged, kNotStored.
     int setAnalogInputModeLocked(int input, const std::string& mode, int force);
     // The type of each input of the list in one store, then applied to each that changed (each

@@ -111,6 +111,32 @@ int SystemControl::SetOutputVolumeUnmuted(const std::vector<int>& targets, float
     return 0;
 }
 
+void SystemControl::ReapplyOutputVolume(int output) {
+    if (!validOutput(output))
+        return;
+    StoredNumbers numbers;
+    float dB = 0;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        float fallback = 0;
+        parseDecimal(recordTable<OtherOutputSetting>().defaultRecord(output).output_gain, fallback);
+        dB = numbers.decimal(outputSettings.otherOutput(output).output_gain, fallback,
+                             "output_gain");
+        if (!inRange(dB, kVolumeTable[0], 0.0f))
+            return;
+        // The held text may be the volume step's, held in memory only: it is stored as the
+        // power-on applies it. A row that holds the text already is left as it is on the disk.
+        StoredChange()
+            .set(outputSettings.otherOutputs, output, &OtherOutputSetting::output_gain,
+                 decimalText(dB))
+            .commit();
+        setOutputVolumeLocked(output, dB);
+    }
+    if (!numbers.ok())
+        LOG_INFO("output %d: not a number: %s", output + 1, numbers.errors().c_str());
+    pushVolumeChange({output}, dB);
+}
+
 void SystemControl::pushVolumeChange(const std::vector<int>& targets, float dB) {
     for (const int output : targets)
         LOG_DEBUG("change channel[%d] volume to %f", output, dB);

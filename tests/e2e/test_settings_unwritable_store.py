@@ -19,9 +19,9 @@ from textclient import local_client
 from webclient import PASSWORD, USER, ask, page, web_server_up
 
 MINUS_20_DB = 0x00199999
-# The DSP words of outputs 3 and 4's volume and of inputs 1 and 2's gain, and output 4's delay
+# The DSP words of outputs 1 to 4's volume and of inputs 1 and 2's gain, and output 4's delay
 # in samples (10.04 ms).
-VOLUMES_AND_GAINS = (3583, 3582, 3457, 3453)
+VOLUMES_AND_GAINS = (3581, 3580, 3583, 3582, 3457, 3453)
 OUTPUT_4_DELAY = 183
 DELAY_SAMPLES = 480
 
@@ -38,7 +38,7 @@ def test_a_store_that_cannot_be_written_is_used_as_it_holds(small_userdata, monk
     board = small_userdata
     fast_clock(monkeypatch)
     probe_load()
-    store("UPDATE otheroutputsetting SET output_gain='-20' WHERE id IN (2, 3)")
+    store("UPDATE otheroutputsetting SET output_gain='-20' WHERE id IN (0, 1, 2, 3)")
     store("UPDATE inputsetting SET input_gain='-20' WHERE id IN (0, 1)")
     store("UPDATE oadjsetting SET delay='10.04' WHERE id=3")
     store("UPDATE usersetting SET changetype=1")
@@ -48,7 +48,7 @@ def test_a_store_that_cannot_be_written_is_used_as_it_holds(small_userdata, monk
 
     board.start(powered=True)
     with AmpBoard() as chips:
-        assert [chips.dsp_param(a) for a in VOLUMES_AND_GAINS] == [MINUS_20_DB] * 4
+        assert [chips.dsp_param(a) for a in VOLUMES_AND_GAINS] == [MINUS_20_DB] * 6
         assert chips.dsp_param(OUTPUT_4_DELAY) == DELAY_SAMPLES
     assert "/media/userdata/device.db cannot be written" in board.log()
 
