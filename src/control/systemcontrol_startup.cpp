@@ -201,8 +201,11 @@ int SystemControl::LoadSettings() {
     if (links.texts)
         links.texts->SetBroadcastEnabled(networkSettings.config.get().broadcast_enable);
 
+    // The unit's serial number is the flash's, also where the database cannot store it.
     const std::string serialNumber = Tools::readSerialNumber();
-    systemSettings.store(&SystemSetting::serialnumber, serialNumber);
+    if (systemSettings.field(&SystemSetting::serialnumber) != serialNumber &&
+        !systemSettings.store(&SystemSetting::serialnumber, serialNumber))
+        systemSettings.hold(&SystemSetting::serialnumber, serialNumber);
 
     const std::string deviceName = systemSettings.field(&SystemSetting::devicename);
     if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})
