@@ -3,6 +3,7 @@
 #include <iterator>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "foundation/settingtables.h"
@@ -19,20 +20,25 @@ using Rows = std::vector<Sqlite3Base::RowChange>;
 template <class Section>
 using RestoreOf = int (Sqlite3Base::*)(const Section&, Rows&);
 
-// The section's rows, when the database's checks take it.
+// The records take a section: a guarded value as it holds it, a part of the hub through its own
+// addRestored.
 template <class Section>
-bool checked(RestoreOf<Section> restore, const Section& section, Rows& rows) {
-    return (Sqlite3Base::GetInstance().*restore)(section, rows) == 0;
+void take(StoredChange& change, Rows rows, Guarded<Section>& records, const Section& section) {
+    change.restore(std::move(rows), records, section);
+}
+template <class Part, class Section>
+void take(StoredChange& change, Rows rows, Part& part, const Section& section) {
+    part.addRestored(change, std::move(rows), section);
 }
 
-// A section whose records the value holds as they are: into the change, when taken.
-template <class Section>
+// A section, when the database's checks take it, into the change: false when refused.
+template <class Section, class Records>
 bool addSection(StoredChange& change, RestoreOf<Section> restore, const Section& section,
-                Guarded<Section>& records) {
+                Records& records) {
     Rows rows;
-    if (!checked(restore, section, rows))
+    if ((Sqlite3Base::GetInstance().*restore)(section, rows) != 0)
         return false;
-    change.restore(std::move(rows), records, section);
+    take(change, std::move(rows), records, section);
     return true;
 }
 
@@ -57,27 +63,15 @@ bool SystemControl::addRestored(StoredChange& change,
 }
 
 bool SystemControl::addRestored(StoredChange& change, const std::vector<MixerSetting>& section) {
-    Rows rows;
-    if (!checked(&Sqlite3Base::restoreMixerTable, section, rows))
-        return false;
-    mixer.addRestored(change, std::move(rows), section);
-    return true;
+    return addSection(change, &Sqlite3Base::restoreMixerTable, section, mixer);
 }
 
 bool SystemControl::addRestored(StoredChange& change, const std::vector<OutputSetting>& section) {
-    Rows rows;
-    if (!checked(&Sqlite3Base::restoreDspOadjTable, section, rows))
-        return false;
-    outputSettings.addRestored(change, std::move(rows), section);
-    return true;
+    return addSection(change, &Sqlite3Base::restoreDspOadjTable, section, outputSettings);
 }
 
 bool SystemControl::addRestored(StoredChange& change, const std::vector<DuckingSetting>& section) {
-    Rows rows;
-    if (!checked(&Sqlite3Base::restoreDuckingTable, section, rows))
-        return false;
-    duckingSettings.addRestored(change, std::move(rows), section);
-    return true;
+    return addSection(change, &Sqlite3Base::restoreDuckingTable, section, duckingSettings);
 }
 
 bool SystemControl::addRestored(StoredChange& change, const SshSetting& section) {
