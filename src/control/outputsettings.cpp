@@ -63,7 +63,7 @@ void OutputSettings::load(Sqlite3Base& db) {
 
 void OutputSettings::addRestored(StoredChange& change, std::vector<Sqlite3Base::RowChange> rows,
                                  const std::vector<OutputSetting>& section) {
-    change.add(std::move(rows), outputs, [section](std::vector<OutputSetting>& records) {
+    change.addRows(std::move(rows), outputs, [section](std::vector<OutputSetting>& records) {
         recordTable<OutputSetting>().copyRestored(section, records);
         for (size_t k = 0; k < section.size() && k < records.size(); ++k)
             recordTable<EqBandSetting>().copyRestored(section[k].bands, records[k].bands);

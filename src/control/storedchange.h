@@ -89,8 +89,8 @@ public:
     // Rows made elsewhere (a checked section of a configuration, as the settings store writes
     // it), and what the guarded value takes under its lock once they are stored.
     template <class Value, class Take>
-    StoredChange& add(std::vector<Sqlite3Base::RowChange> rows, Guarded<Value>& guarded,
-                      Take take) {
+    StoredChange& addRows(std::vector<Sqlite3Base::RowChange> rows, Guarded<Value>& guarded,
+                          Take take) {
         guardedBy(guarded.mutex_);
         for (Sqlite3Base::RowChange& row : rows)
             rows_.push_back(std::move(row));
@@ -103,8 +103,8 @@ public:
     template <class Value>
     StoredChange& restore(std::vector<Sqlite3Base::RowChange> rows, Guarded<Value>& guarded,
                           const Value& section) {
-        return add(std::move(rows), guarded,
-                   [section](Value& held) { copyRestored(section, held); });
+        return addRows(std::move(rows), guarded,
+                       [section](Value& held) { copyRestored(section, held); });
     }
     bool empty() const { return rows_.empty(); }
     // Stores every field, then hands each to its record under the locks of the guarded records

@@ -42,7 +42,7 @@ std::string GetKeyValue(const std::string& text, const std::string& key) {
 bool func_isInt(const std::string& text, int& value) {
     if (parseLeadingInt(text, value))
         return true;
-    LOG_DEBUG("Invalid argument: %s", PrintableText(text).c_str());
+    LOG_DEBUG("Invalid argument: %s", LogExcerpt(text).c_str());
     return false;
 }
 
@@ -51,6 +51,6 @@ bool func_isFloat(const std::string& text, float& value) {
         LOG_DEBUG("get val: %f", value);
         return true;
     }
-    LOG_DEBUG("Invalid argument: %s", PrintableText(text).c_str());
+    LOG_DEBUG("Invalid argument: %s", LogExcerpt(text).c_str());
     return false;
 }

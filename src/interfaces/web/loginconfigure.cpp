@@ -54,8 +54,7 @@ void addWaitTime(cJSON* response, int64_t wait) {
 int64_t storedLockTime(const std::string& text) {
     long long lockTime = 0;
     if (readLeadingInt(text, INT64_MIN, INT64_MAX, lockTime) != NumberRead::Ok) {
-        LOG_ERROR("usersetting.locktime \"%s\" is no number, taken as 0",
-                  PrintableText(text).c_str());
+        LOG_ERROR("usersetting.locktime \"%s\" is no number, taken as 0", LogExcerpt(text).c_str());
         return 0;
     }
     return lockTime;
