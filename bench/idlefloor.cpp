@@ -1,13 +1,15 @@
-// The floor under the idle cost of the daemon and the chip simulator with the unit on: a bare
-// pair of processes doing what the ducking thread's level reads do over the bus socket, and
-// nothing else. Every 10 ms a burst of six level reads, each three request/reply exchanges of
-// busframe.h's sizes (the page selection: a write of four bytes; the word's address: a write
-// of two; the word: a read of four) on one SOCK_SEQPACKET connection, the client waiting for
-// each reply before its next request and the server blocking in its receive: 1,800 exchanges a
-// second. Prints each process's CPU in percent of one core over the seconds (default 10), as
-// the figures of bench/idle.py.
-//   sim/board --no-daemon -- build/release/bin/bench_idlefloor [SECONDS]
-#include <sys/resource.h>
+// The floors under the idle cost of the daemon and the chip simulator with the unit on: a bare
+// pair of processes over one SOCK_SEQPACKET connection, the client waking every 10 ms on an
+// absolute schedule and making K request/reply exchanges a wake, the server blocking in its
+// receive. Each exchange has the sizes of the ducking thread's reading of the six signal
+// levels: a combined transfer (busframe.h) of the word address's write and a 24-byte read.
+//   K = 0: the wake floor, what a thread that only wakes every 10 ms costs;
+//   K = 1: the one-exchange floor, a wake and one exchange, as the ducking thread's pass.
+// Prints each process's CPU over the seconds (default 60) in percent of one core, from the
+// threads' run time in /proc/PID/schedstat (nanoseconds), as bench/idle.py measures the daemon.
+//   sim/board --no-daemon -- build/release/bin/bench_idlefloor K [SECONDS]
+#include <linux/i2c-dev.h>
+#include <linux/i2c.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,34 +28,31 @@
 
 namespace {
 
-constexpr int kDefaultSeconds = 10;
+constexpr int kDefaultSeconds = 60;
 constexpr long kPassNs = 10'000'000;
 constexpr long kNsPerSecond = 1'000'000'000;
-constexpr int kLevelsPerPass = 6;
-constexpr uint32_t kDspSlave = 0x72 >> 1;
-constexpr size_t kPageBytes = 4;
-constexpr size_t kAddressBytes = 2;
-constexpr size_t kWordBytes = 4;
+constexpr uint16_t kDspSlave = 0x72 >> 1;
+constexpr uint16_t kLevelsAddress = 0x0054;
+constexpr size_t kLevelBytes = 24;
 
-double seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+// The run time of a process's main thread so far, in nanoseconds; 0 when it cannot be read.
+uint64_t runNs(pid_t pid) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid));
+    FILE* file = fopen(path, "re");
+    if (!file)
+        return 0;
+    uint64_t ns = 0;
+    if (fscanf(file, "%" SCNu64, &ns) != 1)
+        ns = 0;
+    fclose(file);
+    return ns;
 }
 
-double cpuSeconds(const rusage& usage) {
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double selfCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return cpuSeconds(usage);
-}
-
-// Answers every request as the simulator's bus node would in size: a write's count, a read's
-// bytes.
+// Answers every request as the simulator's bus node would in size: the read messages' bytes.
 void serve(int fd) {
     uint8_t packet[sizeof(BusFrame) + kBusFrameMaxPayload];
-    const uint8_t word[kWordBytes] = {};
+    const uint8_t levels[kLevelBytes] = {};
     for (;;) {
         const ssize_t n = recv(fd, packet, sizeof packet, 0);
         if (n < static_cast<ssize_t>(sizeof(BusFrame))) {
@@ -62,36 +62,35 @@ void serve(int fd) {
         }
         BusFrame request{};
         memcpy(&request, packet, sizeof request);
-        const bool read = request.op == kBusRead;
-        BusFrame answer{read ? static_cast<uint32_t>(kWordBytes) : 0, request.op, 0,
-                        request.request, read ? request.value : static_cast<int32_t>(request.size)};
-        iovec parts[2] = {{&answer, sizeof answer}, {const_cast<uint8_t*>(word), kWordBytes}};
+        BusFrame answer{static_cast<uint32_t>(kLevelBytes), request.op, 0, request.request,
+                        request.value};
+        iovec parts[2] = {{&answer, sizeof answer}, {const_cast<uint8_t*>(levels), kLevelBytes}};
         msghdr reply{};
         reply.msg_iov = parts;
-        reply.msg_iovlen = read ? 2 : 1;
+        reply.msg_iovlen = 2;
         if (sendmsg(fd, &reply, MSG_NOSIGNAL) < 0)
             return;
     }
 }
 
-bool exchange(int fd, BusOp op, int32_t value, const void* data, size_t length) {
-    BusFrame frame{static_cast<uint32_t>(length), op, 0, kDspSlave, value};
-    iovec parts[2] = {{&frame, sizeof frame}, {const_cast<void*>(data), length}};
+// The ducking thread's reading: the address's write and the levels' read in one exchange.
+bool readLevels(int fd) {
+    const uint8_t address[2] = {kLevelsAddress >> 8, kLevelsAddress & 0xFF};
+    BusI2cMessage messages[2] = {{kDspSlave, 0, sizeof address, 0},
+                                 {kDspSlave, I2C_M_RD, kLevelBytes, 0}};
+    BusFrame frame{static_cast<uint32_t>(sizeof messages + sizeof address), kBusControl, 0,
+                   I2C_RDWR, 2};
+    iovec parts[4] = {{&frame, sizeof frame},
+                      {&messages[0], sizeof messages[0]},
+                      {const_cast<uint8_t*>(address), sizeof address},
+                      {&messages[1], sizeof messages[1]}};
     msghdr request{};
     request.msg_iov = parts;
-    request.msg_iovlen = length > 0 ? 2 : 1;
+    request.msg_iovlen = 4;
     if (sendmsg(fd, &request, MSG_NOSIGNAL) < 0)
         return false;
-    uint8_t reply[sizeof(BusFrame) + kWordBytes];
-    return recv(fd, reply, sizeof reply, 0) >= static_cast<ssize_t>(sizeof(BusFrame));
-}
-
-bool readLevel(int fd) {
-    const uint8_t page[kPageBytes] = {0xF8, 0x99, 0x00, 0x00};
-    const uint8_t address[kAddressBytes] = {0x00, 0x2A};
-    return exchange(fd, kBusWrite, 0, page, sizeof page) &&
-           exchange(fd, kBusWrite, 0, address, sizeof address) &&
-           exchange(fd, kBusRead, kWordBytes, nullptr, 0);
+    uint8_t reply[sizeof(BusFrame) + kLevelBytes];
+    return recv(fd, reply, sizeof reply, 0) == static_cast<ssize_t>(sizeof reply);
 }
 
 void addNs(timespec& t, long ns) {
@@ -102,14 +101,15 @@ void addNs(timespec& t, long ns) {
     }
 }
 
-// Passes of six level reads every 10 ms for the seconds: whether every exchange was answered.
-bool drive(int fd, int secondsToRun) {
+// Wakes every 10 ms for the seconds, with `exchanges` exchanges a wake: whether every exchange
+// was answered.
+bool drive(int fd, int exchanges, int secondsToRun) {
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     const long passes = secondsToRun * (kNsPerSecond / kPassNs);
     for (long pass = 0; pass < passes; ++pass) {
-        for (int level = 0; level < kLevelsPerPass; ++level) {
-            if (!readLevel(fd))
+        for (int i = 0; i < exchanges; ++i) {
+            if (!readLevels(fd))
                 return false;
         }
         addNs(next, kPassNs);
@@ -122,9 +122,10 @@ bool drive(int fd, int secondsToRun) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int secondsToRun = argc > 1 ? atoi(argv[1]) : kDefaultSeconds;
-    if (secondsToRun <= 0) {
-        fprintf(stderr, "usage: bench_idlefloor [SECONDS]\n");
+    const int exchanges = argc > 1 ? atoi(argv[1]) : -1;
+    const int secondsToRun = argc > 2 ? atoi(argv[2]) : kDefaultSeconds;
+    if ((exchanges != 0 && exchanges != 1) || secondsToRun <= 0) {
+        fprintf(stderr, "usage: bench_idlefloor 0|1 [SECONDS]\n");
         return 2;
     }
     int pair[2];
@@ -143,25 +144,32 @@ int main(int argc, char** argv) {
         _exit(0);
     }
     close(pair[1]);
-    const double start = selfCpuSeconds();
-    const bool answered = drive(pair[0], secondsToRun);
-    const double client = selfCpuSeconds() - start;
+    const pid_t client = getpid();
+    const uint64_t clientStart = runNs(client);
+    const uint64_t serverStart = runNs(server);
+    const bool answered = drive(pair[0], exchanges, secondsToRun);
+    const uint64_t clientNs = runNs(client) - clientStart;
+    const uint64_t serverNs = runNs(server) - serverStart;
     close(pair[0]);
-    rusage usage{};
     int status = 0;
-    wait4(server, &status, 0, &usage);
+    waitpid(server, &status, 0);
     if (!answered) {
         fprintf(stderr, "bench_idlefloor: the server stopped answering\n");
         return 1;
     }
-    const double clientShare = 100 * client / secondsToRun;
-    const double serverShare = 100 * cpuSeconds(usage) / secondsToRun;
-    printf(
-        "bare floor over %d s, %d exchanges a second in bursts of %d every 10 ms: client %.2f %% "
-        "of one core, server %.2f %%\n",
-        secondsToRun, static_cast<int>(3 * kLevelsPerPass * (kNsPerSecond / kPassNs)),
-        3 * kLevelsPerPass, clientShare, serverShare);
-    printFigure("idle_floor_client", clientShare);
-    printFigure("idle_floor_server", serverShare);
+    const double clientShare = 100.0 * static_cast<double>(clientNs) / 1e9 / secondsToRun;
+    const double serverShare = 100.0 * static_cast<double>(serverNs) / 1e9 / secondsToRun;
+    if (exchanges == 0) {
+        printf("wake floor over %d s (a process waking every 10 ms): %.3f %% of one core\n",
+               secondsToRun, clientShare);
+        printFigure("idle_floor_wake", clientShare);
+    } else {
+        printf(
+            "one-exchange floor over %d s (a wake every 10 ms and one exchange of the level "
+            "reading's sizes): client %.3f %% of one core, server %.3f %%\n",
+            secondsToRun, clientShare, serverShare);
+        printFigure("idle_floor_exchange_client", clientShare);
+        printFigure("idle_floor_exchange_server", serverShare);
+    }
     return 0;
 }

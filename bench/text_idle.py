@@ -6,11 +6,11 @@ import socket
 import sys
 import time
 
-from idle import (IDLE_SECONDS, POWER_TIMEOUT, cpu_text, idle_cpu, network_standby,
-                  simulator_pid, start_powered)
+from idle import POWER_TIMEOUT, cpu_text, idle_cpu, network_standby, simulator_pid, start_powered
 
 CONNECTIONS = 50
 GOAL = 0.5
+SECONDS = 10
 
 
 def main():
@@ -20,18 +20,18 @@ def main():
     connections = []
     try:
         pids = [daemon.pid, simulator_pid()]
-        on = idle_cpu(pids)
+        on = idle_cpu(pids, SECONDS)
         if not network_standby(time.monotonic() + POWER_TIMEOUT):
             print("network standby: the power-off did not end")
             return 1
-        alone = idle_cpu(pids)
+        alone = idle_cpu(pids, SECONDS)
         for _ in range(CONNECTIONS):
             connection = socket.create_connection(("127.0.0.1", 1883))
             connection.recv(64)
             connections.append(connection)
         time.sleep(1)
-        busy = idle_cpu(pids)
-        print(f"idle CPU over {IDLE_SECONDS} s, the unit on: {cpu_text(*on)}; "
+        busy = idle_cpu(pids, SECONDS)
+        print(f"idle CPU over {SECONDS} s, the unit on: {cpu_text(*on)}; "
               f"in network standby: {cpu_text(*alone)}; "
               f"with {CONNECTIONS} idle connections: {cpu_text(*busy)} "
               f"(they add {busy[0] - alone[0]:.2f} %, goal < {GOAL} %)")

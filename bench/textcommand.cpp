@@ -1,9 +1,11 @@
 // Round trip of a one-line command on 127.0.0.1:1883 against a bare TCP echo process on the
 // same loopback, in the same run: the ratio is the figure that travels between machines. The two
-// are timed in turn, one exchange each, so that both see the same load on the machine; the
-// ratio is given by median and by mean. Against that echo, a stored and applied audio change
-// (an output pair's volume, which also reaches the DSP). Then commands pipelined on one
-// connection, a hundred lines to a send, as a control system that sends without waiting does.
+// are timed in turn, one exchange each, so that both see the same load on the machine, in three
+// rounds (rounds.h); the ratio is given by median and by mean. Likewise a stored and applied
+// audio change (an output pair's volume, which also reaches the DSP) against the same echo.
+// Then lines pipelined on one connection, a hundred to a send, as a control system that sends
+// without waiting does: status queries; and volume changes, each of which is stored with one
+// synced write on the database's file system, against batches of synced writes in turn.
 //
 // The audio workload: changes of the kinds a control system sends most (an input gain, a
 // mixer crosspoint's mute, an EQ band's gain), each stored before it is answered, on one
@@ -22,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +34,7 @@
 #include "figures.h"
 #include "loopback.h"
 #include "ratioreporter.h"
+#include "rounds.h"
 
 namespace {
 
@@ -39,8 +43,9 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr int kDaemonPort = 1883;
 constexpr char kCommand[] = "PWSTA\n";
 constexpr int kPipelined = 100;
-constexpr int kCommandSamples = 20000;
-constexpr int kVolumeSamples = 1000;
+// Samples a round.
+constexpr int kCommandSamples = 6000;
+constexpr int kVolumeSamples = 600;
 
 // A line to send and the reply line that ends its answer.
 struct Exchange {
@@ -114,48 +119,27 @@ int connectDaemon() {
     return sock;
 }
 
-// Round trips in microseconds, the daemon's and the bare echo's of the same lines.
-struct RoundTrips {
-    std::vector<double> daemon;
-    std::vector<double> echo;
-};
-
 double timedExchange(int sock, const Exchange& line) {
     const auto start = SteadyClock::now();
     exchange(sock, line);
     return std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count();
 }
 
-// The exchanges in turn, count of them, each taken on the daemon and, where echo is a
-// connection, then the same line on the bare echo.
-RoundTrips roundTrips(const std::vector<Exchange>& exchanges, int count, int echo) {
+// The exchanges in turn with the bare echo's of the same lines, in rounds of perRound each:
+// round trips in microseconds.
+std::vector<Round> roundsInTurn(const std::vector<Exchange>& exchanges, int perRound, int echo) {
     const int daemon = connectDaemon();
-    RoundTrips trips;
-    for (int n = 0; n < count; ++n) {
-        const Exchange& line = exchanges[static_cast<size_t>(n) % exchanges.size()];
-        trips.daemon.push_back(timedExchange(daemon, line));
-        if (echo >= 0)
-            trips.echo.push_back(timedExchange(echo, {line.line, line.line}));
+    std::vector<Round> rounds(kRounds);
+    size_t n = 0;
+    for (Round& round : rounds) {
+        for (int i = 0; i < perRound; ++i, ++n) {
+            const Exchange& line = exchanges[n % exchanges.size()];
+            round.daemon.push_back(timedExchange(daemon, line));
+            round.reference.push_back(timedExchange(echo, {line.line, line.line}));
+        }
     }
     close(daemon);
-    return trips;
-}
-
-// The daemon's round trips against the bare echo's, by median and by mean: the figures
-// KEY_median and KEY_mean.
-void report(const char* what, const std::vector<double>& daemon, const std::vector<double>& echo,
-            const std::string& key) {
-    const double median = percentile(daemon, 0.5);
-    const double echoMedian = percentile(echo, 0.5);
-    const double average = mean(daemon);
-    const double echoAverage = mean(echo);
-    printf(
-        "%s, %zu of them: median %.1f us against the bare echo's %.1f us (ratio %.2f), mean "
-        "%.1f us against %.1f us (ratio %.2f)\n",
-        what, daemon.size(), median, echoMedian, median / echoMedian, average, echoAverage,
-        average / echoAverage);
-    printFigure((key + "_median").c_str(), median, echoMedian);
-    printFigure((key + "_mean").c_str(), average, echoAverage);
+    return rounds;
 }
 
 // Outputs 5 and 6 are a stereo pair as the unit comes: a volume change announces both.
@@ -167,7 +151,7 @@ std::vector<Exchange> volumeChanges() {
     return changes;
 }
 
-void BM_PipelinedCommands(benchmark::State& state) {
+void BM_PipelinedStatus(benchmark::State& state) {
     const int sock = connectDaemon();
     std::string lines;
     for (int i = 0; i < kPipelined; ++i)
@@ -178,6 +162,50 @@ void BM_PipelinedCommands(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kPipelined);
     close(sock);
+}
+
+// Pipelined volume changes against synced writes on the database's file system, in turn: each
+// sample is a batch of kPipelined of one or the other, the time of one of them in microseconds.
+// Each change is one transaction, one synced write: the synced write bounds them. The changes go
+// each to another level than the line before; a batch's last goes to a level of its own, whose
+// answer ends the batch.
+std::vector<Round> storeRounds() {
+    constexpr int kBatches = 10;
+    const int sock = connectDaemon();
+    const std::vector<Exchange> changes = volumeChanges();
+    const Exchange last = {"OUTPUT5 -22\n", "OutputGain 6 -22\r\n"};
+    std::string lines;
+    for (int i = 0; i < kPipelined - 1; ++i)
+        lines += changes[static_cast<size_t>(i) % changes.size()].line;
+    lines += last.line;
+    const char* path = "/media/userdata/bench_sync";
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const char line[128] = {};
+    const auto each = [](const std::function<void()>& batch) {
+        const auto start = SteadyClock::now();
+        batch();
+        return std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count() /
+               kPipelined;
+    };
+    std::vector<Round> rounds(kRounds);
+    for (Round& round : rounds) {
+        for (int n = 0; n < kBatches; ++n) {
+            round.daemon.push_back(each([&] {
+                send(sock, lines.data(), lines.size(), 0);
+                readPast(sock, last.last);
+            }));
+            round.reference.push_back(each([&] {
+                for (int i = 0; i < kPipelined; ++i) {
+                    if (pwrite(fd, line, sizeof line, 0) != sizeof line || fdatasync(fd) != 0)
+                        throw std::runtime_error("cannot write " + std::string(path));
+                }
+            }));
+        }
+    }
+    close(fd);
+    unlink(path);
+    close(sock);
+    return rounds;
 }
 
 std::string format(const char* pattern, int a, int b = 0, int c = 0) {
@@ -222,21 +250,7 @@ void BM_AudioChanges(benchmark::State& state) {
     close(sock);
 }
 
-// What a stored change costs at least: one synced write on the settings database's file system.
-void BM_SyncedWrite(benchmark::State& state) {
-    const char* path = "/media/userdata/bench_sync";
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    char line[128] = {};
-    for (auto _ : state) {
-        if (pwrite(fd, line, sizeof line, 0) != sizeof line || fdatasync(fd) != 0)
-            throw std::runtime_error("cannot write " + std::string(path));
-    }
-    close(fd);
-    unlink(path);
-}
-
-BENCHMARK(BM_SyncedWrite)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_PipelinedCommands)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PipelinedStatus)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_AudioChanges)->MinTime(2.0)->UseRealTime()->Threads(1)->Threads(10);
 
 // The resident memory of ampcontrold in KiB; 0 when it cannot be read.
@@ -283,23 +297,24 @@ void memoryAcrossChanges() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const int echo = connectTo(startEcho());
-    const RoundTrips text = roundTrips({{kCommand, "Pwr on\r\n"}}, kCommandSamples, echo);
-    report("text round trip, taken in turn with the bare echo's", text.daemon, text.echo,
-           "text_round_trip");
-    // A change goes on working after its reply (the unmute that follows the announcement is
-    // stored and applied too): an echo taken in turn would carry that work. The changes are
-    // taken back to back, against the echo beside the text commands.
-    const RoundTrips volume = roundTrips(volumeChanges(), kVolumeSamples, -1);
-    report("output 5 volume change, stored and applied, back to back", volume.daemon, text.echo,
-           "audio_change");
+    const std::vector<Round> text = roundsInTurn({{kCommand, "Pwr on\r\n"}}, kCommandSamples, echo);
+    reportRatio("text round trip against the bare echo's, median", "text_round_trip_median", text,
+                median, "us");
+    reportRatio("text round trip against the bare echo's, mean", "text_round_trip_mean", text, mean,
+                "us");
+    const std::vector<Round> volume = roundsInTurn(volumeChanges(), kVolumeSamples, echo);
+    reportRatio("output 5 volume change, stored and applied, against the bare echo's, median",
+                "audio_change_median", volume, median, "us");
     close(echo);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double pipelined = reporter.itemsPerSecond("BM_PipelinedCommands");
-    printf("pipelined, %d lines to a send: %.0f commands per second\n", kPipelined, pipelined);
-    printFigure("pipelined_lines", pipelined);
-    const double sync = reporter.realTime("BM_SyncedWrite");
-    printf("one synced write on the database's file system: %.1f us\n", sync / 1000);
+    const double status = reporter.itemsPerSecond("BM_PipelinedStatus");
+    printf("pipelined status queries, %d lines to a send: %.0f a second\n", kPipelined, status);
+    printFigure("pipelined_status", status);
+    reportRatio(
+        "pipelined volume changes, each stored, against a synced write on the database's "
+        "file system, median of batches of 100",
+        "pipelined_stores", storeRounds(), median, "us");
     printf("audio change round trip on one connection: %.1f us; %.0f changes per second\n",
            reporter.realTime("BM_AudioChanges", "/threads:1") / 1000,
            reporter.itemsPerSecond("BM_AudioChanges", "/threads:1"));

@@ -1,49 +1,53 @@
 // The websocket protocol of the web pages on port 3000, against ampcontrold with its web
-// account logged in (bench/daemon.py --web-account prepares it):
-// - the round trip of a settings-group read (the lightest and the heaviest group) against a
-//   bare libwebsockets server on the same loopback, in the same run (the ratio is the figure
-//   that travels between machines);
+// account logged in (bench/daemon.py --web-account prepares it), each against a bare
+// libwebsockets server, a process of its own on the same loopback, in the same run (the ratios
+// are the figures that travel between machines):
+// - the round trip of a settings-group read (the lightest and the heaviest group);
 // - the time a push takes to reach 20 logged-in pages: from a page's request until the last
-//   of them has received the answer, which every page gets, against the same bare server.
-// The bare server writes each text it receives to every connected page: to the one page of a
-// round trip it is an echo. The clients are plain sockets speaking uncompressed websocket
-// frames, so that the client costs next to nothing; a text's arrival is the kernel's receive
-// time stamp, so that the readers' own scheduling does not count. A reply is known by the
-// request number it echoes; the daemon's own pushes (the inputs' once a second) are passed
-// over.
+//   of them has received the answer, which every page gets.
+// The two sides are timed in turn, one sample each, in three rounds (rounds.h). The bare server
+// writes each text it receives to every connected page: to the one page of a round trip it is an
+// echo. The clients are plain sockets speaking uncompressed websocket frames, so that the client
+// costs next to nothing; a text's arrival is the kernel's receive time stamp, so that the
+// readers' own scheduling does not count. A reply is known by the request number it echoes; the
+// daemon's own pushes (the inputs' once a second) are passed over.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include <libwebsockets.h>
 
 #include "figures.h"
 #include "loopback.h"
-#include "ratioreporter.h"
+#include "rounds.h"
 
 namespace {
 
 constexpr int kDaemonPort = 3000;
 constexpr int kBarePort = 3001;
 constexpr int kPages = 20;
-constexpr int kPushes = 2000;
+// Samples a round.
+constexpr int kReads = 3000;
+constexpr int kPushes = 1000;
 
 // One uncompressed websocket connection on a plain socket.
 class Page {
@@ -235,42 +239,45 @@ int bareCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, si
     }
 }
 
-// The bare server's life: its context served on a thread of its own until the end.
-class BareServer {
-public:
-    BareServer() {
-        static const lws_protocols protocols[] = {
-            {"", bareCallback, sizeof(BarePage), 10240, 0, nullptr, 0},
-            {nullptr, nullptr, 0, 0, 0, nullptr, 0},
-        };
-        lws_set_log_level(LLL_ERR, nullptr);
-        lws_context_creation_info info{};
-        info.port = kBarePort;
-        info.protocols = protocols;
-        info.gid = -1;
-        info.uid = -1;
-        context = lws_create_context(&info);
-        if (!context)
-            throw std::runtime_error("cannot start the bare server");
-        service = std::thread([this] {
-            while (!stopping && lws_service(context, 0) >= 0) {
-            }
-        });
+// The bare server, a process of its own as the daemon is (a thread of this program would wake
+// without the switch between processes that every exchange with the daemon pays): its context
+// served until this program ends.
+void startBareServer() {
+    if (fork() != 0)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    static const lws_protocols protocols[] = {
+        {"", bareCallback, sizeof(BarePage), 10240, 0, nullptr, 0},
+        {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+    };
+    lws_set_log_level(LLL_ERR, nullptr);
+    lws_context_creation_info info{};
+    info.port = kBarePort;
+    info.protocols = protocols;
+    info.gid = -1;
+    info.uid = -1;
+    lws_context* context = lws_create_context(&info);
+    if (!context) {
+        fprintf(stderr, "bench_webrequest: cannot start the bare server\n");
+        _exit(1);
     }
-    ~BareServer() {
-        stopping = true;
-        lws_cancel_service(context);
-        service.join();
-        lws_context_destroy(context);
+    while (lws_service(context, 0) >= 0) {
     }
-    BareServer(const BareServer&) = delete;
-    BareServer& operator=(const BareServer&) = delete;
+    _exit(1);
+}
 
-private:
-    lws_context* context = nullptr;
-    std::atomic<bool> stopping{false};
-    std::thread service;
-};
+// Waits until the bare server accepts connections.
+void waitForBareServer() {
+    for (int tries = 0; tries < 1000; ++tries) {
+        try {
+            close(connectTo(kBarePort));
+            return;
+        } catch (const std::runtime_error&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    throw std::runtime_error("the bare server does not accept connections");
+}
 
 // A token as long as the daemon's, so that the bare server carries the same bytes.
 const std::string kBareToken(32, '0');
@@ -279,58 +286,49 @@ std::string settingsRead(const char* group, const std::string& token) {
     return std::string(R"("type":")") + group + R"(","direction":"get","token":")" + token + "\"";
 }
 
-void BM_EchoRoundTrip(benchmark::State& state) {
-    Page page(kBarePort);
-    const std::string request = settingsRead("serial_port_settings", kBareToken);
-    for (auto _ : state)
-        page.ask(request);
-    state.SetItemsProcessed(state.iterations());
+double microsecondsOf(const std::function<void()>& exchange) {
+    const auto start = std::chrono::steady_clock::now();
+    exchange();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
-void readRoundTrips(benchmark::State& state, const char* group) {
-    Page page(kDaemonPort);
-    const std::string request = settingsRead(group, login(page));
-    if (page.ask(request).find("\"status\":200") == std::string::npos)
+// The group's read round trips on the daemon and on the bare server in turn.
+std::vector<Round> readRounds(const char* group) {
+    Page daemon(kDaemonPort);
+    Page bare(kBarePort);
+    const std::string request = settingsRead(group, login(daemon));
+    const std::string bareRequest = settingsRead(group, kBareToken);
+    if (daemon.ask(request).find("\"status\":200") == std::string::npos)
         throw std::runtime_error("the settings read is refused");
-    for (auto _ : state)
-        page.ask(request);
-    state.SetItemsProcessed(state.iterations());
+    std::vector<Round> rounds(kRounds);
+    for (Round& round : rounds) {
+        for (int n = 0; n < kReads; ++n) {
+            round.daemon.push_back(microsecondsOf([&] { daemon.ask(request); }));
+            round.reference.push_back(microsecondsOf([&] { bare.ask(bareRequest); }));
+        }
+    }
+    return rounds;
 }
-
-// The lightest group: what the envelope costs.
-void BM_SerialPortReadRoundTrip(benchmark::State& state) {
-    readRoundTrips(state, "serial_port_settings");
-}
-
-// The heaviest group (it reads four stored addresses from the database).
-void BM_SystemReadRoundTrip(benchmark::State& state) {
-    readRoundTrips(state, "system_settings");
-}
-
-BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_SerialPortReadRoundTrip)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_SystemReadRoundTrip)->MinTime(2.0)->UseRealTime();
 
 double seconds(const timespec& at) {
     return static_cast<double>(at.tv_sec) + at.tv_nsec * 1e-9;
 }
 
-// For each of kPushes requests, one after another: the milliseconds from the request of a page
-// until the last of kPages other pages has received its answer. The pages log in when a
-// token is to be had.
-std::vector<double> pushReach(int port, bool logIn) {
-    std::vector<std::unique_ptr<Page>> pages;
-    std::string token = kBareToken;
-    for (int i = 0; i < kPages; ++i) {
-        pages.push_back(std::make_unique<Page>(port));
-        if (logIn)
-            token = login(*pages.back());
+// kPages pages and one that asks, on one server; the pages log in when a token is to be had.
+struct PushPages {
+    PushPages(int port, bool logIn) : asker(port) {
+        for (int i = 0; i < kPages; ++i) {
+            pages.push_back(std::make_unique<Page>(port));
+            if (logIn)
+                token = login(*pages.back());
+        }
     }
-    Page asker(port);
-    const std::string heartbeat =
-        R"("type":"heartbeat_request","direction":"put","token":")" + token + "\"";
-    std::vector<double> reach;
-    for (int n = 0; n < kPushes; ++n) {
+
+    // The milliseconds from the asker's request until the last page has received the answer.
+    double reach() {
+        const std::string heartbeat =
+            R"("type":"heartbeat_request","direction":"put","token":")" + token + "\"";
         timespec sent{};
         clock_gettime(CLOCK_REALTIME, &sent);
         const int num = asker.request(heartbeat);
@@ -340,37 +338,37 @@ std::vector<double> pushReach(int port, bool logIn) {
             last = std::max(last, seconds(page->arrival()));
         }
         asker.answer(num);
-        reach.push_back((last - seconds(sent)) * 1000);
+        return (last - seconds(sent)) * 1000;
     }
-    return reach;
-}
 
-void reportPushes() {
-    const std::vector<double> daemon = pushReach(kDaemonPort, true);
-    const std::vector<double> bare = pushReach(kBarePort, false);
-    const double p99 = percentile(daemon, 0.99);
-    const double bareP99 = percentile(bare, 0.99);
-    printf(
-        "a push reaching %d logged-in pages, %d pushes: median %.2f ms, 99th percentile %.2f ms; "
-        "the bare server: median %.2f ms, 99th percentile %.2f ms\n",
-        kPages, kPushes, percentile(daemon, 0.5), p99, percentile(bare, 0.5), bareP99);
-    printFigure("push_20_pages_p99", p99, bareP99);
+    std::vector<std::unique_ptr<Page>> pages;
+    std::string token = kBareToken;
+    Page asker;
+};
+
+std::vector<Round> pushRounds() {
+    PushPages daemon(kDaemonPort, true);
+    PushPages bare(kBarePort, false);
+    std::vector<Round> rounds(kRounds);
+    for (Round& round : rounds) {
+        for (int n = 0; n < kPushes; ++n) {
+            round.daemon.push_back(daemon.reach());
+            round.reference.push_back(bare.reach());
+        }
+    }
+    return rounds;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    const BareServer bare;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double echo = reporter.realTime("BM_EchoRoundTrip");
-    for (const char* group : {"SerialPort", "System"}) {
-        const double read = reporter.realTime(std::string("BM_") + group + "ReadRoundTrip");
-        printf("%s settings read round trip: %.1f us, bare websocket echo %.1f us, ratio %.2f\n",
-               group, read / 1000, echo / 1000, read / echo);
-    }
-    printFigure("web_system_read", reporter.realTime("BM_SystemReadRoundTrip") / 1000, echo / 1000);
-    reportPushes();
+int main() {
+    startBareServer();
+    waitForBareServer();
+    reportRatio("serial port settings read round trip against the bare websocket echo's, median",
+                "web_serial_port_read", readRounds("serial_port_settings"), median, "us");
+    reportRatio("system settings read round trip against the bare websocket echo's, median",
+                "web_system_read", readRounds("system_settings"), median, "us");
+    reportRatio("a push reaching 20 logged-in pages against the bare server's, 99th percentile",
+                "push_20_pages_p99", pushRounds(), percentile99, "ms");
     return 0;
 }

@@ -51,6 +51,10 @@ public:
 
     const std::string& name() const { return nodeName; }
     const std::string& path() const { return nodePath; }
+    // The requests the node has served since the simulator started, each one request/reply
+    // exchange of busframe.h (a system call of the program that reached the driver).
+    uint64_t exchanges() const { return served; }
+    void countExchange() { ++served; }
     // Serves one request whose payload has been checked against its frame: the reply's value
     // (a system call's result, or -errno); the reply's payload goes into `reply`.
     virtual int32_t serve(const BusFrame& request, const uint8_t* payload,
@@ -59,6 +63,7 @@ public:
 private:
     std::string nodeName;
     std::string nodePath;
+    uint64_t served = 0;
 };
 
 }  // namespace ampboard

@@ -144,6 +144,12 @@ void mark(Board& board, const json&, json& reply) {
     reply["mark"] = board.log.last();
 }
 
+void exchanges(Board& board, const json&, json& reply) {
+    reply["exchanges"] = json::object();
+    for (const BusNodeModel* node : board.nodes())
+        reply["exchanges"][node->name()] = node->exchanges();
+}
+
 void log(Board& board, const json& request, json& reply) {
     const uint64_t since = number(request, "since", 0, std::numeric_limits<uint64_t>::max());
     const uint64_t max = number(request, "max", kDefaultLogEvents, kMaxLogEvents);
@@ -347,6 +353,10 @@ const Verb kVerbs[] = {
      "with the board's around them: GPIO levels (bus \"gpio\"), power script verbs "
      "(\"script\"), wake-up device commands (\"exirq_sw0\"), suspend and resume (\"power\")",
      log},
+    {"exchanges", "",
+     "the request/reply exchanges each bus node has served since the simulator started (a "
+     "combined transfer is one)",
+     exchanges},
     {"adc.clip", "chip, flags", "the clip flags an ADC reports in register 0x61", adcClip},
     {"wakeup", "",
      "the wake-up device's sources 1 to 3 (audio detectors, trigger) armed or not, whether the "

@@ -148,6 +148,7 @@ void Server::serveBus(Connection* connection) {
         drop(connection);
         return;
     }
+    connection->node->countExchange();
     // The reply's payload goes into a buffer kept from request to request, and out with its
     // frame in one send.
     reply.clear();

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // What the ducking thread reads and drives outside the hub: the power manager's flags, calls and
-// state changes, the input LEDs and the program's millisecond clock. The board's is
-// BoardDuckingEnvironment (src/hardware); a test gives the thread one it controls.
+// state changes and the input LEDs. The board's is BoardDuckingEnvironment (src/hardware); a
+// test gives the thread one it controls.
 class DuckingEnvironment {
 public:
     virtual ~DuckingEnvironment() = default;
@@ -23,6 +23,4 @@ public:
     // Whether any input carries signal (the auto-standby countdown).
     virtual void UpdateInputStat(int present) = 0;
     virtual void SetLedState(int slot, int value) = 0;
-    // Milliseconds of the program's time (Clock::nowMs); wraps at 2^32.
-    virtual uint32_t NowMs() = 0;
 };

@@ -15,15 +15,11 @@
 
 namespace {
 
-// The longest time between two passes: the input LEDs and the VolC detect follow within it.
-constexpr uint32_t kPassPeriodMs = 10;
-// The shortest: work that is overdue waits this long for its pass.
-constexpr uint32_t kMinPassGapMs = 1;
+constexpr std::chrono::milliseconds kPassPeriod{10};
 // Off the DSP after each power-on and DSP start.
 constexpr uint32_t kSettleMs = 200;
-// The levels are read (and the detection runs) and the attenuation step runs once more than
-// their interval has passed since their last run, the web push once its interval has.
-constexpr uint32_t kDetectIntervalMs = 9;
+// The attenuation step runs once more than its interval has passed since its last run, the web
+// push once its interval has.
 constexpr uint32_t kStepIntervalMs = 100;
 constexpr uint32_t kPushIntervalMs = 1000;
 // One detection stands for 20 ms of attack or release time.
@@ -64,16 +60,26 @@ DuckingProcess::DuckingProcess(SystemControl* owner,
 }
 
 void DuckingProcess::run() {
+    Clock::TimePoint next = Clock::now();
     for (;;) {
         // Taken before the pass looks at the flags, so that a change during the pass ends the
         // wait at once. The power-on sets the DSP-ready flag before its move to On, the
         // power-off clears it after its move to PoweringOff: the two flags change only with a
         // move of the power state.
         const uint64_t changes = environment->PowerChanges();
-        if (const auto next = Pass())
-            Clock::sleepFor(*next);
-        else
+        if (!Pass(Clock::msOf(next))) {
             environment->WaitForPowerChange(changes);
+            next = Clock::now();
+            continue;
+        }
+        // The schedule is absolute: the pass's own time does not put the next one back. A pass
+        // that came late (the thread waited for a processor) is followed at once by the next;
+        // the passes that one overran entirely (an attenuation step's writes) are let go.
+        next += kPassPeriod;
+        const Clock::TimePoint now = Clock::now();
+        if (now - next >= kPassPeriod)
+            next += (now - next) / kPassPeriod * kPassPeriod;
+        Clock::sleepUntil(next);
     }
 }
 
@@ -91,60 +97,52 @@ void DuckingProcess::ClearSignalState(unsigned input) {
         signalStates[input] = 0;
 }
 
-std::optional<std::chrono::milliseconds> DuckingProcess::Pass() {
+bool DuckingProcess::Pass(uint32_t now) {
     if (!environment->IsPowerOn() || !owner->IsDspReady()) {
         ready = false;
-        return std::nullopt;
+        return false;
     }
-    const uint32_t start = environment->NowMs();
     if (!ready) {
         ready = true;
-        readySince = start;
+        readySince = now;
     }
-    if (start - readySince < kSettleMs)
-        return std::chrono::milliseconds(std::min(kSettleMs - (start - readySince), kPassPeriodMs));
+    if (now - readySince < kSettleMs)
+        return true;
     environment->CheckVolcStatus();
-    // Read outside the lock: a setter never waits for the six reads.
-    std::optional<Levels> levels;
-    if (environment->NowMs() - detectTime > kDetectIntervalMs)
-        levels = ReadLevels();
+    // Read outside the lock: a setter never waits for the reading.
+    const std::optional<OutputHandle::SignalLevels> levels = ReadLevels();
     if (enabled)
-        DuckingHandler(levels);
+        DuckingHandler(levels, now);
 
     if (!environment->IsPowerOn()) {
         for (auto& state : signalStates)
             state = 0;
-        return std::nullopt;
+        return false;
     }
     if (levels)
         WatchSignals(*levels);
 
-    const uint32_t now = environment->NowMs();
     if (now - pushTime >= kPushIntervalMs) {
         owner->notifyWebPageInfo(SystemControl::UpdateWebPageType, "input_settings");
         pushTime = now;
     }
-    return UntilNextPass();
+    return true;
 }
 
-DuckingProcess::Levels DuckingProcess::ReadLevels() {
-    Levels levels;
-    for (; levels.count < kInputs && owner->IsDspReady(); ++levels.count) {
-        const int i = levels.count;
-        owner->GetOutputHandle()->GetSignalLevel(i, detectThresholds[i], &levels.value[i]);
-    }
-    // A reading cut short by the DSP going away is taken again at the next pass.
-    if (levels.count == kInputs)
-        detectTime = environment->NowMs();
+std::optional<OutputHandle::SignalLevels> DuckingProcess::ReadLevels() {
+    if (!owner->IsDspReady())
+        return std::nullopt;
+    OutputHandle::SignalLevels levels{};
+    owner->GetOutputHandle()->GetSignalLevels(levels);
     return levels;
 }
 
-void DuckingProcess::WatchSignals(const Levels& levels) {
+void DuckingProcess::WatchSignals(const OutputHandle::SignalLevels& levels) {
     bool anyPresent = false;
-    for (int i = 0; i < levels.count; ++i) {
+    for (int i = 0; i < kInputs; ++i) {
         if (!owner->IsDspReady())
             continue;
-        const int present = detectThresholds[i] < levels.value[i] ? 1 : 0;
+        const int present = detectThresholds[i] < levels[i] ? 1 : 0;
         anyPresent = anyPresent || present != 0;
         // A clipping input's LED shows the clip, not the signal.
         const bool clipping = (environment->ClipBits() & (1 << i)) != 0;
@@ -159,41 +157,37 @@ void DuckingProcess::WatchSignals(const Levels& levels) {
     environment->UpdateInputStat(anyPresent ? 1 : 0);
 }
 
-std::chrono::milliseconds DuckingProcess::UntilNextPass() {
-    const uint32_t now = environment->NowMs();
-    // What is left of an interval that began at `since`; 0 once it is over.
-    const auto left = [now](uint32_t since, uint32_t interval) {
-        const uint32_t passed = now - since;
-        return passed >= interval ? 0u : interval - passed;
-    };
-    uint32_t wait = std::min(
-        {kPassPeriodMs, left(detectTime, kDetectIntervalMs + 1), left(pushTime, kPushIntervalMs)});
-    if (enabled)
-        wait = std::min(wait, left(stepTime, kStepIntervalMs + 1));
-    return std::chrono::milliseconds(std::max(wait, kMinPassGapMs));
+void DuckingProcess::TakeSettings() {
+    std::vector<DuckingSetting> records;
+    if (!owner->duckingSettings.getIfChanged(settingsVersion, records))
+        return;
+    for (int i = 0; i < kInputs; ++i) {
+        const DuckingSetting& record = records[static_cast<size_t>(i)];
+        Setting& setting = settings[static_cast<size_t>(i)];
+        setting.attackNeeded = storedNumber(record, &DuckingSetting::attack_time) / kMsPerDetection;
+        setting.releaseNeeded =
+            storedNumber(record, &DuckingSetting::release_time) / kMsPerDetection;
+        setting.depth = storedNumber(record, &DuckingSetting::depth);
+        setting.source = record.enabled == "enable";
+    }
 }
 
-void DuckingProcess::DuckingHandler(const std::optional<Levels>& levels) {
+void DuckingProcess::DuckingHandler(const std::optional<OutputHandle::SignalLevels>& levels,
+                                    uint32_t now) {
     std::lock_guard<std::mutex> lock(mutex);
+    TakeSettings();
     if (levels)
         DuckingDetect(*levels);
-    CheckProcess();
+    CheckProcess(now);
 }
 
-void DuckingProcess::DuckingDetect(const Levels& levels) {
-    std::array<int, kInputs> attackNeeded{};
-    std::array<int, kInputs> releaseNeeded{};
-    const std::vector<DuckingSetting> settings = owner->GetDuckingSettings();
+void DuckingProcess::DuckingDetect(const OutputHandle::SignalLevels& levels) {
     for (int i = 0; i < kInputs; ++i) {
-        attackNeeded[i] = storedNumber(settings[i], &DuckingSetting::attack_time) / kMsPerDetection;
-        releaseNeeded[i] =
-            storedNumber(settings[i], &DuckingSetting::release_time) / kMsPerDetection;
-    }
-    for (int i = 0; i < levels.count; ++i) {
-        const bool signal = attackThresholds[i] < levels.value[i];
+        const Setting& setting = settings[static_cast<size_t>(i)];
+        const bool signal = attackThresholds[i] < levels[i];
         if (attacked[i]) {
             releaseCount[i] = signal ? 0 : releaseCount[i] + 1;
-            if (releaseCount[i] >= releaseNeeded[i]) {
+            if (releaseCount[i] >= setting.releaseNeeded) {
                 attacked[i] = 0;
                 released[i] = 1;
                 attackCount[i] = 0;
@@ -201,7 +195,7 @@ void DuckingProcess::DuckingDetect(const Levels& levels) {
             }
         } else {
             attackCount[i] = signal ? attackCount[i] + 1 : 0;
-            if (attackCount[i] >= attackNeeded[i]) {
+            if (attackCount[i] >= setting.attackNeeded) {
                 attacked[i] = 1;
                 released[i] = 0;
                 releaseCount[i] = 0;
@@ -211,22 +205,16 @@ void DuckingProcess::DuckingDetect(const Levels& levels) {
     }
 }
 
-void DuckingProcess::CheckProcess() {
-    const uint32_t now = environment->NowMs();
+void DuckingProcess::CheckProcess(uint32_t now) {
     if (now - stepTime <= kStepIntervalMs)
         return;
     stepTime = now;
 
-    std::array<int, kInputs> depth{};
-    std::array<bool, kInputs> source{};
-    const std::vector<DuckingSetting> settings = owner->GetDuckingSettings();
-    for (int k = 0; k < kInputs; ++k) {
-        depth[k] = storedNumber(settings[k], &DuckingSetting::depth);
-        source[k] = settings[k].enabled == "enable";
-    }
+    const auto depth = [this](int k) { return settings[static_cast<size_t>(k)].depth; };
+    const auto source = [this](int k) { return settings[static_cast<size_t>(k)].source; };
     std::array<double, kInputs> step{};
     for (int k = 0; k < kInputs; ++k)
-        step[k] = depth[k] == 0 ? 1.0 : depth[k] / 5.0;
+        step[k] = depth(k) == 0 ? 1.0 : depth(k) / 5.0;
 
     const auto lower = [&](int k) {
         attenuation[k] = wholeDb(attenuation[k] - step[k]);
@@ -239,8 +227,8 @@ void DuckingProcess::CheckProcess() {
     };
     const auto raise = [&](int k) {
         attenuation[k] = wholeDb(attenuation[k] + step[k]);
-        if (attenuation[k] >= depth[k]) {
-            attenuation[k] = depth[k];
+        if (attenuation[k] >= depth(k)) {
+            attenuation[k] = depth(k);
             active[k] = 1;
             LOG_INFO("Input%d Ducking Started", k + 1);
         }
@@ -262,23 +250,23 @@ void DuckingProcess::CheckProcess() {
     }
     // A source that was ducked before it became one comes back first.
     passes([&](int k) {
-        if (source[k] && active[k] && attenuation[k] > 0)
+        if (source(k) && active[k] && attenuation[k] > 0)
             lower(k);
     });
     bool anyAttacked = false;
     bool anyReleased = false;
     for (int k = 0; k < kInputs; ++k) {
-        anyAttacked = anyAttacked || (source[k] && attacked[k]);
-        anyReleased = anyReleased || (source[k] && released[k]);
+        anyAttacked = anyAttacked || (source(k) && attacked[k]);
+        anyReleased = anyReleased || (source(k) && released[k]);
     }
     if (anyAttacked) {
         passes([&](int k) {
-            if (!source[k] && !active[k])
+            if (!source(k) && !active[k])
                 raise(k);
         });
     } else if (anyReleased) {
         passes([&](int k) {
-            if (!source[k] && active[k])
+            if (!source(k) && active[k])
                 lower(k);
         });
     }

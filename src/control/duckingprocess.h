@@ -2,13 +2,13 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include "control/duckingenvironment.h"
+#include "control/outputhandle.h"
 #include "foundation/tinythread.h"
 
 class SystemControl;
@@ -19,12 +19,12 @@ class SystemControl;
 // by step. The same pass watches all six inputs at a lower threshold for the input LEDs, the
 // auto-standby countdown and a once-a-second push of the web input page.
 //
-// The six signal levels are read once every 10 ms, and both watches judge the same reading: a
-// pass comes when that reading (10 ms after the last), the attenuation step (100 ms) or the web
-// push (1 s) falls due, so each keeps the time it would have with a pass every millisecond, and
-// a pass between two readings reads nothing. For 0.2 s after the unit is on with its DSP ready,
-// a pass leaves the DSP alone; while the unit is off or the DSP not ready the thread sleeps
-// until the power manager's state changes.
+// The passes come every 10 ms on an absolute schedule of the program's clock, and each reads
+// the six signal levels once, in one bus transfer: the detection and the signal watch judge
+// the same reading. The attenuation step runs on the first pass more than 100 ms after the
+// last, the web push on the first a second after the last. For 0.2 s after the unit is on with
+// its DSP ready, a pass leaves the DSP alone; while the unit is off or the DSP not ready the
+// thread sleeps until the power manager's state changes.
 //
 // Locking: `mutex` guards the detection and attenuation state (held by the thread for a whole
 // ducking step and by the hub's ducking setters while they store); it is taken before the
@@ -32,13 +32,14 @@ class SystemControl;
 // flags, detect thresholds and signal states are read and written by other threads without it.
 class DuckingProcess final : public TinyThread {
 public:
-    static constexpr int kInputs = 6;
+    static constexpr int kInputs = OutputHandle::kSignalInputs;
 
     DuckingProcess(SystemControl* owner, std::unique_ptr<DuckingEnvironment> environment);
 
-    // One pass of the thread, without its sleep: the time until the next pass is due, or
-    // nothing when it found the unit off or the DSP not ready.
-    std::optional<std::chrono::milliseconds> Pass();
+    // One pass of the thread at `now` (milliseconds of the program's clock, Clock::nowMs),
+    // without its sleep: whether it found the unit on with its DSP ready, so that the next pass
+    // follows on the schedule.
+    bool Pass(uint32_t now);
 
     // The ducking step runs from now on (the first power-on's re-application sets it).
     void Enable() { enabled = 1; }
@@ -64,19 +65,23 @@ private:
     // The hub's ducking setters hold `mutex` while they store and apply.
     friend class SystemControl;
 
-    // The signal levels of inputs 0..count-1, read in order until the DSP-ready flag dropped.
-    struct Levels {
-        std::array<int32_t, kInputs> value{};
-        int count = 0;
+    // An input's ducking record as the passes use it, parsed once per change of the records.
+    struct Setting {
+        // Detections with signal that make a source attacked, without that release it.
+        int attackNeeded = 0;
+        int releaseNeeded = 0;
+        int depth = 0;
+        bool source = false;
     };
 
-    Levels ReadLevels();
-    void DuckingHandler(const std::optional<Levels>& levels);
-    void DuckingDetect(const Levels& levels);
-    void CheckProcess();
-    void WatchSignals(const Levels& levels);
-    // The time from now until the next pass is due.
-    std::chrono::milliseconds UntilNextPass();
+    // The six levels, or nothing when the DSP-ready flag is clear.
+    std::optional<OutputHandle::SignalLevels> ReadLevels();
+    // The parsed records, parsed again when they have changed.
+    void TakeSettings();
+    void DuckingHandler(const std::optional<OutputHandle::SignalLevels>& levels, uint32_t now);
+    void DuckingDetect(const OutputHandle::SignalLevels& levels);
+    void CheckProcess(uint32_t now);
+    void WatchSignals(const OutputHandle::SignalLevels& levels);
 
     SystemControl* owner;
     std::unique_ptr<DuckingEnvironment> environment;
@@ -91,13 +96,15 @@ private:
     std::array<int, kInputs> attenuation{};
     std::atomic<int> enabled{0};
     std::array<std::atomic<int>, kInputs> signalStates{};
+    // Under `mutex`: the records' version they were parsed from (0: not yet).
+    std::array<Setting, kInputs> settings{};
+    uint64_t settingsVersion = 0;
 
     // Consecutive detections with and without signal.
     std::array<int, kInputs> attackCount{};
     std::array<int, kInputs> releaseCount{};
-    // Clock times of the end of the last whole reading of the levels (the last detection),
-    // the attenuation step and the web push: 0 at first, so the first of each happens at once.
-    uint32_t detectTime = 0;
+    // Clock times of the attenuation step and the web push: 0 at first, so the first of each
+    // happens at once.
     uint32_t stepTime = 0;
     uint32_t pushTime = 0;
     // Whether the passes since readySince (clock time) found the unit powered and the DSP

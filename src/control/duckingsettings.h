@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     static const Parameter* parameter(const std::string& column);
 
     std::vector<DuckingSetting> get() const { return records.get(); }
+    // A copy of the records when they have changed since the version `seen`, which then becomes
+    // the present one: whether they had.
+    bool getIfChanged(uint64_t& seen, std::vector<DuckingSetting>& copy) const {
+        return records.getIfChanged(seen, copy);
+    }
     // A copy of the input's record; an empty one outside the records.
     DuckingSetting get(int input) const;
     void set(std::vector<DuckingSetting> loaded) { records.set(std::move(loaded)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,9 @@
 // point, as DbToLinear gives them.
 class OutputHandle {
 public:
+    static constexpr int kSignalInputs = 6;
+    using SignalLevels = std::array<int32_t, kSignalInputs>;
+
     virtual ~OutputHandle() = default;
 
     // 10^(dB/20) in 8.24 fixed point, in single precision and truncated, as the signal
@@ -55,8 +59,7 @@ public:
     // Group 0 only: left and right at its level minus and plus half the value (dB text): 0.
     virtual int SetBalance(int group, const std::string& value, int flag) = 0;
 
-    // 1 when the input's level (8.24) is above the threshold, else 0; 0 for an input above 5.
-    virtual int IsSignalAbove(int input, int threshold) = 0;
-    // The same comparison; the level read is stored in *level (nothing for an input above 5).
-    virtual int GetSignalLevel(int input, int threshold, int* level) = 0;
+    // The signal levels of the six inputs (8.24), read together: every one reads as 0 when they
+    // cannot be read.
+    virtual void GetSignalLevels(SignalLevels& levels) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -49,14 +50,14 @@ public:
     // A field of a guarded single-row record.
     template <class Record>
     StoredChange& set(Guarded<Record>& guarded, std::string Record::*field, std::string value) {
-        guardedBy(guarded.mutex_);
+        guardedBy(guarded);
         return add(guarded.value_, 0, recordTable<Record>().find(field), std::move(value));
     }
     // A field of record `row` of a guarded list.
     template <class Record>
     StoredChange& set(Guarded<std::vector<Record>>& guarded, int row, std::string Record::*field,
                       std::string value) {
-        guardedBy(guarded.mutex_);
+        guardedBy(guarded);
         return add(guarded.value_[static_cast<size_t>(row)], row, recordTable<Record>().find(field),
                    std::move(value));
     }
@@ -64,7 +65,7 @@ public:
     template <class Record>
     StoredChange& set(Guarded<std::vector<Record>>& guarded, int row,
                       std::vector<std::string> Record::*list, size_t entry, std::string value) {
-        guardedBy(guarded.mutex_);
+        guardedBy(guarded);
         return add(guarded.value_[static_cast<size_t>(row)], row,
                    recordTable<Record>().find(list, entry), std::move(value));
     }
@@ -72,7 +73,7 @@ public:
     template <class Record>
     StoredChange& setRow(Guarded<std::vector<Record>>& guarded, int row, const std::string& column,
                          std::string value) {
-        guardedBy(guarded.mutex_);
+        guardedBy(guarded);
         return add(guarded.value_[static_cast<size_t>(row)], row,
                    recordTable<Record>().find(column), std::move(value));
     }
@@ -81,7 +82,7 @@ public:
     template <class Value, class Pick>
     StoredChange& setRow(Guarded<Value>& guarded, Pick pick, int row, const std::string& column,
                          std::string value) {
-        guardedBy(guarded.mutex_);
+        guardedBy(guarded);
         auto& record = pick(guarded.value_);
         using Record = std::decay_t<decltype(record)>;
         return add(record, row, recordTable<Record>().find(column), std::move(value));
@@ -91,7 +92,7 @@ public:
     template <class Value, class Take>
     StoredChange& addRows(std::vector<Sqlite3Base::RowChange> rows, Guarded<Value>& guarded,
                           Take take) {
-        guardedBy(guarded.mutex_);
+        guardedBy(guarded);
         for (Sqlite3Base::RowChange& row : rows)
             rows_.push_back(std::move(row));
         Value& value = guarded.value_;
@@ -118,10 +119,12 @@ public:
         // The locks are leaves, taken here together in one order (their addresses).
         std::sort(locks_.begin(), locks_.end());
         std::vector<std::unique_lock<std::mutex>> held;
-        for (std::mutex* lock : locks_)
-            held.emplace_back(*lock);
+        for (const GuardedLock& lock : locks_)
+            held.emplace_back(*lock.mutex);
         for (const auto& apply : applies_)
             apply();
+        for (const GuardedLock& lock : locks_)
+            ++*lock.version;
         return true;
     }
 
@@ -146,9 +149,20 @@ private:
         applies_.push_back([&record, setting, value] { setting->access.set(record, value); });
         return *this;
     }
-    void guardedBy(std::mutex& lock) {
-        if (std::find(locks_.begin(), locks_.end(), &lock) == locks_.end())
-            locks_.push_back(&lock);
+    // A guarded value the change writes to: its lock, and its version, which the change moves on.
+    struct GuardedLock {
+        std::mutex* mutex;
+        uint64_t* version;
+        bool operator<(const GuardedLock& other) const {
+            return std::less<std::mutex*>()(mutex, other.mutex);
+        }
+        bool operator==(const GuardedLock& other) const { return mutex == other.mutex; }
+    };
+    template <class T>
+    void guardedBy(Guarded<T>& guarded) {
+        const GuardedLock lock{&guarded.mutex_, &guarded.version_};
+        if (std::find(locks_.begin(), locks_.end(), lock) == locks_.end())
+            locks_.push_back(lock);
     }
     // The change of that row, one statement for all of its fields.
     Sqlite3Base::RowChange& rowOf(const char* table, int row) {
@@ -163,6 +177,6 @@ private:
     const char* what_;
     std::vector<Sqlite3Base::RowChange> rows_;
     std::vector<std::function<void()>> applies_;
-    std::vector<std::mutex*> locks_;
+    std::vector<GuardedLock> locks_;
     bool ok_ = true;
 };

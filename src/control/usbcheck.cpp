@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "control/plainfilename.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
+#include "foundation/directorywatch.h"
 #include "foundation/logging.h"
 #include "foundation/shellcommand.h"
 #include "foundation/textnumber.h"
@@ -38,7 +41,7 @@ enum DeviceState { kAbsent = 0, kPresent = 1, kMounted = 2, kMountFailedDevice =
 
 constexpr size_t kProbeBytes = 1024;
 constexpr int kRebootDelayMs = 3000;
-constexpr int kStickPassMs = 1000;
+constexpr int kPassMs = 1000;
 constexpr int kFsCheckDone = 100;
 
 using Dir = std::unique_ptr<DIR, int (*)(DIR*)>;
@@ -202,20 +205,33 @@ UsbCheck& UsbCheck::getInstance() {
 }
 
 void UsbCheck::run() {
+    // The thread wakes when /dev or the user data change (a stick's device, the file-system
+    // check's lock file), and once a second while the check runs or the last look left a device
+    // to look at again.
+    DirectoryWatch watch({kDevDir, kUserDataFolder}, std::chrono::milliseconds(kPassMs));
     for (;;) {
-        if (USBCheck() == 1 && USBMount(1) == 1)
+        bool again = false;
+        if (USBCheck(&again) == 1 && USBMount(1) == 1)
             USBUpdateCheck();
         FileSystemCheck();
-        Clock::sleepMs(kStickPassMs);
+        const bool checking = withState([](UsbUpdateState& s) { return s.fsCheck == 1; });
+        watch.waitForChange(again || checking
+                                ? std::optional<Clock::Duration>(std::chrono::milliseconds(kPassMs))
+                                : std::nullopt);
     }
 }
 
-int USBCheck() {
-    if (withState([](UsbUpdateState& s) { return s.inProgress; }) == 1)
+int USBCheck(bool* again) {
+    if (withState([](UsbUpdateState& s) { return s.inProgress; }) == 1) {
+        if (again)
+            *again = true;
         return 0;
+    }
     Dir dir(opendir(kDevDir), closedir);
     if (!dir) {
         LOG_DEBUG("Failed to open /dev folder.");
+        if (again)
+            *again = true;
         return 0;
     }
     const std::map<std::string, int> known = withState([](UsbUpdateState& s) { return s.devices; });
@@ -231,6 +247,9 @@ int USBCheck() {
             continue;
         }
         const Probe probe = probeDevice(name);
+        // The device watch tells of no change when it can be opened, or gives data, later.
+        if (probe != Probe::Data && again)
+            *again = true;
         if (probe == Probe::Unopenable)
             continue;
         seen.push_back(name);

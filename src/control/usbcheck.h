@@ -2,9 +2,10 @@
 
 #include "foundation/tinythread.h"
 
-// Once a second: a USB stick that appears is mounted on "/mnt" and examined for a firmware
-// file of another version than the running one, which is copied to the user-data partition and
-// installed; and the platform's file-system check is followed for the web page.
+// A USB stick that appears in /dev is mounted on "/mnt" and examined for a firmware file of
+// another version than the running one, which is copied to the user-data partition and
+// installed; and the platform's file-system check is followed for the web page, from its lock
+// file's coming to its going.
 class UsbCheck : public TinyThread {
 public:
     static UsbCheck& getInstance();
@@ -20,8 +21,10 @@ private:
 // each change under the hub's records lock (the web and LED threads read it).
 
 // 1 when a readable "sd" block device appeared since the last scan; a device that went away is
-// forgotten (and "/mnt" unmounted when it was the mounted one).
-int USBCheck();
+// forgotten (and "/mnt" unmounted when it was the mounted one). *again, when given, is set when
+// the scan left a device to look at again: it was skipped during an installation, or a device
+// could not be opened or gave no data.
+int USBCheck(bool* again = nullptr);
 // mount 1: mounts the devices that appeared, in name order, until one is on "/mnt": 1 when one
 // is mounted (or already was). mount 0: unmounts "/mnt": 1 when it was unmounted.
 int USBMount(int mount);

@@ -47,9 +47,12 @@ TimePoint now() {
 }
 
 uint32_t nowMs() {
-    const auto elapsed = now() - origin();
+    return msOf(now());
+}
+
+uint32_t msOf(TimePoint time) {
     return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(time - origin()).count());
 }
 
 int64_t wallSeconds() {
@@ -67,6 +70,11 @@ Duration real(Duration nominal) {
 
 void sleepFor(Duration nominal) {
     std::this_thread::sleep_for(real(nominal));
+}
+
+void sleepUntil(TimePoint time) {
+    const TimePoint start = origin();
+    std::this_thread::sleep_until(start + (time - start) / speed());
 }
 
 }  // namespace Clock

@@ -23,6 +23,8 @@ void setSpeed(int factor);
 TimePoint now();
 // Milliseconds of the program's time since it first asked; wraps at 2^32.
 uint32_t nowMs();
+// The same milliseconds of a time point of the program's time.
+uint32_t msOf(TimePoint time);
 // Seconds since 1970 in the program's time: the wall clock at the program's first reading of
 // it, then running at the program's speed.
 int64_t wallSeconds();
@@ -30,6 +32,8 @@ int64_t wallSeconds();
 Duration real(Duration nominal);
 
 void sleepFor(Duration nominal);
+// Until the time point of the program's time; at once when it has passed.
+void sleepUntil(TimePoint time);
 inline void sleepMs(int64_t ms) {
     sleepFor(std::chrono::milliseconds(ms));
 }

@@ -1,6 +1,5 @@
 #include "hardware/boardduckingenvironment.h"
 
-#include "foundation/clock.h"
 #include "hardware/hardwarecontrol2d.h"
 #include "hardware/leds/currentled.h"
 
@@ -30,8 +29,4 @@ void BoardDuckingEnvironment::UpdateInputStat(int present) {
 
 void BoardDuckingEnvironment::SetLedState(int slot, int value) {
     CurrentLed::getInstance().SetLedState(slot, value);
-}
-
-uint32_t BoardDuckingEnvironment::NowMs() {
-    return Clock::nowMs();
 }

@@ -2,7 +2,7 @@
 
 #include "control/duckingenvironment.h"
 
-// The ducking thread's view of the board: the power manager, the LEDs and the program's clock.
+// The ducking thread's view of the board: the power manager and the LEDs.
 class BoardDuckingEnvironment : public DuckingEnvironment {
 public:
     bool IsPowerOn() override;
@@ -12,5 +12,4 @@ public:
     void CheckVolcStatus() override;
     void UpdateInputStat(int present) override;
     void SetLedState(int slot, int value) override;
-    uint32_t NowMs() override;
 };

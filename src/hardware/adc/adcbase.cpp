@@ -37,19 +37,22 @@ void ADCBase::init() {
     mDevice = iio_context_get_device(mContext, 0);
     mChannelCount = mDevice ? static_cast<int>(iio_device_get_channels_count(mDevice)) : 0;
     LOG_INFO("ADCBase channels:%d", mChannelCount);
+    // By their names: libiio lists a device's channels in the order the directory gives them,
+    // which need not be their numbers' order.
+    for (int index = 0; index < mChannelCount; ++index) {
+        char id[32];
+        snprintf(id, sizeof id, "voltage%d", index);
+        mChannels.push_back(iio_device_find_channel(mDevice, id, false));
+    }
 }
 
 int ADCBase::ReadChannel(int index) {
-    if (!mDevice || index < 0 || index >= mChannelCount)
+    const size_t at = static_cast<size_t>(index);
+    if (index < 0 || at >= mChannels.size() || !mChannels[at])
         return 0;
-    // By its name: libiio lists a device's channels in the order the directory gives them,
-    // which need not be their numbers' order.
-    char id[32];
-    snprintf(id, sizeof id, "voltage%d", index);
     std::lock_guard<std::mutex> lock(mMutex);
-    mChannel = iio_device_find_channel(mDevice, id, false);
     char text[kAttributeSize] = {};
-    if (!mChannel || iio_channel_attr_read(mChannel, "raw", text, sizeof text) <= 0)
+    if (iio_channel_attr_read(mChannels[at], "raw", text, sizeof text) <= 0)
         return 0;
     return RawToMillivolts(text, index);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 struct iio_context;
 struct iio_device;
@@ -23,7 +24,7 @@ public:
     ADCBase(const ADCBase&) = delete;
     ADCBase& operator=(const ADCBase&) = delete;
 
-    // Device 0 and its channels, logged.
+    // Device 0 and its channels, logged; the channels are kept for the reads.
     void init();
     // The channel's reading in millivolts; channel 0 is taken four times. 0 when the channel
     // cannot be read or its text is no number.
@@ -36,9 +37,10 @@ public:
 private:
     iio_context* mContext = nullptr;
     iio_device* mDevice = nullptr;
-    // Guards mChannel and the reads.
+    // Serialises the reads.
     std::mutex mMutex;
-    iio_channel* mChannel = nullptr;
+    // Channel i: the input channel "voltage<i>", found once; null when the device has none.
+    std::vector<iio_channel*> mChannels;
     int mDeviceCount = 0;
     int mChannelCount = 0;
 };

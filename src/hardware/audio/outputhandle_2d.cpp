@@ -28,6 +28,8 @@ OutputHandle_2D::OutputHandle_2D() {
 
 void OutputHandle_2D::SetI2CEnable(bool enable) {
     iicReadWriteEnable.store(enable ? 1 : 0);
+    // The DSP's supply changes with it.
+    ADSP_ForgetPage();
 }
 
 int OutputHandle_2D::Init(int) {
@@ -180,4 +182,8 @@ int OutputHandle_2D::IsSignalAbove(int input, int threshold) {
 
 int OutputHandle_2D::GetSignalLevel(int input, int threshold, int* level) {
     return dsp.GetSignalLevel(input, threshold, level);
+}
+
+void OutputHandle_2D::GetSignalLevels(SignalLevels& levels) {
+    dsp.ReadSignalLevels(levels);
 }

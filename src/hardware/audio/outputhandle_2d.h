@@ -54,8 +54,7 @@ public:
     void SetChannelVolume(int output, float dB) override;
     int SetOutPutVolume(int group, const std::string& level, int flag) override;
     int SetBalance(int group, const std::string& value, int flag) override;
-    int IsSignalAbove(int input, int threshold) override;
-    int GetSignalLevel(int input, int threshold, int* level) override;
+    void GetSignalLevels(SignalLevels& levels) override;
 
     // The amplifier-mode logic's. The base level is added to every later attenuator value of
     // the output: 1, or 0 for an output outside 0..5. Dynamics: outputs 0 and 1 only.
@@ -68,6 +67,11 @@ public:
     int SetHighPass80(int on);
     // The factory test's tone (0 or 1) on tone channel 0 or 1.
     int SineWaveSwitch(int channel, int on, int tone);
+    // One input's signal level (8.24), for the factory test and the DSP-only watch: 1 when it
+    // is above the threshold, else 0 (also for an input outside 0..5, whose level is not
+    // stored).
+    int IsSignalAbove(int input, int threshold);
+    int GetSignalLevel(int input, int threshold, int* level);
 
 private:
     // Per output, in dB, added to every attenuator value; set by the amplifier-mode logic.

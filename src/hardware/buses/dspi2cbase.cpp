@@ -21,3 +21,7 @@ int DspI2cBase::WriteReg(int address, int reg, const uint8_t* bytes, int len) {
 int DspI2cBase::WriteBlock(int address, int reg, const uint8_t* bytes, int len) {
     return transfer(address, [&] { return iic_write_block(reg, kDspRegisterWidth, bytes, len); });
 }
+
+int DspI2cBase::Transfer(int address, const IicMessage* messages, int count) {
+    return transfer(address, [&] { return iic_transfer(messages, count); });
+}

@@ -4,6 +4,7 @@
 #include <linux/i2c.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,8 @@ namespace {
 // The bus time-out of a combined transfer (in 10 ms) and the adapter's retries.
 constexpr unsigned long kCombinedTimeout = 1;
 constexpr unsigned long kCombinedRetries = 2;
+// The kernel's bound on the messages of one combined transfer.
+constexpr int kMaxMessages = I2C_RDWR_IOCTL_MAX_MSGS;
 
 // The register address as it goes on the wire: width bytes, high byte first.
 int putRegister(uint8_t* out, int reg, int width) {
@@ -104,16 +107,27 @@ int IIC::iic_read_msg(int reg, int width, uint8_t* out, int count) {
     node.ioctlValue(I2C_TIMEOUT, kCombinedTimeout);
     node.ioctlValue(I2C_RETRIES, kCombinedRetries);
     uint8_t registerBytes[2];
-    putRegister(registerBytes, reg, width);
-    const uint16_t device = static_cast<uint16_t>(address >> 1);
-    i2c_msg messages[2] = {
-        {device, 0, static_cast<uint16_t>(width), registerBytes},
-        {device, I2C_M_RD, static_cast<uint16_t>(count), out},
-    };
-    i2c_rdwr_ioctl_data transfer{messages, 2};
-    if (node.ioctlPointer(I2C_RDWR, &transfer) < 0) {
-        printf("read data %x %x error\r\n", device, reg);
+    const IicMessage messages[2] = {{false, registerBytes, putRegister(registerBytes, reg, width)},
+                                    {true, out, count}};
+    if (iic_transfer(messages, 2) < 0) {
+        printf("read data %x %x error\r\n", address >> 1, reg);
         return -1;
     }
     return count;
+}
+
+int IIC::iic_transfer(const IicMessage* messages, int count) {
+    if (!node.isOpen() || count <= 0 || count > kMaxMessages)
+        return -1;
+    const uint16_t device = static_cast<uint16_t>(address >> 1);
+    i2c_msg parts[kMaxMessages];
+    for (int i = 0; i < count; ++i) {
+        const IicMessage& message = messages[i];
+        if (message.length < 0 || message.length > UINT16_MAX)
+            return -1;
+        parts[i] = {device, static_cast<uint16_t>(message.read ? I2C_M_RD : 0),
+                    static_cast<uint16_t>(message.length), message.bytes};
+    }
+    i2c_rdwr_ioctl_data transfer{parts, static_cast<uint32_t>(count)};
+    return node.ioctlPointer(I2C_RDWR, &transfer) < 0 ? -1 : count;
 }

@@ -5,6 +5,13 @@
 
 #include "hardware/buses/busnode.h"
 
+// One message of a combined transfer: a write of its bytes, or a read into them.
+struct IicMessage {
+    bool read;
+    uint8_t* bytes;
+    int length;
+};
+
 // One device on an I2C bus node, opened and closed around every transfer. Addresses are kept
 // in their 8-bit form and named to the kernel shifted right by one. Register addresses are
 // `width` bytes (1, or 2 sent high byte first). Nothing here locks or retries.
@@ -39,6 +46,9 @@ public:
     // One combined transfer (I2C_RDWR) of the register address write and a read of count
     // bytes: count, or -1.
     int iic_read_msg(int reg, int width, uint8_t* out, int count);
+    // One combined transfer (I2C_RDWR) of the messages to the device, each after a repeated
+    // start: the count of messages, or -1.
+    int iic_transfer(const IicMessage* messages, int count);
 
     bool isOpen() const { return node.isOpen(); }
 

@@ -62,21 +62,37 @@ int selectPage(int page) {
     const int result = attempt(kControlWritten, [&] {
         return dsp_reg_write(kDspAddress, kPageRegister, bytes, sizeof bytes);
     });
+    dspSelectedPage = result == 0 ? page : kDspPageUnknown;
     if (result != 0)
         printf("ADSP write error with address %x\r\n", kPageRegister);
     return result;
 }
 
+int pageOf(unsigned reg) {
+    return reg > kPageSize ? 1 : 0;
+}
+
+// The address to send for a parameter address on its page.
+int addressOnPage(unsigned reg) {
+    return static_cast<uint16_t>(pageOf(reg) == 1 ? reg - kPageSize : reg);
+}
+
 // Selects the page of a parameter address: the address to send on that page.
 int selectPageOf(unsigned reg) {
-    const bool upper = reg > kPageSize;
-    selectPage(upper ? 1 : 0);
-    return static_cast<uint16_t>(upper ? reg - kPageSize : reg);
+    selectPage(pageOf(reg));
+    return addressOnPage(reg);
+}
+
+// A gated combined transfer of the messages: the message count, or as dsp_reg_read.
+int dsp_transfer(const IicMessage* messages, int count) {
+    return gatedI2cTransfer(kDspRefused,
+                            [&] { return dsp_i2c.Transfer(kDspAddress, messages, count); });
 }
 
 }  // namespace
 
 std::mutex dspSequenceMutex;
+int dspSelectedPage = kDspPageUnknown;
 
 int dsp_reg_read(int address, int reg, uint8_t* out, int count) {
     return gatedI2cTransfer(kDspRefused, [&] { return dsp_i2c.ReadReg(address, reg, out, count); });
@@ -132,4 +148,33 @@ int ADSP_ReadReg32(unsigned reg, uint8_t out[4]) {
     if (result != 0)
         printf("ADSP read error with address %x\r\n", sent);
     return result;
+}
+
+int ADSP_ReadRegs32(unsigned reg, uint8_t* out, int words) {
+    std::lock_guard<std::mutex> sequence(dspSequenceMutex);
+    const int page = pageOf(reg);
+    const int sent = addressOnPage(reg);
+    uint8_t pageBytes[4] = {static_cast<uint8_t>(kPageRegister >> 8),
+                            static_cast<uint8_t>(kPageRegister), 0, static_cast<uint8_t>(page)};
+    uint8_t addressBytes[2] = {static_cast<uint8_t>(sent >> 8), static_cast<uint8_t>(sent)};
+    const int result = attempt(0, [&] {
+        IicMessage messages[3];
+        int count = 0;
+        if (dspSelectedPage != page)
+            messages[count++] = {false, pageBytes, sizeof pageBytes};
+        messages[count++] = {false, addressBytes, sizeof addressBytes};
+        messages[count++] = {true, out, words * kWordRead};
+        const int done = dsp_transfer(messages, count);
+        // A transfer that failed may have stopped after its page write.
+        dspSelectedPage = done == count ? page : kDspPageUnknown;
+        return done == count ? 0 : done;
+    });
+    if (result != 0)
+        printf("ADSP read error with address %x\r\n", sent);
+    return result;
+}
+
+void ADSP_ForgetPage() {
+    std::lock_guard<std::mutex> sequence(dspSequenceMutex);
+    dspSelectedPage = kDspPageUnknown;
 }

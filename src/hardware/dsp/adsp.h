@@ -11,7 +11,9 @@
 // operation of several transfers (a safeload group, a page selection with the access after
 // it, the download) holds the DSP sequence lock throughout, so that another thread's sequence
 // cannot fall between its transfers and land in its safeload window or its page. Lock order:
-// the DSP sequence lock, then i2c_mutex.
+// the DSP sequence lock, then i2c_mutex. A paged single-word write or read selects its page
+// every time; a read of several words skips the selection when the page register is known to
+// hold its page already.
 
 inline constexpr int kDspRefused = 254;
 
@@ -35,6 +37,12 @@ int ADSP_SetPage(int page);
 int ADSP_WriteReg32(unsigned reg, int value);
 // Selects the page of reg, then reads its word into out, high byte first.
 int ADSP_ReadReg32(unsigned reg, uint8_t out[4]);
+// Reads `words` words from reg on into out, high byte first, in one combined transfer: the
+// page of reg selected first unless the page register is known to hold it, the address, the
+// read.
+int ADSP_ReadRegs32(unsigned reg, uint8_t* out, int words);
+// The DSP's supply or reset may change its page register: the next read selects its page.
+void ADSP_ForgetPage();
 
 // Brings the DSP up: its control registers, then the program and the two data images. No
 // transfer's result is looked at.

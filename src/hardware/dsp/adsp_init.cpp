@@ -71,6 +71,8 @@ void writeControls(const ControlWrite (&writes)[N]) {
 void dsp_Init() {
     LOG_DEBUG("dsp_Init");
     std::lock_guard<std::mutex> sequence(dspSequenceMutex);
+    // The DSP comes out of this as from a reset.
+    dspSelectedPage = kDspPageUnknown;
     writeControls(kBeforeImages);
     for (const ControlRange& range : kRanges) {
         for (int reg = range.first; reg <= range.last; ++reg)

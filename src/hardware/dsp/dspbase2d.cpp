@@ -20,6 +20,33 @@ constexpr int32_t kToneValues[2] = {0x001ACE76, 0x00264DBB};
 constexpr int32_t kToneOn[2] = {0, kFixedOne};
 constexpr int32_t kToneOff[2] = {kFixedOne, 0};
 
+// The six signal level words lie side by side from the lowest of them.
+constexpr uint16_t lowestLevel() {
+    uint16_t lowest = dspmap::kSignalLevel[0];
+    for (const uint16_t address : dspmap::kSignalLevel)
+        lowest = address < lowest ? address : lowest;
+    return lowest;
+}
+constexpr bool levelsSideBySide() {
+    for (int offset = 0; offset < dspmap::kChannels; ++offset) {
+        bool found = false;
+        for (const uint16_t address : dspmap::kSignalLevel)
+            found = found || address == lowestLevel() + offset;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+constexpr uint16_t kFirstLevel = lowestLevel();
+static_assert(levelsSideBySide(), "the signal levels are read in one go");
+
+// A signed word from its bytes, high byte first.
+int32_t signedWord(const uint8_t* bytes) {
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) << 24 |
+                                static_cast<uint32_t>(bytes[1]) << 16 |
+                                static_cast<uint32_t>(bytes[2]) << 8 | bytes[3]);
+}
+
 int32_t passWord(int mute) {
     return mute ? 0 : kFixedOne;
 }
@@ -178,9 +205,7 @@ int32_t DSPBase2D::readLevel(int input) {
     uint8_t bytes[4] = {};
     if (ADSP_ReadReg32(dspmap::kSignalLevel[input], bytes) != 0)
         return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) << 24 |
-                                static_cast<uint32_t>(bytes[1]) << 16 |
-                                static_cast<uint32_t>(bytes[2]) << 8 | bytes[3]);
+    return signedWord(bytes);
 }
 
 int DSPBase2D::IsSignalAbove(int input, int threshold) {
@@ -194,4 +219,12 @@ int DSPBase2D::GetSignalLevel(int input, int threshold, int* level) {
         return 0;
     *level = readLevel(input);
     return threshold < *level ? 1 : 0;
+}
+
+void DSPBase2D::ReadSignalLevels(std::array<int32_t, dspmap::kChannels>& levels) {
+    uint8_t bytes[dspmap::kChannels * 4] = {};
+    // A failed transfer (logged) leaves the bytes as they are: 0.
+    ADSP_ReadRegs32(kFirstLevel, bytes, dspmap::kChannels);
+    for (size_t input = 0; input < levels.size(); ++input)
+        levels[input] = signedWord(bytes + 4 * (dspmap::kSignalLevel[input] - kFirstLevel));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hardware/dsp/dspparametermap.h"
 #include "hardware/dsp/dspresetline.h"
 
 // The SigmaDSP's audio parameters: settings in dB, Hz, ms, Q and dB per octave turned into the
@@ -75,6 +76,9 @@ public:
     int IsSignalAbove(int input, int threshold);
     // The same, and the level into *level (nothing stored for an input outside 0..5).
     int GetSignalLevel(int input, int threshold, int* level);
+    // The six inputs' levels in one bus transfer (their words lie side by side); every level
+    // reads as 0 when the transfer fails (logged).
+    void ReadSignalLevels(std::array<int32_t, dspmap::kChannels>& levels);
 
 private:
     // The number in a text: false, logged with what it was for, when it holds none.

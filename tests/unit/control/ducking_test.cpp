@@ -32,7 +32,7 @@ public:
     void CheckVolcStatus() override { ++volcPolls; }
     void UpdateInputStat(int present) override { inputStats.push_back(present); }
     void SetLedState(int slot, int value) override { leds.push_back({slot, value}); }
-    uint32_t NowMs() override { return static_cast<uint32_t>(nowUs / 1000); }
+    uint32_t NowMs() const { return static_cast<uint32_t>(nowUs / 1000); }
 
     void advance(std::chrono::microseconds time) { nowUs += static_cast<uint64_t>(time.count()); }
 
@@ -53,8 +53,7 @@ struct CallSink {
     hubfakes::Calls calls;
 };
 
-// The signal processor: levels the test sets, ducking gains it records. Each level read takes
-// `readTime` of the environment's clock, as a bus transfer does.
+// The signal processor: levels the test sets, ducking gains and readings it records.
 class FakeDsp : private CallSink, public hubfakes::FakeDsp {
 public:
     explicit FakeDsp(FakeEnvironment& environment)
@@ -63,22 +62,9 @@ public:
     void SetDuckingGain(int input, float dB) override {
         gains.push_back({input, dB, environment.NowMs()});
     }
-    int IsSignalAbove(int input, int threshold) override {
-        int level = 0;
-        return GetSignalLevel(input, threshold, &level);
-    }
-    int GetSignalLevel(int input, int threshold, int* level) override {
-        *level = 0;
-        if (input < 0 || input >= 6)
-            return 0;
-        ++reads;
-        if (input == 0)
-            detections.push_back({environment.NowMs(), 0});
-        environment.advance(readTime);
-        *level = levels[input];
-        if (input == 5 && !detections.empty())
-            detections.back().end = environment.NowMs();
-        return threshold < *level ? 1 : 0;
+    void GetSignalLevels(SignalLevels& read) override {
+        ++readings;
+        read = levels;
     }
 
     std::vector<float> gainsOf(int input) const {
@@ -91,22 +77,15 @@ public:
     }
 
     FakeEnvironment& environment;
-    std::chrono::microseconds readTime{0};
-    std::array<int32_t, 6> levels{};
-    int reads = 0;
+    SignalLevels levels{};
     struct Gain {
         int input;
         float dB;
         uint32_t ms;
     };
     std::vector<Gain> gains;
-    // Clock times (ms) of the first and last read of each reading of the six levels, which the
-    // detection and the signal watch share.
-    struct Detection {
-        uint32_t start;
-        uint32_t end;
-    };
-    std::vector<Detection> detections;
+    // Readings of the six levels, which the detection and the signal watch share.
+    size_t readings = 0;
 };
 
 using Gains = std::vector<float>;
@@ -152,9 +131,9 @@ protected:
         for (int i = 0; i < 20; ++i)
             pass();
     }
-    void pass(int ms = 10) {
+    bool pass(int ms = 10) {
         environment->advance(std::chrono::milliseconds(ms));
-        ducking->Pass();
+        return ducking->Pass(environment->NowMs());
     }
     void run(int ms) {
         for (int t = 0; t < ms; t += 10)
@@ -175,35 +154,31 @@ protected:
 
 TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
     settle();
-    EXPECT_EQ(0, dsp->reads);
+    EXPECT_EQ(0u, dsp->readings);
     EXPECT_EQ(0, environment->volcPolls);
     pass();
-    EXPECT_GT(dsp->reads, 0);
+    EXPECT_EQ(1u, dsp->readings);
     EXPECT_EQ(1, environment->volcPolls);
 
     // Powered off for one pass, or the DSP not ready: the time starts again, and the thread
     // waits for the power manager instead of coming back.
     environment->powered = false;
-    EXPECT_FALSE(ducking->Pass());
+    EXPECT_FALSE(pass());
     environment->powered = true;
-    const int reads = dsp->reads;
     settle();
     hub.SetDspReady(false);
-    EXPECT_FALSE(ducking->Pass());
+    EXPECT_FALSE(pass());
     hub.SetDspReady(true);
     settle();
-    EXPECT_EQ(reads, dsp->reads);
+    EXPECT_EQ(1u, dsp->readings);
     pass();
-    EXPECT_GT(dsp->reads, reads);
+    EXPECT_EQ(2u, dsp->readings);
 }
 
-// The thread's own schedule on a clock where each level read takes 150 us: every pass comes when
-// the one before says. A pass comes within 10 ms of the one before, for the input LEDs and the
-// VolC detect; the detection still runs as soon as more than 9 ms have passed since the last
-// (an attack time of 100 ms is five of them), the attenuation step as soon as more than 100 ms
-// have, and the web push once a second.
-TEST_F(DuckingTest, PassesComeWhenTheDetectionTheStepOrThePushIsDue) {
-    dsp->readTime = std::chrono::microseconds(150);
+// The passes at the thread's schedule, 10 ms apart: each pass reads the six levels once, and the
+// detection judges every reading (an attack time of 100 ms is five of them); the attenuation
+// step comes on the first pass more than 100 ms after the last, the web push once a second.
+TEST_F(DuckingTest, EachPassReadsOnceAndTheStepAndThePushKeepTheirIntervals) {
     // A depth below 5 never gets past 0 dB (each raise truncates to 0): while the source is
     // attacked the input is raised, and written, at every step. Its writes mark the steps.
     hub.SetDuckingDepth(1, 4, 0);
@@ -212,37 +187,22 @@ TEST_F(DuckingTest, PassesComeWhenTheDetectionTheStepOrThePushIsDue) {
     const LogCapture lines;
     dsp->levels[0] = level(-20);
 
-    std::vector<uint32_t> passes;
     std::vector<uint32_t> pushes;
-    size_t detectionsToAttack = 0;
-    const uint32_t start = environment->NowMs();
-    while (environment->NowMs() - start < 3000) {
-        passes.push_back(environment->NowMs());
-        const std::optional<std::chrono::milliseconds> next = ducking->Pass();
-        ASSERT_TRUE(next);
+    size_t readingsToAttack = 0;
+    constexpr size_t kPasses = 300;
+    for (size_t n = 0; n < kPasses; ++n) {
+        ASSERT_TRUE(pass());
         for (const std::string& text : WSHandle::getInstance().TakeBroadcastMessages()) {
             if (text.rfind(R"({"type":"input_settings")", 0) == 0)
                 pushes.push_back(environment->NowMs());
         }
-        if (detectionsToAttack == 0 && lines.has("debug", "***Input 1 Attacked!"))
-            detectionsToAttack = dsp->detections.size();
-        environment->advance(*next);
+        if (readingsToAttack == 0 && lines.has("debug", "***Input 1 Attacked!"))
+            readingsToAttack = dsp->readings;
     }
 
-    // Within 10 ms of the one before, and the pass's own reads (12 of 150 us).
-    for (size_t i = 1; i < passes.size(); ++i)
-        EXPECT_LE(passes[i] - passes[i - 1], 12u) << i;
-    EXPECT_LT(passes.size(), 3 * 115u);
-
-    EXPECT_EQ(5u, detectionsToAttack);
-    ASSERT_GT(dsp->detections.size(), 200u);
-    // One reading of the six levels per detection serves the signal watch too, and the passes
-    // of the step and the push read nothing.
-    EXPECT_EQ(6 * static_cast<int>(dsp->detections.size()), dsp->reads);
-    for (size_t i = 1; i < dsp->detections.size(); ++i) {
-        const uint32_t gap = dsp->detections[i].start - dsp->detections[i - 1].end;
-        EXPECT_TRUE(gap == 10 || gap == 11) << i << ": " << gap;
-    }
+    EXPECT_EQ(5u, readingsToAttack);
+    // Every pass after the first 0.2 s, one reading each.
+    ASSERT_EQ(kPasses - 20, dsp->readings);
 
     std::vector<uint32_t> steps;
     for (const auto& gain : dsp->gains) {
@@ -250,16 +210,29 @@ TEST_F(DuckingTest, PassesComeWhenTheDetectionTheStepOrThePushIsDue) {
             steps.push_back(gain.ms);
     }
     ASSERT_GT(steps.size(), 20u);
-    for (size_t i = 1; i < steps.size(); ++i) {
-        const uint32_t gap = steps[i] - steps[i - 1];
-        EXPECT_TRUE(gap == 101 || gap == 102) << i << ": " << gap;
-    }
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_EQ(110u, steps[i] - steps[i - 1]) << i;
 
     ASSERT_EQ(3u, pushes.size());
-    for (size_t i = 1; i < pushes.size(); ++i) {
-        const uint32_t gap = pushes[i] - pushes[i - 1];
-        EXPECT_TRUE(gap >= 1000 && gap <= 1002) << i << ": " << gap;
-    }
+    for (size_t i = 1; i < pushes.size(); ++i)
+        EXPECT_EQ(1000u, pushes[i] - pushes[i - 1]) << i;
+}
+
+// The passes keep the ducking records parsed: a change is taken at the next pass, whether a
+// setter or a restored configuration made it.
+TEST_F(DuckingTest, ChangedRecordsAreTakenAtTheNextPass) {
+    settle();
+    run(200);
+    std::vector<DuckingSetting> section = hub.GetDuckingSettings();
+    section[2].depth = "10";
+    ASSERT_EQ(0, hub.RestoreSection(section));
+    hub.SetDuckingDepth(3, 5, 0);
+
+    dsp->levels[0] = level(-20);
+    ASSERT_TRUE(runUntilGains(1, 500));
+    EXPECT_EQ(kDuck20, dsp->gainsOf(1));
+    EXPECT_EQ((Gains{-2, -4, -6, -8, -10}), dsp->gainsOf(2));
+    EXPECT_EQ((Gains{-1, -2, -3, -4, -5}), dsp->gainsOf(3));
 }
 
 TEST_F(DuckingTest, AttackAfterItsCountDucksTheOthersAndReleaseBringsThemBack) {

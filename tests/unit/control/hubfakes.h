@@ -90,11 +90,7 @@ public:
         return record(0, "SetBalance", group, value, flag);
     }
     // No signal on any input.
-    int IsSignalAbove(int, int) override { return 0; }
-    int GetSignalLevel(int, int, int* level) override {
-        *level = 0;
-        return 0;
-    }
+    void GetSignalLevels(SignalLevels& levels) override { levels.fill(0); }
 
 private:
     template <class... Args>
@@ -150,7 +146,6 @@ public:
     void CheckVolcStatus() override {}
     void UpdateInputStat(int) override {}
     void SetLedState(int, int) override {}
-    uint32_t NowMs() override { return 0; }
 };
 
 class FakeHardware : public PowerManager,

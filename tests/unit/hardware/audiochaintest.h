@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,10 @@ protected:
     void SetUp() override {
         chips.call("reset");
         Clock::setSpeed(20);
+        auto process = std::make_unique<DuckingProcess>(&hub, board.CreateDuckingEnvironment());
+        ducking = process.get();
         hub.SetAudioChain(board.CreateOutputHandle(), board.CreateInputHandle(),
-                          std::make_unique<DuckingProcess>(&hub, board.CreateDuckingEnvironment()));
+                          std::move(process));
     }
     void TearDown() override {
         hub.powerControlInterface(0);
@@ -33,4 +36,6 @@ protected:
     AmpBoardClient chips;
     BoardAudioChain board;
     SystemControl& hub = freshHub();
+    // The hub's; its thread is not started: a test drives its passes.
+    DuckingProcess* ducking = nullptr;
 };

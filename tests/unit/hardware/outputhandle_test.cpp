@@ -302,4 +302,28 @@ TEST_F(BoardOutputHandle, SignalLevelsAreSignedWordsComparedWithTheThreshold) {
     EXPECT_EQ(0, level);
 }
 
+// The ducking thread's reading: the six level words (84 to 89) in one combined transfer, in
+// the inputs' order; one that fails after its three tries reads every level as 0.
+TEST_F(BoardOutputHandle, TheSixLevelsAreReadTogetherInTheInputsOrder) {
+    const uint32_t words[6] = {0x00000084, 0x00000085, 0x00000086,
+                               0x00000087, 0x00000088, static_cast<uint32_t>(-0x89)};
+    for (unsigned i = 0; i < 6; ++i)
+        chips.setDspParam(84 + i, words[i]);
+    OutputHandle::SignalLevels levels{};
+    handle.GetSignalLevels(levels);
+    EXPECT_EQ((OutputHandle::SignalLevels{0x86, 0x87, 0x88, -0x89, 0x84, 0x85}), levels);
+
+    chips.call("power", {{"chip", "dsp"}, {"on", false}});
+    testing::internal::CaptureStdout();
+    const uint64_t before = chips.mark();
+    handle.GetSignalLevels(levels);
+    EXPECT_EQ("ADSP read error with address 54\r\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(OutputHandle::SignalLevels{}, levels);
+    // A transfer ends at its first message that no chip acknowledges. The first try finds the
+    // page selected by the reading before; a failed try leaves it unknown, so the next ones
+    // select it again.
+    EXPECT_EQ((Lines{"write 72 2 0054 nak", "write 72 4 f8990000 nak", "write 72 4 f8990000 nak"}),
+              transactions("i2c-0", 4, before));
+}
+
 }  // namespace
