@@ -124,15 +124,6 @@ int SystemControl::ApplyOutputEqBand(int output, int band) {
     return 0;
 }
 
-int SystemControl::ApplyOutputEqBandOff(int output, int band) {
-    if (!validOutput(output) || !validBand(band))
-        return -1;
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    if (OutputHandle* dsp = readyDsp())
-        OutputSettings::applyFlatBand(*dsp, output, band);
-    return 0;
-}
-
 int SystemControl::ApplyOutputEq(int output) {
     if (!validOutput(output))
         return 0;
