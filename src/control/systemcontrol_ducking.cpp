@@ -5,7 +5,6 @@
 #include "control/duckingprocess.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
-#include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
 
 namespace {
@@ -107,17 +106,6 @@ int SystemControl::setDuckingParameterLocked(int input, const std::string& name,
         }
     }
     return targets.empty() ? 0 : 1;
-}
-
-int SystemControl::SaveDuckingSettings(int input) {
-    if (!DuckingSettings::validInput(input))
-        return 0;
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    std::vector<const SettingField<DuckingSetting>*> fields;
-    for (const auto& field : recordTable<DuckingSetting>().fields)
-        fields.push_back(&field);
-    const DuckingSetting record = duckingSettings.get(input);
-    return Sqlite3Base::GetInstance().updateFields(record, fields, input) ? 0 : kNotStored;
 }
 
 int SystemControl::SetDuckingDefault() {

@@ -416,20 +416,15 @@ void SystemControl::reapplyStereoDucking() {
     if (!ducking)
         return;
     for (int input = 0; input < kInputCount; ++input) {
-        int changed = 0;
-        {
-            std::lock_guard<std::mutex> lock(ducking->mutex);
-            if (inputSettings.get(input).input_mode != "stereo")
-                continue;
-            const DuckingSetting stored = duckingSettings.get(input);
-            for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters()) {
-                int value = 0;
-                if (parseLeadingInt(parameter.field->access.get(stored), value))
-                    changed |= setDuckingParameterLocked(input, parameter.field->column, value, 0);
-            }
+        std::lock_guard<std::mutex> lock(ducking->mutex);
+        if (inputSettings.get(input).input_mode != "stereo")
+            continue;
+        const DuckingSetting stored = duckingSettings.get(input);
+        for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters()) {
+            int value = 0;
+            if (parseLeadingInt(parameter.field->access.get(stored), value))
+                setDuckingParameterLocked(input, parameter.field->column, value, 0);
         }
-        if (changed)
-            SaveDuckingSettings(input);
     }
 }
 

@@ -160,8 +160,6 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
         if (parameter.field->textWord)
             change.set(*parameter.field);
     }
-    if (!change.notStored)
-        hub.SaveDuckingSettings(index);
     if (change.changed)
         pushWebGroup(kDuckingGroup);
 }
