@@ -11,6 +11,7 @@
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 
 namespace {
@@ -222,7 +223,7 @@ void DuckingProcess::CheckProcess() {
     const std::vector<DuckingSetting> settings = owner->GetDuckingSettings();
     for (int k = 0; k < kInputs; ++k) {
         depth[k] = storedNumber(settings[k], &DuckingSetting::depth);
-        source[k] = settings[k].enabled == "enable";
+        source[k] = wordOf<FilterSwitch>(settings[k].enabled) == FilterSwitch::Enable;
     }
     std::array<double, kInputs> step{};
     for (int k = 0; k < kInputs; ++k)

@@ -5,6 +5,7 @@
 #include "control/duckingprocess.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 
 namespace {
@@ -40,7 +41,8 @@ int SystemControl::SetDuckingEnable(int input, int enable, int force) {
 }
 
 int SystemControl::setDuckingEnableLocked(int input, int enable, int force) {
-    const int present = duckingSettings.get(input).enabled == "enable";
+    const int present =
+        wordOf<FilterSwitch>(duckingSettings.get(input).enabled) == FilterSwitch::Enable;
     if (enable == present && !force)
         return 0;
     StoredChange change;
@@ -101,7 +103,8 @@ int SystemControl::setDuckingParameterLocked(int input, const std::string& name,
     for (const int t : targets) {
         ducking->RestartRaise(t);
         if (parameter->reach) {
-            const bool microphone = inputSettings.get(t).analog_type == "microphone";
+            const bool microphone =
+                wordOf<AnalogType>(inputSettings.get(t).analog_type) == AnalogType::Microphone;
             parameter->reach({*ducking, t, value, microphone});
         }
     }
