@@ -1,5 +1,6 @@
 #include "interfaces/web/duckingconfigure.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
@@ -95,7 +97,8 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
             continue;
         LOG_DEBUG("Input:%d", i);
         const DuckingSetting stored = hub.GetDuckingSetting(i);
-        const bool stereo = hub.GetInputSetting(i).input_mode == "stereo";
+        const bool stereo =
+            wordOf<ChannelMode>(hub.GetInputSetting(i).input_mode) == ChannelMode::Stereo;
         // What the hub stored is announced for the input, or for both of its stereo pair.
         const auto announce = [&](const std::string& word, const std::string& value) {
             for (const int member : pairTargets(i, stereo))
@@ -105,10 +108,11 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
         std::string text;
         if (PutText(input, source.webKey, text) && text != stored.enabled) {
             LOG_DEBUG("    enabled: %s", LogExcerpt(text).c_str());
-            if (text == "enable" || text == "disable") {
-                if (hub.SetDuckingEnable(i, text == "enable", 0) == SystemControl::kNotStored)
+            if (const std::optional<FilterSwitch> word = wordOf<FilterSwitch>(text)) {
+                const bool enable = word == FilterSwitch::Enable;
+                if (hub.SetDuckingEnable(i, enable, 0) == SystemControl::kNotStored)
                     return answerNotStored(response, kDuckingSettingsGroup);
-                announce(kDuckingEnabledWord, text == "enable" ? "1" : "0");
+                announce(kDuckingEnabledWord, enable ? "1" : "0");
             }
         }
         for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters()) {

@@ -9,6 +9,7 @@
 #include "control/inputsettings.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/web/inputsettle.h"
@@ -114,7 +115,7 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 return answerNotStored(response, kInputSettingsGroup);
             broadcaster->broadcast("%s %d %s\r\n", textWord(&InputSetting::input_mode), c + 1,
                                    mode.c_str());
-            if (mode == "stereo") {
+            if (wordOf<ChannelMode>(mode) == ChannelMode::Stereo) {
                 const int even = c & ~1;
                 if (hub.SetDuckingEnable(even, 1, 0) == SystemControl::kNotStored ||
                     hub.SetDuckingEnable(even + 1, 1, 0) == SystemControl::kNotStored)
@@ -122,7 +123,8 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             }
         }
         const InputSetting stored = hub.GetInputSetting(c);
-        const std::vector<int> members = pairTargets(c, stored.input_mode == "stereo");
+        const std::vector<int> members =
+            pairTargets(c, wordOf<ChannelMode>(stored.input_mode) == ChannelMode::Stereo);
         const auto announce = [&](std::string InputSetting::*field, const std::string& value) {
             for (const int member : members)
                 broadcaster->broadcast("%s %d %s\r\n", textWord(field), member + 1, value.c_str());
@@ -138,9 +140,10 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             return 0;
         }
         if (PutText(input, webKey(&InputSetting::mute), mute)) {
-            if (hub.SetInputMute(members, mute == "on") == SystemControl::kNotStored)
+            if (hub.SetInputMute(members, wordOf<OnOff>(mute) == OnOff::On) ==
+                SystemControl::kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
-            announce(&InputSetting::mute, mute == "on" ? "1" : "0");
+            announce(&InputSetting::mute, wordOf<OnOff>(mute) == OnOff::On ? "1" : "0");
             return 0;
         }
         if (c < kAnalogChannels) {
@@ -153,12 +156,13 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                   phantom != stored.phantom_power))
                 phantom.clear();
             // A microphone's phantom supply goes off when the input becomes a line input.
-            if (!type.empty() && stored.analog_type == "microphone") {
+            if (!type.empty() && wordOf<AnalogType>(stored.analog_type) == AnalogType::Microphone) {
                 bool powered = false;
                 for (const int member : members)
-                    powered = powered || hub.GetInputSetting(member).phantom_power == "on";
+                    powered = powered ||
+                              wordOf<OnOff>(hub.GetInputSetting(member).phantom_power) == OnOff::On;
                 if (powered)
-                    phantom = "off";
+                    phantom = textOf(OnOff::Off);
             }
             if (!type.empty() || !phantom.empty()) {
                 std::vector<int> numbers;
@@ -174,12 +178,13 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 if (!type.empty())
                     announce(&InputSetting::analog_type, type);
                 if (!phantom.empty())
-                    announce(&InputSetting::phantom_power, phantom == "on" ? "1" : "0");
+                    announce(&InputSetting::phantom_power,
+                             wordOf<OnOff>(phantom) == OnOff::On ? "1" : "0");
                 // A line input's stage was set anew for its type: it is no longer held down for
                 // clipping (an input of the pair left out keeps its hold and its ramp back), and
                 // its signal state starts anew.
                 for (const int member : members) {
-                    if (!type.empty() && type != "microphone") {
+                    if (!type.empty() && wordOf<AnalogType>(type) != AnalogType::Microphone) {
                         hub.clearClipChannel(static_cast<unsigned>(member));
                         hub.ClearInputSignalState(static_cast<unsigned>(member));
                     }
