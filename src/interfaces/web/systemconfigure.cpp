@@ -5,7 +5,6 @@
 #include <cjson/cJSON.h>
 
 #include "control/configpagehandle.h"
-#include "control/policychange.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/ipv4address.h"
@@ -142,7 +141,7 @@ const SystemMember kPolicyMembers[] = {
     {webKey(&SystemSetting::trigger_mode),
      [](SystemControl& hub, const std::string& value) {
          const int result = hub.SetTriggerMode(value);
-         hub.configChanged(PolicyChange::kTrigger, "");
+         hub.ReconsiderTrigger();
          return result;
      },
      nullptr,
