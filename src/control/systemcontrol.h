@@ -412,7 +412,12 @@ public:
     int SetTrigger(const std::string& value);
     // "enabled" or "disabled": 0, -1 refused or unchanged, kNotStored.
     int SetNetworkStandby(const std::string& value);
+    // When the text commands' standby mode follows a low-power standby switched off: with the
+    // standby values, or stored "Off" again even when the standby already was off (the web
+    // page's switch, a second store).
+    enum class ModeFollows : uint8_t { Values, Always };
     int SetLowPowerStandby(const std::string& value);
+    int SetLowPowerStandby(const std::string& value, ModeFollows follows);
     // Minutes (the leading whole number): 0, or -1 for a text that is no number.
     int SetNetworkStandbyTime(const std::string& minutes);
     int SetLowPowerStandbyTime(const std::string& minutes);

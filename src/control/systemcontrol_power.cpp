@@ -152,6 +152,13 @@ int SystemControl::SetNetworkStandby(const std::string& value) {
     return 0;
 }
 
+int SystemControl::SetLowPowerStandby(const std::string& value, ModeFollows follows) {
+    const int result = SetLowPowerStandby(value);
+    if (follows == ModeFollows::Always && value == "disabled" && result != kNotStored)
+        return SetStandbyApiMode("Off");
+    return result;
+}
+
 int SystemControl::SetLowPowerStandby(const std::string& value) {
     if (value != "enabled" && value != "disabled")
         return -1;
