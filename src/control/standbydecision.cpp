@@ -86,6 +86,21 @@ private:
     std::vector<StandbyAction> actions_;
 };
 
+// The trigger on, its input active and the unit on: the standby of its operation.
+void triggeredStandby(Actions& act, const StandbyPolicyState& now) {
+    if (now.operation == TriggerOperation::NetworkStandby) {
+        LOG_INFO(
+            "trigger is set to enable and triggered, and operation is network standby, will "
+            "poweroff");
+        act.request(PowerRequest::kNetworkStandby);
+    } else if (now.operation == TriggerOperation::LowPowerStandby) {
+        LOG_INFO(
+            "trigger is set to enable and triggered, and operation is lowpower standby, will "
+            "powersleep");
+        act.request(PowerRequest::kLowPowerStandby);
+    }
+}
+
 void triggerOperationStored(Actions& act, const StandbyPolicyState& before,
                             const StandbyPolicyState& now, const BoardInputs& board) {
     if (now.operation == TriggerOperation::LowPowerStandby)
@@ -111,19 +126,9 @@ void triggerStored(Actions& act, const StandbyPolicyState& now, const BoardInput
             act.rearm();
         const bool active = board.triggerActive();
         if (active && board.powered()) {
-            if (now.operation == TriggerOperation::NetworkStandby) {
-                LOG_INFO(
-                    "trigger is set to enable and triggered, and operation is network standby, "
-                    "will poweroff");
-                act.request(PowerRequest::kNetworkStandby);
-            } else if (now.operation == TriggerOperation::LowPowerStandby) {
-                LOG_INFO(
-                    "trigger is set to enable and triggered, and operation is lowpower standby, "
-                    "will powersleep");
-                act.request(PowerRequest::kLowPowerStandby);
-            } else if (now.operation == TriggerOperation::Mute) {
+            triggeredStandby(act, now);
+            if (now.operation == TriggerOperation::Mute)
                 act.deviceMute(true);
-            }
         }
         if (!active && now.operation == TriggerOperation::NetworkStandby) {
             // Also while powered: the power-on then finds the unit on and does nothing.
@@ -199,16 +204,8 @@ void triggerReconsidered(Actions& act, const StandbyPolicyState& now, const Boar
         if (!active && !board.powered()) {
             LOG_INFO("trigger is set to enable and no triggered, will poweron");
             act.request(PowerRequest::kPowerOn);
-        } else if (active && board.powered() && now.operation == TriggerOperation::NetworkStandby) {
-            LOG_INFO(
-                "trigger is set to enable and triggered, and operation is network standby, will "
-                "poweroff");
-            act.request(PowerRequest::kNetworkStandby);
         } else if (active && board.powered()) {
-            LOG_INFO(
-                "trigger is set to enable and triggered, and operation is lowpower standby, will "
-                "powersleep");
-            act.request(PowerRequest::kLowPowerStandby);
+            triggeredStandby(act, now);
         }
     } else if (now.operation == TriggerOperation::Mute) {
         act.deviceMute(active);

@@ -54,27 +54,19 @@ void SystemControl::decideAndRun(StandbyCause cause, const StandbyPolicyState& b
                                  const StandbyPolicyState& now, bool signalPresent) {
     const HubBoardInputs board(*this, signalPresent);
     for (const StandbyAction& action : decideStandby(cause, before, now, board)) {
-        switch (action.kind) {
-            case StandbyAction::Kind::Request:
-                sendEvent(action.request);
-                break;
-            case StandbyAction::Kind::PowerOnNow:
-                if (links.powerActions)
-                    links.powerActions->powerOnNow();
-                break;
-            case StandbyAction::Kind::DeviceMute:
-                if (links.powerActions)
-                    links.powerActions->deviceMute(action.mute);
-                break;
-            case StandbyAction::Kind::ArmCountdown:
-                if (links.powerActions)
-                    links.powerActions->armCountdown(action.seconds);
-                break;
-            case StandbyAction::Kind::DisarmCountdown:
-                if (links.powerActions)
-                    links.powerActions->disarmCountdown();
-                break;
-        }
+        PowerActions* power = links.powerActions;
+        if (action.kind == StandbyAction::Kind::Request)
+            sendEvent(action.request);
+        else if (!power)
+            continue;
+        else if (action.kind == StandbyAction::Kind::PowerOnNow)
+            power->powerOnNow();
+        else if (action.kind == StandbyAction::Kind::DeviceMute)
+            power->deviceMute(action.mute);
+        else if (action.kind == StandbyAction::Kind::ArmCountdown)
+            power->armCountdown(action.seconds);
+        else
+            power->disarmCountdown();
     }
 }
 
