@@ -6,8 +6,8 @@
 #include "control/frontends.h"
 #include "control/inputstageswitches.h"
 #include "control/panelleds.h"
+#include "control/poweractions.h"
 #include "control/powermanager.h"
-#include "control/powerpolicy.h"
 #include "control/powerrequestqueue.h"
 #include "control/textannouncer.h"
 #include "control/webnotifier.h"
@@ -18,7 +18,7 @@
 struct HubLinks {
     PowerManager* power = nullptr;
     PowerRequestQueue* powerRequests = nullptr;
-    PowerPolicy* powerPolicy = nullptr;
+    PowerActions* powerActions = nullptr;
     AmpSwitches* amp = nullptr;
     InputStageSwitches* inputStage = nullptr;
     PanelLeds* leds = nullptr;

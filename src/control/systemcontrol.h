@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -24,6 +25,8 @@
 #include "control/outputhandle.h"
 #include "control/outputsettings.h"
 #include "control/policyedit.h"
+#include "control/standbydecision.h"
+#include "control/standbyevents.h"
 #include "control/standbypolicy.h"
 #include "control/storedchange.h"
 #include "control/systemsettings.h"
@@ -52,7 +55,7 @@ class DuckingProcess;
 // and `i2c_mutex`, and never together with the ducking process's lock. `policyMutex` serialises the
 // standby and trigger setters, so that the values they tie together change together; it is taken
 // before `settingsMutex`.
-class SystemControl {
+class SystemControl : public StandbyEvents {
 public:
     static SystemControl& getInstance();
 
@@ -386,8 +389,8 @@ public:
     // system row's trigger and standby fields once.
     struct PolicyReach {
         const char* column;
-        // Null: the unit reads the value where it counts.
-        void (SystemControl::*now)(const PolicyStep& step);
+        // Empty: the unit reads the value where it counts.
+        std::optional<StandbyCause> now;
         // Null: the power-on does nothing for it.
         void (SystemControl::*atPowerOn)();
     };
@@ -405,7 +408,12 @@ public:
     int SetTrigger(const std::string& value);
     // "enabled" or "disabled": 0, -1 refused or unchanged, kNotStored.
     int SetNetworkStandby(const std::string& value);
+    // When the text commands' standby mode follows a low-power standby switched off: with the
+    // standby values, or stored "Off" again even when the standby already was off (the web
+    // page's switch, a second store).
+    enum class ModeFollows : uint8_t { Values, Always };
     int SetLowPowerStandby(const std::string& value);
+    int SetLowPowerStandby(const std::string& value, ModeFollows follows);
     // Minutes (the leading whole number): 0, or -1 for a text that is no number.
     int SetNetworkStandbyTime(const std::string& minutes);
     int SetLowPowerStandbyTime(const std::string& minutes);
@@ -431,10 +439,17 @@ public:
     // Copies of the standby records.
     StandbySetting GetStandbySetting();
     StandbyApiSetting GetStandbyApiSetting();
-    // Signal sense: a signal wakes the unit.
-    bool AudioSignalDetectEnabled();
-    // The trigger is on and puts the unit into low-power standby.
-    bool LowPowerTriggerArmed();
+    // The trigger's effect applied anew, as its contact type may have changed: the text, web
+    // and factory setters of the trigger's mode call it once they are done.
+    void ReconsiderTrigger();
+    // What the power manager reports to the policy (control/standbyevents.h).
+    void TriggerEdge() override;
+    void SignalReport(bool present) override;
+    void CountdownExpired(bool signalPresent) override;
+    void Startup() override;
+    void PoweredOn() override;
+    WakeSources WakeSourcesWanted() override;
+    bool LowPowerTriggerHolds() override;
     // Nonzero powers on, 0 off, on the calling thread: the sequence's result.
     int powerControlInterface(int on);
     // Powers off and reboots: the reboot command's exit status.
@@ -482,7 +497,6 @@ public:
     int device_poweron();
     int device_poweroff();
     void sendEvent(int state);
-    void configChanged(int kind, const std::string& value);
     void setAmpMute(int mute);
     void setAmpOutputMute(int mute);
     void muteoutput(int mute);
@@ -581,8 +595,6 @@ private:
     bool commitRestored(StoredChange& change, bool serialPort);
     template <class Section>
     int restoreOne(const Section& section);
-    // Stop, then start the auto-standby countdown.
-    void rearmAutoStandby();
 
     // The bodies of the input, mixer and output setters, for a caller that holds
     // settingsMutex.
@@ -649,12 +661,13 @@ private:
     // The unit follows the stored change of the field (policyReaches).
     template <class Record>
     void reachPolicy(std::string Record::*field, const PolicyStep& step);
-    // How the unit follows a stored change of a policy field (policyReaches).
-    void applyTriggerOperation(const PolicyStep& step);
-    void applyTrigger(const PolicyStep& step);
-    void applyNetworkStandby(const PolicyStep& step);
-    void applyLowPowerStandby(const PolicyStep& step);
-    void restartCountdown(const PolicyStep& step);
+    // The policy as it is held now.
+    StandbyPolicyState heldStandbyState();
+    // What the policy decides for the cause, run: power requests to the queue, the rest to the
+    // power manager.
+    void decideAndRun(StandbyCause cause, const StandbyPolicyState& before,
+                      const StandbyPolicyState& now, bool signalPresent = false);
+    void decideAndRun(StandbyCause cause, bool signalPresent = false);
     // The trigger's mute, for a unit that comes on with the input active.
     void applyTriggerMuteAtPowerOn();
 

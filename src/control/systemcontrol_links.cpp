@@ -51,11 +51,6 @@ void SystemControl::sendEvent(int state) {
         links.powerRequests->sendEvent(state);
 }
 
-void SystemControl::configChanged(int kind, const std::string& value) {
-    if (links.powerPolicy)
-        links.powerPolicy->configChanged(kind, value);
-}
-
 void SystemControl::setAmpMute(int mute) {
     if (links.amp)
         links.amp->setAmpMute(mute);

@@ -7,8 +7,6 @@
 #include <optional>
 
 #include "control/constants.h"
-#include "control/policychange.h"
-#include "control/powerrequest.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/settingwords.h"
@@ -30,11 +28,6 @@ bool isMinutes(const char* setter, const std::string& minutes) {
 
 }  // namespace
 
-void SystemControl::rearmAutoStandby() {
-    links.powerPolicy->StopAutoStandbyTimer();
-    links.powerPolicy->StartAutoStandbyTimer();
-}
-
 PolicyEdit SystemControl::policyEdit() {
     return PolicyEdit(systemSettings.record(), standbyPolicy.standby(), standbyPolicy.api());
 }
@@ -46,25 +39,25 @@ PolicyStep SystemControl::heldPolicy() {
 
 const std::vector<SystemControl::PolicyReach>& SystemControl::policyReaches() {
     static const std::vector<PolicyReach> table = {
-        // Its callers tell the power manager (PolicyChange::kTrigger) once they have answered.
-        {"trigger_mode", nullptr, nullptr},
-        {"trigger_operation", &SystemControl::applyTriggerOperation, nullptr},
-        {"trigger", &SystemControl::applyTrigger, &SystemControl::applyTriggerMuteAtPowerOn},
-        {"autostandby", &SystemControl::restartCountdown, nullptr},
-        {"autostandby_time", &SystemControl::restartCountdown, nullptr},
+        // Its callers reconsider the trigger (ReconsiderTrigger) once they have answered.
+        {"trigger_mode", std::nullopt, nullptr},
+        {"trigger_operation", StandbyCause::TriggerOperationStored, nullptr},
+        {"trigger", StandbyCause::TriggerStored, &SystemControl::applyTriggerMuteAtPowerOn},
+        {"autostandby", StandbyCause::CountdownFieldStored, nullptr},
+        {"autostandby_time", StandbyCause::CountdownFieldStored, nullptr},
         // Read by the signal watch of a unit powered off.
-        {"audio_signal_detect_level", nullptr, nullptr},
-        {"network_standby", &SystemControl::applyNetworkStandby, nullptr},
+        {"audio_signal_detect_level", std::nullopt, nullptr},
+        {"network_standby", StandbyCause::NetworkStandbyStored, nullptr},
         // The times change a running countdown only while their standby is enabled; their
         // setters hold the auto-standby pair for it.
-        {"network_standby_time", &SystemControl::restartCountdown, nullptr},
-        {"low_power_standby", &SystemControl::applyLowPowerStandby, nullptr},
-        {"low_power_standby_time", &SystemControl::restartCountdown, nullptr},
+        {"network_standby_time", StandbyCause::CountdownFieldStored, nullptr},
+        {"low_power_standby", StandbyCause::LowPowerStandbyStored, nullptr},
+        {"low_power_standby_time", StandbyCause::CountdownFieldStored, nullptr},
         // Read when a signal starts while the unit is off.
-        {"audio_signal_detect", nullptr, nullptr},
+        {"audio_signal_detect", std::nullopt, nullptr},
         // Read by the text commands' power switch.
-        {"pwctrl", nullptr, nullptr},
-        {"stbymode", nullptr, nullptr},
+        {"pwctrl", std::nullopt, nullptr},
+        {"stbymode", std::nullopt, nullptr},
     };
     return table;
 }
@@ -74,7 +67,8 @@ void SystemControl::reachPolicy(std::string Record::*field, const PolicyStep& st
     const std::string column = recordTable<Record>().find(field)->column;
     for (const PolicyReach& reach : policyReaches()) {
         if (column == reach.column && reach.now)
-            (this->*reach.now)(step);
+            decideAndRun(*reach.now, StandbyPolicyState::of(step.before, step.standby),
+                         StandbyPolicyState::of(step.system, step.standby));
     }
 }
 
@@ -83,10 +77,6 @@ void SystemControl::reapplyPolicy() {
         if (reach.atPowerOn)
             (this->*reach.atPowerOn)();
     }
-}
-
-void SystemControl::restartCountdown(const PolicyStep&) {
-    links.powerPolicy->configChanged(PolicyChange::kAutoStandby, "");
 }
 
 int SystemControl::TriggerInputActive() {
@@ -108,14 +98,10 @@ int SystemControl::TriggerMuteActive() {
     return systemSettings.triggerArmedFor(TriggerOperation::Mute) ? TriggerInputActive() : 0;
 }
 
-bool SystemControl::LowPowerTriggerArmed() {
-    return systemSettings.triggerArmedFor(TriggerOperation::LowPowerStandby);
-}
-
 void SystemControl::applyTriggerMuteAtPowerOn() {
     if (TriggerMuteActive()) {
         LOG_INFO("the trigger function is triggered when poweron");
-        links.powerPolicy->configChanged(PolicyChange::kTrigger, "");
+        ReconsiderTrigger();
     }
 }
 
@@ -151,27 +137,6 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
     return 1;
 }
 
-void SystemControl::applyTriggerOperation(const PolicyStep& step) {
-    const std::optional<TriggerOperation> operation =
-        wordOf<TriggerOperation>(step.system.trigger_operation);
-    if (operation == TriggerOperation::LowPowerStandby)
-        rearmAutoStandby();
-
-    // The trigger itself need not be on: an active input acts on the new operation at once.
-    if (TriggerInputActive()) {
-        if (wordOf<TriggerOperation>(step.before.trigger_operation) == TriggerOperation::Mute)
-            links.powerPolicy->SetDeviceMuteStatus(0);
-        if (operation == TriggerOperation::NetworkStandby) {
-            links.powerRequests->sendEvent(PowerRequest::kNetworkStandby);
-        } else if (operation == TriggerOperation::LowPowerStandby) {
-            links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
-        } else {
-            links.powerRequests->sendEvent(PowerRequest::kPowerOn);
-            links.powerPolicy->SetDeviceMuteStatus(1);
-        }
-    }
-}
-
 int SystemControl::SetTrigger(const std::string& value) {
     LOG_DEBUG("set trigger : %s", value.c_str());
     std::lock_guard<std::mutex> lock(policyMutex);
@@ -183,52 +148,6 @@ int SystemControl::SetTrigger(const std::string& value) {
         return kNotStored;
     reachPolicy(&SystemSetting::trigger, edit.step());
     return 0;
-}
-
-void SystemControl::applyTrigger(const PolicyStep& step) {
-    const std::optional<OnOff> value = wordOf<OnOff>(step.system.trigger);
-    const std::optional<TriggerOperation> operation =
-        wordOf<TriggerOperation>(step.system.trigger_operation);
-    if (value == OnOff::On) {
-        if (operation == TriggerOperation::LowPowerStandby)
-            rearmAutoStandby();
-        const bool active = TriggerInputActive();
-        if (active && links.power->IsPowerOn()) {
-            if (operation == TriggerOperation::NetworkStandby) {
-                LOG_INFO(
-                    "trigger is set to enable and triggered, and operation is network standby, "
-                    "will poweroff");
-                links.powerRequests->sendEvent(PowerRequest::kNetworkStandby);
-            } else if (operation == TriggerOperation::LowPowerStandby) {
-                LOG_INFO(
-                    "trigger is set to enable and triggered, and operation is lowpower standby, "
-                    "will powersleep");
-                links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
-            } else if (operation == TriggerOperation::Mute) {
-                links.powerPolicy->SetDeviceMuteStatus(1);
-            }
-        }
-        if (!active && operation == TriggerOperation::NetworkStandby) {
-            // Also while powered: the power-on then finds the unit on and does nothing.
-            LOG_INFO(
-                "trigger is set to enable and not triggered, and operation is network standby, "
-                "will poweron");
-            links.powerRequests->sendEvent(PowerRequest::kPowerOn);
-        }
-        LOG_DEBUG("standbyInfo.networkStandby: %s", step.standby.network_standby.c_str());
-    } else if (value == OnOff::Off) {
-        // The countdown ends with the trigger unless network standby keeps it.
-        if (wordOf<Switch>(step.standby.network_standby) == Switch::Disabled)
-            links.powerPolicy->StopAutoStandbyTimer();
-        if (operation == TriggerOperation::NetworkStandby && !links.power->IsPowerOn()) {
-            LOG_INFO(
-                "trigger is set to disabled, and operation is network or lowpower standby, will "
-                "poweron");
-            links.powerRequests->sendEvent(PowerRequest::kPowerOn);
-        } else if (operation == TriggerOperation::Mute) {
-            links.powerPolicy->SetDeviceMuteStatus(0);
-        }
-    }
 }
 
 int SystemControl::SetNetworkStandby(const std::string& value) {
@@ -245,15 +164,12 @@ int SystemControl::SetNetworkStandby(const std::string& value) {
     return 0;
 }
 
-void SystemControl::applyNetworkStandby(const PolicyStep& step) {
-    const std::string& value = step.standby.network_standby;
-    LOG_DEBUG("autoStandby: %s, autoStandbyTime: %s", value.c_str(),
-              step.standby.network_standby_time.c_str());
-    links.powerPolicy->StopAutoStandbyTimer();
-    if (wordOf<Switch>(value) == Switch::Enabled)
-        links.powerPolicy->StartAutoStandbyTimer();
-    else
-        links.powerRequests->sendEvent(PowerRequest::kPowerOn);
+int SystemControl::SetLowPowerStandby(const std::string& value, ModeFollows follows) {
+    const int result = SetLowPowerStandby(value);
+    if (follows == ModeFollows::Always && wordOf<Switch>(value) == Switch::Disabled &&
+        result != kNotStored)
+        return SetStandbyApiMode("Off");
+    return result;
 }
 
 int SystemControl::SetLowPowerStandby(const std::string& value) {
@@ -268,23 +184,6 @@ int SystemControl::SetLowPowerStandby(const std::string& value) {
         return kNotStored;
     reachPolicy(&StandbySetting::low_power_standby, edit.step());
     return 0;
-}
-
-void SystemControl::applyLowPowerStandby(const PolicyStep& step) {
-    if (wordOf<Switch>(step.standby.low_power_standby) != Switch::Enabled)
-        return;
-    const bool active = TriggerInputActive();
-    const bool powered = links.power->IsPowerOn();
-    if (!active && powered) {
-        LOG_DEBUG("start sleep");
-        rearmAutoStandby();
-    } else if (!active) {
-        LOG_DEBUG("trigger is set to enable and no triggered, will poweron");
-        LOG_INFO("trigger is set to enable and no triggered, will poweron");
-        links.powerRequests->sendEvent(PowerRequest::kPowerOn);
-    } else if (powered) {
-        links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
-    }
 }
 
 int SystemControl::SetStandbyMode(const std::string& mode) {
@@ -417,10 +316,6 @@ std::string SystemControl::GetSettingByWord(const std::string& word) {
     if (const auto* field = recordTable<StandbyApiSetting>().findTextWord(word))
         return field->access.get(standbyPolicy.getApi());
     return "";
-}
-
-bool SystemControl::AudioSignalDetectEnabled() {
-    return standbyPolicy.signalSense();
 }
 
 int SystemControl::powerControlInterface(int on) {

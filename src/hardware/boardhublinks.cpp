@@ -4,21 +4,21 @@
 #include "hardware/boardaudiochain.h"
 #include "hardware/boardinputstageswitches.h"
 #include "hardware/boardpanelleds.h"
+#include "hardware/boardpoweractions.h"
 #include "hardware/boardpowermanager.h"
-#include "hardware/boardpowerpolicy.h"
 #include "hardware/boardpowerrequestqueue.h"
 
 void linkBoardParts(HubLinks& links) {
     static BoardPowerManager power;
     static BoardPowerRequestQueue powerRequests;
-    static BoardPowerPolicy powerPolicy;
+    static BoardPowerActions powerActions;
     static BoardAmpSwitches amp;
     static BoardInputStageSwitches inputStage;
     static BoardPanelLeds leds;
     static BoardAudioChain audioChain;
     links.power = &power;
     links.powerRequests = &powerRequests;
-    links.powerPolicy = &powerPolicy;
+    links.powerActions = &powerActions;
     links.amp = &amp;
     links.inputStage = &inputStage;
     links.leds = &leds;

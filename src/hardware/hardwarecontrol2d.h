@@ -6,7 +6,6 @@
 #include <mutex>
 #include <string>
 
-#include "control/policychange.h"
 #include "foundation/threadpool.h"
 #include "foundation/tinythread.h"
 #include "hardware/oneshottimer.h"
@@ -86,23 +85,15 @@ public:
     // The amplifier's ready lines: code = pin 200 << 4 | pin 199; ready when code <= 0.
     bool CheckAmpReady(int& code);
 
-    // Arms the countdown with autostandby_time minutes while the unit is on, unless auto
-    // standby is disabled; arming again keeps the count.
-    void StartAutoStandbyTimer();
+    // Arms the auto-standby countdown for the seconds; arming again keeps the count.
+    void StartAutoStandbyTimer(int seconds);
     // Disarms the countdown and clears its count.
     void StopAutoStandbyTimer();
-    // The countdown armed or disarmed, with autostandby_time minutes.
-    void SetAutoStandbyArmed(bool armed);
-    // The countdown's expiry: network or low-power standby as the standby settings say, unless
-    // auto standby is off or the inputs show signal.
+    // The countdown's expiry, told to the standby policy with the last signal report.
     void sleeptimeup();
-    // Whether any input carries signal (the ducking process, while on and the DSP ready): signal
-    // holds the countdown and, with signal sense on, powers on a unit that is off; no signal
-    // arms the countdown.
+    // Whether any input carries signal (the ducking process, while on and the DSP ready): kept
+    // for the countdown's expiry, and told to the standby policy.
     void UpdateInputStat(int signal);
-    // A policy change (control/policychange.h): a trigger change applies the trigger's effect
-    // now, an auto-standby change arms the countdown anew. The text is only logged.
-    void configChanged(int kind, const std::string& value);
 
     // The whole-device mute of the trigger (1 mute): outputs, amplifier paths, mute LED. 0.
     int SetDeviceMuteStatus(int status);

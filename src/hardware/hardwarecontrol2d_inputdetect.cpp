@@ -52,8 +52,7 @@ void HardwareControl2D::inputDetect(unsigned code, int value) {
     }
     // A DSP-only watch that runs goes on for another window.
     mSignalSeen = true;
-    SystemControl& hub = SystemControl::getInstance();
-    const bool signalSense = hub.AudioSignalDetectEnabled();
+    const bool signalSense = SystemControl::getInstance().WakeSourcesWanted().audio;
     if (mPowerOnRunning || !mInputDetectArmable || GetPowerState() != PowerState::Off ||
         !signalSense)
         return;

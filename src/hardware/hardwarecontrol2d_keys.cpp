@@ -108,13 +108,7 @@ void HardwareControl2D::illusoryRun() {
 }
 
 void HardwareControl2D::startupPowerDecision() {
-    SystemControl& hub = SystemControl::getInstance();
-    if (!hub.TriggerStandbyActive())
-        device_poweron();
-    if (hub.LowPowerTriggerArmed() && hub.TriggerInputActive()) {
-        LOG_INFO("low power standby is triggered, will powersleep");
-        postPowerRequest(PowerRequest::kLowPowerStandby);
-    }
+    SystemControl::getInstance().Startup();
 }
 
 void HardwareControl2D::handlekeyevent(unsigned code, int value) {

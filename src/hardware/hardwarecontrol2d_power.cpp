@@ -142,8 +142,7 @@ int HardwareControl2D::powerOnLocked() {
         setAmpDisable(0);
     }
     leds().SetLedState(kMuteLedSlot, control.MuteLedState(SystemControl::MuteLed::BothMuted, 0));
-    if (Tools::ReadInputDetectKeys() < 1)
-        StartAutoStandbyTimer();
+    control.PoweredOn();
     control.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
 
     mSleepEntered = false;

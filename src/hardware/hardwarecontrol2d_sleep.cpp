@@ -19,25 +19,14 @@ namespace {
 constexpr int kDischargeMs = 5000;
 constexpr int kWakeupPauseMs = 100;
 
-struct WakeSources {
-    bool audio;
-    bool trigger;
-};
-
-// The sources the settings ask for: the audio detectors while signal sense is on, the trigger
-// while it is in use for low-power standby.
 WakeSources wantedWakeSources() {
-    SystemControl& hub = SystemControl::getInstance();
-    return WakeSources{hub.AudioSignalDetectEnabled(), hub.LowPowerTriggerArmed()};
+    return SystemControl::getInstance().WakeSourcesWanted();
 }
 
 // A resumed board goes back to sleep while the trigger still asks for low-power standby and the
 // IP-reset key is not held.
 bool stillTriggered() {
-    SystemControl& hub = SystemControl::getInstance();
-    if (Tools::ReadIpResetKey() == 0 || !wantedWakeSources().trigger)
-        return false;
-    return hub.TriggerInputActive() != 0;
+    return Tools::ReadIpResetKey() != 0 && SystemControl::getInstance().LowPowerTriggerHolds();
 }
 
 }  // namespace

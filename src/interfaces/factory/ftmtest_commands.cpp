@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "control/ledslots.h"
-#include "control/policychange.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
@@ -290,7 +289,7 @@ void FTMtest::FtmTriggerMode(const std::string& argument) {
     control.SetTriggerOperation(operation->second);
     control.SetTriggerMode("no");
     control.SetTrigger("on");
-    control.configChanged(PolicyChange::kTrigger, "");
+    control.ReconsiderTrigger();
     reply(kOk);
 }
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "control/policychange.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
@@ -182,7 +181,7 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
             if (control.SetTriggerMode(word) != 0)
                 return refused();
             replyAndBroadcast("TriggerMode %s\r\n", word.c_str());
-            control.configChanged(PolicyChange::kTrigger, "");
+            control.ReconsiderTrigger();
         } else if (word == "sta") {
             replySetting(settingOf(&SystemSetting::trigger_mode).textWord);
         }

@@ -5,7 +5,6 @@
 #include <cjson/cJSON.h>
 
 #include "control/configpagehandle.h"
-#include "control/policychange.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
 #include "foundation/ipv4address.h"
@@ -111,12 +110,7 @@ const SystemMember kPolicyMembers[] = {
      nullptr, [](const std::string& stored) { return "NoSignalTime Network " + stored; }},
     {webKey(&StandbySetting::low_power_standby),
      [](SystemControl& hub, const std::string& value) {
-         const int result = hub.SetLowPowerStandby(value);
-         // Switched off from the page, the text commands' standby mode follows.
-         const FieldRule& rule = settingOf(&StandbySetting::low_power_standby).rule;
-         if (value == rule.switchWord(false) && result != SystemControl::kNotStored)
-             return hub.SetStandbyApiMode("Off");
-         return result;
+         return hub.SetLowPowerStandby(value, SystemControl::ModeFollows::Always);
      },
      nullptr,
      [](const std::string& stored) {
@@ -142,7 +136,7 @@ const SystemMember kPolicyMembers[] = {
     {webKey(&SystemSetting::trigger_mode),
      [](SystemControl& hub, const std::string& value) {
          const int result = hub.SetTriggerMode(value);
-         hub.configChanged(PolicyChange::kTrigger, "");
+         hub.ReconsiderTrigger();
          return result;
      },
      nullptr,

@@ -150,7 +150,7 @@ public:
 
 class FakeHardware : public PowerManager,
                      public PowerRequestQueue,
-                     public PowerPolicy,
+                     public PowerActions,
                      public AmpSwitches,
                      public InputStageSwitches,
                      public PanelLeds,
@@ -164,7 +164,7 @@ public:
         HubLinks fake = daemonHubLinks();
         fake.power = this;
         fake.powerRequests = this;
-        fake.powerPolicy = this;
+        fake.powerActions = this;
         fake.amp = this;
         fake.inputStage = this;
         fake.leds = this;
@@ -178,12 +178,10 @@ public:
     bool IsAmpProtected() override { return ampProtected; }
     int device_poweron() override { return record("device_poweron"); }
     int device_poweroff() override { return record("device_poweroff"); }
-    void StartAutoStandbyTimer() override { record("StartAutoStandbyTimer"); }
-    void StopAutoStandbyTimer() override { record("StopAutoStandbyTimer"); }
-    void configChanged(int kind, const std::string& value) override {
-        record("configChanged", kind, value);
-    }
-    void SetDeviceMuteStatus(int status) override { record("SetDeviceMuteStatus", status); }
+    void powerOnNow() override { record("powerOnNow"); }
+    void deviceMute(bool mute) override { record("deviceMute", mute ? 1 : 0); }
+    void armCountdown(int seconds) override { record("armCountdown", seconds); }
+    void disarmCountdown() override { record("disarmCountdown"); }
     void SetClipDetectEnable(bool on) override { record("SetClipDetectEnable", on ? 1 : 0); }
     void clearClipChannel(unsigned input) override {
         record("clearClipChannel", static_cast<int>(input));

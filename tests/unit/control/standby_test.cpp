@@ -82,8 +82,7 @@ protected:
     }
 
     Calls powerCalls() {
-        return only(calls, {"sendEvent", "SetDeviceMuteStatus", "StartAutoStandbyTimer",
-                            "StopAutoStandbyTimer", "configChanged"});
+        return only(calls, {"sendEvent", "deviceMute", "armCountdown", "disarmCountdown"});
     }
 
     TriggerInput trigger;
@@ -100,8 +99,10 @@ constexpr bool kInactive = false;
 constexpr bool kPowered = true;
 constexpr bool kOff = false;
 
-const char* const kStop = "StopAutoStandbyTimer";
-const char* const kStart = "StartAutoStandbyTimer";
+const char* const kStop = "disarmCountdown";
+// The countdown armed for the auto-standby time of 15 or 30 minutes.
+const char* const kArm15 = "armCountdown 900";
+const char* const kArm30 = "armCountdown 1800";
 
 // Everything a low-power standby switched on implies.
 const std::map<std::string, std::string> kEcoOn = {
@@ -152,7 +153,7 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
          1,
          {{"systemsetting.trigger_operation", "network_standby"}},
          "Net",
-         {"SetDeviceMuteStatus 0", "sendEvent 0"}},
+         {"deviceMute 0", "sendEvent 0"}},
         {"operation low power standby, trigger off but input active",
          kNetTriggerOff,
          kActive,
@@ -162,7 +163,7 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
          with(kEcoOn, {{"systemsetting.trigger_operation", "low_power_standby"},
                        {"systemsetting.trigger", "off"}}),
          "Eco",
-         {kStop, kStart, "sendEvent 2"}},
+         {kStop, kArm30, "sendEvent 2"}},
         {"operation mute, input active",
          kNetTriggerOn,
          kActive,
@@ -171,7 +172,7 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
          1,
          {{"systemsetting.trigger_operation", "mute"}},
          "Net",
-         {"sendEvent 1", "SetDeviceMuteStatus 1"}},
+         {"sendEvent 1", "deviceMute 1"}},
         {"operation away from low power standby, input inactive",
          kEcoTriggerOn,
          kInactive,
@@ -209,7 +210,7 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
          0,
          with(kEcoOn, {{"systemsetting.trigger", "on"}}),
          "Eco",
-         {kStop, kStart, "sendEvent 2"}},
+         {kStop, kArm30, "sendEvent 2"}},
         {"trigger on, mute, active, powered",
          {"off", "mute", "enabled", "disabled", "disabled"},
          kActive,
@@ -218,7 +219,7 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
          0,
          {},
          "Net",
-         {"SetDeviceMuteStatus 1"}},
+         {"deviceMute 1"}},
         {"trigger on, network standby, active, off",
          kNetTriggerOff,
          kActive,
@@ -254,7 +255,7 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
          0,
          {},
          "Net",
-         {"SetDeviceMuteStatus 0"}},
+         {"deviceMute 0"}},
         {"trigger off, low power standby without network standby",
          kEcoTriggerOn,
          kActive,
@@ -291,7 +292,7 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
           {"systemsetting.autostandby", "enabled"},
           {"systemsetting.autostandby_time", "15"}},
          "Net",
-         {kStop, kStart}},
+         {kStop, kArm15}},
         {"network standby unchanged",
          kNetTriggerOff,
          kInactive,
@@ -311,7 +312,7 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
          with(kEcoOn, {{"systemsetting.trigger", "on"},
                        {"systemsetting.trigger_operation", "low_power_standby"}}),
          "Eco",
-         {kStop, kStart}},
+         {kStop, kArm30}},
         {"low power standby, inactive, off",
          kNetTriggerOff,
          kInactive,
@@ -391,7 +392,8 @@ TEST_F(StandbyTest, CountdownTimesChangeTheRunningCountdownAndStoreOnlyTheirOwnC
     // Low-power standby is off: its time is only stored.
     EXPECT_EQ(0, hub.SetLowPowerStandbyTime("45"));
     EXPECT_EQ("45", stored("standby_settings.low_power_standby_time"));
-    EXPECT_EQ((Calls{"configChanged 2 "}), powerCalls());
+    // The board's input-detect keys show a signal: the countdown stays disarmed.
+    EXPECT_EQ((Calls{kStop}), powerCalls());
 
     calls.clear();
     EXPECT_EQ(0, hub.SetAutoStandbyTime("020"));
@@ -399,7 +401,7 @@ TEST_F(StandbyTest, CountdownTimesChangeTheRunningCountdownAndStoreOnlyTheirOwnC
     EXPECT_EQ("25", stored("systemsetting.autostandby_time"));
     EXPECT_EQ(0, hub.SetAutoStandby("disabled"));
     EXPECT_EQ("disabled", stored("systemsetting.autostandby"));
-    EXPECT_EQ((Calls{"configChanged 2 ", "configChanged 2 "}), powerCalls());
+    EXPECT_EQ((Calls{kStop, kStop}), powerCalls());
 
     const LogCapture lines;
     EXPECT_EQ(0, hub.SetAutoStandbyTime("soon"));

@@ -102,9 +102,9 @@ protected:
             }
             if (c.hardware) {
                 EXPECT_EQ(*c.hardware,
-                          hubfakes::only(calls,
-                                         {"device_poweron", "device_poweroff", "sendEvent",
-                                          "configChanged", "ConnectChannel", "DisconnectChannel"}));
+                          hubfakes::only(calls, {"device_poweron", "device_poweroff", "sendEvent",
+                                                 "disarmCountdown", "armCountdown", "deviceMute",
+                                                 "ConnectChannel", "DisconnectChannel"}));
             }
             if (!c.sql.empty()) {
                 EXPECT_EQ(c.stored, settingsdb::cell(c.sql));
