@@ -92,7 +92,7 @@ public:
     template <class Value, class Take>
     StoredChange& addRows(std::vector<Sqlite3Base::RowChange> rows, Guarded<Value>& guarded,
                           Take take) {
-        guardedBy(guarded.mutex_);
+        guardedBy(guarded);
         for (Sqlite3Base::RowChange& row : rows)
             rows_.push_back(std::move(row));
         Value& value = guarded.value_;
