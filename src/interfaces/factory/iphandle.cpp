@@ -30,7 +30,7 @@ constexpr char kFail[] = "Cmd:Fail\n";
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
 // What a station, or anyone who reaches the port, causes as often as it likes.
-LogDigest refused("factory-test connections refused");
+LogDigest connectionsRefused("factory-test connections refused");
 LogDigest idleClosed("factory-test connections closed without a request");
 LogDigest jsonRequests("factory-test requests in JSON");
 
@@ -156,7 +156,7 @@ void iphandle::recv_msg() {
             if (client < 0) {
                 LOG_DEBUG("accept error");
             } else if (clients.size() >= static_cast<size_t>(kFtmMaxClients)) {
-                if (refused.admit())
+                if (connectionsRefused.admit())
                     LOG_INFO("factory-test server holds %d connections: one refused",
                              kFtmMaxClients);
                 close(client);

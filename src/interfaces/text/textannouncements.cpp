@@ -1,0 +1,18 @@
+#include "interfaces/text/textannouncements.h"
+
+#include <string>
+#include <variant>
+
+#include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/textlines.h"
+
+void TextAnnouncements::render(const FeedItem& item) {
+    const Asked* asked = std::get_if<Asked>(&item);
+    if (!asked)
+        return;
+    for (const AskedLine& line : asked->lines) {
+        std::string text;
+        if (asked->shows(line) && askedTextLine(line, text))
+            broadcaster_.broadcast("%s\r\n", text.c_str());
+    }
+}
