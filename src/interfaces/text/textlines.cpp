@@ -42,6 +42,10 @@ bool shapeOf(const void* line, Shape& shape) {
                  setting->access.entry()};
         return true;
     }
+    if (const auto* setting = fieldAt<SerialPortSetting>(line)) {
+        shape = {setting->textWord, Layout::None, Value::Given, 0};
+        return true;
+    }
     return false;
 }
 
