@@ -12,7 +12,7 @@ void TextAnnouncements::render(const FeedItem& item) {
         return;
     for (const AskedLine& line : asked->lines) {
         std::string text;
-        if (asked->shows(line) && askedTextLine(line, text))
+        if (asked->shows(line) && askedTextLine(*asked, line, text))
             broadcaster_.broadcast("%s\r\n", text.c_str());
     }
 }

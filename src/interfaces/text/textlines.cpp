@@ -9,19 +9,23 @@ namespace {
 // Where the line puts the row it names.
 enum class Layout {
     None,         // "<word> <value>"
+    Row,          // "<word> <row> <value>", row from 1
     OutputInput,  // "<word> O<row> I<entry> <value>", row and entry from 1
 };
 
 // What the line shows of the field.
 enum class Value {
-    Given,  // the text the page gave
+    Given,         // the text the page gave
+    GivenSwitch,   // 1 when the page gave the on word, else 0
+    StoredSwitch,  // 1 when the field now holds the on word, else 0
 };
 
 struct Shape {
-    const char* word = nullptr;
+    std::string word;
     Layout layout = Layout::None;
     Value value = Value::Given;
     size_t entry = 0;
+    const char* on = "";
 };
 
 template <class Record>
@@ -43,25 +47,48 @@ bool shapeOf(const void* line, Shape& shape) {
         return true;
     }
     if (const auto* setting = fieldAt<SerialPortSetting>(line)) {
-        shape = {setting->textWord, Layout::None, Value::Given, 0};
+        shape = {setting->textWord, Layout::None, Value::Given};
+        return true;
+    }
+    if (const auto* setting = fieldAt<OtherOutputSetting>(line)) {
+        const bool mute = setting->access.isText(&OtherOutputSetting::output_mute);
+        shape = {setting->textWord, Layout::Row, mute ? Value::StoredSwitch : Value::Given, 0,
+                 "mute"};
         return true;
     }
     return false;
 }
 
+std::string valueOf(const Shape& shape, const Asked& asked, const AskedLine& line) {
+    switch (shape.value) {
+        case Value::Given:
+            return line.given;
+        case Value::GivenSwitch:
+            return line.given == shape.on ? "1" : "0";
+        case Value::StoredSwitch: {
+            const FieldChange* field = asked.stored(line.line, line.row);
+            return field && field->after == shape.on ? "1" : "0";
+        }
+    }
+    return line.given;
+}
+
 }  // namespace
 
-bool askedTextLine(const AskedLine& line, std::string& text) {
+bool askedTextLine(const Asked& asked, const AskedLine& line, std::string& text) {
     Shape shape;
     if (!shapeOf(line.line, shape))
         return false;
-    const std::string& value = line.given;
+    const std::string value = valueOf(shape, asked, line);
     switch (shape.layout) {
         case Layout::None:
-            text = std::string(shape.word) + " " + value;
+            text = shape.word + " " + value;
+            break;
+        case Layout::Row:
+            text = shape.word + " " + std::to_string(line.row + 1) + " " + value;
             break;
         case Layout::OutputInput:
-            text = std::string(shape.word) + " O" + std::to_string(line.row + 1) + " I" +
+            text = shape.word + " O" + std::to_string(line.row + 1) + " I" +
                    std::to_string(shape.entry + 1) + " " + value;
             break;
     }
