@@ -8,9 +8,10 @@
 
 // When the other ports show what a port asked.
 enum class Show : uint8_t {
-    WhenStored,  // a commit inside the ask succeeded (nothing new to store counts), none refused
-    Always,      // unless a store inside the ask was refused
-    WhenTaken,   // the line's field was stored with the text given
+    WhenStored,   // a commit inside the ask succeeded (nothing new to store counts), none refused
+    WhenChanged,  // a commit inside the ask stored a field, none refused
+    Always,       // unless a store inside the ask was refused
+    WhenTaken,    // the line's field was stored with the text given
 };
 
 // A line a port asked to change: the table line whose field it names, the row, and the text
@@ -39,6 +40,8 @@ struct Asked {
         switch (show) {
             case Show::WhenStored:
                 return committed;
+            case Show::WhenChanged:
+                return !changes.empty();
             case Show::Always:
                 return true;
             case Show::WhenTaken: {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/settingtables.h"
+#include "interfaces/text/duckinglines.h"
 
 namespace {
 
@@ -54,6 +55,13 @@ bool shapeOf(const void* line, Shape& shape) {
         const bool mute = setting->access.isText(&OtherOutputSetting::output_mute);
         shape = {setting->textWord, Layout::Row, mute ? Value::StoredSwitch : Value::Given, 0,
                  "mute"};
+        return true;
+    }
+    if (const auto* setting = fieldAt<DuckingSetting>(line)) {
+        if (setting->access.isText(&DuckingSetting::enabled))
+            shape = {kDuckingEnabledWord, Layout::Row, Value::GivenSwitch, 0, "enable"};
+        else
+            shape = {duckingLineWord(*setting), Layout::Row, Value::Given};
         return true;
     }
     return false;
