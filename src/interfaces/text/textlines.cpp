@@ -57,6 +57,13 @@ bool shapeOf(const void* line, Shape& shape) {
                  "mute"};
         return true;
     }
+    if (const auto* setting = fieldAt<InputSetting>(line)) {
+        const bool onOff = setting->access.isText(&InputSetting::mute) ||
+                           setting->access.isText(&InputSetting::phantom_power);
+        shape = {setting->textWord, Layout::Row, onOff ? Value::GivenSwitch : Value::Given, 0,
+                 "on"};
+        return true;
+    }
     if (const auto* setting = fieldAt<DuckingSetting>(line)) {
         if (setting->access.isText(&DuckingSetting::enabled))
             shape = {kDuckingEnabledWord, Layout::Row, Value::GivenSwitch, 0, "enable"};
