@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "control/asked.h"
+#include "control/notice.h"
 #include "control/settingchange.h"
 
-// What the feed carries: a stored change made outside any ask, or what a port asked with the
-// changes made inside it.
-using FeedItem = std::variant<SettingChange, Asked>;
+// What the feed carries: a stored change made outside any ask, what a port asked with the
+// changes made inside it, or a notice.
+using FeedItem = std::variant<SettingChange, Asked, Notice>;
 
 // A port's rendering of the feed in its own protocol, connected by main.
 class FeedRenderer {

@@ -7,6 +7,11 @@
 #include "interfaces/text/textlines.h"
 
 void TextAnnouncements::render(const FeedItem& item) {
+    if (const Notice* notice = std::get_if<Notice>(&item)) {
+        broadcaster_.broadcast(notice->kind == Notice::Kind::Rebooting ? "Reboot\r\n"
+                                                                       : "Mreset\r\n");
+        return;
+    }
     const Asked* asked = std::get_if<Asked>(&item);
     if (!asked)
         return;
