@@ -301,12 +301,16 @@ def main():
         on = idle_cpu(pids)
         exchanges = simulator("exchanges")["exchanges"]["i2c-0"] - exchanges
         floor = floor_figures(floors)
-        print(f"idle CPU over {IDLE_SECONDS} s from the end of the start-up power-on, the unit on: "
-              f"{cpu_text(*on)}; the simulator served {exchanges / IDLE_SECONDS:.1f} exchanges "
-              f"a second on /dev/i2c-0 (the level readings and the ADCs' clip checks)")
+        wake_floor = floor.get("idle_floor_wake", float("nan"))
         exchange_floor = floor.get("idle_floor_exchange_client", float("nan"))
-        figure("idle_on_daemon", on[0], exchange_floor, floor.get("idle_floor_wake", float("nan")))
-        figure("idle_on_simulator", on[1], floor.get("idle_floor_exchange_server", float("nan")))
+        server_floor = floor.get("idle_floor_exchange_server", float("nan"))
+        print(f"idle CPU over {IDLE_SECONDS} s from the end of the start-up power-on, the unit on: "
+              f"{cpu_text(*on)}; beside them in the same minute the wake floor (K = 0) "
+              f"{wake_floor:.3f} %, the one-exchange floor (K = 1) {exchange_floor:.3f} % and its "
+              f"server {server_floor:.3f} %; the simulator served {exchanges / IDLE_SECONDS:.1f} "
+              f"exchanges a second on /dev/i2c-0 (the level readings and the ADCs' clip checks)")
+        figure("idle_on_daemon", on[0], exchange_floor, wake_floor)
+        figure("idle_on_simulator", on[1], server_floor)
         ducking_passes(daemon.pid)
         guest = emulated_rss_kib(daemon.pid)
         if guest is None:

@@ -16,7 +16,7 @@ import sys
 # key, figure, unit, kind, bound, what the reference is
 FIGURES = [
     ("idle_on_daemon", "daemon at rest, unit on (after the start-up power-on)", "%",
-     "floor plus", 0.5, "one-exchange floor, wake floor"),
+     "floor plus", 0.5, "one-exchange floor (K = 1), wake floor (K = 0)"),
     ("idle_on_simulator", "the chip simulator meanwhile", "%", "at most", 1,
      "one-exchange floor's server"),
     ("idle_standby_daemon", "daemon at rest, network standby", "%", "at most", 0.1, ""),

@@ -11,6 +11,7 @@
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 
 namespace {
@@ -168,7 +169,7 @@ void DuckingProcess::TakeSettings() {
         setting.releaseNeeded =
             storedNumber(record, &DuckingSetting::release_time) / kMsPerDetection;
         setting.depth = storedNumber(record, &DuckingSetting::depth);
-        setting.source = record.enabled == "enable";
+        setting.source = wordOf<FilterSwitch>(record.enabled) == FilterSwitch::Enable;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "control/duckingprocess.h"
 #include "control/outputhandle.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ DuckingSetting DuckingSettings::get(int input) const {
 bool DuckingSettings::anySource() const {
     return records.read([](const std::vector<DuckingSetting>& all) {
         for (const DuckingSetting& setting : all) {
-            if (setting.enabled == "enable")
+            if (wordOf<FilterSwitch>(setting.enabled) == FilterSwitch::Enable)
                 return true;
         }
         return false;

@@ -3,6 +3,7 @@
 #include "control/constants.h"
 #include "control/settingtext.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ InputSettings::Records InputSettings::all() const {
 }
 
 bool InputSettings::pairStereo(int input) const {
-    return get(input & ~1).input_mode == "stereo";
+    return wordOf<ChannelMode>(get(input & ~1).input_mode) == ChannelMode::Stereo;
 }
 
 std::vector<int> InputSettings::pairTargets(int input) const {

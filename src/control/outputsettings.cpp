@@ -4,6 +4,7 @@
 
 #include "control/constants.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 
 namespace {
 
@@ -92,12 +93,13 @@ OtherOutputSetting OutputSettings::otherOutput(int output) const {
 }
 
 bool OutputSettings::pairStereo(int output) const {
-    return otherOutput(output & ~1).output_mode == "stereo";
+    return wordOf<ChannelMode>(otherOutput(output & ~1).output_mode) == ChannelMode::Stereo;
 }
 
 bool OutputSettings::ampOutputsMuted() const {
     return outputs.read([](const std::vector<OutputSetting>& records) {
-        return records[0].atte_mute == "mute" && records[1].atte_mute == "mute";
+        return wordOf<MuteState>(records[0].atte_mute) == MuteState::Mute &&
+               wordOf<MuteState>(records[1].atte_mute) == MuteState::Mute;
     });
 }
 
@@ -112,7 +114,7 @@ void OutputSettings::addEqBandField(StoredChange& change, int output, int band,
 }
 
 void OutputSettings::addOutputMute(StoredChange& change, int output, int mute) {
-    const std::string text = mute ? "mute" : "unmute";
+    const std::string text = textOf(mute ? MuteState::Mute : MuteState::Unmute);
     change.set(outputs, output, &OutputSetting::atte_mute, text);
     change.set(otherOutputs, output, &OtherOutputSetting::output_mute, text);
 }
@@ -124,12 +126,14 @@ void OutputSettings::applyFilter(OutputHandle& dsp, int output, const OutputSett
     const int freq = storedWhole(setting, filter.freq, defaults, numbers);
     const int gain = storedWhole(setting, filter.gain, defaults, numbers);
     const int slope = storedWhole(setting, filter.slope, defaults, numbers);
-    (dsp.*filter.apply)(output, freq, gain, slope, setting.*filter.enabled == "enable" ? 1 : 0);
+    (dsp.*filter.apply)(
+        output, freq, gain, slope,
+        wordOf<FilterSwitch>(setting.*filter.enabled) == FilterSwitch::Enable ? 1 : 0);
 }
 
 void OutputSettings::applyBand(OutputHandle& dsp, int output, int band,
                                const EqBandSetting& setting, StoredNumbers& numbers) {
-    if (setting.enabled != "enable") {
+    if (wordOf<FilterSwitch>(setting.enabled) != FilterSwitch::Enable) {
         applyFlatBand(dsp, output, band);
         return;
     }

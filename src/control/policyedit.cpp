@@ -1,5 +1,7 @@
 #include "control/policyedit.h"
 
+#include <optional>
+
 #include "control/standbypolicy.h"
 #include "control/systemsettings.h"
 
@@ -29,78 +31,82 @@ PolicyEdit& PolicyEdit::set(std::string StandbyApiSetting::*field, const std::st
     return *this;
 }
 
-bool PolicyEdit::networkStandby(const std::string& value) {
-    if (nextStandby_.network_standby == value)
+bool PolicyEdit::networkStandby(Switch value) {
+    if (wordOf<Switch>(nextStandby_.network_standby) == value)
         return false;
-    const bool enable = value == "enabled";
+    const bool enable = value == Switch::Enabled;
     const bool triggerOff =
-        enable && SystemSettings::triggerArmedFor(nextSystem_, "low_power_standby");
-    set(&StandbyApiSetting::stbymode, enable ? "Net" : "Off");
+        enable && SystemSettings::triggerArmedFor(nextSystem_, TriggerOperation::LowPowerStandby);
+    set(&StandbyApiSetting::stbymode, textOf(enable ? StandbyMode::Net : StandbyMode::Off));
     if (enable)
-        set(&StandbySetting::low_power_standby, "disabled");
+        set(&StandbySetting::low_power_standby, textOf(Switch::Disabled));
     if (triggerOff)
-        set(&SystemSetting::trigger, "off");
+        set(&SystemSetting::trigger, textOf(OnOff::Off));
     const std::string time = nextStandby_.network_standby_time;
-    set(&StandbySetting::network_standby, value)
-        .set(&StandbySetting::audio_signal_detect, "disabled")
-        .set(&SystemSetting::autostandby, value)
+    set(&StandbySetting::network_standby, textOf(value))
+        .set(&StandbySetting::audio_signal_detect, textOf(Switch::Disabled))
+        .set(&SystemSetting::autostandby, textOf(value))
         .set(&SystemSetting::autostandby_time, time);
     return true;
 }
 
-bool PolicyEdit::lowPowerStandby(const std::string& value) {
-    if (nextStandby_.low_power_standby == value)
+bool PolicyEdit::lowPowerStandby(Switch value) {
+    if (wordOf<Switch>(nextStandby_.low_power_standby) == value)
         return false;
-    const bool enable = value == "enabled";
+    const bool enable = value == Switch::Enabled;
     const std::string time = nextStandby_.low_power_standby_time;
-    set(&StandbyApiSetting::stbymode, enable ? "Eco" : "Off")
-        .set(&StandbySetting::low_power_standby, value)
-        .set(&SystemSetting::autostandby, value)
+    set(&StandbyApiSetting::stbymode, textOf(enable ? StandbyMode::Eco : StandbyMode::Off))
+        .set(&StandbySetting::low_power_standby, textOf(value))
+        .set(&SystemSetting::autostandby, textOf(value))
         .set(&SystemSetting::autostandby_time, time)
-        .set(&SystemSetting::trigger, enable ? "on" : "off");
+        .set(&SystemSetting::trigger, textOf(enable ? OnOff::On : OnOff::Off));
     if (enable) {
-        set(&StandbySetting::network_standby, "disabled")
-            .set(&StandbySetting::audio_signal_detect, "disabled")
-            .set(&SystemSetting::trigger_operation, "low_power_standby");
+        set(&StandbySetting::network_standby, textOf(Switch::Disabled))
+            .set(&StandbySetting::audio_signal_detect, textOf(Switch::Disabled))
+            .set(&SystemSetting::trigger_operation, textOf(TriggerOperation::LowPowerStandby));
     }
     return true;
 }
 
-void PolicyEdit::triggerOperation(const std::string& operation) {
-    const std::string old = nextSystem_.trigger_operation;
-    set(&SystemSetting::trigger_operation, operation);
-    if (old == "low_power_standby") {
-        set(&StandbySetting::low_power_standby, "disabled");
-        set(&SystemSetting::autostandby, "disabled");
+void PolicyEdit::triggerOperation(TriggerOperation operation) {
+    const std::optional<TriggerOperation> old =
+        wordOf<TriggerOperation>(nextSystem_.trigger_operation);
+    set(&SystemSetting::trigger_operation, textOf(operation));
+    if (old == TriggerOperation::LowPowerStandby) {
+        set(&StandbySetting::low_power_standby, textOf(Switch::Disabled));
+        set(&SystemSetting::autostandby, textOf(Switch::Disabled));
     }
-    if (operation == "low_power_standby")
+    if (operation == TriggerOperation::LowPowerStandby)
         lowPowerTrigger();
     followMode();
 }
 
 void PolicyEdit::trigger(const std::string& value) {
     set(&SystemSetting::trigger, value);
-    if (value == "on" && nextSystem_.trigger_operation == "low_power_standby") {
+    const std::optional<OnOff> on = wordOf<OnOff>(value);
+    if (on == OnOff::On && wordOf<TriggerOperation>(nextSystem_.trigger_operation) ==
+                               TriggerOperation::LowPowerStandby) {
         lowPowerTrigger();
-    } else if (value == "off") {
-        set(&StandbySetting::low_power_standby, "disabled");
-        if (nextStandby_.network_standby == "disabled")
-            set(&SystemSetting::autostandby, "disabled");
+    } else if (on == OnOff::Off) {
+        set(&StandbySetting::low_power_standby, textOf(Switch::Disabled));
+        if (wordOf<Switch>(nextStandby_.network_standby) == Switch::Disabled)
+            set(&SystemSetting::autostandby, textOf(Switch::Disabled));
     }
     followMode();
 }
 
 void PolicyEdit::audioSignalDetect(const std::string& value) {
     set(&StandbySetting::audio_signal_detect, value);
-    if (value == "enabled" && SystemSettings::triggerArmedFor(nextSystem_, "low_power_standby"))
-        set(&SystemSetting::trigger, "off");
+    if (wordOf<Switch>(value) == Switch::Enabled &&
+        SystemSettings::triggerArmedFor(nextSystem_, TriggerOperation::LowPowerStandby))
+        set(&SystemSetting::trigger, textOf(OnOff::Off));
 }
 
 void PolicyEdit::lowPowerTrigger() {
-    set(&StandbySetting::low_power_standby, "enabled");
-    set(&StandbySetting::network_standby, "disabled");
-    set(&StandbySetting::audio_signal_detect, "disabled");
-    set(&SystemSetting::autostandby, "enabled");
+    set(&StandbySetting::low_power_standby, textOf(Switch::Enabled));
+    set(&StandbySetting::network_standby, textOf(Switch::Disabled));
+    set(&StandbySetting::audio_signal_detect, textOf(Switch::Disabled));
+    set(&SystemSetting::autostandby, textOf(Switch::Enabled));
     set(&SystemSetting::autostandby_time, nextStandby_.low_power_standby_time);
 }
 

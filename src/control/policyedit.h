@@ -5,6 +5,7 @@
 #include "control/guarded.h"
 #include "control/storedchange.h"
 #include "foundation/settingrecords.h"
+#include "foundation/settingwords.h"
 
 // What a stored change of the standby policy left: the system row as it was before, and the
 // records as they are now.
@@ -33,10 +34,10 @@ public:
 
     // The steps of the setters, each on what the edit holds so far. "enabled" or "disabled":
     // false, nothing added, when the standby already holds it.
-    bool networkStandby(const std::string& value);
-    bool lowPowerStandby(const std::string& value);
+    bool networkStandby(Switch value);
+    bool lowPowerStandby(Switch value);
     // The trigger's operation, which differs from the held one.
-    void triggerOperation(const std::string& operation);
+    void triggerOperation(TriggerOperation operation);
     // "on" or "off"; the same value again is the caller's to refuse.
     void trigger(const std::string& value);
     void audioSignalDetect(const std::string& value);

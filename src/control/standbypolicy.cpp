@@ -1,10 +1,14 @@
 #include "control/standbypolicy.h"
 
+#include <optional>
+
 #include "control/storedchange.h"
+#include "foundation/settingwords.h"
 
 bool StandbyPolicy::signalSense() const {
-    return standby_.read(
-        [](const StandbySetting& standby) { return standby.audio_signal_detect == "enabled"; });
+    return standby_.read([](const StandbySetting& standby) {
+        return wordOf<Switch>(standby.audio_signal_detect) == Switch::Enabled;
+    });
 }
 
 bool StandbyPolicy::store(std::string StandbySetting::*member, const std::string& value) {
@@ -16,11 +20,13 @@ bool StandbyPolicy::store(std::string StandbyApiSetting::*member, const std::str
 }
 
 const char* StandbyPolicy::modeOf(const StandbySetting& standby) {
-    if (standby.network_standby == "enabled")
-        return "Net";
-    return standby.low_power_standby == "enabled" ? "Eco" : "Off";
+    if (wordOf<Switch>(standby.network_standby) == Switch::Enabled)
+        return textOf(StandbyMode::Net);
+    return textOf(wordOf<Switch>(standby.low_power_standby) == Switch::Enabled ? StandbyMode::Eco
+                                                                               : StandbyMode::Off);
 }
 
 bool StandbyPolicy::isStandbyOperation(const std::string& operation) {
-    return operation == "network_standby" || operation == "low_power_standby";
+    const std::optional<TriggerOperation> word = wordOf<TriggerOperation>(operation);
+    return word == TriggerOperation::NetworkStandby || word == TriggerOperation::LowPowerStandby;
 }

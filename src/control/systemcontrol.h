@@ -189,8 +189,6 @@ public:
     int SetDuckingAttackTime(int input, int value, int force);
     int SetDuckingReleaseTime(int input, int value, int force);
     int SetDuckingParameter(int input, const std::string& name, int value, int force);
-    // 0, or kNotStored.
-    int SaveDuckingSettings(int input);
     // Every input's defaults, in one store: 0, or kNotStored.
     int SetDuckingDefault();
     // Copies of the ducking records: all six, or one input's (empty outside 0..5).
@@ -296,8 +294,6 @@ public:
     int ApplyOutputEqBand(int output, int band);
     // The output's five bands back to their defaults: 1, or 0 for an output outside 0..5.
     int ApplyOutputEq(int output);
-    // The flat band: 0, or -1 outside the outputs or bands.
-    int ApplyOutputEqBandOff(int output, int band);
     // One band column in the database, then in memory; the caller holds settingsMutex. 0 (also
     // for a band or column there is not), or kNotStored.
     int SetEqBandField(int output, int band, const std::string& column, const std::string& value);

@@ -13,6 +13,7 @@
 #include "control/shadowfile.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textfile.h"
@@ -90,7 +91,8 @@ void SystemControl::CheckUserAndPassword(const std::string& userName,
     if (!IsSystemUserExist(userName))
         LOG_ERROR(" ============= Failed to create user '%s'.", userName.c_str());
     // The server reads its new "Match User" line only when it starts again.
-    if (accounts.ssh.read([](const SshSetting& ssh) { return ssh.enabled; }) == "enabled")
+    if (wordOf<Switch>(accounts.ssh.read([](const SshSetting& ssh) { return ssh.enabled; })) ==
+        Switch::Enabled)
         Tools::RestartSshd();
 }
 

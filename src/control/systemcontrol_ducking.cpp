@@ -5,7 +5,7 @@
 #include "control/duckingprocess.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
-#include "foundation/sqlite3base.h"
+#include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 
 namespace {
@@ -41,7 +41,8 @@ int SystemControl::SetDuckingEnable(int input, int enable, int force) {
 }
 
 int SystemControl::setDuckingEnableLocked(int input, int enable, int force) {
-    const int present = duckingSettings.get(input).enabled == "enable";
+    const int present =
+        wordOf<FilterSwitch>(duckingSettings.get(input).enabled) == FilterSwitch::Enable;
     if (enable == present && !force)
         return 0;
     StoredChange change;
@@ -102,22 +103,12 @@ int SystemControl::setDuckingParameterLocked(int input, const std::string& name,
     for (const int t : targets) {
         ducking->RestartRaise(t);
         if (parameter->reach) {
-            const bool microphone = inputSettings.get(t).analog_type == "microphone";
+            const bool microphone =
+                wordOf<AnalogType>(inputSettings.get(t).analog_type) == AnalogType::Microphone;
             parameter->reach({*ducking, t, value, microphone});
         }
     }
     return targets.empty() ? 0 : 1;
-}
-
-int SystemControl::SaveDuckingSettings(int input) {
-    if (!DuckingSettings::validInput(input))
-        return 0;
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    std::vector<const SettingField<DuckingSetting>*> fields;
-    for (const auto& field : recordTable<DuckingSetting>().fields)
-        fields.push_back(&field);
-    const DuckingSetting record = duckingSettings.get(input);
-    return Sqlite3Base::GetInstance().updateFields(record, fields, input) ? 0 : kNotStored;
 }
 
 int SystemControl::SetDuckingDefault() {

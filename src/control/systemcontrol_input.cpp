@@ -9,6 +9,7 @@
 #include "control/settingtext.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
 
@@ -49,7 +50,8 @@ const std::vector<SystemControl::InputReach>& SystemControl::inputReaches() {
         {&InputSetting::mute, Step::BeforeLineVolume,
          [](SystemControl& hub, int input) {
              std::lock_guard<std::mutex> lock(hub.settingsMutex);
-             hub.setInputMuteLocked({input}, hub.inputSettings.get(input).mute == "on" ? 1 : 0);
+             hub.setInputMuteLocked(
+                 {input}, wordOf<OnOff>(hub.inputSettings.get(input).mute) == OnOff::On ? 1 : 0);
          }},
         // A gain that is no number is applied, and stored, as 0 dB.
         {&InputSetting::input_gain, Step::BeforeLineVolume,
@@ -159,7 +161,7 @@ int SystemControl::SetInputPhantomPower(int input, const std::string& power, int
         return 0;
     if (!change.commit())
         return kNotStored;
-    links.inputStage->SetAmpPhantomPower(input, power == "on" ? 1 : 0);
+    links.inputStage->SetAmpPhantomPower(input, wordOf<OnOff>(power) == OnOff::On ? 1 : 0);
     LOG_DEBUG("Set Input%d Phantom Power: %s", input + 1, power.c_str());
     return 0;
 }
@@ -199,7 +201,7 @@ int SystemControl::setAnalogInputModeLocked(int input, const std::string& mode, 
     inputSettings.addChanged(change, {first, second}, &InputSetting::input_mode, mode);
     if (!change.commit())
         return kNotStored;
-    const bool stereo = mode == "stereo";
+    const bool stereo = wordOf<ChannelMode>(mode) == ChannelMode::Stereo;
     LOG_DEBUG(stereo ? "Input%d/%d to stereo mode" : "Input%d/%d to mono mode", first, second);
     if (OutputHandle* dsp = readyDsp()) {
         dsp->SetStereoMode(first, stereo ? 1 : 0);
@@ -370,7 +372,7 @@ void SystemControl::endInputMuteCycle() {
     }
     if (readyDsp()) {
         for (const int output : kLineOutputs) {
-            if (outputSettings.output(output).atte_mute == "unmute")
+            if (wordOf<MuteState>(outputSettings.output(output).atte_mute) == MuteState::Unmute)
                 SetOtherOutputMute(output, 0);
         }
     }
@@ -416,20 +418,15 @@ void SystemControl::reapplyStereoDucking() {
     if (!ducking)
         return;
     for (int input = 0; input < kInputCount; ++input) {
-        int changed = 0;
-        {
-            std::lock_guard<std::mutex> lock(ducking->mutex);
-            if (inputSettings.get(input).input_mode != "stereo")
-                continue;
-            const DuckingSetting stored = duckingSettings.get(input);
-            for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters()) {
-                int value = 0;
-                if (parseLeadingInt(parameter.field->access.get(stored), value))
-                    changed |= setDuckingParameterLocked(input, parameter.field->column, value, 0);
-            }
+        std::lock_guard<std::mutex> lock(ducking->mutex);
+        if (wordOf<ChannelMode>(inputSettings.get(input).input_mode) != ChannelMode::Stereo)
+            continue;
+        const DuckingSetting stored = duckingSettings.get(input);
+        for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters()) {
+            int value = 0;
+            if (parseLeadingInt(parameter.field->access.get(stored), value))
+                setDuckingParameterLocked(input, parameter.field->column, value, 0);
         }
-        if (changed)
-            SaveDuckingSettings(input);
     }
 }
 

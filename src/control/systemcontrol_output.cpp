@@ -6,6 +6,7 @@
 #include "control/settingtext.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
 
@@ -124,15 +125,6 @@ int SystemControl::ApplyOutputEqBand(int output, int band) {
     return 0;
 }
 
-int SystemControl::ApplyOutputEqBandOff(int output, int band) {
-    if (!validOutput(output) || !validBand(band))
-        return -1;
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    if (OutputHandle* dsp = readyDsp())
-        OutputSettings::applyFlatBand(*dsp, output, band);
-    return 0;
-}
-
 int SystemControl::ApplyOutputEq(int output) {
     if (!validOutput(output))
         return 0;
@@ -200,8 +192,9 @@ int SystemControl::setOutputFilter(int output, bool highPass, const std::string&
         return 0;
     // Changing a disabled filter's slope, frequency or gain switches it on.
     StoredChange change;
-    if (field != filter.enabled && present.*filter.enabled != "enable")
-        change.set(outputSettings.outputs, output, filter.enabled, "enable");
+    if (field != filter.enabled &&
+        wordOf<FilterSwitch>(present.*filter.enabled) != FilterSwitch::Enable)
+        change.set(outputSettings.outputs, output, filter.enabled, textOf(FilterSwitch::Enable));
     change.set(outputSettings.outputs, output, field, value);
     if (!change.commit())
         return kNotStored;
@@ -270,7 +263,7 @@ int SystemControl::SetOutputAttenuator(int output, float dB) {
 
 int SystemControl::setOutputAttenuatorLocked(int output, float dB) {
     const OutputSetting stored = outputSettings.output(output);
-    const bool muted = stored.atte_mute != "unmute";
+    const bool muted = wordOf<MuteState>(stored.atte_mute) != MuteState::Unmute;
     float present = 0;
     const bool number = parseDecimal(stored.atte_level, present);
     if (!number)
@@ -311,7 +304,8 @@ void SystemControl::SetDeviceMute(int status) {
     std::lock_guard<std::mutex> lock(settingsMutex);
     outputSettings.deviceMute = status != 0;
     for (int output = 0; output < kOutputCount; ++output) {
-        const bool stored = outputSettings.output(output).atte_mute == "mute";
+        const bool stored =
+            wordOf<MuteState>(outputSettings.output(output).atte_mute) == MuteState::Mute;
         writeAttenuatorLocked(output, stored ? 1 : 0);
     }
 }
@@ -348,13 +342,15 @@ int SystemControl::OutputAdjustmentsInit() {
         if (!dsp)
             break;
         const OutputSetting setting = outputSettings.output(output);
-        const bool stereo = inputSettings.get(output).input_mode == "stereo";
+        const bool stereo =
+            wordOf<ChannelMode>(inputSettings.get(output).input_mode) == ChannelMode::Stereo;
         StoredNumbers numbers;
         dsp->SetStereoMode(output, stereo ? 1 : 0);
         for (const Filter* filter : {&OutputSettings::kHighPass, &OutputSettings::kLowPass})
             OutputSettings::applyFilter(*dsp, output, setting, *filter, numbers);
         dsp->SetDelay(output, numbers.decimal(setting.delay, 0.0f, "delay"));
-        setOutputAttenuatorMuteLocked(output, setting.atte_mute == "mute" ? 1 : 0);
+        setOutputAttenuatorMuteLocked(
+            output, wordOf<MuteState>(setting.atte_mute) == MuteState::Mute ? 1 : 0);
         const float level = numbers.decimal(setting.atte_level, 0.0f, "atte_level");
         if (levelRule.allows(level))
             setOutputAttenuatorLocked(output, level);

@@ -1,13 +1,17 @@
 #include "control/systemcontrol.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 #include "control/constants.h"
 #include "control/policychange.h"
 #include "control/powerrequest.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
@@ -86,11 +90,12 @@ void SystemControl::restartCountdown(const PolicyStep&) {
 }
 
 int SystemControl::TriggerInputActive() {
-    const std::string mode = systemSettings.field(&SystemSetting::trigger_mode);
+    const std::optional<TriggerMode> mode =
+        wordOf<TriggerMode>(systemSettings.field(&SystemSetting::trigger_mode));
     const int level = Tools::ReadTriggerIn();
-    if (mode == "no")
+    if (mode == TriggerMode::No)
         return level == 0 ? 1 : 0;
-    if (mode == "nc")
+    if (mode == TriggerMode::Nc)
         return level == 1 ? 1 : 0;
     return 0;
 }
@@ -100,11 +105,11 @@ int SystemControl::TriggerStandbyActive() {
 }
 
 int SystemControl::TriggerMuteActive() {
-    return systemSettings.triggerArmedFor("mute") ? TriggerInputActive() : 0;
+    return systemSettings.triggerArmedFor(TriggerOperation::Mute) ? TriggerInputActive() : 0;
 }
 
 bool SystemControl::LowPowerTriggerArmed() {
-    return systemSettings.triggerArmedFor("low_power_standby");
+    return systemSettings.triggerArmedFor(TriggerOperation::LowPowerStandby);
 }
 
 void SystemControl::applyTriggerMuteAtPowerOn() {
@@ -115,25 +120,31 @@ void SystemControl::applyTriggerMuteAtPowerOn() {
 }
 
 int SystemControl::SetTriggerMode(const std::string& mode) {
-    if (mode != "no" && mode != "NO" && mode != "nc" && mode != "NC")
+    // The mode may be typed in capitals ("NO"); it is stored in small letters.
+    const std::string stored = Tools::ToLower(mode);
+    const bool capitals =
+        std::all_of(mode.begin(), mode.end(), [](unsigned char c) { return std::isupper(c) != 0; });
+    const std::optional<TriggerMode> word = wordOf<TriggerMode>(stored);
+    if (!word || (mode != stored && !capitals))
         return 0;
     std::lock_guard<std::mutex> lock(policyMutex);
     LOG_INFO("set trigger mode : %s", mode.c_str());
-    if (!systemSettings.store(&SystemSetting::trigger_mode, Tools::ToLower(mode)))
+    if (!systemSettings.store(&SystemSetting::trigger_mode, textOf(*word)))
         return kNotStored;
     reachPolicy(&SystemSetting::trigger_mode, heldPolicy());
     return 0;
 }
 
 int SystemControl::SetTriggerOperation(const std::string& operation) {
-    if (!StandbyPolicy::isStandbyOperation(operation) && operation != "mute")
+    const std::optional<TriggerOperation> word = wordOf<TriggerOperation>(operation);
+    if (!word)
         return 0;
     std::lock_guard<std::mutex> lock(policyMutex);
     PolicyEdit edit = policyEdit();
     if (operation == edit.system().trigger_operation)
         return 0;
     LOG_INFO("set trigger operation : %s", operation.c_str());
-    edit.triggerOperation(operation);
+    edit.triggerOperation(*word);
     if (!edit.commit())
         return kNotStored;
     reachPolicy(&SystemSetting::trigger_operation, edit.step());
@@ -141,17 +152,18 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
 }
 
 void SystemControl::applyTriggerOperation(const PolicyStep& step) {
-    const std::string& operation = step.system.trigger_operation;
-    if (operation == "low_power_standby")
+    const std::optional<TriggerOperation> operation =
+        wordOf<TriggerOperation>(step.system.trigger_operation);
+    if (operation == TriggerOperation::LowPowerStandby)
         rearmAutoStandby();
 
     // The trigger itself need not be on: an active input acts on the new operation at once.
     if (TriggerInputActive()) {
-        if (step.before.trigger_operation == "mute")
+        if (wordOf<TriggerOperation>(step.before.trigger_operation) == TriggerOperation::Mute)
             links.powerPolicy->SetDeviceMuteStatus(0);
-        if (operation == "network_standby") {
+        if (operation == TriggerOperation::NetworkStandby) {
             links.powerRequests->sendEvent(PowerRequest::kNetworkStandby);
-        } else if (operation == "low_power_standby") {
+        } else if (operation == TriggerOperation::LowPowerStandby) {
             links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
         } else {
             links.powerRequests->sendEvent(PowerRequest::kPowerOn);
@@ -174,28 +186,29 @@ int SystemControl::SetTrigger(const std::string& value) {
 }
 
 void SystemControl::applyTrigger(const PolicyStep& step) {
-    const std::string& value = step.system.trigger;
-    const std::string& operation = step.system.trigger_operation;
-    if (value == "on") {
-        if (operation == "low_power_standby")
+    const std::optional<OnOff> value = wordOf<OnOff>(step.system.trigger);
+    const std::optional<TriggerOperation> operation =
+        wordOf<TriggerOperation>(step.system.trigger_operation);
+    if (value == OnOff::On) {
+        if (operation == TriggerOperation::LowPowerStandby)
             rearmAutoStandby();
         const bool active = TriggerInputActive();
         if (active && links.power->IsPowerOn()) {
-            if (operation == "network_standby") {
+            if (operation == TriggerOperation::NetworkStandby) {
                 LOG_INFO(
                     "trigger is set to enable and triggered, and operation is network standby, "
                     "will poweroff");
                 links.powerRequests->sendEvent(PowerRequest::kNetworkStandby);
-            } else if (operation == "low_power_standby") {
+            } else if (operation == TriggerOperation::LowPowerStandby) {
                 LOG_INFO(
                     "trigger is set to enable and triggered, and operation is lowpower standby, "
                     "will powersleep");
                 links.powerRequests->sendEvent(PowerRequest::kLowPowerStandby);
-            } else if (operation == "mute") {
+            } else if (operation == TriggerOperation::Mute) {
                 links.powerPolicy->SetDeviceMuteStatus(1);
             }
         }
-        if (!active && operation == "network_standby") {
+        if (!active && operation == TriggerOperation::NetworkStandby) {
             // Also while powered: the power-on then finds the unit on and does nothing.
             LOG_INFO(
                 "trigger is set to enable and not triggered, and operation is network standby, "
@@ -203,27 +216,28 @@ void SystemControl::applyTrigger(const PolicyStep& step) {
             links.powerRequests->sendEvent(PowerRequest::kPowerOn);
         }
         LOG_DEBUG("standbyInfo.networkStandby: %s", step.standby.network_standby.c_str());
-    } else if (value == "off") {
+    } else if (value == OnOff::Off) {
         // The countdown ends with the trigger unless network standby keeps it.
-        if (step.standby.network_standby == "disabled")
+        if (wordOf<Switch>(step.standby.network_standby) == Switch::Disabled)
             links.powerPolicy->StopAutoStandbyTimer();
-        if (operation == "network_standby" && !links.power->IsPowerOn()) {
+        if (operation == TriggerOperation::NetworkStandby && !links.power->IsPowerOn()) {
             LOG_INFO(
                 "trigger is set to disabled, and operation is network or lowpower standby, will "
                 "poweron");
             links.powerRequests->sendEvent(PowerRequest::kPowerOn);
-        } else if (operation == "mute") {
+        } else if (operation == TriggerOperation::Mute) {
             links.powerPolicy->SetDeviceMuteStatus(0);
         }
     }
 }
 
 int SystemControl::SetNetworkStandby(const std::string& value) {
-    if (value != "enabled" && value != "disabled")
+    const std::optional<Switch> word = wordOf<Switch>(value);
+    if (!word)
         return -1;
     std::lock_guard<std::mutex> lock(policyMutex);
     PolicyEdit edit = policyEdit();
-    if (!edit.networkStandby(value))
+    if (!edit.networkStandby(*word))
         return -1;
     if (!edit.commit())
         return kNotStored;
@@ -236,18 +250,19 @@ void SystemControl::applyNetworkStandby(const PolicyStep& step) {
     LOG_DEBUG("autoStandby: %s, autoStandbyTime: %s", value.c_str(),
               step.standby.network_standby_time.c_str());
     links.powerPolicy->StopAutoStandbyTimer();
-    if (value == "enabled")
+    if (wordOf<Switch>(value) == Switch::Enabled)
         links.powerPolicy->StartAutoStandbyTimer();
     else
         links.powerRequests->sendEvent(PowerRequest::kPowerOn);
 }
 
 int SystemControl::SetLowPowerStandby(const std::string& value) {
-    if (value != "enabled" && value != "disabled")
+    const std::optional<Switch> word = wordOf<Switch>(value);
+    if (!word)
         return -1;
     std::lock_guard<std::mutex> lock(policyMutex);
     PolicyEdit edit = policyEdit();
-    if (!edit.lowPowerStandby(value))
+    if (!edit.lowPowerStandby(*word))
         return -1;
     if (!edit.commit())
         return kNotStored;
@@ -256,7 +271,7 @@ int SystemControl::SetLowPowerStandby(const std::string& value) {
 }
 
 void SystemControl::applyLowPowerStandby(const PolicyStep& step) {
-    if (step.standby.low_power_standby != "enabled")
+    if (wordOf<Switch>(step.standby.low_power_standby) != Switch::Enabled)
         return;
     const bool active = TriggerInputActive();
     const bool powered = links.power->IsPowerOn();
@@ -273,15 +288,18 @@ void SystemControl::applyLowPowerStandby(const PolicyStep& step) {
 }
 
 int SystemControl::SetStandbyMode(const std::string& mode) {
-    if (mode != "Eco" && mode != "Net" && mode != "Off")
+    const std::optional<StandbyMode> word = wordOf<StandbyMode>(mode);
+    if (!word)
         return -1;
     std::lock_guard<std::mutex> lock(policyMutex);
     PolicyEdit edit = policyEdit();
     edit.set(&StandbyApiSetting::stbymode, mode);
     const bool lowPower =
-        mode != "Net" && edit.lowPowerStandby(mode == "Eco" ? "enabled" : "disabled");
+        word != StandbyMode::Net &&
+        edit.lowPowerStandby(word == StandbyMode::Eco ? Switch::Enabled : Switch::Disabled);
     const bool network =
-        mode != "Eco" && edit.networkStandby(mode == "Net" ? "enabled" : "disabled");
+        word != StandbyMode::Eco &&
+        edit.networkStandby(word == StandbyMode::Net ? Switch::Enabled : Switch::Disabled);
     if (!edit.commit())
         return kNotStored;
     if (lowPower)
@@ -298,9 +316,9 @@ int SystemControl::SetNetworkStandbyTime(const std::string& minutes) {
     if (!standbyPolicy.store(&StandbySetting::network_standby_time, minutes))
         return kNotStored;
     // The running countdown takes the new length; the stored autostandby_time stays.
-    if (standbyPolicy.getStandby().network_standby != "enabled")
+    if (wordOf<Switch>(standbyPolicy.getStandby().network_standby) != Switch::Enabled)
         return 0;
-    systemSettings.hold(&SystemSetting::autostandby, "enabled");
+    systemSettings.hold(&SystemSetting::autostandby, textOf(Switch::Enabled));
     systemSettings.hold(&SystemSetting::autostandby_time, minutes);
     reachPolicy(&StandbySetting::network_standby_time, heldPolicy());
     return 0;
@@ -312,7 +330,7 @@ int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
     std::lock_guard<std::mutex> lock(policyMutex);
     if (!standbyPolicy.store(&StandbySetting::low_power_standby_time, minutes))
         return kNotStored;
-    if (standbyPolicy.getStandby().low_power_standby != "enabled")
+    if (wordOf<Switch>(standbyPolicy.getStandby().low_power_standby) != Switch::Enabled)
         return 0;
     systemSettings.hold(&SystemSetting::autostandby_time, minutes);
     reachPolicy(&StandbySetting::low_power_standby_time, heldPolicy());

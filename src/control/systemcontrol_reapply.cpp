@@ -8,6 +8,7 @@
 #include "control/settingtext.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 
 // Each step reads what is stored and applies it under the lock the setters take, so a change
 // made meanwhile through a setter is either re-applied here or applied after.
@@ -67,7 +68,8 @@ void SystemControl::reapplyDucking(int input) {
     {
         std::lock_guard<std::mutex> lock(ducking->mutex);
         const DuckingSetting setting = duckingSettings.get(input);
-        setDuckingEnableLocked(input, setting.enabled == "enable" ? 1 : 0, 1);
+        setDuckingEnableLocked(
+            input, wordOf<FilterSwitch>(setting.enabled) == FilterSwitch::Enable ? 1 : 0, 1);
         for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters())
             setDuckingParameterLocked(input, parameter.field->column,
                                       storedWhole(setting, *parameter.field, numbers), 1);

@@ -16,6 +16,7 @@
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textfile.h"
@@ -54,7 +55,7 @@ int SystemControl::init() {
         LOG_ERROR("no login user is stored: the system account is left as it is");
     else
         CheckUserAndPassword(userName, passwordHash);
-    if (sshEnabled == "disabled")
+    if (wordOf<Switch>(sshEnabled) == Switch::Disabled)
         Tools::StopSshd();
 
     if (links.audioChain) {
@@ -67,7 +68,7 @@ int SystemControl::init() {
 
     // The telnet-port text command server runs while the stored telnet switch is on. It starts
     // only now: its handlers reach the handles and the ducking object.
-    const bool telnetOn = accounts.telnet.get().enabled == "enabled";
+    const bool telnetOn = wordOf<Switch>(accounts.telnet.get().enabled) == Switch::Enabled;
     if (links.frontEnds)
         links.frontEnds->RunTelnetServer(telnetOn);
 
@@ -214,14 +215,14 @@ int SystemControl::LoadSettings() {
     const StandbySetting standby = standbyPolicy.getStandby();
     systemSettings.record().write([&standby](SystemSetting& system) {
         // The auto-standby countdown follows the standby policy, whatever was stored.
-        if (standby.network_standby == "enabled") {
-            system.autostandby = "enabled";
+        if (wordOf<Switch>(standby.network_standby) == Switch::Enabled) {
+            system.autostandby = textOf(Switch::Enabled);
             system.autostandby_time = standby.network_standby_time;
-        } else if (standby.low_power_standby == "enabled") {
-            system.autostandby = "enabled";
+        } else if (wordOf<Switch>(standby.low_power_standby) == Switch::Enabled) {
+            system.autostandby = textOf(Switch::Enabled);
             system.autostandby_time = standby.low_power_standby_time;
         } else {
-            system.autostandby = "disabled";
+            system.autostandby = textOf(Switch::Disabled);
         }
         if (system.autoonmethod == "1")
             system.autoonmethod = "0";

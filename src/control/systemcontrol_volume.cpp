@@ -12,6 +12,7 @@
 #include "control/volumetable.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
 
@@ -184,7 +185,7 @@ bool SystemControl::storeOutputMutes(const std::vector<int>& targets, int mute) 
 }
 
 int SystemControl::SetOtherOutputMode(int output, const std::string& mode) {
-    if (!validOutput(output) || (mode != "stereo" && mode != "mono"))
+    if (!validOutput(output) || !wordOf<ChannelMode>(mode))
         return 0;
     const int even = output & ~1;
     StoredChange change;
@@ -198,7 +199,9 @@ int SystemControl::SetSystemVolume(int step) {
     const std::vector<int> ampOutputs(std::begin(kAmpOutputs), std::end(kAmpOutputs));
     const std::string stepText = std::to_string(step);
     const bool triggerMute =
-        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
+        wordOf<TriggerOperation>(systemSettings.field(&SystemSetting::trigger_operation)) ==
+            TriggerOperation::Mute &&
+        TriggerInputActive();
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
@@ -240,7 +243,9 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
     step = std::clamp(step, 0, kMaxVolumeStep);
     const std::string stepText = std::to_string(step);
     const bool triggerMute =
-        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
+        wordOf<TriggerOperation>(systemSettings.field(&SystemSetting::trigger_operation)) ==
+            TriggerOperation::Mute &&
+        TriggerInputActive();
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
@@ -310,7 +315,9 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
         LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: not a number: %s", numbers.errors().c_str());
     const int step = std::max(FindVolumeStep(gains[0]), FindVolumeStep(gains[1]));
     const bool triggerMute =
-        systemSettings.field(&SystemSetting::trigger_operation) == "mute" && TriggerInputActive();
+        wordOf<TriggerOperation>(systemSettings.field(&SystemSetting::trigger_operation)) ==
+            TriggerOperation::Mute &&
+        TriggerInputActive();
     if (triggerMute) {
         LOG_INFO("RestoreSystemVolumeAfterVolcRemoval: trigger Mute operation");
         for (const int output : kAmpOutputs)

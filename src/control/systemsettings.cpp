@@ -15,18 +15,19 @@ void SystemSettings::hold(std::string SystemSetting::*member, const std::string&
     record_.write([&](SystemSetting& system) { system.*member = value; });
 }
 
-bool SystemSettings::triggerArmedFor(const char* operation) const {
+bool SystemSettings::triggerArmedFor(TriggerOperation operation) const {
     return record_.read(
         [operation](const SystemSetting& system) { return triggerArmedFor(system, operation); });
 }
 
-bool SystemSettings::triggerArmedFor(const SystemSetting& system, const char* operation) {
-    return system.trigger == "on" && system.trigger_operation == operation;
+bool SystemSettings::triggerArmedFor(const SystemSetting& system, TriggerOperation operation) {
+    return wordOf<OnOff>(system.trigger) == OnOff::On &&
+           wordOf<TriggerOperation>(system.trigger_operation) == operation;
 }
 
 bool SystemSettings::triggerArmedForStandby() const {
     return record_.read([](const SystemSetting& system) {
-        return system.trigger == "on" &&
+        return wordOf<OnOff>(system.trigger) == OnOff::On &&
                StandbyPolicy::isStandbyOperation(system.trigger_operation);
     });
 }

@@ -4,6 +4,7 @@
 
 #include "control/guarded.h"
 #include "foundation/settingrecords.h"
+#include "foundation/settingwords.h"
 
 // The system row: the unit's identity, the amplifier volume step, the auto-standby countdown,
 // the trigger and the signal detect level. The standby setters change its countdown and trigger
@@ -20,8 +21,8 @@ public:
     // interface), or one the countdown follows without storing it.
     void hold(std::string SystemSetting::*member, const std::string& value);
     // The trigger is on and does this operation.
-    bool triggerArmedFor(const char* operation) const;
-    static bool triggerArmedFor(const SystemSetting& system, const char* operation);
+    bool triggerArmedFor(TriggerOperation operation) const;
+    static bool triggerArmedFor(const SystemSetting& system, TriggerOperation operation);
     // The trigger is on and puts the unit into network or low-power standby.
     bool triggerArmedForStandby() const;
 

@@ -46,17 +46,6 @@ const TableSchema* findSettingsTable(const std::string& name) {
     return nullptr;
 }
 
-bool hasSettingsColumn(const std::string& table, const std::string& column) {
-    const TableSchema* schema = findSettingsTable(table);
-    if (!schema)
-        return false;
-    for (const auto& entry : schema->columns) {
-        if (column == entry.name)
-            return true;
-    }
-    return false;
-}
-
 std::vector<std::vector<std::string>> defaultRows(const std::string& table) {
     std::vector<std::vector<std::string>> rows;
     const TableSchema* schema = findSettingsTable(table);

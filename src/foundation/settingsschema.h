@@ -36,8 +36,6 @@ struct TableSchema {
 // The thirteen tables of the settings records, in the order of creation.
 const std::vector<TableSchema>& settingsTables();
 const TableSchema* findSettingsTable(const std::string& name);
-// True when the table has the column.
-bool hasSettingsColumn(const std::string& table, const std::string& column);
 
 // The default rows of a table (values after id, row k gets id k); none for systemsetting.
 // The password columns hold the crypt text of the factory password.

@@ -7,6 +7,7 @@
 #include "foundation/constants.h"
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
+#include "foundation/settingwords.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::string eqBandFreq(int row) {
 }
 
 FieldRule serviceSwitch(FieldRule::Refusal refusal) {
-    return FieldRule::words({"enabled", "disabled"}, refusal);
+    return FieldRule::words(textsOf<Switch>(), refusal);
 }
 
 // A port counts by its leading decimal number (blanks and a sign may come first); the text
@@ -101,12 +102,12 @@ FieldRule filterSlope() {
 }
 
 FieldRule filterSwitch() {
-    return FieldRule::words({"enable", "disable"});
+    return FieldRule::words(textsOf<FilterSwitch>());
 }
 
 // What the standby setters take; a restore takes the file's text as it is.
 FieldRule standbySwitch() {
-    return FieldRule::words({"enabled", "disabled"});
+    return FieldRule::words(textsOf<Switch>());
 }
 
 // The minutes of the auto-standby countdown a text command may type; the setters and the web
@@ -167,13 +168,13 @@ const RecordTable<SystemSetting>& recordTable() {
             field<R>("trigger", &R::trigger, "off")
                 .addedAs(Upgrade::Later, "on")
                 .inFile("trigger")
-                .checkedBy(FieldRule::words({"on", "off"}))
+                .checkedBy(FieldRule::words(textsOf<OnOff>()))
                 .onWeb("trigger")
                 .inText("Trigger"),
             field<R>("trigger_mode", &R::trigger_mode, "no")
                 .addedAs(Upgrade::Later, "no")
                 .inFile("triggeMode")
-                .checkedBy(FieldRule::words({"no", "nc"}))
+                .checkedBy(FieldRule::words(textsOf<TriggerMode>()))
                 .onWeb("trigger_mode")
                 .inText("TriggerMode"),
             field<R>("serc_baudrate", &R::serc_baudrate, "9600").addedAs(Upgrade::Later, "9600"),
@@ -184,7 +185,7 @@ const RecordTable<SystemSetting>& recordTable() {
             field<R>("trigger_operation", &R::trigger_operation, "network_standby")
                 .addedAs(Upgrade::Presence, "network_standby")
                 .inFile("triggeOperation")
-                .checkedBy(FieldRule::words({"network_standby", "low_power_standby", "mute"}))
+                .checkedBy(FieldRule::words(textsOf<TriggerOperation>()))
                 .onWeb("trigger_operation")
                 .inText("TriggerOperation"),
             field<R>("audio_signal_detect_level", &R::audio_signal_detect_level, "2")
@@ -210,25 +211,25 @@ const RecordTable<InputSetting>& recordTable() {
                 .inText("InputGain"),
             field<R>("input_mode", &R::input_mode, "stereo")
                 .inFile("mode")
-                .checkedBy(FieldRule::words({"stereo", "mono"}))
+                .checkedBy(FieldRule::words(textsOf<ChannelMode>()))
                 .onWeb("mode")
                 .inText("InputMode"),
             field<R>("analog_type", &R::analog_type, "balance")
                 .inFile("type")
-                .checkedBy(FieldRule::words({"microphone", "balance", "unbalance"}))
+                .checkedBy(FieldRule::words(textsOf<AnalogType>()))
                 .onWeb("analogtype")
                 .inText("InputType"),
             field<R>("input_threshold", &R::input_threshold, "-80").addedAs(Upgrade::Later, "-60"),
             field<R>("mute", &R::mute, "off")
                 .addedAs(Upgrade::Presence, "off")
                 .inFile("mute")
-                .checkedBy(FieldRule::words({"on", "off"}))
+                .checkedBy(FieldRule::words(textsOf<OnOff>()))
                 .onWeb("mute")
                 .inText("InputMute"),
             field<R>("phantom_power", &R::phantom_power, "off")
                 .addedAs(Upgrade::Presence, "off")
                 .inFile("phantomPower")
-                .checkedBy(FieldRule::words({"on", "off"}))
+                .checkedBy(FieldRule::words(textsOf<OnOff>()))
                 .onWeb("phantom_power")
                 .inText("InputPhantom"),
         }};
@@ -487,7 +488,7 @@ const RecordTable<SerialPortSetting>& recordTable() {
             field<R>("parity", &R::parity, "N")
                 .inFile("parity")
                 .checkedBy(FieldRule::words(
-                    {"N", "E", "O"},
+                    textsOf<Parity>(),
                     [](Check, const std::string&) { LOG_DEBUG("serial port parity is invalid"); }))
                 .onWeb("parity")
                 .inText("SerialParity"),
@@ -541,11 +542,11 @@ const RecordTable<StandbyApiSetting>& recordTable() {
                                       1,
                                       {
                                           field<R>("pwctrl", &R::pwctrl, "on")
-                                              .checkedBy(FieldRule::words({"on", "off"}))
+                                              .checkedBy(FieldRule::words(textsOf<OnOff>()))
                                               .inText("PWCTRL"),
                                           // The text commands type the modes as stored.
                                           field<R>("stbymode", &R::stbymode, "Net")
-                                              .checkedBy(FieldRule::words({"Eco", "Net", "Off"}))
+                                              .checkedBy(FieldRule::words(textsOf<StandbyMode>()))
                                               .inText("StbyMode"),
                                       }};
     return table;

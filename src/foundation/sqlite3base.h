@@ -74,10 +74,6 @@ public:
                                   const std::vector<const SettingField<Record>*>& fields, int row);
 
     int updateTableValue(const std::string& table, const std::string& column, int value);
-    // One column of one row of a settings table (row id as decimal text); a table or column
-    // that the settings tables do not have is refused with a log line. False when not stored.
-    bool updateTableRowValue(const std::string& table, const std::string& column,
-                             const std::string& value, const std::string& rowId);
     // One field of one row, its table and column those of the record's field.
     template <class Record>
     bool updateField(std::string Record::*member, int row, const std::string& value) {
@@ -105,13 +101,6 @@ public:
     bool insertConfigValue(const std::string& key, const std::string& value);
     int readUserSetting(UserRecord& user);
     bool updateUserSetting(const UserRecord& user);
-    // A band's column (one of the EQ band table's): 0, or -1 when refused or not stored.
-    int updateEqInfoDbTable(int output, int band, const std::string& column,
-                            const std::string& value);
-    // An output adjustment column: 0 (also when the statement fails or the column is not one
-    // of the table's, which is logged), -1 for an output outside 0..5.
-    int updateOadjInfoDbTable(const std::string& output, const std::string& column,
-                              const std::string& value);
     // Closes the database and empties the user-data partition: 0, or 1 when something stayed.
     int clearUserData();
 

@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int kOutputs = 6;
-constexpr int kEqBands = 5;
-
 // Reads one stored counter of the user row; a text that is no number counts as 0.
 int storedCounter(const char* column, const std::string& text) {
     int value = 0;
@@ -75,20 +72,6 @@ int Sqlite3Base::updateTableValue(const std::string& table, const std::string& c
     if (update.ok() && update.bindInt(1, value) == SQLITE_OK)
         update.step();
     return 0;
-}
-
-bool Sqlite3Base::updateTableRowValue(const std::string& table, const std::string& column,
-                                      const std::string& value, const std::string& rowId) {
-    if (!hasSettingsColumn(table, column)) {
-        LOG_ERROR("%s.%s is no setting", table.c_str(), column.c_str());
-        return false;
-    }
-    int id = 0;
-    if (!parseLeadingInt(rowId, id)) {
-        LOG_ERROR("%s.%s: no row id in \"%s\"", table.c_str(), column.c_str(), rowId.c_str());
-        return false;
-    }
-    return storeRows({{table.c_str(), id, {{column.c_str(), value}}}});
 }
 
 bool Sqlite3Base::storeRows(const std::vector<RowChange>& rows, const char* what) {
@@ -298,45 +281,6 @@ bool Sqlite3Base::updateUserSetting(const UserRecord& user) {
             fields.push_back(&field);
     }
     return updateFields(user, fields, 0);
-}
-
-int Sqlite3Base::updateEqInfoDbTable(int output, int band, const std::string& column,
-                                     const std::string& value) {
-    if (band < 0 || band >= kEqBands || output < 0 || output >= kOutputs)
-        return -1;
-    const SettingField<EqBandSetting>* field = recordTable<EqBandSetting>().find(column);
-    if (!field) {
-        LOG_DEBUG("save eq indo failed:no column %s", column.c_str());
-        return -1;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    Sqlite3Statement update(db_, std::string("UPDATE ") + recordTable<EqBandSetting>().name +
-                                     " SET " + field->column + " = ? WHERE id = ?;");
-    if (!update.ok() || update.bindText(1, value) != SQLITE_OK ||
-        update.bindInt(2, band + output * kEqBands) != SQLITE_OK || update.step() != SQLITE_DONE) {
-        LOG_DEBUG("save eq indo failed:%s", db_ ? sqlite3_errmsg(db_) : "no database");
-        return -1;
-    }
-    return 0;
-}
-
-int Sqlite3Base::updateOadjInfoDbTable(const std::string& output, const std::string& column,
-                                       const std::string& value) {
-    int index = -1;
-    if (!parseLeadingInt(output, index) || index < 0 || index >= kOutputs)
-        return -1;
-    const SettingField<OutputSetting>* field = recordTable<OutputSetting>().find(column);
-    if (!field) {
-        LOG_INFO("save eq indo failed:no column %s", column.c_str());
-        return 0;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    Sqlite3Statement update(db_, std::string("UPDATE ") + recordTable<OutputSetting>().name +
-                                     " SET " + field->column + " = ? WHERE id = ?;");
-    if (!update.ok() || update.bindText(1, value) != SQLITE_OK ||
-        update.bindInt(2, index) != SQLITE_OK || update.step() != SQLITE_DONE)
-        LOG_INFO("save eq indo failed:%s", db_ ? sqlite3_errmsg(db_) : "no database");
-    return 0;
 }
 
 int Sqlite3Base::clearUserData() {

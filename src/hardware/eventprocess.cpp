@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "control/ledslots.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "hardware/audio/inputhandle_2d.h"
 #include "hardware/boardaudiochain.h"
 #include "hardware/hardwarecontrol2d.h"
@@ -149,8 +151,8 @@ int EventProcess::attemptVolumeRestore() {
     std::array<bool, kClipInputs> line{};
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
     for (size_t input = 0; input < line.size(); ++input) {
-        const std::string& type = inputs[input].analog_type;
-        line[input] = type == "balance" || type == "unbalance";
+        const std::optional<AnalogType> type = wordOf<AnalogType>(inputs[input].analog_type);
+        line[input] = type == AnalogType::Balance || type == AnalogType::Unbalance;
     }
     int flags = 0;
     while (mClipLevel < 0) {

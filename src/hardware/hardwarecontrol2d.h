@@ -103,8 +103,6 @@ public:
     // A policy change (control/policychange.h): a trigger change applies the trigger's effect
     // now, an auto-standby change arms the countdown anew. The text is only logged.
     void configChanged(int kind, const std::string& value);
-    // The web page changed the trigger operation: acts while the trigger input is active.
-    void TriggerOperationChanged(const std::string& oldOperation, const std::string& newOperation);
 
     // The whole-device mute of the trigger (1 mute): outputs, amplifier paths, mute LED. 0.
     int SetDeviceMuteStatus(int status);

@@ -6,6 +6,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "hardware/audio/inputhandle_2d.h"
 #include "hardware/audio/outputhandle_2d.h"
 #include "hardware/boardaudiochain.h"
@@ -89,8 +90,9 @@ void HardwareControl2D::watchSignal() {
     std::array<int, kWatchedInputs> detections{};
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
     for (size_t input = 0; input < detections.size(); ++input)
-        detections[input] =
-            inputs[input].analog_type == "microphone" ? kMicrophoneDetections : kLineDetections;
+        detections[input] = wordOf<AnalogType>(inputs[input].analog_type) == AnalogType::Microphone
+                                ? kMicrophoneDetections
+                                : kLineDetections;
     std::array<int, kWatchedInputs> runs{};
     // Each watch starts a window of its own: signal seen by an earlier one does not count.
     mSignalSeen = false;

@@ -6,6 +6,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "foundation/tools.h"
 #include "hardware/powerhandle.h"
 
@@ -22,6 +23,10 @@ constexpr int kSamplePauseMs = 5;
 // A microphone's detector needs fewer samples: more than this.
 constexpr int kMicrophoneSamples = 2;
 constexpr unsigned kInputDetectReason = 1;
+
+bool microphone(const InputSetting& input) {
+    return wordOf<AnalogType>(input.analog_type) == AnalogType::Microphone;
+}
 
 int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
@@ -85,10 +90,8 @@ void HardwareControl2D::timer_cnt_handler1() {
               count4, count3);
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<InputSetting> inputs = hub.GetInputSettings();
-    const bool firstPairMicrophone =
-        inputs[0].analog_type == "microphone" || inputs[1].analog_type == "microphone";
-    const bool secondPairMicrophone =
-        inputs[2].analog_type == "microphone" || inputs[3].analog_type == "microphone";
+    const bool firstPairMicrophone = microphone(inputs[0]) || microphone(inputs[1]);
+    const bool secondPairMicrophone = microphone(inputs[2]) || microphone(inputs[3]);
     const bool signal = events >= mDetectCountThreshold || count4 >= mDetectSampleThreshold ||
                         count3 >= mDetectSampleThreshold ||
                         (firstPairMicrophone && count4 > kMicrophoneSamples);

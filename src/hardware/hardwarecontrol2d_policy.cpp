@@ -157,22 +157,6 @@ void HardwareControl2D::configChanged(int kind, const std::string& value) {
     }
 }
 
-void HardwareControl2D::TriggerOperationChanged(const std::string& oldOperation,
-                                                const std::string& newOperation) {
-    if (!SystemControl::getInstance().TriggerInputActive())
-        return;
-    if (oldOperation == "mute")
-        SetDeviceMuteStatus(0);
-    if (newOperation == "mute") {
-        postPowerRequest(PowerRequest::kPowerOn);
-        SetDeviceMuteStatus(1);
-    } else if (newOperation == "network_standby") {
-        postPowerRequest(PowerRequest::kNetworkStandby);
-    } else if (newOperation == "low_power_standby") {
-        postPowerRequest(PowerRequest::kLowPowerStandby);
-    }
-}
-
 void HardwareControl2D::triggerInput() {
     SystemControl& hub = SystemControl::getInstance();
     hub.ReportTriggerIn();

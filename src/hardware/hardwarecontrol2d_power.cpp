@@ -9,6 +9,7 @@
 #include "foundation/clock.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
 #include "hardware/audio/inputhandle_2d.h"
@@ -86,7 +87,7 @@ int HardwareControl2D::powerOnLocked() {
     runBoardPowerScript("poweron");
     SystemControl& control = hub();
     for (int input = 0; input < kAnalogInputCount; ++input) {
-        const bool on = control.GetInputSetting(input).phantom_power == "on";
+        const bool on = wordOf<OnOff>(control.GetInputSetting(input).phantom_power) == OnOff::On;
         SetAmpPhantomPower(input, on ? 1 : 0);
     }
     const bool loaded = PowerMethodLock::present();

@@ -105,7 +105,7 @@ int write() {
     for (int i = 1;; ++i) {
         const std::string n = std::to_string(i);
         db.updateUserSetting(UserRecord{"user" + n, "pass" + n, 0, i, i, n});
-        db.updateTableRowValue("systemsetting", "devicename", "name" + n, "0");
+        db.updateField(&SystemSetting::devicename, 0, "name" + n);
         printf("%d\n", i);
         fflush(stdout);
     }

@@ -221,10 +221,10 @@ int DSPBase2D::GetSignalLevel(int input, int threshold, int* level) {
     return threshold < *level ? 1 : 0;
 }
 
-int DSPBase2D::ReadSignalLevels(std::array<int32_t, dspmap::kChannels>& levels) {
+void DSPBase2D::ReadSignalLevels(std::array<int32_t, dspmap::kChannels>& levels) {
     uint8_t bytes[dspmap::kChannels * 4] = {};
-    const int result = ADSP_ReadRegs32(kFirstLevel, bytes, dspmap::kChannels);
+    // A failed transfer (logged) leaves the bytes as they are: 0.
+    ADSP_ReadRegs32(kFirstLevel, bytes, dspmap::kChannels);
     for (size_t input = 0; input < levels.size(); ++input)
         levels[input] = signedWord(bytes + 4 * (dspmap::kSignalLevel[input] - kFirstLevel));
-    return result;
 }

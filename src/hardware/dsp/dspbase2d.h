@@ -76,9 +76,9 @@ public:
     int IsSignalAbove(int input, int threshold);
     // The same, and the level into *level (nothing stored for an input outside 0..5).
     int GetSignalLevel(int input, int threshold, int* level);
-    // The six inputs' levels in one bus transfer (their words lie side by side): 0, or the
-    // transfer's result with every level read as 0.
-    int ReadSignalLevels(std::array<int32_t, dspmap::kChannels>& levels);
+    // The six inputs' levels in one bus transfer (their words lie side by side); every level
+    // reads as 0 when the transfer fails (logged).
+    void ReadSignalLevels(std::array<int32_t, dspmap::kChannels>& levels);
 
 private:
     // The number in a text: false, logged with what it was for, when it holds none.

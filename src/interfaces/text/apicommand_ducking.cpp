@@ -6,6 +6,7 @@
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 #include "interfaces/text/duckinglines.h"
@@ -44,7 +45,8 @@ const Wording* wordingOf(const Field& field) {
 
 void duckingStatusLines(ApiCommand& command, int number) {
     const DuckingSetting setting = SystemControl::getInstance().GetDuckingSetting(number - 1);
-    command.reply("%s %d %d\r\n", kDuckingEnabledWord, number, setting.enabled == "enable" ? 1 : 0);
+    command.reply("%s %d %d\r\n", kDuckingEnabledWord, number,
+                  wordOf<FilterSwitch>(setting.enabled) == FilterSwitch::Enable ? 1 : 0);
     for (const Field& field : recordTable<DuckingSetting>().fields) {
         if (field.textWord)
             command.reply("%s %d %s\r\n", duckingLineWord(field).c_str(), number,
@@ -160,8 +162,6 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
         if (parameter.field->textWord)
             change.set(*parameter.field);
     }
-    if (!change.notStored)
-        hub.SaveDuckingSettings(index);
     if (change.changed)
         pushWebGroup(kDuckingGroup);
 }

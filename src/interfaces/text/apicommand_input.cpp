@@ -5,6 +5,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingwords.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 #include "interfaces/text/webgroup.h"
@@ -39,7 +40,7 @@ void gainLine(ApiCommand& command, int number) {
 
 void muteLine(ApiCommand& command, int number) {
     command.reply("%s %d %d\r\n", word(&InputSetting::mute), number,
-                  input(number - 1).mute == "on" ? 1 : 0);
+                  wordOf<OnOff>(input(number - 1).mute) == OnOff::On ? 1 : 0);
 }
 
 void typeLine(ApiCommand& command, int number) {

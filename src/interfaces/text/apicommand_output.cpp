@@ -9,6 +9,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingwords.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 #include "interfaces/text/webgroup.h"
@@ -42,7 +43,8 @@ const char* muteWord() {
 void statusLines(ApiCommand& command, int number) {
     const OtherOutputSetting setting = output(number - 1);
     command.reply("%s %d %d\r\n", gainWord(), number, shownDb(setting.output_gain));
-    command.reply("%s %d %d\r\n", muteWord(), number, setting.output_mute == "mute" ? 1 : 0);
+    command.reply("%s %d %d\r\n", muteWord(), number,
+                  wordOf<MuteState>(setting.output_mute) == MuteState::Mute ? 1 : 0);
 }
 
 // The volume of the output, or of both outputs of its stereo pair, and the unmute that goes
@@ -96,8 +98,9 @@ bool HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
     if (hub.SetOtherOutputMute(targets, mute) != 1)
         return false;
     for (const int target : targets) {
-        command.replyAndBroadcast("%s %d %d\r\n", muteWord(), target + 1,
-                                  output(target).output_mute == "mute" ? 1 : 0);
+        command.replyAndBroadcast(
+            "%s %d %d\r\n", muteWord(), target + 1,
+            wordOf<MuteState>(output(target).output_mute) == MuteState::Mute ? 1 : 0);
     }
     hub.ShowMuteLed(index, SystemControl::MuteLed::Named, mute);
     pushWebGroup(kOutputGroup);

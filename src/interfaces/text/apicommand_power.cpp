@@ -2,6 +2,7 @@
 // mode PWOFF uses, auto standby on missing signal, the trigger policy, reboot and reset.
 #include "interfaces/text/apicommand.h"
 
+#include <optional>
 #include <vector>
 
 #include "control/policychange.h"
@@ -10,6 +11,7 @@
 #include "foundation/clock.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/tools.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/systemsettingspush.h"
@@ -77,14 +79,14 @@ void ApiCommand::ApiPwOn(const std::string&) {
 }
 
 void ApiCommand::ApiPwOff(const std::string&) {
-    const std::string mode = hub().GetStandbyApiMode();
-    if (mode == "Eco") {
+    const std::optional<StandbyMode> mode = wordOf<StandbyMode>(hub().GetStandbyApiMode());
+    if (mode == StandbyMode::Eco) {
         hub().sendEvent(PowerRequest::kLowPowerStandby);
         replyAndBroadcast("Pwr off\r\n");
-    } else if (mode == "Net") {
+    } else if (mode == StandbyMode::Net) {
         hub().sendEvent(PowerRequest::kNetworkStandby);
         replyAndBroadcast("Pwr off\r\n");
-    } else if (mode == "Off") {
+    } else if (mode == StandbyMode::Off) {
         reply("StbyMode is off\r\n");
     }
     PushSystemSettings();

@@ -1,6 +1,7 @@
 #include "interfaces/text/audiochannels.h"
 
 #include "control/systemcontrol.h"
+#include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 
 bool inputPairStereo(int input) {
@@ -8,7 +9,9 @@ bool inputPairStereo(int input) {
 }
 
 bool outputPairStereo(int output) {
-    return SystemControl::getInstance().GetOtherOutputSetting(output & ~1).output_mode == "stereo";
+    return wordOf<ChannelMode>(
+               SystemControl::getInstance().GetOtherOutputSetting(output & ~1).output_mode) ==
+           ChannelMode::Stereo;
 }
 
 std::vector<int> pairTargets(int index, bool stereo) {

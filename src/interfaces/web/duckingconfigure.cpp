@@ -1,5 +1,6 @@
 #include "interfaces/web/duckingconfigure.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/web/putmembers.h"
@@ -94,7 +96,8 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
             continue;
         LOG_DEBUG("Input:%d", i);
         const DuckingSetting stored = hub.GetDuckingSetting(i);
-        const bool stereo = hub.GetInputSetting(i).input_mode == "stereo";
+        const bool stereo =
+            wordOf<ChannelMode>(hub.GetInputSetting(i).input_mode) == ChannelMode::Stereo;
         // What the hub stored is shown for the input, or for both of its stereo pair.
         const auto ask = [&](Ask& asked, const Field& field, const std::string& value) {
             for (const int member : pairTargets(i, stereo))
@@ -104,10 +107,11 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
         std::string text;
         if (PutText(input, source.webKey, text) && text != stored.enabled) {
             LOG_DEBUG("    enabled: %s", LogExcerpt(text).c_str());
-            if (text == "enable" || text == "disable") {
+            if (const std::optional<FilterSwitch> word = wordOf<FilterSwitch>(text)) {
                 Ask asked(feed, Show::Always);
                 ask(asked, source, text);
-                if (hub.SetDuckingEnable(i, text == "enable", 0) == SystemControl::kNotStored)
+                if (hub.SetDuckingEnable(i, word == FilterSwitch::Enable, 0) ==
+                    SystemControl::kNotStored)
                     return answerNotStored(response, kDuckingSettingsGroup);
             }
         }

@@ -10,6 +10,7 @@
 #include "control/inputsettings.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/web/inputsettle.h"
 #include "interfaces/web/putmembers.h"
@@ -111,7 +112,7 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 if (hub.SetAnalogInputMode(c, mode, 0) == SystemControl::kNotStored)
                     return answerNotStored(response, kInputSettingsGroup);
             }
-            if (mode == "stereo") {
+            if (wordOf<ChannelMode>(mode) == ChannelMode::Stereo) {
                 const int even = c & ~1;
                 if (hub.SetDuckingEnable(even, 1, 0) == SystemControl::kNotStored ||
                     hub.SetDuckingEnable(even + 1, 1, 0) == SystemControl::kNotStored)
@@ -119,7 +120,8 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             }
         }
         const InputSetting stored = hub.GetInputSetting(c);
-        const std::vector<int> members = pairTargets(c, stored.input_mode == "stereo");
+        const std::vector<int> members =
+            pairTargets(c, wordOf<ChannelMode>(stored.input_mode) == ChannelMode::Stereo);
         // The other ports are shown the change for the input, or for both of its stereo pair.
         const auto ask = [&](Ask& asked, std::string InputSetting::*field,
                              const std::string& value) {
@@ -138,7 +140,8 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         if (PutText(input, webKey(&InputSetting::mute), mute)) {
             Ask asked(feed, Show::Always);
             ask(asked, &InputSetting::mute, mute);
-            if (hub.SetInputMute(members, mute == "on") == SystemControl::kNotStored)
+            if (hub.SetInputMute(members, wordOf<OnOff>(mute) == OnOff::On) ==
+                SystemControl::kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
             return 0;
         }
@@ -152,12 +155,13 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                   phantom != stored.phantom_power))
                 phantom.clear();
             // A microphone's phantom supply goes off when the input becomes a line input.
-            if (!type.empty() && stored.analog_type == "microphone") {
+            if (!type.empty() && wordOf<AnalogType>(stored.analog_type) == AnalogType::Microphone) {
                 bool powered = false;
                 for (const int member : members)
-                    powered = powered || hub.GetInputSetting(member).phantom_power == "on";
+                    powered = powered ||
+                              wordOf<OnOff>(hub.GetInputSetting(member).phantom_power) == OnOff::On;
                 if (powered)
-                    phantom = "off";
+                    phantom = textOf(OnOff::Off);
             }
             if (!type.empty() || !phantom.empty()) {
                 std::vector<int> numbers;
@@ -181,7 +185,7 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 // clipping (an input of the pair left out keeps its hold and its ramp back), and
                 // its signal state starts anew.
                 for (const int member : members) {
-                    if (!type.empty() && type != "microphone") {
+                    if (!type.empty() && wordOf<AnalogType>(type) != AnalogType::Microphone) {
                         hub.clearClipChannel(static_cast<unsigned>(member));
                         hub.ClearInputSignalState(static_cast<unsigned>(member));
                     }

@@ -10,6 +10,7 @@
 #include "control/ledslots.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/web/putmembers.h"
@@ -81,7 +82,8 @@ int OtherOutputConfigure::GetConfigure(cJSON* response) {
                                     otherOutputs[k].output_mode.c_str());
     }
     for (size_t k = 0; k < atteMutes.size(); ++k)
-        cJSON_AddStringToObject(mute, key("ch", k).c_str(), atteMutes[k] == "mute" ? "on" : "off");
+        cJSON_AddStringToObject(mute, key("ch", k).c_str(),
+                                wordOf<MuteState>(atteMutes[k]) == MuteState::Mute ? "on" : "off");
     return 0;
 }
 
@@ -99,7 +101,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         bool modeChanged = false;
         if (PutText(channel, webKey(&OtherOutputSetting::output_mode), mode) && !mode.empty()) {
             const std::string stored = hub.GetOtherOutputSetting(i).output_mode;
-            const bool refused = mode != "stereo" && mode != "mono";
+            const bool refused = !wordOf<ChannelMode>(mode);
             if (!refused && hub.SetOtherOutputMode(i, mode) != 1)
                 return answerNotStored(response, kGroup);
             modeChanged = !refused && mode != stored;

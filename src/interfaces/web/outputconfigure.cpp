@@ -8,6 +8,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
@@ -69,7 +70,9 @@ const ValueMember<EqBandSetting> kBandMembers[] = {
 // What a line shows of a value the hub took.
 template <class Record>
 std::string shownValue(const ValueMember<Record>& member, const std::string& text) {
-    return member.isSwitch ? (text == "enable" ? "1" : "0") : text;
+    if (!member.isSwitch)
+        return text;
+    return wordOf<FilterSwitch>(text) == FilterSwitch::Enable ? "1" : "0";
 }
 
 template <class Record>
@@ -222,7 +225,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     broadcaster->broadcast("OutAttenuator %d %d\r\n", number, level);
             }
             if (PutText(atte, webKey(&OutputSetting::atte_mute), text)) {
-                const int muted = text != "unmute";
+                const int muted = wordOf<MuteState>(text) != MuteState::Unmute;
                 LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
                 if (hub.SetOtherOutputMute(pairTargets(o, outputPairStereo(o)), muted) != 1)
                     return answerNotStored(response, kOutputSettingsGroup);

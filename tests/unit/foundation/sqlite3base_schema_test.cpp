@@ -358,7 +358,7 @@ TEST_F(SettingsSchema, LostColumnsComeBackWithTheDefaultOfTheirRow) {
                                 {"5", "0", "unmute", "danter", "stereo"}}),
               settingsdb::query("SELECT id, output_gain, output_mute, output_name, output_mode "
                                 "FROM otheroutputsetting ORDER BY rowid;"));
-    db.updateTableRowValue("otheroutputsetting", "output_name", "Stage", "9");
+    EXPECT_TRUE(db.updateField(&OtherOutputSetting::output_name, 9, "Stage"));
     EXPECT_EQ("Stage", cell("SELECT output_name FROM otheroutputsetting WHERE id=9;"));
 }
 

@@ -62,7 +62,7 @@ TEST_F(SettingsValues, HostileTextsAreStoredByteForByte) {
 
     for (const auto& text : hostile) {
         SCOPED_TRACE(text);
-        db.updateTableRowValue("systemsetting", "devicename", text, "0");
+        db.updateField(&SystemSetting::devicename, 0, text);
         db.updateConfigValue("static_dns", text);
         UserRecord user = original;
         user.username = text;
@@ -82,23 +82,50 @@ TEST_F(SettingsValues, HostileTextsAreStoredByteForByte) {
     }
 
     // With the three cells put back, nothing else in the database differs.
-    db.updateTableRowValue("systemsetting", "devicename", "", "0");
+    db.updateField(&SystemSetting::devicename, 0, "");
     db.updateConfigValue("static_dns", originalDns);
     db.updateUserSetting(original);
     EXPECT_EQ(before, settingsdb::dump());
 }
 
-TEST_F(SettingsValues, RowValueUpdateTouchesOnlyItsRow) {
-    const settingsdb::Rows before = settingsdb::dump();
-    // A row that is not there stores nothing: the change is refused.
-    EXPECT_FALSE(db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "9"));
-    EXPECT_FALSE(db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "two"));
-    EXPECT_FALSE(db.updateTableRowValue("inputsetting", "no_such_column", "1", "0"));
-    EXPECT_EQ(before, settingsdb::dump());
-
-    EXPECT_TRUE(db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "3"));
-    EXPECT_EQ((std::vector<std::string>{"0", "0", "0", "12.000000", "0", "0"}),
-              column("SELECT input_gain FROM inputsetting ORDER BY id;"));
+// One row's change as a change of the settings stores it: a row or column that is not there
+// is refused and changes nothing, a stored one changes its own cell only.
+TEST_F(SettingsValues, ARowStoreTouchesOnlyItsCell) {
+    const struct {
+        const char* table;
+        int row;
+        const char* column;
+        const char* value;
+        // The column's cells after the store, in id order; empty when it is refused.
+        std::vector<std::string> cells;
+    } cases[] = {
+        {"inputsetting", 9, "input_gain", "12.000000", {}},
+        {"inputsetting", -1, "input_gain", "12.000000", {}},
+        {"inputsetting", 0, "no_such_column", "1", {}},
+        {"inputsetting", 3, "input_gain", "12.000000", {"0", "0", "0", "12.000000", "0", "0"}},
+        {"oadjsetting", 6, "delay", "12.5", {}},
+        {"oadjsetting", -1, "delay", "12.5", {}},
+        {"oadjsetting", 2, "no_such_column", "12.5", {}},
+        {"oadjsetting", 2, "delay", "12.5", {"0", "0", "12.5", "0", "0", "0"}},
+        {"oadjsetting",
+         5,
+         "atte_mute",
+         "mute",
+         {"unmute", "unmute", "unmute", "unmute", "unmute", "mute"}},
+        {"eqinfosetting", 30, "gain", "-3.5", {}},
+        {"eqinfosetting", 0, "no_such_column", "1", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.row) + " " + c.column);
+        const settingsdb::Rows before = settingsdb::dump();
+        const bool stored = db.storeRows({{c.table, c.row, {{c.column, c.value}}}});
+        EXPECT_EQ(!c.cells.empty(), stored);
+        if (c.cells.empty())
+            EXPECT_EQ(before, settingsdb::dump());
+        else
+            EXPECT_EQ(c.cells, column(std::string("SELECT ") + c.column + " FROM " + c.table +
+                                      " ORDER BY id;"));
+    }
 }
 
 TEST_F(SettingsValues, FieldsUpdateWritesAllItsFieldsOrNone) {
@@ -118,51 +145,6 @@ TEST_F(SettingsValues, FieldsUpdateWritesAllItsFieldsOrNone) {
     EXPECT_EQ((std::vector<std::string>{"disable", "disable", "disable", "disable", "disable",
                                         "disable"}),
               column("SELECT enabled FROM duckingsetting ORDER BY id;"));
-}
-
-TEST_F(SettingsValues, EqBandUpdateWritesRowBandPlusFiveTimesOutput) {
-    const struct {
-        int output;
-        int band;
-        int result;
-        const char* row;  // the row that holds the value, or null when nothing changes
-    } cases[] = {
-        {5, 4, 0, "29"},     {1, 0, 0, "5"},       {0, 0, 0, "0"},       {0, 5, -1, nullptr},
-        {6, 0, -1, nullptr}, {-1, 0, -1, nullptr}, {0, -1, -1, nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.output) + "/" + std::to_string(c.band));
-        settingsdb::fresh();
-        settingsdb::build();
-        const settingsdb::Rows before = settingsdb::dump();
-        EXPECT_EQ(c.result, db.updateEqInfoDbTable(c.output, c.band, "gain", "-3.5"));
-        if (!c.row) {
-            EXPECT_EQ(before, settingsdb::dump());
-            continue;
-        }
-        EXPECT_EQ((std::vector<std::string>{c.row}),
-                  column("SELECT id FROM eqinfosetting WHERE gain='-3.5';"));
-    }
-    EXPECT_EQ(-1, db.updateEqInfoDbTable(0, 0, "no_such_column", "1"));
-}
-
-// The hub's records follow through the hub's own setters (control/output_test.cpp).
-TEST_F(SettingsValues, OutputAdjustmentUpdatesItsRowOnly) {
-    const settingsdb::Rows before = settingsdb::dump();
-
-    for (const char* output : {"6", "-1", "", "x"}) {
-        SCOPED_TRACE(output);
-        EXPECT_EQ(-1, db.updateOadjInfoDbTable(output, "delay", "12.5"));
-    }
-    EXPECT_EQ(0, db.updateOadjInfoDbTable("2", "no_such_column", "12.5"));
-    EXPECT_EQ(before, settingsdb::dump());
-
-    EXPECT_EQ(0, db.updateOadjInfoDbTable("2", "delay", "12.5"));
-    EXPECT_EQ("12.5", cell("SELECT delay FROM oadjsetting WHERE id=2;"));
-    EXPECT_EQ("0", cell("SELECT delay FROM oadjsetting WHERE id=1;"));
-
-    EXPECT_EQ(0, db.updateOadjInfoDbTable("5", "atte_mute", "mute"));
-    EXPECT_EQ("mute", cell("SELECT atte_mute FROM oadjsetting WHERE id=5;"));
 }
 
 TEST_F(SettingsValues, UserRowLoadsWithNobodyLoggedIn) {
