@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/changefeed.h"
 #include "control/systemcontrol.h"
 #include "dante/dantehandle.h"
 #include "hardware/boardfactoryhardware.h"
@@ -7,6 +8,7 @@
 #include "interfaces/daemonfrontends.h"
 #include "interfaces/factory/factorylink.h"
 #include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/textannouncements.h"
 #include "interfaces/web/wshandle.h"
 
 // The hub's links to the board and to the layers above it, as the daemon makes them.
@@ -26,6 +28,8 @@ inline HubLinks daemonHubLinks() {
 inline SystemControl& startDaemonHub() {
     SystemControl& hub = SystemControl::getInstance();
     hub.connect(daemonHubLinks());
+    static TextAnnouncements texts(ApiBroadcaster::getInstance());
+    ChangeFeed::settings().connect(&texts);
     static BoardFactoryHardware factory;
     FactoryLink::connect(&factory);
     hub.init();

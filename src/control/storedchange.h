@@ -9,7 +9,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "control/changefeed.h"
 #include "control/guarded.h"
+#include "control/settingchange.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
@@ -17,7 +19,8 @@
 // The stored fields one change of the settings writes: each a record's field and its new text.
 // They go to the database in one transaction (one synced write, every field or none), and the
 // records take the new texts only once it has committed, so that a change the database refuses
-// (a full disk) changes nothing and is reported once.
+// (a full disk) changes nothing and is reported once. A committed change is published once on
+// the settings' feed, each field with its texts before and after.
 class StoredChange {
 public:
     // `what` names the change in the log line of a failed store ("store", "restore").
@@ -93,10 +96,20 @@ public:
     StoredChange& addRows(std::vector<Sqlite3Base::RowChange> rows, Guarded<Value>& guarded,
                           Take take) {
         guardedBy(guarded);
+        const size_t first = rows_.size();
         for (Sqlite3Base::RowChange& row : rows)
             rows_.push_back(std::move(row));
+        const size_t last = rows_.size();
         Value& value = guarded.value_;
-        applies_.push_back([&value, take] { take(value); });
+        applies_.push_back([this, &value, take, first, last](SettingChange& change) {
+            std::vector<std::string> before;
+            for (size_t k = first; k < last; ++k)
+                readRow(value, rows_[k], before);
+            take(value);
+            size_t next = 0;
+            for (size_t k = first; k < last; ++k)
+                changedRow(change, rows_[k], value, before, next);
+        });
         return *this;
     }
     // A checked section of a configuration (a record or a list of records) and the rows that
@@ -112,19 +125,29 @@ public:
     // it names: false, nothing changed, when the database refused them (it logs why). Nothing to
     // store is success.
     bool commit() {
-        if (!ok_ || rows_.empty())
-            return ok_;
-        if (!Sqlite3Base::GetInstance().storeRows(rows_, what_))
+        if (ok_ && rows_.empty()) {
+            ChangeFeed::settings().committed({});
+            return true;
+        }
+        if (!ok_ || !Sqlite3Base::GetInstance().storeRows(rows_, what_)) {
+            ChangeFeed::settings().refused();
             return false;
-        // The locks are leaves, taken here together in one order (their addresses).
-        std::sort(locks_.begin(), locks_.end());
-        std::vector<std::unique_lock<std::mutex>> held;
-        for (const GuardedLock& lock : locks_)
-            held.emplace_back(*lock.mutex);
-        for (const auto& apply : applies_)
-            apply();
-        for (const GuardedLock& lock : locks_)
-            ++*lock.version;
+        }
+        SettingChange change;
+        for (const Sqlite3Base::RowChange& row : rows_)
+            change.rows.push_back({row.table, row.id, {}});
+        {
+            // The locks are leaves, taken here together in one order (their addresses).
+            std::sort(locks_.begin(), locks_.end());
+            std::vector<std::unique_lock<std::mutex>> held;
+            for (const GuardedLock& lock : locks_)
+                held.emplace_back(*lock.mutex);
+            for (const auto& apply : applies_)
+                apply(change);
+            for (const GuardedLock& lock : locks_)
+                ++*lock.version;
+        }
+        ChangeFeed::settings().committed(std::move(change));
         return true;
     }
 
@@ -145,9 +168,68 @@ private:
             ok_ = false;
             return *this;
         }
-        rowOf(recordTable<Record>().name, row).values.push_back({setting->column, value});
-        applies_.push_back([&record, setting, value] { setting->access.set(record, value); });
+        const char* table = recordTable<Record>().name;
+        rowOf(table, row).values.push_back({setting->column, value});
+        applies_.push_back([&record, setting, value, table, row](SettingChange& change) {
+            std::string before = setting->access.get(record);
+            setting->access.set(record, value);
+            fieldsOf(change, table, row).push_back({setting, std::move(before), value});
+        });
         return *this;
+    }
+    static std::vector<FieldChange>& fieldsOf(SettingChange& change, const char* table, int row) {
+        for (ChangedRow& changed : change.rows) {
+            if (changed.row == row && std::strcmp(changed.table, table) == 0)
+                return changed.fields;
+        }
+        change.rows.push_back({table, row, {}});
+        return change.rows.back().fields;
+    }
+    // The record of a stored row inside a value made of records of one table, or null when
+    // the row is of another table (an output's EQ band, stored beside its output).
+    template <class Record>
+    static const Record* recordOf(const Record& record, const Sqlite3Base::RowChange& row) {
+        return std::strcmp(row.table, recordTable<Record>().name) == 0 ? &record : nullptr;
+    }
+    template <class Record>
+    static const Record* recordOf(const std::vector<Record>& records,
+                                  const Sqlite3Base::RowChange& row) {
+        const bool inside = row.id >= 0 && static_cast<size_t>(row.id) < records.size() &&
+                            std::strcmp(row.table, recordTable<Record>().name) == 0;
+        return inside ? &records[static_cast<size_t>(row.id)] : nullptr;
+    }
+    // The texts the value holds in the row's columns, in their order.
+    template <class Value>
+    static void readRow(const Value& value, const Sqlite3Base::RowChange& row,
+                        std::vector<std::string>& texts) {
+        const auto* record = recordOf(value, row);
+        if (!record)
+            return;
+        for (const Sqlite3Base::ColumnValue& column : row.values) {
+            const auto* setting =
+                recordTable<std::decay_t<decltype(*record)>>().find(column.column);
+            texts.push_back(setting ? setting->access.get(*record) : std::string());
+        }
+    }
+    // A stored row as the change shows it: each column's table line with the texts before
+    // (taken by readRow, from `next` on) and after. A row of another table than the value's
+    // shows its columns with no table line and the stored texts after.
+    template <class Value>
+    static void changedRow(SettingChange& change, const Sqlite3Base::RowChange& row,
+                           const Value& value, const std::vector<std::string>& before,
+                           size_t& next) {
+        std::vector<FieldChange>& fields = fieldsOf(change, row.table, row.id);
+        const auto* record = recordOf(value, row);
+        for (const Sqlite3Base::ColumnValue& column : row.values) {
+            if (!record) {
+                fields.push_back({nullptr, {}, column.value});
+                continue;
+            }
+            const auto* setting =
+                recordTable<std::decay_t<decltype(*record)>>().find(column.column);
+            fields.push_back(
+                {setting, before[next++], setting ? setting->access.get(*record) : column.value});
+        }
     }
     // A guarded value the change writes to: its lock, and its version, which the change moves on.
     struct GuardedLock {
@@ -176,7 +258,7 @@ private:
 
     const char* what_;
     std::vector<Sqlite3Base::RowChange> rows_;
-    std::vector<std::function<void()>> applies_;
+    std::vector<std::function<void(SettingChange&)>> applies_;
     std::vector<GuardedLock> locks_;
     bool ok_ = true;
 };

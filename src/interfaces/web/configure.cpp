@@ -4,10 +4,12 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/changefeed.h"
 #include "control/systemcontrol.h"
 #include "interfaces/text/apibroadcaster.h"
 
-Configure::Configure() : broadcaster(&ApiBroadcaster::getInstance()) {}
+Configure::Configure()
+    : broadcaster(&ApiBroadcaster::getInstance()), feed(ChangeFeed::settings()) {}
 
 void Configure::addType(cJSON* response, const char* word) {
     if (!cJSON_HasObjectItem(response, "type"))

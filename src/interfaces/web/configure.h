@@ -4,6 +4,7 @@
 
 struct cJSON;
 class ApiBroadcaster;
+class ChangeFeed;
 
 // Base of the web command classes: one object per request (made by createConfigure), or per
 // push of a settings group (made by the hub). No object keeps state between requests.
@@ -52,4 +53,6 @@ protected:
 
     // The text connections' fan-out, to announce a change made from the web; not owned.
     ApiBroadcaster* broadcaster;
+    // Where a change asked from the web is published, for the other ports to show.
+    const ChangeFeed& feed;
 };

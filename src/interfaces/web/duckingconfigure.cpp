@@ -6,15 +6,14 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/ask.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
 #include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
-#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
-#include "interfaces/text/duckinglines.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
@@ -23,7 +22,7 @@ using Field = SettingField<DuckingSetting>;
 
 constexpr const char* kDuckingSettingsGroup = "ducking_settings";
 
-// The lines of these announce the put's text, the others the number the hub took.
+// The other ports are shown the put's text of these, the number the hub took of the others.
 constexpr std::string DuckingSetting::*kLinesShowPutText[] = {&DuckingSetting::attack_time,
                                                               &DuckingSetting::release_time};
 
@@ -99,20 +98,21 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const DuckingSetting stored = hub.GetDuckingSetting(i);
         const bool stereo =
             wordOf<ChannelMode>(hub.GetInputSetting(i).input_mode) == ChannelMode::Stereo;
-        // What the hub stored is announced for the input, or for both of its stereo pair.
-        const auto announce = [&](const std::string& word, const std::string& value) {
+        // What the hub stored is shown for the input, or for both of its stereo pair.
+        const auto ask = [&](Ask& asked, const Field& field, const std::string& value) {
             for (const int member : pairTargets(i, stereo))
-                broadcaster->broadcast("%s %d %s\r\n", word.c_str(), member + 1, value.c_str());
+                asked.line(field, member, value);
         };
 
         std::string text;
         if (PutText(input, source.webKey, text) && text != stored.enabled) {
             LOG_DEBUG("    enabled: %s", LogExcerpt(text).c_str());
             if (const std::optional<FilterSwitch> word = wordOf<FilterSwitch>(text)) {
-                const bool enable = word == FilterSwitch::Enable;
-                if (hub.SetDuckingEnable(i, enable, 0) == SystemControl::kNotStored)
+                Ask asked(feed, Show::Always);
+                ask(asked, source, text);
+                if (hub.SetDuckingEnable(i, word == FilterSwitch::Enable, 0) ==
+                    SystemControl::kNotStored)
                     return answerNotStored(response, kDuckingSettingsGroup);
-                announce(kDuckingEnabledWord, enable ? "1" : "0");
             }
         }
         for (const DuckingSettings::Parameter& parameter : DuckingSettings::parameters()) {
@@ -132,12 +132,10 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
             } else if (text == present) {
                 continue;
             }
-            const int result = hub.SetDuckingParameter(i, field.column, value, 0);
-            if (result == SystemControl::kNotStored)
+            Ask asked(feed, Show::WhenChanged);
+            ask(asked, field, lineShowsPutText(field) ? text : std::to_string(value));
+            if (hub.SetDuckingParameter(i, field.column, value, 0) == SystemControl::kNotStored)
                 return answerNotStored(response, kDuckingSettingsGroup);
-            if (result == 1)
-                announce(duckingLineWord(field),
-                         lineShowsPutText(field) ? text : std::to_string(value));
         }
     }
     return 0;

@@ -1,8 +1,8 @@
 #include "interfaces/web/factoryresetconfigure.h"
 
+#include "control/changefeed.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
-#include "interfaces/text/apibroadcaster.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ int FactoryResetConfigure::GetConfigure(cJSON*) {
 }
 
 int FactoryResetConfigure::SetConfigure(cJSON*, cJSON*) {
-    broadcaster->broadcast("Mreset\r\n");
+    feed.publish(Notice{Notice::Kind::FactoryResetting});
     Clock::sleepMs(kNoticeMs);
     SystemControl::getInstance().resetDevice();
     return 0;

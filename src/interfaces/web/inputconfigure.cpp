@@ -6,11 +6,11 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/ask.h"
 #include "control/inputsettings.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/settingwords.h"
-#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/web/inputsettle.h"
 #include "interfaces/web/putmembers.h"
@@ -25,11 +25,6 @@ std::mutex inputSetMutex;
 // The key of the field in the group.
 const char* webKey(std::string InputSetting::*field) {
     return InputSettings::field(field).webKey;
-}
-
-// The word the text connections hear the field's change by.
-const char* textWord(std::string InputSetting::*field) {
-    return InputSettings::field(field).textWord;
 }
 
 // The input-change flag of one put: cleared when the put ends before its settle step takes it
@@ -111,10 +106,12 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         // The pairing comes first: the rest of the member is for the pairing it asks for.
         if (PutText(input, webKey(&InputSetting::input_mode), mode) &&
             InputSettings::allows(&InputSetting::input_mode, mode)) {
-            if (hub.SetAnalogInputMode(c, mode, 0) == SystemControl::kNotStored)
-                return answerNotStored(response, kInputSettingsGroup);
-            broadcaster->broadcast("%s %d %s\r\n", textWord(&InputSetting::input_mode), c + 1,
-                                   mode.c_str());
+            {
+                Ask ask(feed, Show::Always);
+                ask.line(InputSettings::field(&InputSetting::input_mode), c, mode);
+                if (hub.SetAnalogInputMode(c, mode, 0) == SystemControl::kNotStored)
+                    return answerNotStored(response, kInputSettingsGroup);
+            }
             if (wordOf<ChannelMode>(mode) == ChannelMode::Stereo) {
                 const int even = c & ~1;
                 if (hub.SetDuckingEnable(even, 1, 0) == SystemControl::kNotStored ||
@@ -125,25 +122,27 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const InputSetting stored = hub.GetInputSetting(c);
         const std::vector<int> members =
             pairTargets(c, wordOf<ChannelMode>(stored.input_mode) == ChannelMode::Stereo);
-        const auto announce = [&](std::string InputSetting::*field, const std::string& value) {
+        // The other ports are shown the change for the input, or for both of its stereo pair.
+        const auto ask = [&](Ask& asked, std::string InputSetting::*field,
+                             const std::string& value) {
             for (const int member : members)
-                broadcaster->broadcast("%s %d %s\r\n", textWord(field), member + 1, value.c_str());
+                asked.line(InputSettings::field(field), member, value);
         };
 
         // A gain or a mute is the whole change.
         if (PutText(input, webKey(&InputSetting::input_gain), gain)) {
-            const int result = hub.SetInputGain(c, PutDecimal(gain), 0);
-            if (result == SystemControl::kNotStored)
+            Ask asked(feed, Show::WhenStored);
+            ask(asked, &InputSetting::input_gain, gain);
+            if (hub.SetInputGain(c, PutDecimal(gain), 0) == SystemControl::kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
-            if (result == 1)
-                announce(&InputSetting::input_gain, gain);
             return 0;
         }
         if (PutText(input, webKey(&InputSetting::mute), mute)) {
+            Ask asked(feed, Show::Always);
+            ask(asked, &InputSetting::mute, mute);
             if (hub.SetInputMute(members, wordOf<OnOff>(mute) == OnOff::On) ==
                 SystemControl::kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
-            announce(&InputSetting::mute, wordOf<OnOff>(mute) == OnOff::On ? "1" : "0");
             return 0;
         }
         if (c < kAnalogChannels) {
@@ -171,15 +170,17 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 // A phantom change runs the mute cycle, which turns clip detection off.
                 if (!phantom.empty())
                     cycleTicket = InputSettle::getInstance().beginMuteCycle();
-                if (hub.SwitchInputStage(numbers, type, phantom) == SystemControl::kNotStored) {
-                    change.settle(cycleTicket);
-                    return answerNotStored(response, kInputSettingsGroup);
+                {
+                    Ask asked(feed, Show::Always);
+                    if (!type.empty())
+                        ask(asked, &InputSetting::analog_type, type);
+                    if (!phantom.empty())
+                        ask(asked, &InputSetting::phantom_power, phantom);
+                    if (hub.SwitchInputStage(numbers, type, phantom) == SystemControl::kNotStored) {
+                        change.settle(cycleTicket);
+                        return answerNotStored(response, kInputSettingsGroup);
+                    }
                 }
-                if (!type.empty())
-                    announce(&InputSetting::analog_type, type);
-                if (!phantom.empty())
-                    announce(&InputSetting::phantom_power,
-                             wordOf<OnOff>(phantom) == OnOff::On ? "1" : "0");
                 // A line input's stage was set anew for its type: it is no longer held down for
                 // clipping (an input of the pair left out keeps its hold and its ramp back), and
                 // its signal state starts anew.

@@ -5,12 +5,12 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/ask.h"
 #include "control/mixersettings.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/textnumber.h"
-#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
@@ -95,9 +95,13 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 } else if (gain != storedWholeGain(stored)) {
                     LOG_DEBUG("currentGainStr: [%s], newGainStr: [%s]", stored.c_str(),
                               LogExcerpt(text).c_str());
-                    if (hub.SetMixerGain(inputMask, outputMask, static_cast<float>(gain)) == 0) {
-                        broadcaster->broadcast("MixerGain O%d I%d %s\r\n", o, n, text.c_str());
-                    } else if (MixerSettings::gainField().rule.allows(gain)) {
+                    int result = 0;
+                    {
+                        Ask ask(feed, Show::WhenStored);
+                        ask.line(MixerSettings::gainField(static_cast<size_t>(n - 1)), o - 1, text);
+                        result = hub.SetMixerGain(inputMask, outputMask, static_cast<float>(gain));
+                    }
+                    if (result != 0 && MixerSettings::gainField().rule.allows(gain)) {
                         // A gain within the range the hub takes was not stored.
                         return answerNotStored(response, kMixerSettingsGroup);
                     }
@@ -115,10 +119,10 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     LOG_ERROR("mixer mute \"%s\" refused", LogExcerpt(text).c_str());
                     continue;
                 }
+                Ask ask(feed, Show::WhenStored);
+                ask.line(MixerSettings::muteField(static_cast<size_t>(n - 1)), o - 1, text);
                 if (hub.SetMixerMute(inputMask, outputMask, mute) != 0)
                     return answerNotStored(response, kMixerSettingsGroup);
-                broadcaster->broadcast("%s O%d I%d %s\r\n", MixerSettings::muteField().textWord, o,
-                                       n, text.c_str());
             }
         }
     }

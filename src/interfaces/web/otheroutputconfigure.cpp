@@ -6,12 +6,12 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/ask.h"
 #include "control/ledslots.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
-#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/web/putmembers.h"
 
@@ -113,15 +113,12 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const bool muted = mute != "off";
         if (muteGiven) {
             LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
+            Ask ask(feed, Show::WhenStored);
+            // A new pairing shows on the page; the text clients keep the channel's mute.
+            for (const int member : modeChanged ? std::vector<int>{} : members)
+                ask.line(settingOf(&OtherOutputSetting::output_mute), member);
             if (hub.SetOtherOutputMute(members, muted) != 1)
                 return answerNotStored(response, kGroup);
-            for (const int member : members) {
-                // A new pairing shows on the page; the text clients keep the channel's mute.
-                if (!modeChanged)
-                    broadcaster->broadcast("%s %d %d\r\n",
-                                           textWord(&OtherOutputSetting::output_mute), member + 1,
-                                           muted ? 1 : 0);
-            }
         }
         // The VolC accessory's knob owns the amplifier outputs' volume while it is plugged in.
         const bool volcOwned = isAmpOutput(i) && hub.GetVolcConnected();
@@ -129,13 +126,17 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         if (PutText(channel, webKey(&OtherOutputSetting::output_gain), gain) && !gain.empty() &&
             !volcOwned) {
             const float dB = PutDecimal(gain);
-            const int result = hub.SetOutputVolume(members, dB);
+            int result = 0;
+            {
+                Ask ask(feed, Show::WhenStored);
+                // With a mute in the same put the text clients hear of the mute alone.
+                for (const int member : muteGiven ? std::vector<int>{} : members)
+                    ask.line(settingOf(&OtherOutputSetting::output_gain), member, gain);
+                result = hub.SetOutputVolume(members, dB);
+            }
             if (result == SystemControl::kNotStored)
                 return answerNotStored(response, kGroup);
             gainApplied = result == 0;
-            for (const int member : gainApplied && !muteGiven ? members : std::vector<int>{})
-                broadcaster->broadcast("%s %d %s\r\n", textWord(&OtherOutputSetting::output_gain),
-                                       member + 1, gain.c_str());
         }
         if (isAmpOutput(i) && (muteGiven || gainApplied))
             showAmpOutputs(hub, i, muteGiven, muted);

@@ -1,14 +1,14 @@
 #include "interfaces/web/rebootconfigure.h"
 
+#include "control/changefeed.h"
 #include "control/systemcontrol.h"
-#include "interfaces/text/apibroadcaster.h"
 
 int RebootConfigure::GetConfigure(cJSON*) {
     return 0;
 }
 
 int RebootConfigure::SetConfigure(cJSON*, cJSON*) {
-    broadcaster->broadcast("Reboot\r\n");
+    feed.publish(Notice{Notice::Kind::Rebooting});
     SystemControl::getInstance().rebootDevice();
     return 0;
 }

@@ -5,11 +5,11 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/ask.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
-#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::string parityLetter(const std::string& word) {
     return "N";
 }
 
-// The settings the group shows, each under its web key, and announces by its text word.
+// The settings the group shows, each under its web key.
 std::vector<const SettingField<SerialPortSetting>*> groupMembers() {
     std::vector<const SettingField<SerialPortSetting>*> members;
     for (const auto& setting : recordTable<SerialPortSetting>().fields) {
@@ -78,27 +78,27 @@ int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("Serial Port Configuration");
     std::vector<SystemControl::SerialValue> values;
-    std::vector<const char*> words;
-    for (const auto* member : groupMembers()) {
-        std::string value;
-        if (!PutText(request, member->webKey, value))
-            continue;
-        LOG_DEBUG("%s: %s", member->webKey, LogExcerpt(value).c_str());
-        if (member->access.isText(&SerialPortSetting::parity))
-            value = parityLetter(value);
-        values.emplace_back(member->access.text(), value);
-        words.push_back(member->textWord);
+    int result = 0;
+    {
+        // A value the hub refused is not shown to the other ports; the reply shows what is
+        // stored. They are told before the port is reopened, so that a text connection on the
+        // port itself hears them.
+        Ask ask(feed, Show::WhenTaken);
+        for (const auto* member : groupMembers()) {
+            std::string value;
+            if (!PutText(request, member->webKey, value))
+                continue;
+            LOG_DEBUG("%s: %s", member->webKey, LogExcerpt(value).c_str());
+            if (member->access.isText(&SerialPortSetting::parity))
+                value = parityLetter(value);
+            values.emplace_back(member->access.text(), value);
+            ask.line(*member, 0, value);
+        }
+        // The values in one store; one the database refused changes nothing, not even the port.
+        result = hub.SetSerialValues(values);
     }
-    // The values in one store; one the database refused changes nothing, not even the port.
-    if (hub.SetSerialValues(values) == SystemControl::kNotStored)
+    if (result == SystemControl::kNotStored)
         return answerNotStored(response, "serial_port_settings");
-    // A value the hub refused is not announced; the reply shows what is stored.
-    const SerialPortSetting stored = hub.GetSerialPortSetting();
-    for (size_t k = 0; k < values.size(); ++k) {
-        if (stored.*values[k].first == values[k].second)
-            broadcaster->broadcast("%s %s\r\n", words[k], values[k].second.c_str());
-    }
-    // The lines above reach a text connection on the port itself before it is reopened.
     hub.ApplySerialPortSettings();
     addType(response, "serial_port_settings");
     cJSON_AddNumberToObject(response, "status", kStatusOk);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "control/asked.h"
+#include "foundation/recordtable.h"
+
+class ChangeFeed;
+
+// A port's request of one change, open on its thread around the setters that make it: the
+// commits inside it are gathered instead of being published alone, and the whole is published
+// as one Asked when it closes (nothing when it named no line). Asks do not nest.
+class Ask {
+public:
+    Ask(const ChangeFeed& feed, Show show);
+    ~Ask();
+    Ask(const Ask&) = delete;
+    Ask& operator=(const Ask&) = delete;
+
+    template <class Record>
+    Ask& line(const SettingField<Record>& setting, int row, std::string given = {}) {
+        asked_.lines.push_back({&setting, row, std::move(given)});
+        return *this;
+    }
+
+    // The ask open on this thread, or null.
+    static Ask* open();
+    void take(SettingChange change);
+    void refuse() { asked_.notStored = true; }
+
+private:
+    const ChangeFeed& feed_;
+    Asked asked_;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "control/settingchange.h"
+
+// When the other ports show what a port asked.
+enum class Show : uint8_t {
+    WhenStored,   // a commit inside the ask succeeded (nothing new to store counts), none refused
+    WhenChanged,  // a commit inside the ask stored a field, none refused
+    Always,       // unless a store inside the ask was refused
+    WhenTaken,    // the line's field was stored with the text given
+};
+
+// A line a port asked to change: the table line whose field it names, the row, and the text
+// the port gave.
+struct AskedLine {
+    const void* line;
+    int row;
+    std::string given;
+};
+
+// What a port asked, and what was stored while it was being done.
+struct Asked {
+    Show show;
+    std::vector<AskedLine> lines;
+    // What the commits inside the ask stored.
+    std::vector<SettingChange> changes;
+    // A commit inside the ask succeeded, one with nothing new to store included.
+    bool committed = false;
+    // A commit inside the ask was refused by the database.
+    bool notStored = false;
+
+    // Whether the other ports show the line.
+    bool shows(const AskedLine& line) const {
+        if (notStored)
+            return false;
+        switch (show) {
+            case Show::WhenStored:
+                return committed;
+            case Show::WhenChanged:
+                return !changes.empty();
+            case Show::Always:
+                return true;
+            case Show::WhenTaken: {
+                const FieldChange* field = stored(line.line, line.row);
+                return field && field->after == line.given;
+            }
+        }
+        return false;
+    }
+    // The last stored change of that line on that row inside the ask, or null.
+    const FieldChange* stored(const void* line, int row) const {
+        for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+            if (const FieldChange* field = change->find(line, row))
+                return field;
+        }
+        return nullptr;
+    }
+};

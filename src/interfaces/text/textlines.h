@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+#include "control/asked.h"
+
+// The text line that shows a line a web page asked to change (its line end not included), or
+// false when the text port shows none for that table line.
+bool askedTextLine(const Asked& asked, const AskedLine& line, std::string& text);

@@ -1,0 +1,161 @@
+// The change feed: each commit publishes its fields once with their texts before and after,
+// and an ask gathers the commits made inside it into one item.
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "control/ask.h"
+#include "control/changefeed.h"
+#include "control/mixersettings.h"
+#include "foundation/settingtables.h"
+#include "hubfakes.h"
+
+namespace {
+
+using hubfakes::HubTest;
+
+// What the feed published, while the test runs.
+class FeedRecorder : public FeedRenderer {
+public:
+    FeedRecorder() { ChangeFeed::settings().connect(this); }
+    ~FeedRecorder() override { ChangeFeed::settings().disconnect(this); }
+    void render(const FeedItem& item) override { items.push_back(item); }
+
+    std::vector<FeedItem> items;
+};
+
+struct Field {
+    const char* table;
+    int row;
+    const void* line;
+    std::string before;
+    std::string after;
+    bool operator==(const Field& other) const {
+        return std::string(table) == other.table && row == other.row && line == other.line &&
+               before == other.before && after == other.after;
+    }
+};
+
+std::vector<Field> fieldsOf(const SettingChange& change) {
+    std::vector<Field> fields;
+    for (const ChangedRow& row : change.rows) {
+        for (const FieldChange& field : row.fields)
+            fields.push_back({row.table, row.row, field.line, field.before, field.after});
+    }
+    return fields;
+}
+
+void refuseUpdatesOf(const char* table) {
+    ASSERT_EQ("", settingsdb::exec(std::string("CREATE TRIGGER refuse BEFORE UPDATE ON ") + table +
+                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+}
+
+TEST_F(HubTest, ACommitPublishesEachFieldOnceWithItsTextsBeforeAndAfter) {
+    FeedRecorder feed;
+    ASSERT_EQ(0, hub.SetMixerGain(0x3, 0x2, -6));
+    ASSERT_EQ(0, hub.SetMixerGain(0x1, 0x2, -12.5f));
+    ASSERT_EQ(0, hub.SetSerialValues(
+                     {{&SerialPortSetting::parity, "O"}, {&SerialPortSetting::baudrate, "9600"}}));
+
+    ASSERT_EQ(3u, feed.items.size());
+    const void* gain1 = &MixerSettings::gainField(0);
+    const void* gain2 = &MixerSettings::gainField(1);
+    const void* parity = &settingOf(&SerialPortSetting::parity);
+    const void* baudrate = &settingOf(&SerialPortSetting::baudrate);
+    const std::vector<Field> expected[] = {
+        {{"mixersetting", 1, gain1, "0", "-6.000000"},
+         {"mixersetting", 1, gain2, "0", "-6.000000"}},
+        {{"mixersetting", 1, gain1, "-6.000000", "-12.500000"}},
+        {{"serial_port_setting", 0, parity, "N", "O"},
+         {"serial_port_setting", 0, baudrate, "115200", "9600"}},
+    };
+    for (size_t k = 0; k < feed.items.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto* change = std::get_if<SettingChange>(&feed.items[k]);
+        ASSERT_NE(nullptr, change);
+        EXPECT_EQ(expected[k], fieldsOf(*change));
+    }
+}
+
+TEST_F(HubTest, AnAskGathersItsCommitsAndARefusedOneIsNotStored) {
+    FeedRecorder feed;
+    const auto& mute = MixerSettings::muteField(2);
+    {
+        Ask ask(ChangeFeed::settings(), Show::WhenStored);
+        ask.line(mute, 0, "1");
+        ASSERT_EQ(0, hub.SetMixerMute(0x4, 0x1, 1));
+        ASSERT_EQ(0, hub.SetMixerGain(0x4, 0x1, -3));
+        EXPECT_TRUE(feed.items.empty());
+    }
+    refuseUpdatesOf("mixersetting");
+    {
+        Ask ask(ChangeFeed::settings(), Show::Always);
+        ask.line(mute, 0, "0");
+        EXPECT_EQ(SystemControl::kNotStored, hub.SetMixerMute(0x4, 0x1, 0));
+    }
+    ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
+    {
+        // Nothing named: nothing published.
+        Ask ask(ChangeFeed::settings(), Show::Always);
+        ASSERT_EQ(0, hub.SetMixerMute(0x4, 0x1, 0));
+    }
+    {
+        // A commit with nothing new to store is one all the same.
+        Ask ask(ChangeFeed::settings(), Show::WhenStored);
+        ask.line(mute, 0, "0");
+        ASSERT_EQ(0, hub.SetMixerMute(0x4, 0x1, 0));
+    }
+
+    ASSERT_EQ(3u, feed.items.size());
+    const auto& stored = std::get<Asked>(feed.items[0]);
+    ASSERT_EQ(2u, stored.changes.size());
+    EXPECT_EQ((std::vector<Field>{{"mixersetting", 0, &mute, "0", "1"}}),
+              fieldsOf(stored.changes[0]));
+    EXPECT_FALSE(stored.notStored);
+    EXPECT_TRUE(stored.shows(stored.lines[0]));
+
+    const auto& refused = std::get<Asked>(feed.items[1]);
+    EXPECT_TRUE(refused.changes.empty());
+    EXPECT_TRUE(refused.notStored);
+    EXPECT_FALSE(refused.shows(refused.lines[0]));
+
+    const auto& unchanged = std::get<Asked>(feed.items[2]);
+    EXPECT_TRUE(unchanged.changes.empty());
+    EXPECT_TRUE(unchanged.shows(unchanged.lines[0]));
+}
+
+TEST(Asked, ShowsALineByItsRule) {
+    static const int field = 0;
+    const SettingChange change{{{"t", 2, {{&field, "a", "b"}}}}};
+    struct Case {
+        Show show;
+        std::vector<SettingChange> changes;
+        bool committed;
+        bool notStored;
+        std::string given;
+        bool shown;
+    };
+    const Case cases[] = {
+        {Show::WhenStored, {change}, true, false, "", true},
+        {Show::WhenStored, {}, true, false, "", true},
+        {Show::WhenStored, {}, false, false, "", false},
+        {Show::WhenStored, {change}, true, true, "", false},
+        {Show::WhenChanged, {change}, true, false, "", true},
+        {Show::WhenChanged, {}, true, false, "", false},
+        {Show::WhenChanged, {change}, true, true, "", false},
+        {Show::Always, {}, false, false, "", true},
+        {Show::Always, {}, false, true, "", false},
+        {Show::WhenTaken, {change}, true, false, "b", true},
+        {Show::WhenTaken, {change}, true, false, "c", false},
+        {Show::WhenTaken, {}, true, false, "b", false},
+    };
+    for (const Case& c : cases) {
+        const Asked asked{c.show, {{&field, 2, c.given}}, c.changes, c.committed, c.notStored};
+        EXPECT_EQ(c.shown, asked.shows(asked.lines[0]))
+            << static_cast<int>(c.show) << " " << c.given;
+    }
+}
+
+}  // namespace
