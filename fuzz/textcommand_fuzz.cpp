@@ -56,11 +56,12 @@ void play(const uint8_t* data, size_t size, bool telnet, bool withLogin) {
     }
     const UniqueFd ours(sockets[0]);
     const UniqueFd peer(sockets[1]);
-    TokenBucket checks(kLoginCheckBurst, std::chrono::milliseconds(kLoginCheckRefillMs));
+    PasswordChecks checks(kLoginChecks);
+    PendingPlaces places(kTelnetPendingLogins);
     std::unique_ptr<ApiHandle::Login> login;
     if (withLogin)
-        login.reset(
-            new ApiHandle::Login{kUser, passwordHash, kDefaultLoginTimeoutSeconds, &checks});
+        login.reset(new ApiHandle::Login{kUser, passwordHash, kDefaultLoginTimeoutSeconds, &checks,
+                                         &places});
     ApiHandle handle(ours.get(), nullptr, -1, telnet, std::move(login));
     Clock::TimePoint now = Clock::now();
     handle.greet(telnet ? kTelnetBanner : kSshBanner, now);

@@ -15,7 +15,9 @@ class FactoryServer:
                                         stdout=self.out)
         wait_for(lambda: self.output().startswith("ready\n") or self.process.poll() is not None,
                  what="factoryserver started")
-        assert self.process.poll() is None, f"factoryserver ended: {self.output()!r}"
+        assert self.process.poll() is None, \
+            f"factoryserver ended with status {self.process.returncode} before its server " \
+            "listened (why: its standard error, among the test's)"
 
     def output(self):
         with open(OUTPUT, encoding="utf-8", errors="replace") as f:

@@ -5,6 +5,7 @@ import json
 import re
 import select
 import socket
+import subprocess
 import time
 
 import pytest
@@ -54,6 +55,15 @@ def server(board, monkeypatch):
     monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
     with FactoryServer("ip") as s:
         yield s
+
+
+def test_a_port_taken_ends_it_with_why(board):
+    with socket.create_server(("127.0.0.1", PORT)):
+        result = subprocess.run(["factoryserver", "ip"], stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=scaled(60))
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert b"factoryserver: the network factory test cannot listen on 127.0.0.1 port 52000" \
+        in result.stderr
 
 
 def test_it_listens_on_the_loopback_address_only(server):
@@ -144,7 +154,7 @@ def test_silent_connections_are_closed(board, server):
         for station in [s for s in silent if s.sock in readable]:
             assert station.sock.recv(16) == b""
             silent.remove(station)
-    board.wait_log("factory-test connection fd [0-9]+ silent for 60 s: closed")
+    board.wait_log("factory-test connection fd [0-9]+: no request in 60 s, closed")
     Station().silent().close()
     talking.silent().close()
 

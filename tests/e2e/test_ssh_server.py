@@ -67,10 +67,10 @@ def user():
     return rows("ssh_setting")[0]["username"]
 
 
-def ssh(password, *arguments, program="ssh", stdin=subprocess.DEVNULL):
+def ssh(password, *arguments, program="ssh", stdin=subprocess.DEVNULL, environment=None):
     """The client asks the askpass program for every password; it has no terminal of its own."""
     environment = dict(os.environ, SSH_ASKPASS=ASKPASS, SSH_ASKPASS_REQUIRE="force",
-                       TEST_PASSWORD=password)
+                       TEST_PASSWORD=password) | (environment or {})
     return subprocess.Popen([program, *CLIENT_OPTIONS, *PASSWORD_ONLY, *arguments],
                             env=environment, stdin=stdin, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, start_new_session=True)
@@ -209,3 +209,11 @@ def test_parallel_guessers_share_one_rate_limit(board, fast, server):
         for guesser in guessers:
             guesser.kill()
     assert all(guesser.returncode != 0 for guesser in guessers)
+
+
+def test_without_its_host_keys_it_says_so_and_ends(board):
+    # The board's /etc/ssh holds no host key until a test makes them.
+    result = subprocess.run(["factoryserver", "ssh"], stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=scaled(60))
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert b"factoryserver: the SSH server cannot listen on port 22" in result.stderr

@@ -226,7 +226,7 @@ def test_out_of_descriptors_the_daemon_rests_and_recovers(board):
         assert cpu_share(daemon.pid) < 0.25
         # The failed accepts are told, but not once each.
         assert b"accept error: Too many open files" in board.output()
-        assert board.output().count(b"accept error") <= 3
+        assert board.output().count(b"accept error") <= 5
         for client in served:
             client.close()
         served.clear()

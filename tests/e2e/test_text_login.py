@@ -7,9 +7,9 @@ import time
 
 import pytest
 
-from textclient import (BOARD_IP, FACTORY_PASSWORD, HELP, TELNET_BANNER, TELNET_PORT, TELNET_USER,
-                        UNKNOWN, TextClient, TextFixture, local_client, login, store_telnet,
-                        telnet_client)
+from textclient import (BOARD_IP, FACTORY_PASSWORD, HELP, PASSWORD_PROMPT, TELNET_BANNER,
+                        TELNET_PORT, TELNET_USER, UNKNOWN, TextClient, TextFixture, local_client,
+                        login, store_telnet, telnet_client)
 
 INCORRECT = b"Login incorrect\r\n"
 
@@ -100,21 +100,23 @@ def test_no_broadcast_reaches_a_connection_before_its_login(board):
         fixture.close()
 
 
+# The prompts a login goes through.
+PROMPTS = b"Username: " + PASSWORD_PROMPT
 # A password that shows wherever it lands in the log.
 MARKED = "Zq7-not-the-password"
 
 ONE_PACKET = [
     # (what, sent after the banner, what comes back, then whether commands run)
-    ("right login", b"admin\r\nvorpa\r\n", b"Username: Password: Login successful\r\n", True),
-    ("bare line feeds", b"admin\nvorpa\n", b"Username: Password: Login successful\r\n", True),
+    ("right login", b"admin\r\nvorpa\r\n", PROMPTS + b"Login successful\r\n", True),
+    ("bare line feeds", b"admin\nvorpa\n", PROMPTS + b"Login successful\r\n", True),
     ("a command right behind it", b"admin\r\nvorpa\r\nhelp\r\n",
-     b"Username: Password: Login successful\r\n" + HELP, True),
+     PROMPTS + b"Login successful\r\n" + HELP, True),
     ("wrong password", b"admin\r\n" + MARKED.encode() + b"\r\n",
-     b"Username: Password: Login incorrect\r\n", False),
+     PROMPTS + b"Login incorrect\r\n", False),
     ("a zero byte in the password", b"admin\r\nvorpa\x00junk\r\n",
-     b"Username: Password: Login incorrect\r\n", False),
+     PROMPTS + b"Login incorrect\r\n", False),
     ("a zero byte after a marked password", b"admin\r\n" + MARKED.encode() + b"\x00\r\n",
-     b"Username: Password: Login incorrect\r\n", False),
+     PROMPTS + b"Login incorrect\r\n", False),
 ]
 
 
@@ -142,7 +144,7 @@ def test_a_long_user_name_is_logged_as_its_start_and_length(board):
     with TextClient(TELNET_PORT) as client:
         client.expect(TELNET_BANNER + b"Username: ")
         client.send(b"u" * 5000 + b"\r\n")
-        client.expect(b"Password: ")
+        client.expect(PASSWORD_PROMPT)
     log = board.wait_log(r"usernmae: u+\.\.\. \(5000 bytes\)").string
     assert "usernmae: " + "u" * 128 + "... (5000 bytes)\n" in log
     assert "u" * 129 not in log
@@ -156,11 +158,11 @@ def test_failures_slow_down_and_the_third_closes(board):
         # A hurried guesser sends every try at once: each still waits its turn.
         started = time.monotonic()
         client.send(b"admin\r\nx1\r\nadmin\r\nx2\r\nadmin\r\nx3\r\n")
-        client.expect(b"Password: " + INCORRECT)
+        client.expect(PASSWORD_PROMPT + INCORRECT)
         first = time.monotonic()
-        client.expect(b"Username: Password: " + INCORRECT)
+        client.expect(PROMPTS + INCORRECT)
         second = time.monotonic()
-        client.expect(b"Username: Password: " + INCORRECT)
+        client.expect(PROMPTS + INCORRECT)
         third = time.monotonic()
         assert client.closed()
     # Lower bounds only: 1 s after the first failure, 2 s after the second.
@@ -186,7 +188,7 @@ def test_parallel_guessers_share_one_limit_and_the_owner_gets_in(board, monkeypa
         for guesser in guessers:
             guesser.send(b"admin\r\nwrong\r\n")
         for guesser in guessers:
-            guesser.expect(b"Password: " + INCORRECT, timeout=30)
+            guesser.expect(PASSWORD_PROMPT + INCORRECT, timeout=30)
         # Three checks at once, then one a (quarter) second: ten take at least 7 tokens' time.
         assert time.monotonic() - started >= 7 * 0.25 * 0.9
         # The guessers go on; the owner waits no more than one turn per guesser.
@@ -207,7 +209,7 @@ def test_a_login_not_completed_in_60_s_is_closed(board, monkeypatch):
     with TextClient(TELNET_PORT) as client:
         client.expect(TELNET_BANNER + b"Username: ")
         client.send(b"admin\r\n")
-        client.expect(b"Password: ")
+        client.expect(PASSWORD_PROMPT)
         client.expect(b"Login timed out\r\n", timeout=30)
         assert client.closed()
     board.wait_log(r"fd\[\d+\] telnet login timed out")

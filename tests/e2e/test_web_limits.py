@@ -171,7 +171,7 @@ def test_out_of_descriptors_the_web_port_rests_and_recovers(daemon):
         assert cpu_share(pid) < 0.25
         # The failed accepts are told, but not once each; nothing goes to standard error.
         assert "web port: accept error: Too many open files" in daemon.log()
-        assert daemon.log().count("accept error") <= 3
+        assert daemon.log().count("accept error") <= 5
         assert len(daemon.output()) < 1024, daemon.output()[-400:]
         for held in clients + pages:
             held.close()
@@ -273,18 +273,24 @@ def test_pages_not_logged_in_have_a_smaller_cap(daemon):
         sources = [f"127.0.0.{10 + i}" for i in range(STRANGERS // STRANGERS_PER_ADDRESS)]
         strangers = await asyncio.gather(*(page(source=source) for source in sources
                                            for _ in range(STRANGERS_PER_ADDRESS)))
+        # Every such place held: a newcomer takes the place of one of them, which is closed.
+        newcomer = await page(source="127.0.0.30")
+        reads = [asyncio.ensure_future(ws.recv()) for ws in strangers]
+        await asyncio.wait(reads, timeout=TIMEOUT, return_when=asyncio.FIRST_EXCEPTION)
+        for read in reads:
+            read.cancel()
+        closed = [ws for ws in strangers if ws.close_code == POLICY_VIOLATION]
+        assert len(closed) == 1, [ws.close_code for ws in strangers]
+        # Its address takes nobody's place for a while.
         with pytest.raises((websockets.InvalidHandshake, OSError, EOFError)):
-            await page(source="127.0.0.30", open_timeout=scaled(5))
-        await strangers.pop().close()
-        # A place freed; once logged in, a page leaves its place to the next stranger.
-        for _ in range(2):
-            ws = await wait_for_page("127.0.0.30")
-            await login(ws)
-            strangers.append(ws)
-        await asyncio.gather(*(ws.close() for ws in strangers))
+            await page(source=closed[0].local_address[0], open_timeout=scaled(5))
+        # Once logged in, a page leaves its place to the next.
+        await login(newcomer)
+        again = await wait_for_page(closed[0].local_address[0])
+        await asyncio.gather(*(ws.close() for ws in strangers + [newcomer, again]))
 
     asyncio.run(run())
-    assert "too many pages not logged in (" in daemon.log()
+    assert "that address gave one up lately" in daemon.log()
 
 
 async def wait_for_page(source):

@@ -18,6 +18,9 @@ UNKNOWN = b"unknown command\r\n"
 INVALID = b"Invalid command\r\n"
 DATABASE = "/media/userdata/device.db"
 TELNET_USER = "admin"
+# The password prompt offers to echo (IAC WILL ECHO), so that a telnet client hides the password;
+# a client that does not answer keeps its own echo and gets nothing more.
+PASSWORD_PROMPT = b"Password: \xff\xfb\x01"
 FACTORY_PASSWORD = os.environ.get("AMP_FACTORY_PASSWORD", "vorpa")
 
 COMMANDS = [
@@ -184,7 +187,7 @@ def local_client():
 def login(client, user=TELNET_USER, password=FACTORY_PASSWORD):
     client.expect(b"Username: ")
     client.send(user.encode() + b"\r\n")
-    client.expect(b"Password: ")
+    client.expect(PASSWORD_PROMPT)
     client.send(password.encode() + b"\r\n")
     return client.line()
 

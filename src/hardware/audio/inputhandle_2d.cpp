@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "foundation/textnumber.h"
 #include "hardware/constants.h"
 
@@ -88,7 +89,7 @@ int InputHandle_2D::init_only_dsp() {
 }
 
 int InputHandle_2D::SetInputVolume(int input, const std::string& level) {
-    LOG_DEBUG("set input[%d] gain to %s", input, level.c_str());
+    LOG_DEBUG("set input[%d] gain to %s", input, LogExcerpt(level).c_str());
     if (input < 0 || input >= kAnalogInputs)
         return -1;
     return SetNjuGain(input, level) < 0 ? -1 : 0;
@@ -99,7 +100,7 @@ int InputHandle_2D::SetNjuGain(int input, const std::string& level) {
         return 0;
     const int code = NJU72343::DbToCode(level);
     if (code < 0) {
-        LOG_ERROR("input[%d] gain is not a number: %s", input, level.c_str());
+        LOG_ERROR("input[%d] gain is not a number: %s", input, LogExcerpt(level).c_str());
         return -1;
     }
     return volume->WriteGainPair(2 * input | (2 * input + 1) << 8, code);
@@ -111,7 +112,7 @@ int InputHandle_2D::SetPcmGain(int input, const std::string& level) {
     long long db = 0;
     if (readLeadingInt(level, kLowestPcmDb, kHighestPcmDb, db) != NumberRead::Ok) {
         LOG_ERROR("input[%d] ADC gain is not a number from %lld to %lld: %s", input, kLowestPcmDb,
-                  kHighestPcmDb, level.c_str());
+                  kHighestPcmDb, LogExcerpt(level).c_str());
         return -1;
     }
     // Inputs 0 and 1 on the first ADC, 2 and 3 on the second; the even one on register 1.

@@ -3,6 +3,7 @@
 #include "control/settingtext.h"
 #include "control/volumetable.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "foundation/textnumber.h"
 #include "hardware/audio/cs42528.h"
 #include "hardware/buses/i2cgate.h"
@@ -131,14 +132,15 @@ void OutputHandle_2D::SetChannelVolume(int output, float dB) {
 }
 
 int OutputHandle_2D::SetOutPutVolume(int group, const std::string& level, int) {
-    LOG_INFO("output_index: %d volume_db: %s", group, level.c_str());
+    LOG_INFO("output_index: %d volume_db: %s", group, LogExcerpt(level).c_str());
     if (group < 0 || group >= kGroups)
         return 0;
     std::string dB = level;
     if (group == kStepGroup) {
         int step = 0;
         if (!parseLeadingInt(level, step)) {
-            LOG_ERROR("volume step \"%s\" is not a number, nothing written", level.c_str());
+            LOG_ERROR("volume step \"%s\" is not a number, nothing written",
+                      LogExcerpt(level).c_str());
             return 0;
         }
         if (step < 0 || step > kMaxVolumeStep)

@@ -2,6 +2,7 @@
 
 #include "control/outputhandle.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "foundation/textnumber.h"
 #include "hardware/dsp/adsp.h"
 #include "hardware/dsp/dspcoefficients.h"
@@ -50,7 +51,7 @@ int32_t DSPBase2D::DbToFixed(float dB) {
 bool DSPBase2D::readNumber(const char* what, const std::string& text, float& value) {
     if (parseDecimal(text, value))
         return true;
-    LOG_ERROR("%s: \"%s\" is not a number, nothing written", what, text.c_str());
+    LOG_ERROR("%s: \"%s\" is not a number, nothing written", what, LogExcerpt(text).c_str());
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "interfaces/factory/constants.h"
 #include "interfaces/text/apicommand.h"
 
@@ -45,8 +46,8 @@ bool FtmReceiver::stepByte(uint8_t byte) {
     FtmRequest request;
     if (ParseFtmRequest(parser.payload(), request)) {
         if (!request.bare)
-            LOG_DEBUG("ucDatTmp is %s FTM_ucDat is %s ", request.name.c_str(),
-                      request.argument.c_str());
+            LOG_DEBUG("ucDatTmp is %s FTM_ucDat is %s ", LogExcerpt(request.name).c_str(),
+                      LogExcerpt(request.argument).c_str());
         runCommand(request);
     }
     return true;

@@ -16,7 +16,9 @@
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
+#include "foundation/logdigest.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "foundation/tools.h"
 #include "interfaces/factory/constants.h"
 #include "interfaces/factory/factorylink.h"
@@ -26,6 +28,11 @@ namespace {
 constexpr char kFail[] = "Cmd:Fail\n";
 
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+// What a station, or anyone who reaches the port, causes as often as it likes.
+LogDigest refused("factory-test connections refused");
+LogDigest idleClosed("factory-test connections closed without a request");
+LogDigest jsonRequests("factory-test requests in JSON");
 
 void setTrigger(const char* operation) {
     hub().SetTrigger("on");
@@ -120,20 +127,14 @@ int iphandle::waitMs() const {
     return static_cast<int>(std::max<decltype(ms)>(ms, 0));
 }
 
-void iphandle::closeIdle(Clock::Duration waited, const epoll_event* events, int count) {
-    for (auto& [fd, client] : clients)
-        client->idle += waited;
-    // What a connection sent in this wait counts as sent in time.
-    for (int i = 0; i < count; ++i) {
-        const auto found = clients.find(events[i].data.fd);
-        if (found != clients.end())
-            found->second->idle = Clock::Duration::zero();
-    }
+void iphandle::closeIdle(Clock::Duration waited) {
     for (auto it = clients.begin(); it != clients.end();) {
-        const Client& client = *(it++)->second;
+        Client& client = *(it++)->second;
+        client.idle += waited;
         if (client.idle >= kFtmIdleTimeout) {
-            LOG_INFO("factory-test connection fd %d silent for %d s: closed", client.fd,
-                     static_cast<int>(kFtmIdleTimeout.count()));
+            if (idleClosed.admit())
+                LOG_INFO("factory-test connection fd %d: no request in %d s, closed", client.fd,
+                         static_cast<int>(kFtmIdleTimeout.count()));
             removeFd(client.fd);
         }
     }
@@ -143,7 +144,7 @@ void iphandle::recv_msg() {
     epoll_event events[kFtmEvents];
     const Clock::TimePoint waitStart = Clock::now();
     const int count = epoll_wait(epollFd, events, kFtmEvents, waitMs());
-    closeIdle(Clock::now() - waitStart, events, count);
+    closeIdle(Clock::now() - waitStart);
     for (int i = 0; i < count; ++i) {
         const int fd = events[i].data.fd;
         if (events[i].events & (EPOLLERR | EPOLLHUP)) {
@@ -155,7 +156,9 @@ void iphandle::recv_msg() {
             if (client < 0) {
                 LOG_DEBUG("accept error");
             } else if (clients.size() >= static_cast<size_t>(kFtmMaxClients)) {
-                LOG_INFO("factory-test server holds %d connections: one refused", kFtmMaxClients);
+                if (refused.admit())
+                    LOG_INFO("factory-test server holds %d connections: one refused",
+                             kFtmMaxClients);
                 close(client);
             } else {
                 addFd(client);
@@ -189,20 +192,23 @@ void iphandle::process(Client& client) {
     client.reply.clear();
     // The request is a zero-terminated text: a code ends at its first zero byte.
     const char* text = client.buffer;
-    if (strchr(text, '{') && strchr(text, '}'))
-        processJson(client, text);
-    else
-        processCode(client, text);
+    const bool whole = strchr(text, '{') && strchr(text, '}') ? processJson(client, text)
+                                                              : processCode(client, text);
+    // Only a whole request keeps the connection: bytes that trickle in do not.
+    if (whole)
+        client.idle = Clock::Duration::zero();
     if (!client.reply.empty())
         send(client, client.reply);
 }
 
-void iphandle::processJson(Client& client, const char* text) {
-    LOG_INFO("ftm receive is json:%s", text);
+bool iphandle::processJson(Client& client, const char* text) {
+    if (jsonRequests.admit())
+        LOG_INFO("ftm receive is json:%s", LogExcerpt(text).c_str());
     JsonPtr json(cJSON_Parse(text), cJSON_Delete);
     if (!json)
         LOG_DEBUG("cJSON_Parse failed!!");
     const cJSON* root = json.get();
+    const bool whole = root != nullptr;
 
     const cJSON* csn = cJSON_GetObjectItemCaseSensitive(root, "csn");
     if (cJSON_IsString(csn)) {
@@ -210,7 +216,7 @@ void iphandle::processJson(Client& client, const char* text) {
         const std::string serialNumber = csn->valuestring;
         if (!Tools::IsValidSerialNumber(serialNumber)) {
             client.reply = kFail;
-            return;
+            return whole;
         }
         Tools::writeSerialNumber(serialNumber);
         const std::string stored = Tools::readSerialNumber();
@@ -222,7 +228,7 @@ void iphandle::processJson(Client& client, const char* text) {
     if (cJSON_IsNumber(vol) && vol->valueint != 0) {
         if (vol->valueint < 1 || vol->valueint > 100) {
             client.reply = kFail;
-            return;
+            return whole;
         }
         hub().SetSystemVolume(vol->valueint);
         client.reply = "Cmd:VolAdjusted";
@@ -233,7 +239,7 @@ void iphandle::processJson(Client& client, const char* text) {
         const std::string address = mac->valuestring;
         if (!Tools::IsValidMac(address)) {
             client.reply = kFail;
-            return;
+            return whole;
         }
         hub().UpdateMacAddress(address);
         Tools::WriteMacAddress(address);
@@ -242,12 +248,13 @@ void iphandle::processJson(Client& client, const char* text) {
         client.reply.clear();
         hub().resetDevice();
     }
+    return whole;
 }
 
-void iphandle::processCode(Client& client, const std::string& request) {
+bool iphandle::processCode(Client& client, const std::string& request) {
     if (request.size() != 3 && request.size() != 4) {
         send(client, kFail);
-        return;
+        return false;
     }
     uint32_t code = 0;
     for (size_t i = 0; i < 4; ++i)
@@ -338,4 +345,5 @@ void iphandle::processCode(Client& client, const std::string& request) {
             reply = kFail;
             break;
     }
+    return true;
 }

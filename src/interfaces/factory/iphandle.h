@@ -19,8 +19,9 @@
 // object ("csn", "vol", "mac") or a code of 3 or 4 bytes; the reply goes back on the same
 // connection. A serial number or MAC that the serial factory test would refuse is refused.
 // At most kFtmMaxClients connections at once; more are closed when accepted. A connection
-// that stays silent for kFtmIdleTimeout of the server's waiting is closed; the time the server
-// spends on another station's request (a power-on takes seconds) does not count.
+// that sends no whole request (a JSON object, a code of 3 or 4 bytes) for kFtmIdleTimeout of
+// the server's waiting is closed, whatever else trickles in; the time the server spends on
+// another station's request (a power-on takes seconds) does not count.
 class iphandle : public TinyThread {
 public:
     static iphandle& getInstance();
@@ -36,7 +37,7 @@ private:
         int fd;
         char buffer[5120];
         std::string reply;
-        // How long the server has waited for a request since this connection's last.
+        // How long the server has waited for a whole request since this connection's last.
         Clock::Duration idle{};
     };
 
@@ -45,15 +46,16 @@ private:
     void recv_msg();
     // How long the next wait may last: until the first connection's idle time is up, or -1.
     int waitMs() const;
-    // Counts the wait towards the idle time of every connection that sent nothing in it (the
-    // count events), and closes those idle too long.
-    void closeIdle(Clock::Duration waited, const epoll_event* events, int count);
+    // Counts the wait towards the idle time of every connection, and closes those idle too
+    // long.
+    void closeIdle(Clock::Duration waited);
     void addFd(int fd);
     void removeFd(int fd);
     // One request of the client; its reply is written to it.
     void process(Client& client);
-    void processJson(Client& client, const char* text);
-    void processCode(Client& client, const std::string& request);
+    // Each tells whether the request was whole: a JSON object, a code of 3 or 4 bytes.
+    bool processJson(Client& client, const char* text);
+    bool processCode(Client& client, const std::string& request);
     void send(const Client& client, const std::string& text);
 
     int listenFd = -1;

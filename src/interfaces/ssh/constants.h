@@ -1,6 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <limits>
+
+#include "interfaces/passwordchecks.h"
+#include "interfaces/pendingplaces.h"
 
 // The program's own SSH server: its port, host keys and the library's log levels.
 inline constexpr const char* kSshServerPort = "22";
@@ -19,17 +24,21 @@ inline constexpr int kSshAuthPolls = 100;
 inline constexpr int kSshPasswordTries = 3;
 // After the child: 100 ms steps, at most this many, for the client to close.
 inline constexpr int kSshClosePolls = 50;
-// Clients served at once. When every place is taken, a new client takes the place of the one
-// that has waited longest without logging in; when all have logged in, it is disconnected.
-inline constexpr int kSshMaxClients = 8;
+// Clients served at once, logged in or in authentication; as many more may be at their key
+// exchange. When a stage's places are all held a newcomer takes the place of a client not
+// logged in (PendingPlaces); an address whose client failed to log in or was pushed out waits a
+// minute before it pushes out another.
+inline constexpr size_t kSshMaxClients = 8;
+// One address may hold every place; its newcomer then pushes out its own longest waiting.
+inline constexpr PendingPlaces::Limits kSshEntrance{
+    kSshMaxClients, std::numeric_limits<size_t>::max(), std::chrono::seconds(60)};
+inline constexpr PendingPlaces::Limits kSshAuthentication = kSshEntrance;
 // A client that has not logged in (key exchange, password, channel) this long after it
 // connected is ended.
 inline constexpr std::chrono::seconds kSshLoginGrace{30};
-// Password checks of all clients share a bucket of this many tokens, one refilled each
-// interval, as the telnet port's do: parallel connections guess no faster than one.
-inline constexpr int kSshCheckBurst = 3;
-inline constexpr std::chrono::milliseconds kSshCheckRefill{1000};
-// Clients refused or ended for being late are logged at most once this interval.
-inline constexpr std::chrono::seconds kSshRefusalLogInterval{10};
+// Password checks (PasswordChecks), as the telnet port's: three at once and one a second for
+// all clients together, three at once and one each 10 s for one address.
+inline constexpr PasswordChecks::Limits kSshChecks{3, std::chrono::seconds(1), 3,
+                                                   std::chrono::seconds(10)};
 // The child's output is read in pieces of this size.
 inline constexpr int kSshOutputChunk = 16384;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -22,11 +23,14 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/childprocess.h"
+#include "foundation/logdigest.h"
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
+#include "foundation/printabletext.h"
+#include "foundation/socketaddress.h"
+#include "interfaces/passwordchecks.h"
 #include "interfaces/ssh/constants.h"
 #include "interfaces/ssh/sshplaces.h"
-#include "interfaces/text/tokenbucket.h"
 
 namespace {
 
@@ -40,24 +44,37 @@ SshPlaces& places() {
     return *instance;
 }
 
-// Password checks of all clients share one rate limit.
+// Password checks of all clients: their turns.
 std::mutex checksMutex;
-TokenBucket passwordChecks(kSshCheckBurst, kSshCheckRefill);
+PasswordChecks passwordChecks(kSshChecks);
 
-// Waits for a password check's turn: false when none comes before the deadline.
-bool awaitCheck(Clock::TimePoint deadline) {
+LogDigest passwordsRefused("ssh passwords refused");
+
+// Waits for the turn of the client's password check: false when none comes before the deadline
+// or the client is ended meanwhile. While it waits in line for the shared turns the client is
+// sending its password, and keeps its place.
+bool awaitCheck(SshPlaces::Place place, const std::string& address, Clock::TimePoint deadline) {
+    const Clock::Duration step = std::chrono::milliseconds(kSshAuthPollMs);
     for (;;) {
         Clock::TimePoint next;
+        Clock::TimePoint now;
+        PasswordChecks::Turn turn;
         {
             std::lock_guard<std::mutex> lock(checksMutex);
-            const Clock::TimePoint now = Clock::now();
-            if (passwordChecks.take(now))
-                return true;
-            next = passwordChecks.nextToken(now);
+            now = Clock::now();
+            turn = passwordChecks.take(place, address, now);
+            next = passwordChecks.nextTurn(place, now);
         }
-        if (next > deadline)
+        places().checking(place, turn != PasswordChecks::Turn::Held);
+        if (turn == PasswordChecks::Turn::Now)
+            return true;
+        if (next > deadline || places().ended(place)) {
+            std::lock_guard<std::mutex> lock(checksMutex);
+            passwordChecks.cancel(place);
             return false;
-        Clock::sleepFor(next - Clock::now());
+        }
+        // Looks again now and then: the turn may come early, the client may be ended.
+        Clock::sleepFor(std::min(next - now, step));
     }
 }
 
@@ -82,6 +99,8 @@ struct Client {
     pid_t child = 0;
     // When its time to log in is up.
     Clock::TimePoint deadline;
+    SshPlaces::Place place = 0;
+    std::string address;
     winsize window = {};
     bool eventsRegistered = false;
     // The child's output has ended: it is leaving, its exit can be waited for.
@@ -91,6 +110,15 @@ struct Client {
     std::string passwordHash;
     std::string keysPath;
 };
+
+// The address of the socket's peer, as text.
+std::string peerAddress(int fd) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return "";
+    return SocketAddressText(peer);
+}
 
 void closeFd(int& fd) {
     if (fd >= 0)
@@ -120,22 +148,26 @@ int auth_password(ssh_session, const char* user, const char* password, void* use
     puts("auth_password");
     Client& client = *static_cast<Client*>(userdata);
     // The check waits its turn; one whose turn would come too late is refused unchecked.
-    const bool checked = awaitCheck(client.deadline);
+    const bool checked = awaitCheck(client.place, client.address, client.deadline);
     // The password is checked whatever the name: the time taken tells nothing about it.
     const bool matches = checked && verifyPassword(password, client.passwordHash);
+    places().checking(client.place, false);
     if (matches && client.username == user) {
         // A login that succeeds costs the others nothing.
         std::lock_guard<std::mutex> lock(checksMutex);
-        passwordChecks.giveBack();
+        passwordChecks.giveBack(client.address);
         client.authenticated = true;
         return SSH_AUTH_SUCCESS;
     }
     ++client.failedAttempts;
+    places().refused(client.place);
+    if (!passwordsRefused.admit(client.address))
+        return SSH_AUTH_DENIED;
     if (checked)
-        LOG_INFO("ssh login of %s refused (%d)", user, client.failedAttempts);
+        LOG_INFO("ssh login of %s refused (%d)", LogExcerpt(user).c_str(), client.failedAttempts);
     else
-        LOG_INFO("ssh login of %s refused unchecked: no check before its time is up (%d)", user,
-                 client.failedAttempts);
+        LOG_INFO("ssh login of %s refused unchecked: no check before its time is up (%d)",
+                 LogExcerpt(user).c_str(), client.failedAttempts);
     return SSH_AUTH_DENIED;
 }
 
@@ -263,7 +295,7 @@ int exec_request(ssh_session, ssh_channel, const char*, void*) {
 
 int subsystem_request(ssh_session, ssh_channel, const char* subsystem, void*) {
     puts("subsystem_request");
-    LOG_INFO("ssh subsystem %s refused", subsystem);
+    LOG_INFO("ssh subsystem %s refused", LogExcerpt(subsystem).c_str());
     return SSH_ERROR;
 }
 
@@ -383,10 +415,13 @@ void endSession(ssh_session session, SshPlaces::Place place) {
     ssh_free(session);
 }
 
-void sessionThread(ssh_session session, SshPlaces::Place place, Clock::TimePoint deadline) {
+void sessionThread(ssh_session session, SshPlaces::Place place, const std::string& address,
+                   Clock::TimePoint deadline) {
     Client client;
     client.session = session;
     client.deadline = deadline;
+    client.place = place;
+    client.address = address;
     const SshSetting ssh = SystemControl::getInstance().GetSshSetting();
     client.username = ssh.username;
     client.passwordHash = ssh.password;
@@ -417,7 +452,7 @@ void sessionThread(ssh_session session, SshPlaces::Place place, Clock::TimePoint
 
     if (ssh_handle_key_exchange(session) != SSH_OK) {
         fprintf(stderr, "%s\n", ssh_get_error(session));
-    } else {
+    } else if (places().exchanged(place)) {
         ssh_event_add_session(client.event, session);
         const Clock::Duration step = std::chrono::milliseconds(kSshAuthPollMs);
         client.deadline = std::min(deadline, Clock::now() + step * kSshAuthPolls);
@@ -430,7 +465,7 @@ void sessionThread(ssh_session session, SshPlaces::Place place, Clock::TimePoint
         }
         if (client.authenticated && client.channel && places().loggedIn(place))
             serveChannel(client);
-        else if (client.failedAttempts >= kSshPasswordTries)
+        else if (client.failedAttempts >= kSshPasswordTries && passwordsRefused.admit(address))
             LOG_INFO("ssh login failed %d times, closed", client.failedAttempts);
         ssh_event_remove_session(client.event, session);
     }
@@ -499,7 +534,9 @@ int SSHServer::serve() {
             continue;
         }
         const Clock::TimePoint deadline = Clock::now() + kSshLoginGrace;
-        const SshPlaces::Place place = places().take(ssh_get_fd(session), deadline);
+        const int fd = ssh_get_fd(session);
+        const std::string address = peerAddress(fd);
+        const SshPlaces::Place place = places().enter(fd, address, deadline);
         if (!place) {
             ssh_disconnect(session);
             ssh_free(session);
@@ -507,7 +544,7 @@ int SSHServer::serve() {
         }
         puts("Creating thread");
         try {
-            std::thread(sessionThread, session, place, deadline).detach();
+            std::thread(sessionThread, session, place, address, deadline).detach();
         } catch (const std::system_error&) {
             fputs("Failed to pthread_create\n", stderr);
             endSession(session, place);

@@ -13,9 +13,10 @@
 // hash; three refused passwords end the connection) or, when an authorized-keys file is set,
 // with that public key. A login runs the console client (ampconsole) on a pseudo-terminal
 // when the client asked for one, else on pipes; commands ("exec") and subsystems (sftp) are
-// refused. One detached thread per client, at most kSshMaxClients at once (SshPlaces): a client
-// has kSshLoginGrace to log in, and one that has not yet logged in gives its place up to a new
-// client when every place is taken. Password checks of all clients share one rate limit.
+// refused. One detached thread per client, at most kSshMaxClients at once past their key
+// exchange and as many at it (SshPlaces): a client has kSshLoginGrace to log in, and one that
+// has not yet logged in may give its place up to a newcomer. Password checks take their turns
+// in PasswordChecks: a share for each address and one limit for all.
 class SSHServer : public TinyThread {
 public:
     // The file holding the one public key that may log in; empty (the default) offers no

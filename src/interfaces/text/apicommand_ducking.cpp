@@ -112,7 +112,7 @@ private:
 }  // namespace
 
 void ApiCommand::ApiDuckingSet(const std::string& argText) {
-    LOG_DEBUG("ducking cmd:%s", PrintableText(argText).c_str());
+    LOG_DEBUG("ducking cmd:%s", LogExcerpt(argText).c_str());
     const CommandArgs args(argText);
     int number = 0;
     const bool usable = args.whole("input", number) == Number::Valid;

@@ -125,7 +125,7 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     // the clauses after it.
     const std::string mode = args.value("mode ");
     if (!mode.empty()) {
-        LOG_DEBUG("set ch%d mode: %s", index, PrintableText(mode).c_str());
+        LOG_DEBUG("set ch%d mode: %s", index, LogExcerpt(mode).c_str());
         const int result = hub.SetAnalogInputMode(index, mode, 0);
         if (result == SystemControl::kNotStored)
             return refuseInputChange(*this, argText);

@@ -64,7 +64,7 @@ void refused(ApiCommand& command, const std::string& argText) {
 }  // namespace
 
 void ApiCommand::ApiMixerSet(const std::string& argText) {
-    LOG_DEBUG("mixer cmd: %s", PrintableText(argText).c_str());
+    LOG_DEBUG("mixer cmd: %s", LogExcerpt(argText).c_str());
     const CommandArgs args(argText);
     Crosspoint point;
     const bool numbers = readCrosspoint(args, point);

@@ -207,7 +207,7 @@ void statusLines(ApiCommand& command) {
 }  // namespace
 
 void ApiCommand::ApiOadjSet(const std::string& argText) {
-    LOG_DEBUG("Oadj cmd: %s", PrintableText(argText).c_str());
+    LOG_DEBUG("Oadj cmd: %s", LogExcerpt(argText).c_str());
     const CommandArgs args(argText);
     if (args.has("stat")) {
         statusLines(*this);

@@ -107,7 +107,7 @@ bool HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
 }  // namespace
 
 void ApiCommand::ApiOutputSet(const std::string& argText) {
-    LOG_DEBUG("OUTPUT%s", PrintableText(argText).c_str());
+    LOG_DEBUG("OUTPUT%s", LogExcerpt(argText).c_str());
     // The output digit follows the command word directly: OUTPUT2 -20.
     if (argText.size() < 3) {
         reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
@@ -143,7 +143,7 @@ void ApiCommand::ApiOutputSet(const std::string& argText) {
 }
 
 void ApiCommand::ApiVolumeSet(const std::string& argText) {
-    LOG_DEBUG("VOL%s", PrintableText(argText).c_str());
+    LOG_DEBUG("VOL%s", LogExcerpt(argText).c_str());
     if (argText.size() < 3 || argText[1] != ' ' || argText[0] < '1' ||
         argText[0] > '0' + kAudioChannels) {
         reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
@@ -152,10 +152,10 @@ void ApiCommand::ApiVolumeSet(const std::string& argText) {
     const int number = argText[0] - '0';
     std::string volume = argText.substr(2);
     volume.erase(volume.find_last_not_of(' ') + 1);
-    LOG_DEBUG("channel:%d, volumeStr:%s", number, PrintableText(volume).c_str());
+    LOG_DEBUG("channel:%d, volumeStr:%s", number, LogExcerpt(volume).c_str());
     int dB = 0;
     const bool read = CommandArgs::readWhole(volume, dB) == Number::Valid;
-    LOG_DEBUG("api set volume: %s, val: %d", PrintableText(volume).c_str(), dB);
+    LOG_DEBUG("api set volume: %s, val: %d", LogExcerpt(volume).c_str(), dB);
     if (!read) {
         reply("Invalid volume value\r\n");
         return;

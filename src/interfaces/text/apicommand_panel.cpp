@@ -14,7 +14,7 @@ namespace {
 
 // The trace line of Broadcast and ClipHold on standard output.
 void traceArgument(const std::string& args) {
-    printf("ApiBroadcastSet: %s\n", PrintableText(args).c_str());
+    printf("ApiBroadcastSet: %s\n", LogExcerpt(args).c_str());
     fflush(stdout);
 }
 

@@ -65,7 +65,7 @@ void ApiCommand::ApiPresetSave(const std::string& argText) {
         reply("Invalid format\r\n");
         return;
     }
-    LOG_DEBUG("save preset Number: %s, Filename: %s", digit.c_str(), PrintableText(name).c_str());
+    LOG_DEBUG("save preset Number: %s, Filename: %s", digit.c_str(), LogExcerpt(name).c_str());
     ConfigPageHandle::getInstance().SaveConfig(kPresetDir + digit + "_" + name);
     reply("Save%s\r\n", digit.c_str());
 }

@@ -49,7 +49,7 @@ enum class SerialAnswer { Announce, Reply };
 
 void setSerialPort(ApiCommand& command, const std::string& args, const char* name,
                    SerialAnswer answer) {
-    LOG_DEBUG("%s cmd: %s", name, PrintableText(args).c_str());
+    LOG_DEBUG("%s cmd: %s", name, LogExcerpt(args).c_str());
     if (args.empty()) {
         command.reply("Invalid value\r\n");
         return;

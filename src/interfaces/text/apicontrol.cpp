@@ -22,9 +22,8 @@ ApiControl& ApiControl::getInstance() {
 }
 
 ApiControl::ApiControl()
-    : refusalLog(std::chrono::seconds(kRefusalLogIntervalSeconds)),
-      acceptErrorLog(std::chrono::seconds(kRefusalLogIntervalSeconds)),
-      loginChecks(kLoginCheckBurst, std::chrono::milliseconds(kLoginCheckRefillMs)),
+    : pendingLogins(kTelnetPendingLogins),
+      loginChecks(kLoginChecks),
       wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (wakeFd < 0)
         LOG_ERROR("eventfd: %s", strerror(errno));
@@ -42,17 +41,9 @@ ApiControl::Listener ApiControl::listener() const {
         LOG_INFO("telnet port \"%s\" is invalid, using %d", portText.c_str(), kDefaultTelnetPort);
         port = kDefaultTelnetPort;
     }
-    return {kTelnetBanner,
-            htonl(INADDR_ANY),
-            port,
-            "bind fail!",
-            "listen fail!",
-            ZLOG_LEVEL_INFO,
-            true,
-            kTelnetMaxConnections,
-            kTelnetMaxPendingLogins,
-            kTelnetMaxPendingLoginsPerAddress,
-            kTelnetDescriptorReserve};
+    return {kTelnetBanner, htonl(INADDR_ANY),     port,
+            "bind fail!",  "listen fail!",        ZLOG_LEVEL_INFO,
+            true,          kTelnetMaxConnections, kTelnetDescriptorReserve};
 }
 
 int ApiControl::start() {

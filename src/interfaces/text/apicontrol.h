@@ -12,9 +12,9 @@
 
 #include "foundation/clock.h"
 #include "foundation/tinythread.h"
+#include "interfaces/passwordchecks.h"
+#include "interfaces/pendingplaces.h"
 #include "interfaces/text/apihandle.h"
-#include "interfaces/text/logthrottle.h"
-#include "interfaces/text/tokenbucket.h"
 
 // A text command server: one listener and its connections, served by one thread with epoll.
 // This class is the telnet-port server (all addresses, the stored telnet port, telnet
@@ -65,8 +65,6 @@ protected:
         // Telnet negotiation, and the login while the stored switch is on.
         bool telnet;
         int maxConnections;
-        int maxPendingLogins;
-        int maxPendingLoginsPerAddress;
         // Descriptors of the process's limit that this server leaves to others.
         int descriptorReserve;
     };
@@ -86,9 +84,11 @@ private:
     void epoll_loop(int port, unsigned generation);
     void handleEvent(int fd, uint32_t events, Clock::TimePoint now);
     void acceptConnection(Clock::TimePoint now);
-    bool roomFor(int fd, in_addr_t peer);
+    // Whether the new connection has a place; one waiting to log in may give it its own.
+    bool roomFor(int fd, const std::string& peer, bool needsLogin, Clock::TimePoint now);
     void pauseAccepting(Clock::TimePoint now);
-    int ctlEvent(int fd, int add, Clock::TimePoint now = {}, in_addr_t peer = 0);
+    int ctlEvent(int fd, int add, Clock::TimePoint now = {}, const std::string& peer = "",
+                 std::unique_ptr<ApiHandle::Login> login = nullptr);
     void closeAllConnections();
     // Runs what answers each handler's work that has ended aside, and closes the retired
     // connections whose work has ended; with wait, waits for every retired one.
@@ -110,10 +110,10 @@ private:
     std::vector<int> closedSinceWait;
     bool acceptPaused = false;
     Clock::TimePoint acceptResumeAt{};
-    LogThrottle refusalLog;
-    LogThrottle acceptErrorLog;
-    // Lives as long as the object, so that restarts do not reset it.
-    TokenBucket loginChecks;
+    // The connections waiting to log in, known by their descriptors, and the turns of their
+    // password checks. Live as long as the object, so that restarts do not reset them.
+    PendingPlaces pendingLogins;
+    PasswordChecks loginChecks;
 
     // Wakes the thread for stop, restart and clearApiMap; lives as long as the object.
     int wakeFd = -1;

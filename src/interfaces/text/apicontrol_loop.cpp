@@ -14,8 +14,10 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/socketaddress.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicontrol.h"
+#include "interfaces/text/textlogdigests.h"
 
 void ApiControl::epoll_loop(int port, unsigned generation) {
     epoll_event events[kEventsPerWait];
@@ -49,7 +51,9 @@ void ApiControl::handleEvent(int fd, uint32_t events, Clock::TimePoint now) {
         return;
     }
     if (events & (EPOLLERR | EPOLLHUP)) {
-        LOG_INFO("epoll error");
+        const auto found = apiMap.find(fd);
+        if (found == apiMap.end() || textConnectionErrors.admit(found->second->peerAddress()))
+            LOG_INFO("epoll error");
         ctlEvent(fd, 0);
         return;
     }
@@ -73,7 +77,7 @@ void ApiControl::handleEvent(int fd, uint32_t events, Clock::TimePoint now) {
 }
 
 void ApiControl::acceptConnection(Clock::TimePoint now) {
-    sockaddr_in peer{};
+    sockaddr_storage peer{};
     socklen_t peerLength = sizeof peer;
     const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLength,
                            SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -84,45 +88,60 @@ void ApiControl::acceptConnection(Clock::TimePoint now) {
         // Out of descriptors or memory the listener stays readable: rest instead of spinning.
         if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
             pauseAccepting(now);
-        if (acceptErrorLog.allow(now))
-            fprintf(stderr, "accept error: %s (%d more since the last report)\n", strerror(error),
-                    acceptErrorLog.heldBack());
+        if (textAcceptErrors.admit())
+            fprintf(stderr, "accept error: %s\n", strerror(error));
         return;
     }
-    if (!roomFor(fd, peer.sin_addr.s_addr)) {
+    const std::string address = SocketAddressText(peer);
+    std::unique_ptr<ApiHandle::Login> login = loginForNewConnection();
+    if (!roomFor(fd, address, login != nullptr, now)) {
         close(fd);
-        if (refusalLog.allow(now))
-            LOG_INFO("port %d full: connection refused (%d more since the last report)",
-                     serving.port, refusalLog.heldBack());
         return;
     }
-    if (ctlEvent(fd, 1, now, peer.sin_addr.s_addr) < 0)
-        return;
+    ctlEvent(fd, 1, now, address, std::move(login));
 }
 
-bool ApiControl::roomFor(int fd, in_addr_t peer) {
+bool ApiControl::roomFor(int fd, const std::string& peer, bool needsLogin, Clock::TimePoint now) {
     // A retired connection still holds its socket and its thread.
+    const char* refused = nullptr;
     if (static_cast<int>(apiMap.size() + retired.size()) >= serving.maxConnections)
-        return false;
-    if (serving.telnet) {
-        int pending = 0;
-        int pendingOfPeer = 0;
-        for (const auto& entry : apiMap) {
-            if (!entry.second->loginPending())
-                continue;
-            ++pending;
-            if (entry.second->peerAddress() == peer)
-                ++pendingOfPeer;
-        }
-        if (pending >= serving.maxPendingLogins ||
-            pendingOfPeer >= serving.maxPendingLoginsPerAddress)
-            return false;
-    }
+        refused = "every place taken";
     // Descriptors are handed out lowest first: every number below fd is taken.
     rlimit limit{};
-    return serving.descriptorReserve == 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0 ||
-           limit.rlim_cur == RLIM_INFINITY ||
-           static_cast<rlim_t>(fd) + serving.descriptorReserve < limit.rlim_cur;
+    if (!refused && serving.descriptorReserve > 0 && getrlimit(RLIMIT_NOFILE, &limit) == 0 &&
+        limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(fd) + serving.descriptorReserve >= limit.rlim_cur)
+        refused = "too few descriptors left";
+    PendingPlaces::Decision decision{PendingPlaces::Verdict::Admitted, std::nullopt};
+    if (!refused && needsLogin)
+        decision = pendingLogins.admit(peer, now);
+    switch (decision.verdict) {
+        case PendingPlaces::Verdict::AddressFull:
+            refused = "too many logins under way from that address";
+            break;
+        case PendingPlaces::Verdict::Full:
+            refused = "every login under way is checking a password";
+            break;
+        case PendingPlaces::Verdict::Penalized:
+            refused = "too many logins under way, and that address failed one lately";
+            break;
+        case PendingPlaces::Verdict::Admitted:
+            break;
+    }
+    if (refused) {
+        if (textRefused.admit(peer))
+            LOG_INFO("port %d: connection refused from %s: %s", serving.port, peer.c_str(),
+                     refused);
+        return false;
+    }
+    if (decision.displaced) {
+        const int displaced = static_cast<int>(*decision.displaced);
+        if (telnetStrangersEnded.admit(peer))
+            LOG_INFO("fd: %d not logged in gives its place to a connection from %s", displaced,
+                     peer.c_str());
+        ctlEvent(displaced, 0);
+    }
+    return true;
 }
 
 void ApiControl::pauseAccepting(Clock::TimePoint now) {
@@ -134,16 +153,25 @@ void ApiControl::pauseAccepting(Clock::TimePoint now) {
     }
 }
 
-int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now, in_addr_t peer) {
+int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now, const std::string& peer,
+                         std::unique_ptr<ApiHandle::Login> login) {
     if (!add) {
         const auto found = apiMap.find(fd);
+        if (found != apiMap.end()) {
+            const ApiHandle& handle = *found->second;
+            LogDigest& closed = !serving.telnet         ? localClosed
+                                : handle.loginPending() ? telnetClosedBeforeLogin
+                                                        : telnetClosed;
+            if (closed.admit(handle.peerAddress()))
+                LOG_INFO("fd: %d exit epoll", fd);
+            pendingLogins.remove(static_cast<PendingPlaces::Id>(fd));
+        }
         if (found != apiMap.end() && found->second->asideBusy()) {
             found->second->retire();
             epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
             retired.push_back(std::move(found->second));
             apiMap.erase(found);
             closedSinceWait.push_back(fd);
-            LOG_INFO("fd: %d exit epoll", fd);
             return 0;
         }
         // The handle leaves the broadcaster before its descriptor number can be reused.
@@ -151,9 +179,10 @@ int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now, in_addr_t peer) 
         epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
         close(fd);
         closedSinceWait.push_back(fd);
-        if (fd == listenFd)
+        if (fd == listenFd) {
             listenFd = -1;
-        LOG_INFO("fd: %d exit epoll", fd);
+            LOG_INFO("fd: %d exit epoll", fd);
+        }
         return 0;
     }
     epoll_event event{};
@@ -173,12 +202,17 @@ int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now, in_addr_t peer) 
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         LOG_DEBUG("--------------------fd: %d add epoll\n", fd);
+        if (login)
+            pendingLogins.add(static_cast<PendingPlaces::Id>(fd), peer, now);
         auto handle = std::make_unique<ApiHandle>(fd, &ApiBroadcaster::getInstance(), epollFd,
-                                                  serving.telnet, loginForNewConnection(), peer);
+                                                  serving.telnet, std::move(login), peer);
         if (wakeFd >= 0)
             handle->serveAside([this] { wake(); });
         handle->greet(serving.banner, now);
         apiMap[fd] = std::move(handle);
+        if ((serving.telnet ? telnetOpened : localOpened).admit(peer))
+            LOG_INFO("fd: %d add epoll", fd);
+        return 0;
     }
     LOG_INFO("fd: %d add epoll", fd);
     return 0;
@@ -271,5 +305,6 @@ std::unique_ptr<ApiHandle::Login> ApiControl::loginForNewConnection() {
     const int seconds = ParseDecimal(telnet.timeout);
     login->timeoutSeconds = seconds > 0 ? seconds : kDefaultLoginTimeoutSeconds;
     login->checks = &loginChecks;
+    login->places = &pendingLogins;
     return login;
 }

@@ -8,13 +8,15 @@
 #include <cstring>
 
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
+#include "interfaces/text/textlogdigests.h"
 
 ApiHandle::ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd, bool telnet,
-                     std::unique_ptr<Login> login, in_addr_t peer)
+                     std::unique_ptr<Login> login, std::string peer)
     : ApiCommand(broadcaster),
       sockfd(fd),
       epollFd(epollFd),
-      peer(peer),
+      peer(std::move(peer)),
       interest(EPOLLIN),
       login(std::move(login)),
       stage(this->login ? LoginStage::Username : LoginStage::Done) {
@@ -29,6 +31,8 @@ ApiHandle::~ApiHandle() {
     // from outliving what it uses.
     if (asideThread.joinable())
         asideThread.join();
+    if (waitingForToken)
+        login->checks->cancel(sockfd);
     leaveBroadcaster();
     // What was collected may hold a password.
     memset(buffer, 0, sizeof buffer);
@@ -129,7 +133,8 @@ ApiHandle::Verdict ApiHandle::dealLines(Clock::TimePoint now, bool& backlogged) 
                 break;
         } else {
             handleCommand(buffer, length);
-            LOG_DEBUG("fd[%d] message: %.*s", sockfd, length, buffer);
+            LOG_DEBUG("fd[%d] message: %s", sockfd,
+                      LogExcerpt(std::string(buffer, static_cast<size_t>(length))).c_str());
         }
         takeLine(length);
     }
@@ -145,7 +150,8 @@ void ApiHandle::takeLine(int length) {
 
 void ApiHandle::dropOverlongLine() {
     // A line longer than the buffer is no command: drop it whole, its tail included.
-    LOG_INFO("fd[%d] line longer than %d bytes dropped", sockfd, kLineBufferSize - 1);
+    if (overlongLines.admit(peer))
+        LOG_INFO("fd[%d] line longer than %d bytes dropped", sockfd, kLineBufferSize - 1);
     memset(buffer, 0, static_cast<size_t>(fillCount));
     fillCount = 0;
     discarding = true;
@@ -158,7 +164,7 @@ std::optional<Clock::TimePoint> ApiHandle::deadline(Clock::TimePoint now) {
     if (retryAt)
         due = std::min(due, *retryAt);
     if (waitingForToken)
-        due = std::min(due, login->checks->nextToken(now));
+        due = std::min(due, login->checks->nextTurn(sockfd, now));
     return due;
 }
 
@@ -170,7 +176,9 @@ ApiHandle::Verdict ApiHandle::onTimer(Clock::TimePoint now) {
     if (!loginPending())
         return Verdict::Keep;
     if (now >= loginDeadline()) {
-        LOG_INFO("fd[%d] telnet login timed out", sockfd);
+        if (loginsRefused.admit(peer))
+            LOG_INFO("fd[%d] telnet login timed out", sockfd);
+        login->places->penalize(peer, now);
         writeText(kLoginTimedOut);
         return Verdict::Close;
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <netinet/in.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,11 +10,12 @@
 #include <thread>
 
 #include "foundation/clock.h"
+#include "interfaces/passwordchecks.h"
+#include "interfaces/pendingplaces.h"
 #include "interfaces/text/apicommand.h"
 #include "interfaces/text/constants.h"
 #include "interfaces/text/outputqueue.h"
 #include "interfaces/text/telnetstream.h"
-#include "interfaces/text/tokenbucket.h"
 
 // One TCP text command connection. Every complete line of what arrives is handed to the
 // parser in order; a partial line waits for the rest. On the telnet port the telnet layer
@@ -39,17 +38,20 @@ public:
         std::string username;
         std::string passwordHash;  // SHA-512 crypt text
         int timeoutSeconds;        // the stored time-out
-        // Shared by the server's connections: each password check takes a token.
-        TokenBucket* checks;
+        // Shared by the server's connections: the turns of the password checks, and the
+        // places of the connections not logged in, whose progress the connection tells
+        // (it is known there by its descriptor).
+        PasswordChecks* checks;
+        PendingPlaces* places;
     };
 
     enum class Verdict { Keep, Close };
 
     // epollFd: the server's, on which fd is registered for input (-1: none, as in tests).
     // telnet: the telnet layer comes off what arrives. login: null when none is needed.
-    // peer: the IPv4 address the connection comes from, in network order.
+    // peer: the address the connection comes from.
     ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd = -1, bool telnet = false,
-              std::unique_ptr<Login> login = nullptr, in_addr_t peer = 0);
+              std::unique_ptr<Login> login = nullptr, std::string peer = "");
     ~ApiHandle() override;
 
     // Any thread: sends now what the socket takes and queues the rest; -1 once the peer is
@@ -99,7 +101,7 @@ public:
     size_t queuedOutput();
 
     int fd() const { return sockfd; }
-    in_addr_t peerAddress() const { return peer; }
+    const std::string& peerAddress() const { return peer; }
 
 private:
     enum class LoginStage { Username, Password, Done };
@@ -123,10 +125,12 @@ private:
     void dealUsername(int length);
     LoginStep dealPassword(int length, Clock::TimePoint now);
     Clock::TimePoint loginDeadline() const;
+    // The telnet layer's answer on the echo, sent at once.
+    void negotiate(void (TelnetStream::*step)(std::string&));
 
     const int sockfd;
     const int epollFd;
-    const in_addr_t peer;
+    const std::string peer;
     // Always zero after the collected text.
     char buffer[kLineBufferSize] = {};
     int fillCount = 0;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <climits>
 #include <cstddef>
+
+#include "interfaces/passwordchecks.h"
+#include "interfaces/pendingplaces.h"
 
 // Addresses, texts, sizes, caps and time-outs of the text command protocol.
 
@@ -25,18 +29,16 @@ inline constexpr int kRestartPauseMs = 1000;
 
 // Connections a server holds at once; beyond them a new connection is closed at once.
 inline constexpr int kTelnetMaxConnections = 64;
-// Of those, connections on the telnet port that have not logged in yet, and of these the ones
-// from one address: a single host cannot take every place of a login.
-inline constexpr int kTelnetMaxPendingLogins = 16;
-inline constexpr int kTelnetMaxPendingLoginsPerAddress = 4;
+// Of those, connections on the telnet port that have not logged in yet, of them the ones from
+// one address, and how long an address whose connection failed to log in or was pushed out
+// waits before its newcomers push out another (PendingPlaces).
+inline constexpr PendingPlaces::Limits kTelnetPendingLogins{16, 4, std::chrono::seconds(60)};
 inline constexpr int kLocalMaxConnections = 64;
 // The telnet port leaves this many descriptors of the process's limit free, so that the
 // local port, the settings database and the log can still open theirs.
 inline constexpr int kTelnetDescriptorReserve = 32;
 // After accept fails for want of descriptors or memory, the listener rests this long.
 inline constexpr int kAcceptPauseMs = 200;
-// A log line about refused connections or failed accepts at most this often.
-inline constexpr int kRefusalLogIntervalSeconds = 10;
 
 // Bytes a connection may have waiting to be sent; a reader that lets more pile up is closed.
 inline constexpr size_t kOutputQueueBound = 256 * 1024;
@@ -60,11 +62,12 @@ inline constexpr int kLoginDeadlineSeconds = 60;
 // The wait after a connection's first failed login before it is asked again; it doubles
 // with each further failure of the same connection.
 inline constexpr int kLoginRetryDelayMs = 1000;
-// Password checks of all connections of the telnet port share a bucket of this many
-// tokens, one refilled each interval: parallel connections guess no faster than one, and
-// a waiting owner is served in turn within seconds.
-inline constexpr int kLoginCheckBurst = 3;
-inline constexpr int kLoginCheckRefillMs = 1000;
+// Password checks of the telnet port (PasswordChecks): three at once and one a second for
+// all connections together, three at once and one each 10 s for one address. Parallel
+// connections guess no faster than one, and a person on another address is served within
+// seconds.
+inline constexpr PasswordChecks::Limits kLoginChecks{3, std::chrono::seconds(1), 3,
+                                                     std::chrono::seconds(10)};
 
 inline constexpr const char* kUnknownCommand = "unknown command\r\n";
 inline constexpr const char* kInvalidCommand = "Invalid command\r\n";

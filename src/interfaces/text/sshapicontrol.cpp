@@ -15,7 +15,5 @@ ApiControl::Listener SshApiControl::listener() const {
             ZLOG_LEVEL_ERROR,
             false,
             kLocalMaxConnections,
-            0,
-            0,
             0};
 }

@@ -38,3 +38,8 @@ Clock::TimePoint TokenBucket::nextToken(Clock::TimePoint now) {
     refill(now);
     return tokens > 0 ? now : refilled + interval;
 }
+
+int TokenBucket::available(Clock::TimePoint now) {
+    refill(now);
+    return tokens;
+}

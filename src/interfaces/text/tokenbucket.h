@@ -14,6 +14,9 @@ public:
     void giveBack();
     // When the next token will be there (now when one is).
     Clock::TimePoint nextToken(Clock::TimePoint now);
+    // The tokens there now.
+    int available(Clock::TimePoint now);
+    bool full(Clock::TimePoint now) { return available(now) == capacity; }
 
 private:
     void refill(Clock::TimePoint now);

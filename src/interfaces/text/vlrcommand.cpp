@@ -3,17 +3,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/logdigest.h"
 #include "foundation/logging.h"
 #include "foundation/ttybase.h"
 
 namespace {
 
-constexpr std::chrono::seconds kDropLogInterval{1};
+// A stalled peer fails every write: from every thread that fans out a broadcast.
+LogDigest dropped("serial port writes dropped", ZLOG_LEVEL_ERROR);
 
 }  // namespace
 
-VLRCommand::VLRCommand(ApiBroadcaster* broadcaster)
-    : ApiCommand(broadcaster), dropLog(kDropLogInterval) {
+VLRCommand::VLRCommand(ApiBroadcaster* broadcaster) : ApiCommand(broadcaster) {
     joinBroadcaster();
 }
 
@@ -29,9 +30,7 @@ int VLRCommand::write(const char* data, int length) {
     if (written >= 0)
         return written;
     const int error = errno;
-    std::lock_guard<std::mutex> lock(dropLogMutex);
-    if (dropLog.allow(Clock::now()))
-        LOG_ERROR("serial port write failed (%s): output dropped (%d more since the last report)",
-                  strerror(error), dropLog.heldBack());
+    if (dropped.admit())
+        LOG_ERROR("serial port write failed (%s): output dropped", strerror(error));
     return -1;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
 #include "interfaces/text/apicommand.h"
-#include "interfaces/text/logthrottle.h"
 
 class TtyBase;
 
@@ -21,14 +19,10 @@ public:
 
     // The port's write of the whole buffer: its length, 0 without a port, or -1 when the port
     // failed or did not take it within its bounded wait (the buffer is dropped then, with a
-    // log line at most once a second).
+    // log line summed up with the others when they come fast).
     int write(const char* data, int length) override;
 
 private:
     // Set while fan-outs from other threads may already write.
     std::atomic<TtyBase*> port{nullptr};
-
-    // Writes come from every thread that fans out a broadcast.
-    std::mutex dropLogMutex;
-    LogThrottle dropLog;
 };

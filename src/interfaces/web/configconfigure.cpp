@@ -9,6 +9,7 @@
 #include "control/configpagehandle.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int ConfigConfigure::GetConfigure(cJSON* response) {
     std::string mac = system.macaddress;
     mac.erase(std::remove(mac.begin(), mac.end(), ':'), mac.end());
     if (mac.size() < kSkuMacDigits) {
-        LOG_ERROR("invalid MAC address: %s", mac.c_str());
+        LOG_ERROR("invalid MAC address: %s", LogExcerpt(mac).c_str());
         cJSON_AddStringToObject(response, "sku_id", model.c_str());
         return 0;
     }

@@ -35,11 +35,6 @@ inline constexpr int kWebAcceptPauseMs = 200;
 // Connections taken from the listener at one wake-up at most: a flood of connects cannot hold
 // the service thread from the pages already in.
 inline constexpr int kWebAcceptsPerWake = 32;
-// A log line about refused connections, failed accepts or the library's own complaints at
-// most this often.
-inline constexpr int kWebRefusalLogIntervalSeconds = 10;
-// The library's log lines written at once at most, and one more each second after them.
-inline constexpr int kWebLibraryLogBurst = 20;
 
 // TCP keepalive on the connections: a page whose machine vanished without closing (asleep,
 // out of range) is dropped after about 90 s instead of holding its place for ever.

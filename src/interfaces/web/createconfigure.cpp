@@ -1,6 +1,7 @@
 #include "interfaces/web/createconfigure.h"
 
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "interfaces/web/configconfigure.h"
 #include "interfaces/web/duckingconfigure.h"
 #include "interfaces/web/eqsettingsconfigure.h"
@@ -62,7 +63,7 @@ constexpr CommandWord kCommands[] = {
 }  // namespace
 
 std::shared_ptr<Configure> createConfigure(const std::string& type) {
-    LOG_DEBUG("input type : %s", type.c_str());
+    LOG_DEBUG("input type : %s", LogExcerpt(type).c_str());
     for (const CommandWord& command : kCommands) {
         if (type != command.word)
             continue;

@@ -7,6 +7,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/apibroadcaster.h"
@@ -103,7 +104,7 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
 
         std::string text;
         if (PutText(input, source.webKey, text) && text != stored.enabled) {
-            LOG_DEBUG("    enabled: %s", text.c_str());
+            LOG_DEBUG("    enabled: %s", LogExcerpt(text).c_str());
             if (text == "enable" || text == "disable") {
                 if (hub.SetDuckingEnable(i, text == "enable", 0) == SystemControl::kNotStored)
                     return answerNotStored(response, kDuckingSettingsGroup);
@@ -115,7 +116,8 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (!field.webKey || !PutText(input, field.webKey, text))
                 continue;
             const std::string present = field.access.get(stored);
-            LOG_DEBUG("current %s: %s, new: %s.", field.webKey, present.c_str(), text.c_str());
+            LOG_DEBUG("current %s: %s, new: %s.", field.webKey, present.c_str(),
+                      LogExcerpt(text).c_str());
             const int value = field.stored(PutWholeNumber(text));
             // A field the page shows otherwise than stored is compared by its number, the
             // others by their text.

@@ -11,6 +11,7 @@
 #include "control/plainfilename.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "interfaces/web/constants.h"
 #include "interfaces/web/wshandle.h"
 
@@ -31,7 +32,7 @@ int FirmwareUpdateConfigure::GetConfigure(cJSON*) {
 int FirmwareUpdateConfigure::SetConfigure(cJSON* request, cJSON* response) {
     const std::string name = requiredText(request, "firmware-name");
     if (!isPlainFileName(name)) {
-        LOG_ERROR("firmware name refused: %s", name.c_str());
+        LOG_ERROR("firmware name refused: %s", LogExcerpt(name).c_str());
         cJSON_AddNumberToObject(response, "status", kUpdateFailed);
         cJSON_AddStringToObject(response, "type", "firmware_update");
         return 0;

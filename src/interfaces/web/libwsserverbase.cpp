@@ -13,6 +13,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/log.h"
+#include "foundation/logdigest.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/zlog.h"
@@ -30,8 +31,17 @@ namespace {
 constexpr int kLibraryLogLevel = LLL_ERR | LLL_WARN | LLL_NOTICE;
 constexpr char kTooBig[] = "message too big";
 constexpr char kLoginTimedOut[] = "not logged in in time";
+constexpr char kPlaceTaken[] = "place taken by a newcomer";
 
 thread_local bool onServiceThread = false;
+
+// What clients cause as often as they like is summed up when it comes fast.
+LogDigest refusals("web connections refused");
+LogDigest acceptErrors("failed accepts on the web port", ZLOG_LEVEL_ERROR);
+LogDigest pagesCame("web pages connected");
+LogDigest pagesLeft("web pages gone");
+LogDigest strangersEnded("web pages not logged in closed");
+LogDigest pagesFaulted("web pages closed for a fault");
 
 const lws_extension kExtensions[] = {
     {"permessage-deflate", lws_extension_callback_pm_deflate,
@@ -182,37 +192,42 @@ void LibWSServerBase::acceptConnections() {
                 lws_sul_schedule(context, 0, &acceptPause, &LibWSServerBase::resumeAccepting,
                                  wallMicroseconds(std::chrono::milliseconds(kWebAcceptPauseMs)));
             }
-            if (acceptErrorLog.allow(now))
-                LOG_ERROR("web port: accept error: %s (%d more since the last report)",
-                          strerror(accepted.error), acceptErrorLog.heldBack());
+            if (acceptErrors.admit())
+                LOG_ERROR("web port: accept error: %s", strerror(accepted.error));
             return;
         }
         if (!leavesDescriptorReserve(accepted.fd)) {
             refuse(accepted.fd, accepted.address, "too few descriptors left");
             continue;
         }
-        switch (places.admit(accepted.address)) {
+        const WebPlaces::Decision decision = places.admit(accepted.address, now);
+        switch (decision.verdict) {
             case WebPlaces::Verdict::Full:
                 refuse(accepted.fd, accepted.address, "every place taken");
-                continue;
-            case WebPlaces::Verdict::StrangersFull:
-                refuse(accepted.fd, accepted.address, "too many pages not logged in");
                 continue;
             case WebPlaces::Verdict::AddressFull:
                 refuse(accepted.fd, accepted.address,
                        "too many pages not logged in from that address");
                 continue;
+            case WebPlaces::Verdict::Penalized:
+                refuse(accepted.fd, accepted.address,
+                       "too many pages not logged in, and that address gave one up lately");
+                continue;
             case WebPlaces::Verdict::Admitted:
                 break;
+        }
+        if (decision.displaced) {
+            endStranger(static_cast<lws*>(const_cast<void*>(*decision.displaced)), kPlaceTaken);
+            if (strangersEnded.admit(accepted.address))
+                LOG_INFO("web page not logged in closed: a page from %s takes its place",
+                         accepted.address.c_str());
         }
         // The library closes the descriptor when it cannot take it.
         lws* wsi = lws_adopt_socket_vhost(vhost, accepted.fd);
         if (!wsi) {
-            if (refusalLog.allow(now))
-                LOG_ERROR(
-                    "web port: the library does not take a connection (%d more since the "
-                    "last report)",
-                    refusalLog.heldBack());
+            if (refusals.admit(accepted.address))
+                LOG_ERROR("web port: the library does not take a connection from %s",
+                          accepted.address.c_str());
             continue;
         }
         places.add(wsi, accepted.address, now);
@@ -222,9 +237,8 @@ void LibWSServerBase::acceptConnections() {
 
 void LibWSServerBase::refuse(int fd, const std::string& address, const char* why) {
     close(fd);
-    if (refusalLog.allow(Clock::now()))
-        LOG_INFO("web port: connection from %s refused: %s (%d more since the last report)",
-                 address.c_str(), why, refusalLog.heldBack());
+    if (refusals.admit(address))
+        LOG_INFO("web port: connection from %s refused: %s", address.c_str(), why);
 }
 
 void LibWSServerBase::resumeAccepting(lws_sorted_usec_list_t*) {
@@ -260,26 +274,32 @@ void LibWSServerBase::checkPlaces(lws_sorted_usec_list_t*) {
         server.places.setLoggedIn(page.connection, page.data->session().hasToken(), now);
     for (const WebPlaces::Id id : server.places.expired(now)) {
         lws* wsi = static_cast<lws*>(const_cast<void*>(id));
+        const std::string address = server.places.address(id);
         server.places.remove(id);
-        if (server.loginTimeoutLog.allow(now))
-            LOG_INFO(
-                "web page not logged in within %d s: connection closed (%d more since the "
-                "last report)",
-                kWebLoginWaitSeconds, server.loginTimeoutLog.heldBack());
-        const auto page = std::find_if(pages.begin(), pages.end(), [wsi](const WsClient& client) {
-            return client.connection == wsi;
-        });
-        if (page == pages.end()) {
-            server.closeSoon(wsi);
-            continue;
-        }
-        // Closed from its writable callback, so that the page is told why.
-        closeWith(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, kLoginTimedOut,
-                  sizeof kLoginTimedOut - 1);
-        page->data->startClosing();
-        lws_callback_on_writable(wsi);
+        if (strangersEnded.admit(address))
+            LOG_INFO("web page not logged in within %d s: connection closed", kWebLoginWaitSeconds);
+        server.endStranger(wsi, kLoginTimedOut);
     }
     server.schedulePlacesCheck(now);
+}
+
+void LibWSServerBase::endStranger(lws* wsi, const char* why) {
+    bool established = false;
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        for (const WsClient& client : mWsi) {
+            if (client.connection != wsi)
+                continue;
+            // Closed from its writable callback, so that the page is told why.
+            closeWith(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, why, strlen(why));
+            client.data->startClosing();
+            established = true;
+        }
+    }
+    if (established)
+        lws_callback_on_writable(wsi);
+    else
+        closeSoon(wsi);
 }
 
 void LibWSServerBase::BroadcastMessage(const std::string& text) {
@@ -296,7 +316,7 @@ void LibWSServerBase::fanOut(const Text& text) {
                 continue;
             const WsClientData::Push result = client.data->push(text);
             if (result != WsClientData::Push::Queued) {
-                if (result == WsClientData::Push::Overflow)
+                if (result == WsClientData::Push::Overflow && pagesFaulted.admit())
                     LOG_INFO("web page not reading: its connection is closed");
                 overflowed.push_back(client.connection);
                 continue;
@@ -344,9 +364,8 @@ bool LibWSServerBase::acceptHandshake(lws* wsi) {
         open = mWsi.size();
     }
     if (open >= kWebConnectionsMax) {
-        if (refusalLog.allow(Clock::now()))
-            LOG_INFO("websocket refused: %zu connections are open (%d more since the last report)",
-                     open, refusalLog.heldBack());
+        if (refusals.admit(places.address(wsi)))
+            LOG_INFO("websocket refused: %zu connections are open", open);
         return false;
     }
     // Browsers name the page's site; other clients send no Origin.
@@ -361,11 +380,8 @@ bool LibWSServerBase::acceptHandshake(lws* wsi) {
     const std::string deviceName = hub.GetSystemSetting().devicename;
     if (isOwnOrigin(origin, ownHosts(deviceName)))
         return true;
-    if (refusalLog.allow(Clock::now()))
-        LOG_INFO(
-            "websocket refused: the origin %s is not this device (%d more since the last "
-            "report)",
-            LogExcerpt(origin).c_str(), refusalLog.heldBack());
+    if (refusals.admit(places.address(wsi)))
+        LOG_INFO("websocket refused: the origin %s is not this device", LogExcerpt(origin).c_str());
     return false;
 }
 
@@ -377,7 +393,8 @@ void LibWSServerBase::onEstablished(lws* wsi, void* user) {
     WsClientData*& slot = *static_cast<WsClientData**>(user);
     delete slot;
     slot = new WsClientData();
-    LOG_INFO("websock coming.....");
+    if (pagesCame.admit(places.address(wsi)))
+        LOG_INFO("websock coming.....");
     std::lock_guard<std::mutex> lock(clientsMutex);
     mWsi.push_back({wsi, slot});
 }
@@ -395,7 +412,8 @@ void LibWSServerBase::onClosed(lws* wsi, void* user) {
     }
     delete slot;
     slot = nullptr;
-    LOG_INFO("websock leave.....");
+    if (pagesLeft.admit(places.address(wsi)))
+        LOG_INFO("websock leave.....");
 }
 
 int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, size_t length) {
@@ -405,7 +423,8 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
         case WsClientData::Assembly::Ignored:
             return 0;
         case WsClientData::Assembly::TooBig:
-            LOG_INFO("websocket message over %zu bytes: connection closed", kWebMessageMax);
+            if (pagesFaulted.admit(places.address(wsi)))
+                LOG_INFO("websocket message over %zu bytes: connection closed", kWebMessageMax);
             closeWith(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, kTooBig, sizeof kTooBig - 1);
             // While the library inflates a compressed message it does not act on the -1: the
             // page reads nothing more and is closed from its writable callback.
@@ -416,12 +435,13 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
             break;
     }
 
+    places.spoke(wsi);
     WebSession session = data.session();
     WebReply reply = WSHandle::getInstance().cmdhandler(data.takeMessage(), session);
     data.setSession(session);
     places.setLoggedIn(wsi, session.hasToken(), Clock::now());
     if (reply.text.find("heartbeat_request") == std::string::npos)
-        LOG_DEBUG("response:%s", maskSecrets(reply.text).c_str());
+        LOG_DEBUG("response:%s", loggedText(reply.text).c_str());
 
     // One request in flight per page: the next is read once a text has been written to it.
     lws_rx_flow_control(wsi, 0);
@@ -436,7 +456,8 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
         return 0;
     }
     if (data.push(text) != WsClientData::Push::Queued) {
-        LOG_INFO("web page not reading: its connection is closed");
+        if (pagesFaulted.admit(places.address(wsi)))
+            LOG_INFO("web page not reading: its connection is closed");
         return -1;
     }
     lws_callback_on_writable(wsi);

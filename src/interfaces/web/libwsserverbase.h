@@ -11,7 +11,6 @@
 #include <libwebsockets.h>
 
 #include "foundation/clock.h"
-#include "interfaces/text/logthrottle.h"
 #include "interfaces/web/constants.h"
 #include "interfaces/web/webplaces.h"
 
@@ -34,7 +33,7 @@ class WsClientData;
 // Who gets in. The server accepts from its own listening socket (weblistener.h), which the
 // library watches for it: a connection is refused at once when it would eat into the
 // descriptors kept for the rest of the program, or when WebPlaces has no place for it; a
-// connection that has not logged in loses its place after a while.
+// connection that has not logged in loses its place after a while, or to a newcomer.
 class LibWSServerBase {
 public:
     using Text = std::shared_ptr<const std::string>;
@@ -76,6 +75,8 @@ private:
     void closeSoon(lws* wsi);
     // Closes the connections that have not logged in in time, and sets the timer for the next.
     static void checkPlaces(lws_sorted_usec_list_t* timer);
+    // Closes a connection that has not logged in; a page is told why.
+    void endStranger(lws* wsi, const char* why);
     void schedulePlacesCheck(Clock::TimePoint now);
 
     // The client-list lock: the list, and the context for the threads that wake it.
@@ -95,9 +96,6 @@ private:
     lws_sorted_usec_list_t acceptPause{};
     WebPlaces places;
     lws_sorted_usec_list_t placesTimer{};
-    LogThrottle refusalLog{std::chrono::seconds(kWebRefusalLogIntervalSeconds)};
-    LogThrottle acceptErrorLog{std::chrono::seconds(kWebRefusalLogIntervalSeconds)};
-    LogThrottle loginTimeoutLog{std::chrono::seconds(kWebRefusalLogIntervalSeconds)};
 
     std::mutex runMutex;
     std::condition_variable runChanged;

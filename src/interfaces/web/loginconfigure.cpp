@@ -7,8 +7,10 @@
 #include <cjson/cJSON.h>
 
 #include "foundation/clock.h"
+#include "foundation/logdigest.h"
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
+#include "foundation/printabletext.h"
 #include "interfaces/web/webaccount.h"
 #include "interfaces/web/webtokens.h"
 
@@ -28,6 +30,9 @@ constexpr int64_t kLongestWaitSeconds = 15 * 60;
 // The failure count of the first lock-out with the longest wait (30 s doubled five times
 // passes 15 minutes): the count stays at or below it, so it cannot grow without end.
 constexpr int kFailuresAtLongestLock = 6 * kFailuresPerLock;
+
+// Anyone may try to log in as often as the port answers.
+LogDigest logins("web logins");
 
 // The wait of the lock-out that the failure count (a multiple of kFailuresPerLock) began.
 int64_t lockWait(int failures) {
@@ -65,7 +70,8 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
     std::string password;
     const bool given = textOf(request, "username", name) && textOf(request, "password", password);
     cJSON_AddStringToObject(response, "type", "login");
-    LOG_INFO("web login of user: %s", name.c_str());
+    if (logins.admit())
+        LOG_INFO("web login of user: %s", LogExcerpt(name).c_str());
     cJSON_AddNumberToObject(response, "status", kStatusOk);
 
     UserRecord user = webUser();

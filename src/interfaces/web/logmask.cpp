@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "foundation/printabletext.h"
+
 namespace {
 
 constexpr const char* kMask = "\"***\"";
@@ -136,4 +138,8 @@ std::string maskSecrets(const std::string& text) {
     }
     masked.append(text, copied, std::string::npos);
     return masked;
+}
+
+std::string loggedText(const std::string& text) {
+    return LogExcerpt(maskSecrets(text));
 }

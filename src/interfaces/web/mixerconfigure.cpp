@@ -8,6 +8,7 @@
 #include "control/mixersettings.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/web/putmembers.h"
@@ -89,10 +90,11 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 int gain = 0;
                 // Whole dB, as the page shows them: a change below 1 dB is none.
                 if (!wholeGain(text, gain)) {
-                    LOG_ERROR("mixer gain \"%s\" refused: not a number within reach", text.c_str());
+                    LOG_ERROR("mixer gain \"%s\" refused: not a number within reach",
+                              LogExcerpt(text).c_str());
                 } else if (gain != storedWholeGain(stored)) {
                     LOG_DEBUG("currentGainStr: [%s], newGainStr: [%s]", stored.c_str(),
-                              text.c_str());
+                              LogExcerpt(text).c_str());
                     if (hub.SetMixerGain(inputMask, outputMask, static_cast<float>(gain)) == 0) {
                         broadcaster->broadcast("MixerGain O%d I%d %s\r\n", o, n, text.c_str());
                     } else if (MixerSettings::gainField().rule.allows(gain)) {
@@ -105,11 +107,12 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 const std::string stored = hub.GetMixerMute(n - 1, o - 1);
                 if (text == stored)
                     continue;
-                LOG_DEBUG("currentMute: [%s], newMuteStr: [%s]", stored.c_str(), text.c_str());
+                LOG_DEBUG("currentMute: [%s], newMuteStr: [%s]", stored.c_str(),
+                          LogExcerpt(text).c_str());
                 int mute = 0;
                 // 0 or 1, as the text command takes a crosspoint's mute.
                 if (!parseWholeInt(text, mute) || (mute != 0 && mute != 1)) {
-                    LOG_ERROR("mixer mute \"%s\" refused", text.c_str());
+                    LOG_ERROR("mixer mute \"%s\" refused", LogExcerpt(text).c_str());
                     continue;
                 }
                 if (hub.SetMixerMute(inputMask, outputMask, mute) != 0)

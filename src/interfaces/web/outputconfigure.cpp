@@ -7,6 +7,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
@@ -140,7 +141,8 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             int delay = 0;
             int present = 0;
             if (!parseLeadingInt(text, delay))
-                LOG_ERROR("output %d delay \"%s\" refused: not a number", number, text.c_str());
+                LOG_ERROR("output %d delay \"%s\" refused: not a number", number,
+                          LogExcerpt(text).c_str());
             else if (!parseLeadingInt(stored().delay, present) || present != delay) {
                 const int result = hub.SetOutputDelay(o, static_cast<float>(delay));
                 if (result == SystemControl::kNotStored)

@@ -7,6 +7,7 @@
 
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/web/putmembers.h"
@@ -82,7 +83,7 @@ int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
         std::string value;
         if (!PutText(request, member->webKey, value))
             continue;
-        LOG_DEBUG("%s: %s", member->webKey, value.c_str());
+        LOG_DEBUG("%s: %s", member->webKey, LogExcerpt(value).c_str());
         if (member->access.isText(&SerialPortSetting::parity))
             value = parityLetter(value);
         values.emplace_back(member->access.text(), value);

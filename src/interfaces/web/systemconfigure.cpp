@@ -10,6 +10,7 @@
 #include "control/systemcontrol.h"
 #include "foundation/ipv4address.h"
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
 #include "foundation/tools.h"
 #include "interfaces/text/apibroadcaster.h"
@@ -321,7 +322,7 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
             std::string value;
             if (!PutText(request, member.key, value))
                 continue;
-            LOG_DEBUG("%s: %s", member.key, value.c_str());
+            LOG_DEBUG("%s: %s", member.key, LogExcerpt(value).c_str());
             const std::string before = storedText(member);
             if (member.apply(hub, value) == SystemControl::kNotStored)
                 return false;
@@ -372,7 +373,7 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
 
 bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode) {
     SystemControl& hub = SystemControl::getInstance();
-    LOG_INFO("------------------- ip mode: %s --------------", mode.c_str());
+    LOG_INFO("------------------- ip mode: %s --------------", LogExcerpt(mode).c_str());
     if (mode == "dhcp") {
         hub.ClearNetworkAddress();
         broadcaster->broadcast("IPDHCP 1\r\n");
@@ -384,7 +385,7 @@ bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
                 PutText(request, address.fallbackKey, texts[k]);
             if (!texts[k].empty() && !address.valid(texts[k])) {
                 LOG_ERROR("static %s \"%s\" refused: the network is left as it is",
-                          address.fallbackKey, texts[k].c_str());
+                          address.fallbackKey, LogExcerpt(texts[k]).c_str());
                 return true;
             }
         }

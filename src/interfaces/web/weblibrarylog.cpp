@@ -1,49 +1,26 @@
 #include "interfaces/web/weblibrarylog.h"
 
-#include <chrono>
-#include <mutex>
 #include <string>
 
 #include <libwebsockets.h>
 
-#include "foundation/clock.h"
+#include "foundation/logdigest.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
-#include "interfaces/text/tokenbucket.h"
-#include "interfaces/web/constants.h"
 
 namespace {
 
-// The library logs from the service thread, and through lws_cancel_service from any.
-struct LibraryLog {
-    std::mutex mutex;
-    TokenBucket lines{kWebLibraryLogBurst, std::chrono::seconds(1)};
-    int heldBack = 0;
-};
-
-LibraryLog& libraryLog() {
-    static LibraryLog* log = new LibraryLog();
-    return *log;
-}
+// The library complains of what clients send as often as they send it (from the service
+// thread, and through lws_cancel_service from any).
+LogDigest libraryLines("lines of the web library");
 
 void emitLibraryLine(int level, const char* line) {
-    LibraryLog& log = libraryLog();
-    int held = 0;
-    {
-        std::lock_guard<std::mutex> lock(log.mutex);
-        if (!log.lines.take(Clock::now())) {
-            ++log.heldBack;
-            return;
-        }
-        held = log.heldBack;
-        log.heldBack = 0;
-    }
+    if (!libraryLines.admit())
+        return;
     std::string text = line ? line : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    text = PrintableText(text);
-    if (held > 0)
-        text += " (" + std::to_string(held) + " lines of the library held back before this one)";
+    text = LogExcerpt(text);
     if (level & LLL_ERR)
         LOG_ERROR("libwebsockets: %s", text.c_str());
     else if (level & LLL_WARN)

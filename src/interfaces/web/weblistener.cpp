@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "foundation/logging.h"
+#include "foundation/socketaddress.h"
 #include "interfaces/web/constants.h"
 
 namespace {
@@ -50,21 +51,6 @@ int listenOn(int family, int port) {
         return -1;
     }
     return fd;
-}
-
-std::string addressText(const sockaddr_storage& address) {
-    char text[INET6_ADDRSTRLEN] = "";
-    if (address.ss_family == AF_INET) {
-        const auto& in4 = reinterpret_cast<const sockaddr_in&>(address);
-        inet_ntop(AF_INET, &in4.sin_addr, text, sizeof text);
-    } else if (address.ss_family == AF_INET6) {
-        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
-        if (IN6_IS_ADDR_V4MAPPED(&in6.sin6_addr))
-            inet_ntop(AF_INET, &in6.sin6_addr.s6_addr[12], text, sizeof text);
-        else
-            inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
-    }
-    return text;
 }
 
 }  // namespace
@@ -110,7 +96,7 @@ WebAccepted acceptWebConnection(int listenFd) {
         (kWebKeepaliveIdleSeconds + kWebKeepaliveProbes * kWebKeepaliveIntervalSeconds) * 1000;
     setsockopt(accepted.fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledgedMs,
                sizeof unacknowledgedMs);
-    accepted.address = addressText(address);
+    accepted.address = SocketAddressText(address);
     return accepted;
 }
 

@@ -68,11 +68,6 @@ bool isHeartbeat(const std::string& text) {
     return text.find("heartbeat_request") != std::string::npos;
 }
 
-// What the log shows of a page's text: its start, secrets masked, and the length of a long one.
-std::string loggedText(const std::string& text) {
-    return LogExcerpt(maskSecrets(text));
-}
-
 }  // namespace
 
 WSHandle& WSHandle::getInstance() {

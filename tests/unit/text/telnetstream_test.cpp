@@ -77,4 +77,47 @@ TEST(TelnetStream, RefusesOptionsDropsCommandsAndKeepsData) {
     }
 }
 
+// The password's echo: the offer when it is asked for, then what the client answers (each
+// a receive, or "offer" and "read" for the server's own steps), and what goes back for each.
+TEST(TelnetStream, OffersTheEchoWhileThePasswordIsRead) {
+    const std::string willEcho = "\xff\xfb\x01";
+    const std::string wontEcho = "\xff\xfc\x01";
+    const std::string doEcho = "\xff\xfd\x01";
+    const std::string dontEcho = "\xff\xfe\x01";
+    const struct {
+        const char* what;
+        std::vector<std::string> steps;
+        std::string replies;
+    } cases[] = {
+        {"a client that takes the echo gets it back with the line end",
+         {"offer", doEcho, "read", dontEcho},
+         willEcho + wontEcho + "\r\n"},
+        {"a client that never answers keeps its own echo", {"offer", "read"}, willEcho},
+        {"a late answer is refused as any other", {"offer", "read", doEcho}, willEcho + wontEcho},
+        {"a client that refuses gets nothing more", {"offer", dontEcho, "read"}, willEcho},
+        {"a client that takes the echo back is answered",
+         {"offer", doEcho, dontEcho, "read"},
+         willEcho + wontEcho},
+        {"DO ECHO before any offer is refused", {doEcho}, wontEcho},
+        {"an offer is made once", {"offer", "offer", doEcho, doEcho}, willEcho},
+        {"the next password is offered again",
+         {"offer", doEcho, "read", dontEcho, "offer", doEcho, "read"},
+         willEcho + wontEcho + "\r\n" + willEcho + wontEcho + "\r\n"},
+        {"WILL ECHO of the client is refused", {"\xff\xfb\x01"}, dontEcho},
+    };
+    for (const auto& c : cases) {
+        TelnetStream stream;
+        std::string replies;
+        for (std::string step : c.steps) {
+            if (step == "offer")
+                stream.hideInput(replies);
+            else if (step == "read")
+                stream.showInput(replies);
+            else
+                EXPECT_EQ(0u, stream.filter(step.data(), step.size(), replies)) << c.what;
+        }
+        EXPECT_EQ(c.replies, replies) << c.what;
+    }
+}
+
 }  // namespace

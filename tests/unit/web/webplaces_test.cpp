@@ -27,35 +27,42 @@ std::string address(size_t i) {
 TEST(WebPlaces, StrangersHaveASmallerCapAndNoAddressTakesThemAll) {
     const Clock::TimePoint now{};
     WebPlaces places;
+    const auto admit = [&](const std::string& from) { return places.admit(from, now).verdict; };
     size_t next = 0;
     for (; next < kWebStrangersPerAddress; ++next) {
-        ASSERT_EQ(Verdict::Admitted, places.admit(address(1)));
+        ASSERT_EQ(Verdict::Admitted, admit(address(1)));
         places.add(id(next), address(1), now);
     }
-    EXPECT_EQ(Verdict::AddressFull, places.admit(address(1)));
-    EXPECT_EQ(Verdict::Admitted, places.admit(address(2)));
+    EXPECT_EQ(Verdict::AddressFull, admit(address(1)));
+    EXPECT_EQ(Verdict::Admitted, admit(address(2)));
 
     // One that logs in leaves its address a place.
     places.setLoggedIn(id(0), true, now);
-    EXPECT_EQ(Verdict::Admitted, places.admit(address(1)));
+    EXPECT_EQ(Verdict::Admitted, admit(address(1)));
 
-    // Strangers from many addresses fill their share, and no more.
-    for (size_t from = 2; places.admit(address(from)) == Verdict::Admitted; ++from, ++next)
+    // Strangers from many addresses fill their share; a newcomer then takes the place of a
+    // stranger of the address holding the most (PendingPlaces).
+    for (size_t from = 2; places.size() < kWebStrangersMax + 1; ++from, ++next) {
+        ASSERT_EQ(Verdict::Admitted, admit(address(from)));
         places.add(id(next), address(from), now);
-    EXPECT_EQ(kWebStrangersMax + 1, places.size());
-    EXPECT_EQ(Verdict::StrangersFull, places.admit(address(200)));
+    }
+    const WebPlaces::Decision newcomer = places.admit(address(200), now);
+    EXPECT_EQ(Verdict::Admitted, newcomer.verdict);
+    EXPECT_EQ(id(1), newcomer.displaced);
+    EXPECT_EQ(kWebStrangersMax, places.size());
+    places.add(id(next++), address(200), now);
 
     // Logged-in pages fill the rest.
-    for (size_t i = 1; i < next; ++i)
+    for (size_t i = 2; i < next; ++i)
         places.setLoggedIn(id(i), true, now);
-    for (; next < kWebPlacesMax; ++next) {
-        ASSERT_EQ(Verdict::Admitted, places.admit(address(1)));
+    for (; places.size() < kWebPlacesMax; ++next) {
+        ASSERT_EQ(Verdict::Admitted, admit(address(1)));
         places.add(id(next), address(1), now);
         places.setLoggedIn(id(next), true, now);
     }
-    EXPECT_EQ(Verdict::Full, places.admit(address(1)));
+    EXPECT_EQ(Verdict::Full, admit(address(1)));
     places.remove(id(0));
-    EXPECT_EQ(Verdict::Admitted, places.admit(address(1)));
+    EXPECT_EQ(Verdict::Admitted, admit(address(1)));
 }
 
 TEST(WebPlaces, AStrangerKeepsItsPlaceForTheLoginWaitOnly) {
