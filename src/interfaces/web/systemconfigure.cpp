@@ -15,6 +15,7 @@
 #include "foundation/tools.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicontrol.h"
+#include "interfaces/text/audiochannels.h"
 #include "interfaces/text/triggeroperationwords.h"
 #include "interfaces/web/putmembers.h"
 
@@ -25,11 +26,6 @@ constexpr const char* kSystemSettingsGroup = "system_settings";
 template <class Record>
 bool allowedBy(std::string Record::*field, const std::string& value) {
     return recordTable<Record>().find(field)->rule.accepts(value);
-}
-
-template <class Record>
-const char* webKey(std::string Record::*field) {
-    return settingOf(field).webKey;
 }
 
 // The text the system row or the standby record shows under the web key.
