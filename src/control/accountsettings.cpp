@@ -22,7 +22,11 @@ void hashStoredPassword(Guarded<Record>& record, std::string Record::*password) 
         LOG_ERROR("no randomness to hash the password of %s", table);
         return;
     }
-    StoredChange().set(record, password, hash).commit();
+    // Where the database cannot store it, the hash is held all the same: logins check it.
+    if (!StoredChange().set(record, password, hash).commit()) {
+        record.write([&](Record& held) { held.*password = hash; });
+        return;
+    }
     LOG_INFO("the password of %s is now kept as a hash", table);
 }
 

@@ -22,7 +22,6 @@
 #include "foundation/config_manager.h"
 #include "foundation/logging.h"
 #include "foundation/shellcommand.h"
-#include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
 
 namespace {
@@ -31,6 +30,8 @@ namespace {
 constexpr int kRestored = 200;
 constexpr int kRestoreNoFile = 600;
 constexpr int kRestorePartly = 601;
+// The settings database refused to store the configuration, as every change it refuses.
+constexpr int kRestoreNotStored = 500;
 // Between the power-off and the power-on that apply a restore.
 constexpr int kPowerCycleMs = 1000;
 
@@ -94,19 +95,6 @@ std::string fileMd5(const std::string& path) {
     if (runShellCommand(shellCommand(kMd5Command, {path}), output) != 0)
         return "";
     return output.substr(0, output.find(' '));
-}
-
-bool everySectionRestorable(const ConfigSnapshot& snapshot) {
-    return Sqlite3Base::restorable(snapshot.devInfo) &&
-           Sqlite3Base::restorable(snapshot.standbyInfo) &&
-           Sqlite3Base::restorable(snapshot.inputInfo) &&
-           Sqlite3Base::restorable(snapshot.otherOutputInfo) &&
-           Sqlite3Base::restorable(snapshot.mixerInfo) &&
-           Sqlite3Base::restorable(snapshot.outputInfo) &&
-           Sqlite3Base::restorable(snapshot.duckingInfo) &&
-           Sqlite3Base::restorable(snapshot.sshInfo) &&
-           Sqlite3Base::restorable(snapshot.telnetInfo) &&
-           Sqlite3Base::restorable(snapshot.serialPortInfo);
 }
 
 bool sameDigest(const std::string& computed, const char* given) {
@@ -187,42 +175,32 @@ std::string ConfigPageHandle::SaveConfig(const std::string& path) {
 }
 
 int ConfigPageHandle::LoadConfig(const std::string& path, const std::string&) {
-    if (!exists(path))
-        return kNoSuchFile;
-    ConfigSnapshot snapshot;
-    if (!LoadFromJsonFile(path, snapshot))
-        return -1;
-    return restoreSections(snapshot);
+    return restoreFile(path, false);
 }
 
 int ConfigPageHandle::LoadWholeConfig(const std::string& path) {
+    return restoreFile(path, true);
+}
+
+int ConfigPageHandle::restoreFile(const std::string& path, bool whole) {
     if (!exists(path))
         return kNoSuchFile;
     ConfigSnapshot snapshot;
     if (!LoadFromJsonFile(path, snapshot))
         return -1;
-    if (!everySectionRestorable(snapshot)) {
-        LOG_INFO("%s: a section would be refused, nothing restored", path.c_str());
-        return kSectionsRefused;
-    }
-    return restoreSections(snapshot);
-}
-
-int ConfigPageHandle::restoreSections(const ConfigSnapshot& snapshot) {
-    SystemControl& hub = SystemControl::getInstance();
-    // Every section is offered, also one the file lacks: its restore refuses or empties it.
-    const int results[] = {
-        hub.RestoreSection(snapshot.devInfo),     hub.RestoreSection(snapshot.standbyInfo),
-        hub.RestoreSection(snapshot.inputInfo),   hub.RestoreSection(snapshot.otherOutputInfo),
-        hub.RestoreSection(snapshot.mixerInfo),   hub.RestoreSection(snapshot.outputInfo),
-        hub.RestoreSection(snapshot.duckingInfo), hub.RestoreSection(snapshot.sshInfo),
-        hub.RestoreSection(snapshot.telnetInfo),  hub.RestoreSection(snapshot.serialPortInfo),
-    };
-    for (const int result : results) {
-        if (result != 0)
+    switch (SystemControl::getInstance().RestoreConfiguration(snapshot, whole)) {
+        case SystemControl::RestoreResult::Restored:
+            return 0;
+        case SystemControl::RestoreResult::SomeRefused:
             return kSectionsRefused;
+        case SystemControl::RestoreResult::Refused:
+            LOG_INFO("%s: a section would be refused, nothing restored", path.c_str());
+            return kSectionsRefused;
+        case SystemControl::RestoreResult::NotStored:
+            break;
     }
-    return 0;
+    LOG_ERROR("%s: the settings could not be stored, nothing restored", path.c_str());
+    return kNotStored;
 }
 
 void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
@@ -246,8 +224,9 @@ void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
         return;
     }
     const int result = LoadConfig(path, md5);
-    if (result == kNoSuchFile) {
-        cJSON_AddNumberToObject(reply, "status", kRestoreNoFile);
+    if (result == kNoSuchFile || result == kNotStored) {
+        cJSON_AddNumberToObject(reply, "status",
+                                result == kNoSuchFile ? kRestoreNoFile : kRestoreNotStored);
         return;
     }
     if (result != 0 && result != kSectionsRefused)

@@ -17,6 +17,8 @@ public:
     // The file was read, but the settings refused one or more of its sections; the others
     // were restored.
     static constexpr int kSectionsRefused = 0x1011;
+    // The settings database refused to store the sections: nothing changed.
+    static constexpr int kNotStored = 0x1012;
 
     static ConfigPageHandle& getInstance();
 
@@ -32,8 +34,9 @@ public:
     // Writes the hub's settings to the configuration file: the path, or empty when it could not
     // be written.
     std::string SaveConfig(const std::string& path);
-    // Restores the configuration file into the settings (md5 is not checked): 0,
-    // kSectionsRefused, kNoSuchFile, or -1 when the file is no configuration (nothing changed).
+    // Restores the configuration file into the settings (md5 is not checked), every section
+    // they take in one store: 0, kSectionsRefused, kNoSuchFile, kNotStored, or -1 when the file
+    // is no configuration (nothing changed).
     int LoadConfig(const std::string& path, const std::string& md5);
     // The same, all or nothing: when the settings would refuse any section of the file,
     // none is restored and the result is kSectionsRefused.
@@ -46,8 +49,8 @@ public:
 private:
     ConfigPageHandle() = default;
 
-    // Restores every section: 0, or kSectionsRefused when any was refused.
-    static int restoreSections(const ConfigSnapshot& snapshot);
+    // LoadConfig, and with `whole` LoadWholeConfig.
+    static int restoreFile(const std::string& path, bool whole);
     // One restore item of a request; adds its "status".
     void restoreItem(cJSON* request, cJSON* reply);
 

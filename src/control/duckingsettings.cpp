@@ -98,10 +98,3 @@ void DuckingSettings::changeToDefaults(StoredChange& change) {
         }
     }
 }
-
-void DuckingSettings::takeRestored(const std::vector<DuckingSetting>& section) {
-    records.write([&section](std::vector<DuckingSetting>& all) {
-        for (size_t k = 0; k < section.size() && k < all.size(); ++k)
-            recordTable<DuckingSetting>().copyRestored(section[k], all[k]);
-    });
-}

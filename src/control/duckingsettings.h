@@ -53,8 +53,12 @@ public:
                             bool force);
     // Adds every field of every input that differs from a new device's.
     void changeToDefaults(StoredChange& change);
-    // A checked and stored section of a configuration file: the restored fields.
-    void takeRestored(const std::vector<DuckingSetting>& section);
+    // A checked section of a configuration and the rows that store it, into the change: the
+    // records take the restored fields once it is stored.
+    void addRestored(StoredChange& change, std::vector<Sqlite3Base::RowChange> rows,
+                     const std::vector<DuckingSetting>& section) {
+        change.restore(std::move(rows), records, section);
+    }
 
 private:
     Guarded<std::vector<DuckingSetting>> records;

@@ -3,7 +3,6 @@
 #include "control/constants.h"
 #include "control/settingtext.h"
 #include "foundation/settingtables.h"
-#include "foundation/textnumber.h"
 
 namespace {
 
@@ -79,12 +78,7 @@ void InputSettings::addChanged(StoredChange& change, const std::vector<int>& inp
 }
 
 void InputSettings::addGain(StoredChange& change, const std::vector<int>& inputs, float dB) {
-    const std::string text = decimalText(dB);
-    for (const int input : inputs) {
-        float present = 0;
-        if (!parseDecimal(get(input).input_gain, present) || present != dB)
-            change.set(records_, input, &InputSetting::input_gain, text);
-    }
+    addChanged(change, inputs, &InputSetting::input_gain, decimalText(dB));
 }
 
 bool InputSettings::setThreshold(int input, const std::string& text, bool force) {
@@ -94,12 +88,5 @@ bool InputSettings::setThreshold(int input, const std::string& text, bool force)
             return false;
         threshold = text;
         return true;
-    });
-}
-
-void InputSettings::restore(const Records& section) {
-    records_.write([&section](Records& records) {
-        for (size_t k = 0; k < section.size() && k < records.size(); ++k)
-            recordTable<InputSetting>().copyRestored(section[k], records[k]);
     });
 }

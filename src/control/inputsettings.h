@@ -53,14 +53,11 @@ public:
     // The field of each input whose text is not the value, into the change.
     void addChanged(StoredChange& change, const std::vector<int>& inputs,
                     std::string InputSetting::*field, const std::string& value);
-    // The gain text of each input whose stored number is not dB (one that holds the same number
-    // keeps its text), into the change.
+    // The gain text ("%f" of dB) of each input that holds another text, into the change.
     void addGain(StoredChange& change, const std::vector<int>& inputs, float dB);
     // The threshold text in memory only: false when it held the text already and the change is
     // not forced.
     bool setThreshold(int input, const std::string& text, bool force);
-    // The restore's copy of a stored section into the records.
-    void restore(const Records& section);
 
     void setChanging(bool changing) { changing_ = changing; }
     bool changing() const { return changing_; }

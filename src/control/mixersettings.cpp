@@ -56,13 +56,6 @@ void MixerSettings::apply(OutputHandle& dsp, const CrosspointChange& change) {
         dsp.SetMatrixMute(change.inputMask, change.outputMask, *change.mute);
 }
 
-void MixerSettings::takeRestored(const std::vector<MixerSetting>& section) {
-    records_.write([&](std::vector<MixerSetting>& records) {
-        for (size_t k = 0; k < section.size() && k < records.size(); ++k)
-            recordTable<MixerSetting>().copyRestored(section[k], records[k]);
-    });
-}
-
 std::string MixerSettings::gain(int input, int mixerOutput) const {
     return text(&MixerSetting::gain_in, input, mixerOutput);
 }

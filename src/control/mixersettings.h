@@ -31,8 +31,12 @@ public:
     std::vector<MixerSetting> records() const { return records_.get(); }
     // Every record at once: a new device's, or the stored ones at start-up.
     void load(std::vector<MixerSetting> records) { records_.set(std::move(records)); }
-    // The fields a restore gives the records, once the database has taken them.
-    void takeRestored(const std::vector<MixerSetting>& section);
+    // A checked section of a configuration and the rows that store it, into the change: the
+    // records take the restored fields once it is stored.
+    void addRestored(StoredChange& change, std::vector<Sqlite3Base::RowChange> rows,
+                     const std::vector<MixerSetting>& section) {
+        change.restore(std::move(rows), records_, section);
+    }
     // A copy of one crosspoint's text; empty outside the records.
     std::string gain(int input, int mixerOutput) const;
     std::string mute(int input, int mixerOutput) const;

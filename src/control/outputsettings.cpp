@@ -61,20 +61,12 @@ void OutputSettings::load(Sqlite3Base& db) {
     otherOutputs.set(std::move(storedOtherOutputs));
 }
 
-void OutputSettings::takeRestored(const std::vector<OutputSetting>& section) {
-    outputs.write([&](std::vector<OutputSetting>& records) {
-        for (size_t k = 0; k < section.size() && k < records.size(); ++k) {
-            recordTable<OutputSetting>().copyRestored(section[k], records[k]);
-            for (size_t b = 0; b < section[k].bands.size() && b < records[k].bands.size(); ++b)
-                recordTable<EqBandSetting>().copyRestored(section[k].bands[b], records[k].bands[b]);
-        }
-    });
-}
-
-void OutputSettings::takeRestored(const std::vector<OtherOutputSetting>& section) {
-    otherOutputs.write([&](std::vector<OtherOutputSetting>& records) {
+void OutputSettings::addRestored(StoredChange& change, std::vector<Sqlite3Base::RowChange> rows,
+                                 const std::vector<OutputSetting>& section) {
+    change.addRows(std::move(rows), outputs, [section](std::vector<OutputSetting>& records) {
+        recordTable<OutputSetting>().copyRestored(section, records);
         for (size_t k = 0; k < section.size() && k < records.size(); ++k)
-            recordTable<OtherOutputSetting>().copyRestored(section[k], records[k]);
+            recordTable<EqBandSetting>().copyRestored(section[k].bands, records[k].bands);
     });
 }
 

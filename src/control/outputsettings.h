@@ -40,9 +40,10 @@ public:
     void setDefaults();
     // The stored rows into the records.
     void load(Sqlite3Base& db);
-    // The values a restore gives the records, once the database has taken them.
-    void takeRestored(const std::vector<OutputSetting>& section);
-    void takeRestored(const std::vector<OtherOutputSetting>& section);
+    // A checked section of a configuration and the rows that store it, into the change: the
+    // outputs and their bands take the restored fields once it is stored.
+    void addRestored(StoredChange& change, std::vector<Sqlite3Base::RowChange> rows,
+                     const std::vector<OutputSetting>& section);
     // Each group's volume back to its turn-on volume: the groups' gain offsets.
     std::vector<std::string> turnOnGroups();
 

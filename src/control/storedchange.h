@@ -19,6 +19,9 @@
 // (a full disk) changes nothing and is reported once.
 class StoredChange {
 public:
+    // `what` names the change in the log line of a failed store ("store", "restore").
+    explicit StoredChange(const char* what = "store") : what_(what) {}
+
     // A field of a single-row table's record.
     template <class Record>
     StoredChange& set(Record& record, std::string Record::*field, std::string value) {
@@ -83,6 +86,26 @@ public:
         using Record = std::decay_t<decltype(record)>;
         return add(record, row, recordTable<Record>().find(column), std::move(value));
     }
+    // Rows made elsewhere (a checked section of a configuration, as the settings store writes
+    // it), and what the guarded value takes under its lock once they are stored.
+    template <class Value, class Take>
+    StoredChange& addRows(std::vector<Sqlite3Base::RowChange> rows, Guarded<Value>& guarded,
+                          Take take) {
+        guardedBy(guarded.mutex_);
+        for (Sqlite3Base::RowChange& row : rows)
+            rows_.push_back(std::move(row));
+        Value& value = guarded.value_;
+        applies_.push_back([&value, take] { take(value); });
+        return *this;
+    }
+    // A checked section of a configuration (a record or a list of records) and the rows that
+    // store it: the guarded value takes the section's restored fields once they are stored.
+    template <class Value>
+    StoredChange& restore(std::vector<Sqlite3Base::RowChange> rows, Guarded<Value>& guarded,
+                          const Value& section) {
+        return addRows(std::move(rows), guarded,
+                       [section](Value& held) { copyRestored(section, held); });
+    }
     bool empty() const { return rows_.empty(); }
     // Stores every field, then hands each to its record under the locks of the guarded records
     // it names: false, nothing changed, when the database refused them (it logs why). Nothing to
@@ -90,7 +113,7 @@ public:
     bool commit() {
         if (!ok_ || rows_.empty())
             return ok_;
-        if (!Sqlite3Base::GetInstance().storeRows(rows_))
+        if (!Sqlite3Base::GetInstance().storeRows(rows_, what_))
             return false;
         // The locks are leaves, taken here together in one order (their addresses).
         std::sort(locks_.begin(), locks_.end());
@@ -103,6 +126,14 @@ public:
     }
 
 private:
+    template <class Record>
+    static void copyRestored(const Record& from, Record& to) {
+        recordTable<Record>().copyRestored(from, to);
+    }
+    template <class Record>
+    static void copyRestored(const std::vector<Record>& from, std::vector<Record>& to) {
+        recordTable<Record>().copyRestored(from, to);
+    }
     template <class Record>
     StoredChange& add(Record& record, int row, const SettingField<Record>* setting,
                       std::string value) {
@@ -129,6 +160,7 @@ private:
         return rows_.back();
     }
 
+    const char* what_;
     std::vector<Sqlite3Base::RowChange> rows_;
     std::vector<std::function<void()>> applies_;
     std::vector<std::mutex*> locks_;

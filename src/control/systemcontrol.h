@@ -28,6 +28,7 @@
 #include "control/storedchange.h"
 #include "control/systemsettings.h"
 #include "control/usbupdatestate.h"
+#include "foundation/configsnapshot.h"
 #include "foundation/networkinfo.h"
 #include "foundation/settingrecords.h"
 #include "foundation/sqlite3base.h"
@@ -266,15 +267,15 @@ public:
     void SetInputChanging(bool changing);
     bool IsInputChanging() const;
     // Crosspoints by masks (bit i input i, bit o mixer output o), stored in one store, then
-    // to the DSP. A gain is -60..10 dB: 0, or -1 when refused or not stored (nothing changed).
+    // to the DSP. A gain is -60..10 dB: 0, -1 when refused, kNotStored (nothing changed).
     int SetMixerGain(int inputMask, int outputMask, float dB);
     int SetMixerMute(int inputMask, int outputMask, int mute);
     // A gain and a mute at once, in one store (the gain first to the DSP): as SetMixerGain.
     int SetMixerCrosspoints(const CrosspointChange& change);
-    // 0, or -1 when not stored.
+    // 0, or kNotStored.
     int SaveMixerSettings(int input, int mixerOutput);
     // Mixer output pair 0, 1 or 2: even outputs take inputs 0, 2, 4, odd ones 1, 3, 5, in one
-    // store. 0, or -1 when not stored.
+    // store. 0, or kNotStored.
     int SetMixerDefault(int pair);
     // The same for each pair of the list, in one store.
     int SetMixerDefault(const std::vector<int>& pairs);
@@ -339,8 +340,12 @@ public:
     int SetOutputVolume(const std::vector<int>& outputs, float dB);
     // The volume of each output of the list and its unmute, in one store: as SetOutputVolume.
     int SetOutputVolumeUnmuted(const std::vector<int>& outputs, float dB);
-    // The amplifier volume step, clamped to 0..100; step 0 mutes. 0, or -1 when the mute was
-    // not stored (nothing changed).
+    // At power-on: the output's held volume to the DSP, stored as its "%f" text. A store that
+    // fails is logged, and the volume applied all the same. A held text that is no number counts
+    // as the output's default; one out of range is left.
+    void ReapplyOutputVolume(int output);
+    // The amplifier volume step, clamped to 0..100; step 0 mutes. 0, or kNotStored when the
+    // mute was not stored (nothing changed).
     int SetSystemVolume(int step);
     // The same for the VolC knob: announced on the text connections, never stored. 0.
     int SetSystemVolumeByVolc(int step);
@@ -350,12 +355,12 @@ public:
     // An output group's volume as OutputHandle::SetOutPutVolume takes it, straight to the
     // signal processor whether or not it is ready (the microphone set-up): nothing stored. 0.
     int WriteOutputGroupVolume(int group, const std::string& level);
-    // 1, or 0 for an output outside 0..5 or when not stored.
+    // 1, 0 for an output outside 0..5, or kNotStored.
     int SetOtherOutputMute(int output, int mute);
     // The same for each output of the list, in one store.
     int SetOtherOutputMute(const std::vector<int>& outputs, int mute);
-    // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, or 0 when refused
-    // or not stored.
+    // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, 0 when refused,
+    // or kNotStored.
     int SetOtherOutputMode(int output, const std::string& mode);
     // Which mute the front panel's mute LED shows after a change of an amplifier output's mute
     // (outputs 0 and 1; the others have no LED). The callers show the amplifier differently:
@@ -394,8 +399,8 @@ public:
     // At every power-on, once the amplifier's mode is set: what the stored policy asks of the
     // unit as it comes on.
     void reapplyPolicy();
-    // Each setter stores every value it changes in one store; -1 (unless said otherwise) when
-    // that store failed, and then nothing changed, neither the records nor the unit.
+    // Each setter stores every value it changes in one store; kNotStored when that store
+    // failed, and then nothing changed, neither the records nor the unit.
     // "no", "NO", "nc" or "NC", stored in lower case; others are ignored. 0.
     int SetTriggerMode(const std::string& mode);
     // 1 changed, 0 refused or unchanged.
@@ -417,7 +422,8 @@ public:
     int SetAudioSignalDetectLevel(const std::string& level);
     int SetStandbyApiPwctrl(const std::string& value);
     int SetStandbyApiMode(const std::string& mode);
-    // What a setter whose other failures are -1 returns when its store failed.
+    // What every setter returns when the database refused its store (nothing changed), and
+    // only then: its other refusals have other results.
     static constexpr int kNotStored = -2;
     std::string GetStandbyApiMode();
     // The text commands' standby mode "Eco", "Net" or "Off", with the standby it selects, in
@@ -521,10 +527,19 @@ public:
         return usbUpdate.write(std::forward<F>(f));
     }
 
-    // The restore of one section of a configuration file (systemcontrol_restore.cpp): the
-    // database checks and stores it (Sqlite3Base::restore...), then the records take its values.
-    // 0, or -1 when refused (nothing changed). The audio sections take settingsMutex: call them
-    // without it. The serial port section also reopens the port.
+    // The restore of a configuration file (systemcontrol_restore.cpp): each section that the
+    // database's checks take (Sqlite3Base::restore...) is stored, all in one transaction, and
+    // only then taken by the records; the serial port section also reopens the port. Call it
+    // without settingsMutex and policyMutex, which it takes.
+    enum class RestoreResult {
+        Restored,     // every section
+        SomeRefused,  // the sections the checks took; the refused ones keep their values
+        Refused,      // a section was refused where all were asked for: nothing changed
+        NotStored,    // the database refused to store them: nothing changed
+    };
+    // With `whole`, one refused section refuses them all.
+    RestoreResult RestoreConfiguration(const ConfigSnapshot& snapshot, bool whole);
+    // One section alone: 0, or -1 when refused or not stored (nothing changed).
     int RestoreSection(const SystemSetting& section);
     int RestoreSection(const StandbySetting& section);
     int RestoreSection(const std::vector<InputSetting>& section);
@@ -553,16 +568,31 @@ private:
     OutputHandle* readyDsp();
     // The text to every web client.
     void pushToWeb(const std::string& text);
-    // The restore's copy of a checked and stored section into its record.
-    template <class Record>
-    int restoreInto(int stored, const Record& section, Guarded<Record>& record);
+    // A section that the database's checks take, into the restore's change: false when it is
+    // refused.
+    bool addRestored(StoredChange& change, const SystemSetting& section);
+    bool addRestored(StoredChange& change, const StandbySetting& section);
+    bool addRestored(StoredChange& change, const std::vector<InputSetting>& section);
+    bool addRestored(StoredChange& change, const std::vector<OtherOutputSetting>& section);
+    bool addRestored(StoredChange& change, const std::vector<MixerSetting>& section);
+    bool addRestored(StoredChange& change, const std::vector<OutputSetting>& section);
+    bool addRestored(StoredChange& change, const std::vector<DuckingSetting>& section);
+    bool addRestored(StoredChange& change, const SshSetting& section);
+    bool addRestored(StoredChange& change, const TelnetSetting& section);
+    bool addRestored(StoredChange& change, const SerialPortSetting& section);
+    // Stores the restore's change, and reopens the serial port when it holds its section: false
+    // when not stored.
+    bool commitRestored(StoredChange& change, bool serialPort);
+    template <class Section>
+    int restoreOne(const Section& section);
     // Stop, then start the auto-standby countdown.
     void rearmAutoStandby();
 
     // The bodies of the input, mixer and output setters, for a caller that holds
     // settingsMutex.
     int setInputMuteLocked(const std::vector<int>& inputs, int mute);
-    int setInputGainLocked(int input, float dB);
+    // Forced (the power-on): applied even when its text could not be stored.
+    int setInputGainLocked(int input, float dB, bool force);
     // 1 changed, 0 unchanged, kNotStored.
     int setAnalogInputModeLocked(int input, const std::string& mode, int force);
     // The type of each input of the list in one store, then applied to each that changed (each

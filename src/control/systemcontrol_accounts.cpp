@@ -11,11 +11,11 @@
 
 #include "control/constants.h"
 #include "control/shadowfile.h"
-#include "control/textfile.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
+#include "foundation/textfile.h"
 #include "foundation/tools.h"
 
 namespace {

@@ -62,7 +62,7 @@ const std::vector<SystemControl::InputReach>& SystemControl::inputReaches() {
                  gain = 0;
              }
              if (InputSettings::gainAllowed(gain))
-                 hub.setInputGainLocked(input, gain);
+                 hub.setInputGainLocked(input, gain, true);
          }},
         // Not the stored threshold: every input starts at one, and its type then sets its own.
         {&InputSetting::input_threshold, Step::AfterLineVolume,
@@ -103,15 +103,18 @@ int SystemControl::SetInputGain(int input, float dB, int) {
     if (!InputSettings::gainAllowed(dB) || !InputSettings::valid(input))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return setInputGainLocked(input, dB);
+    return setInputGainLocked(input, dB, false);
 }
 
-int SystemControl::setInputGainLocked(int input, float dB) {
+int SystemControl::setInputGainLocked(int input, float dB, bool force) {
     const std::vector<int> targets = inputSettings.pairTargets(input);
-    // An input that holds the same number keeps its text: the re-apply at power-on stores nothing.
+    // An input that holds the text already stores nothing: a power-on stores a new device's
+    // gains once.
     StoredChange change;
     inputSettings.addGain(change, targets, dB);
-    if (!change.commit())
+    // A forced call re-applies what the records hold: the DSP takes it even when the database
+    // cannot store its text.
+    if (!change.commit() && !force)
         return kNotStored;
     if (OutputHandle* dsp = readyDsp()) {
         for (const int t : targets)

@@ -30,7 +30,7 @@ int SystemControl::setMixerCrosspointsLocked(const CrosspointChange& change) {
     if (change.gain && !MixerSettings::acceptsGain(*change.gain))
         return -1;
     if (!storeCrosspoints({change}))
-        return -1;
+        return kNotStored;
     applyCrosspoints(change);
     return 0;
 }
@@ -55,7 +55,7 @@ int SystemControl::SaveMixerSettings(int input, int mixerOutput) {
     const bool stored = Sqlite3Base::GetInstance().updateFields(
         mixer.records().at(static_cast<size_t>(mixerOutput)),
         {&MixerSettings::gainField(entry), &MixerSettings::muteField(entry)}, mixerOutput);
-    return stored ? 0 : -1;
+    return stored ? 0 : kNotStored;
 }
 
 int SystemControl::SetMixerDefault(int pair) {
@@ -70,7 +70,7 @@ int SystemControl::SetMixerDefault(const std::vector<int>& pairs) {
             changes.push_back(change);
     }
     if (!storeCrosspoints(changes))
-        return -1;
+        return kNotStored;
     for (int pair : pairs) {
         for (const CrosspointChange& change : MixerSettings::defaultRouting(pair))
             applyCrosspoints(change);

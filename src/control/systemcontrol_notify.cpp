@@ -7,8 +7,8 @@
 #include <cjson/cJSON.h>
 
 #include "control/constants.h"
-#include "control/textfile.h"
 #include "foundation/logging.h"
+#include "foundation/textfile.h"
 #include "foundation/textnumber.h"
 
 namespace {

@@ -120,7 +120,7 @@ int SystemControl::SetTriggerMode(const std::string& mode) {
     std::lock_guard<std::mutex> lock(policyMutex);
     LOG_INFO("set trigger mode : %s", mode.c_str());
     if (!systemSettings.store(&SystemSetting::trigger_mode, Tools::ToLower(mode)))
-        return -1;
+        return kNotStored;
     reachPolicy(&SystemSetting::trigger_mode, heldPolicy());
     return 0;
 }
@@ -135,7 +135,7 @@ int SystemControl::SetTriggerOperation(const std::string& operation) {
     LOG_INFO("set trigger operation : %s", operation.c_str());
     edit.triggerOperation(operation);
     if (!edit.commit())
-        return -1;
+        return kNotStored;
     reachPolicy(&SystemSetting::trigger_operation, edit.step());
     return 1;
 }
@@ -168,7 +168,7 @@ int SystemControl::SetTrigger(const std::string& value) {
         return 0;
     edit.trigger(value);
     if (!edit.commit())
-        return -1;
+        return kNotStored;
     reachPolicy(&SystemSetting::trigger, edit.step());
     return 0;
 }
@@ -296,7 +296,7 @@ int SystemControl::SetNetworkStandbyTime(const std::string& minutes) {
         return -1;
     std::lock_guard<std::mutex> lock(policyMutex);
     if (!standbyPolicy.store(&StandbySetting::network_standby_time, minutes))
-        return -1;
+        return kNotStored;
     // The running countdown takes the new length; the stored autostandby_time stays.
     if (standbyPolicy.getStandby().network_standby != "enabled")
         return 0;
@@ -311,7 +311,7 @@ int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
         return -1;
     std::lock_guard<std::mutex> lock(policyMutex);
     if (!standbyPolicy.store(&StandbySetting::low_power_standby_time, minutes))
-        return -1;
+        return kNotStored;
     if (standbyPolicy.getStandby().low_power_standby != "enabled")
         return 0;
     systemSettings.hold(&SystemSetting::autostandby_time, minutes);
@@ -322,7 +322,7 @@ int SystemControl::SetLowPowerStandbyTime(const std::string& minutes) {
 int SystemControl::SetAutoStandby(const std::string& value) {
     std::lock_guard<std::mutex> lock(policyMutex);
     if (!systemSettings.store(&SystemSetting::autostandby, value))
-        return -1;
+        return kNotStored;
     reachPolicy(&SystemSetting::autostandby, heldPolicy());
     return 0;
 }
@@ -344,7 +344,7 @@ int SystemControl::SetAutoStandbyTime(const std::string& minutes) {
     if (!rule.allows(wanted) || (presentRead && wanted == present))
         return 0;
     if (!systemSettings.store(&SystemSetting::autostandby_time, minutes))
-        return -1;
+        return kNotStored;
     reachPolicy(&SystemSetting::autostandby_time, heldPolicy());
     return 1;
 }
@@ -354,7 +354,7 @@ int SystemControl::SetAudioSignalDetect(const std::string& value) {
     PolicyEdit edit = policyEdit();
     edit.audioSignalDetect(value);
     if (!edit.commit())
-        return -1;
+        return kNotStored;
     reachPolicy(&StandbySetting::audio_signal_detect, edit.step());
     return 0;
 }
@@ -362,21 +362,21 @@ int SystemControl::SetAudioSignalDetect(const std::string& value) {
 int SystemControl::SetAudioSignalDetectLevel(const std::string& level) {
     LOG_INFO("set audio signal detect level : %s", level.c_str());
     if (!systemSettings.store(&SystemSetting::audio_signal_detect_level, level))
-        return -1;
+        return kNotStored;
     reachPolicy(&SystemSetting::audio_signal_detect_level, heldPolicy());
     return 0;
 }
 
 int SystemControl::SetStandbyApiPwctrl(const std::string& value) {
     if (!standbyPolicy.store(&StandbyApiSetting::pwctrl, value))
-        return -1;
+        return kNotStored;
     reachPolicy(&StandbyApiSetting::pwctrl, heldPolicy());
     return 0;
 }
 
 int SystemControl::SetStandbyApiMode(const std::string& mode) {
     if (!standbyPolicy.store(&StandbyApiSetting::stbymode, mode))
-        return -1;
+        return kNotStored;
     reachPolicy(&StandbyApiSetting::stbymode, heldPolicy());
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "control/constants.h"
 #include "control/duckingprocess.h"
 #include "control/settingtext.h"
-#include "control/volumetable.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 
@@ -49,20 +48,8 @@ int SystemControl::DuckingInit() {
 
 void SystemControl::reapplyInput(int input) {
     reapplyInputFields(input, InputReach::Step::BeforeLineVolume);
-    if (input >= kFirstLineOutput) {
-        StoredNumbers numbers;
-        float volume = 0;
-        {
-            std::lock_guard<std::mutex> lock(settingsMutex);
-            volume =
-                numbers.decimal(outputSettings.otherOutput(input).output_gain, 0.0f, "output_gain");
-            if (inRange(volume, kVolumeTable[0], 0.0f))
-                setOutputVolumeLocked(input, volume);
-        }
-        logErrors("output " + std::to_string(input + 1), numbers);
-        notifyWebPageInfo(UpdateWebPageType, "system_settings");
-        LOG_DEBUG("change channel[%d] volume to %f", input, volume);
-    }
+    if (input >= kFirstLineOutput)
+        ReapplyOutputVolume(input);
     reapplyInputFields(input, InputReach::Step::AfterLineVolume);
 }
 

@@ -1,82 +1,173 @@
 #include "control/systemcontrol.h"
 
+#include <iterator>
 #include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
 
-// The database checks and stores a section first; the records take it only once that has
-// succeeded, and only the fields the restore gives them (foundation/settingtables.h).
+// The database checks a section and gives the rows that store it; the records take it only once
+// those of every section are stored, and only the fields the restore gives them
+// (foundation/settingtables.h).
 
-template <class Record>
-int SystemControl::restoreInto(int stored, const Record& section, Guarded<Record>& record) {
-    if (stored == 0)
-        record.write([&](Record& held) { recordTable<Record>().copyRestored(section, held); });
-    return stored;
+namespace {
+
+using Rows = std::vector<Sqlite3Base::RowChange>;
+
+template <class Section>
+using RestoreOf = int (Sqlite3Base::*)(const Section&, Rows&);
+
+// The records take a section: a guarded value as it holds it, a part of the hub through its own
+// addRestored.
+template <class Section>
+void take(StoredChange& change, Rows rows, Guarded<Section>& records, const Section& section) {
+    change.restore(std::move(rows), records, section);
+}
+template <class Part, class Section>
+void take(StoredChange& change, Rows rows, Part& part, const Section& section) {
+    part.addRestored(change, std::move(rows), section);
+}
+
+// A section, when the database's checks take it, into the change: false when refused.
+template <class Section, class Records>
+bool addSection(StoredChange& change, RestoreOf<Section> restore, const Section& section,
+                Records& records) {
+    Rows rows;
+    if ((Sqlite3Base::GetInstance().*restore)(section, rows) != 0)
+        return false;
+    take(change, std::move(rows), records, section);
+    return true;
+}
+
+}  // namespace
+
+bool SystemControl::addRestored(StoredChange& change, const SystemSetting& section) {
+    return addSection(change, &Sqlite3Base::restoreSystemTable, section, systemSettings.record());
+}
+
+bool SystemControl::addRestored(StoredChange& change, const StandbySetting& section) {
+    return addSection(change, &Sqlite3Base::restoreStandbyTable, section, standbyPolicy.standby());
+}
+
+bool SystemControl::addRestored(StoredChange& change, const std::vector<InputSetting>& section) {
+    return addSection(change, &Sqlite3Base::restoreInputTable, section, inputSettings.records());
+}
+
+bool SystemControl::addRestored(StoredChange& change,
+                                const std::vector<OtherOutputSetting>& section) {
+    return addSection(change, &Sqlite3Base::restoreOtherOutputTable, section,
+                      outputSettings.otherOutputs);
+}
+
+bool SystemControl::addRestored(StoredChange& change, const std::vector<MixerSetting>& section) {
+    return addSection(change, &Sqlite3Base::restoreMixerTable, section, mixer);
+}
+
+bool SystemControl::addRestored(StoredChange& change, const std::vector<OutputSetting>& section) {
+    return addSection(change, &Sqlite3Base::restoreDspOadjTable, section, outputSettings);
+}
+
+bool SystemControl::addRestored(StoredChange& change, const std::vector<DuckingSetting>& section) {
+    return addSection(change, &Sqlite3Base::restoreDuckingTable, section, duckingSettings);
+}
+
+bool SystemControl::addRestored(StoredChange& change, const SshSetting& section) {
+    return addSection(change, &Sqlite3Base::restoreSshTable, section, accounts.ssh);
+}
+
+bool SystemControl::addRestored(StoredChange& change, const TelnetSetting& section) {
+    return addSection(change, &Sqlite3Base::restoreTelnetTable, section, accounts.telnet);
+}
+
+bool SystemControl::addRestored(StoredChange& change, const SerialPortSetting& section) {
+    return addSection(change, &Sqlite3Base::restoreSerialPortTable, section,
+                      networkSettings.serialPort);
+}
+
+bool SystemControl::commitRestored(StoredChange& change, bool serialPort) {
+    {
+        // The policy's and the audio records' setters wait for the restore, in their order.
+        std::lock_guard<std::mutex> policy(policyMutex);
+        std::lock_guard<std::mutex> settings(settingsMutex);
+        if (!change.commit())
+            return false;
+    }
+    if (serialPort)
+        ApplySerialPortSettings();
+    return true;
+}
+
+SystemControl::RestoreResult SystemControl::RestoreConfiguration(const ConfigSnapshot& snapshot,
+                                                                 bool whole) {
+    StoredChange change("restore");
+    // Every section is offered, in this order, also one the file lacks: its restore refuses or
+    // empties it.
+    const bool taken[] = {
+        addRestored(change, snapshot.devInfo),     addRestored(change, snapshot.standbyInfo),
+        addRestored(change, snapshot.inputInfo),   addRestored(change, snapshot.otherOutputInfo),
+        addRestored(change, snapshot.mixerInfo),   addRestored(change, snapshot.outputInfo),
+        addRestored(change, snapshot.duckingInfo), addRestored(change, snapshot.sshInfo),
+        addRestored(change, snapshot.telnetInfo),  addRestored(change, snapshot.serialPortInfo),
+    };
+    const bool serialPort = taken[std::size(taken) - 1];
+    bool all = true;
+    for (const bool section : taken)
+        all = all && section;
+    if (whole && !all)
+        return RestoreResult::Refused;
+    if (!commitRestored(change, serialPort))
+        return RestoreResult::NotStored;
+    return all ? RestoreResult::Restored : RestoreResult::SomeRefused;
+}
+
+template <class Section>
+int SystemControl::restoreOne(const Section& section) {
+    StoredChange change("restore");
+    if (!addRestored(change, section) ||
+        !commitRestored(change, std::is_same_v<Section, SerialPortSetting>))
+        return -1;
+    return 0;
 }
 
 int SystemControl::RestoreSection(const SystemSetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreSystemTable(section), section,
-                       systemSettings.record());
+    return restoreOne(section);
 }
 
 int SystemControl::RestoreSection(const StandbySetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreStandbyTable(section), section,
-                       standbyPolicy.standby());
+    return restoreOne(section);
 }
 
 int SystemControl::RestoreSection(const std::vector<InputSetting>& section) {
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    const int stored = Sqlite3Base::GetInstance().restoreInputTable(section);
-    if (stored == 0)
-        inputSettings.restore(section);
-    return stored;
+    return restoreOne(section);
 }
 
 int SystemControl::RestoreSection(const std::vector<OtherOutputSetting>& section) {
-    const int stored = Sqlite3Base::GetInstance().restoreOtherOutputTable(section);
-    if (stored == 0)
-        outputSettings.takeRestored(section);
-    return stored;
+    return restoreOne(section);
 }
 
 int SystemControl::RestoreSection(const std::vector<MixerSetting>& section) {
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    const int stored = Sqlite3Base::GetInstance().restoreMixerTable(section);
-    if (stored == 0)
-        mixer.takeRestored(section);
-    return stored;
+    return restoreOne(section);
 }
 
 int SystemControl::RestoreSection(const std::vector<OutputSetting>& section) {
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    const int stored = Sqlite3Base::GetInstance().restoreDspOadjTable(section);
-    if (stored == 0)
-        outputSettings.takeRestored(section);
-    return stored;
+    return restoreOne(section);
 }
 
 int SystemControl::RestoreSection(const std::vector<DuckingSetting>& section) {
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    const int stored = Sqlite3Base::GetInstance().restoreDuckingTable(section);
-    if (stored == 0)
-        duckingSettings.takeRestored(section);
-    return stored;
+    return restoreOne(section);
 }
 
 int SystemControl::RestoreSection(const SshSetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreSshTable(section), section, accounts.ssh);
+    return restoreOne(section);
 }
 
 int SystemControl::RestoreSection(const TelnetSetting& section) {
-    return restoreInto(Sqlite3Base::GetInstance().restoreTelnetTable(section), section,
-                       accounts.telnet);
+    return restoreOne(section);
 }
 
 int SystemControl::RestoreSection(const SerialPortSetting& section) {
-    const int stored = restoreInto(Sqlite3Base::GetInstance().restoreSerialPortTable(section),
-                                   section, networkSettings.serialPort);
-    if (stored == 0)
-        ApplySerialPortSettings();
-    return stored;
+    return restoreOne(section);
 }

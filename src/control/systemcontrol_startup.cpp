@@ -12,13 +12,13 @@
 #include "control/duckingprocess.h"
 #include "control/guardedload.h"
 #include "control/signalrelay.h"
-#include "control/textfile.h"
 #include "foundation/constants.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
+#include "foundation/textfile.h"
 #include "foundation/tools.h"
 
 namespace {
@@ -201,8 +201,11 @@ int SystemControl::LoadSettings() {
     if (links.texts)
         links.texts->SetBroadcastEnabled(networkSettings.config.get().broadcast_enable);
 
+    // The unit's serial number is the flash's, also where the database cannot store it.
     const std::string serialNumber = Tools::readSerialNumber();
-    systemSettings.store(&SystemSetting::serialnumber, serialNumber);
+    if (systemSettings.field(&SystemSetting::serialnumber) != serialNumber &&
+        !systemSettings.store(&SystemSetting::serialnumber, serialNumber))
+        systemSettings.hold(&SystemSetting::serialnumber, serialNumber);
 
     const std::string deviceName = systemSettings.field(&SystemSetting::devicename);
     if (std::unique_ptr<FILE, FileCloser> file{fopen(kDeviceNameFile, "we")})

@@ -111,6 +111,32 @@ int SystemControl::SetOutputVolumeUnmuted(const std::vector<int>& targets, float
     return 0;
 }
 
+void SystemControl::ReapplyOutputVolume(int output) {
+    if (!validOutput(output))
+        return;
+    StoredNumbers numbers;
+    float dB = 0;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        float fallback = 0;
+        parseDecimal(recordTable<OtherOutputSetting>().defaultRecord(output).output_gain, fallback);
+        dB = numbers.decimal(outputSettings.otherOutput(output).output_gain, fallback,
+                             "output_gain");
+        if (!inRange(dB, kVolumeTable[0], 0.0f))
+            return;
+        // The held text may be the volume step's, held in memory only: it is stored as the
+        // power-on applies it. A row that holds the text already is left as it is on the disk.
+        StoredChange()
+            .set(outputSettings.otherOutputs, output, &OtherOutputSetting::output_gain,
+                 decimalText(dB))
+            .commit();
+        setOutputVolumeLocked(output, dB);
+    }
+    if (!numbers.ok())
+        LOG_INFO("output %d: not a number: %s", output + 1, numbers.errors().c_str());
+    pushVolumeChange({output}, dB);
+}
+
 void SystemControl::pushVolumeChange(const std::vector<int>& targets, float dB) {
     for (const int output : targets)
         LOG_DEBUG("change channel[%d] volume to %f", output, dB);
@@ -134,7 +160,7 @@ int SystemControl::SetOtherOutputMute(const std::vector<int>& targets, int mute)
     if (!std::all_of(targets.begin(), targets.end(), validOutput))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return setOtherOutputMuteLocked(targets, mute) ? 1 : 0;
+    return setOtherOutputMuteLocked(targets, mute) ? 1 : kNotStored;
 }
 
 void SystemControl::writeOutputMuteLocked(int output, int mute) {
@@ -164,7 +190,7 @@ int SystemControl::SetOtherOutputMode(int output, const std::string& mode) {
     StoredChange change;
     change.set(outputSettings.otherOutputs, even, &OtherOutputSetting::output_mode, mode)
         .set(outputSettings.otherOutputs, even + 1, &OtherOutputSetting::output_mode, mode);
-    return change.commit() ? 1 : 0;
+    return change.commit() ? 1 : kNotStored;
 }
 
 int SystemControl::SetSystemVolume(int step) {
@@ -182,7 +208,7 @@ int SystemControl::SetSystemVolume(int step) {
                 dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
         } else if (step > 0) {
             if (!storeOutputMutes(ampOutputs, 0))
-                return -1;
+                return kNotStored;
             links.amp->setAmpOutputMute(0);
             ShowMuteLed(0, MuteLed::Named, 0);
             for (const int output : ampOutputs)
@@ -192,7 +218,7 @@ int SystemControl::SetSystemVolume(int step) {
                 dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
         } else {
             if (!storeOutputMutes(ampOutputs, 1))
-                return -1;
+                return kNotStored;
             links.amp->setAmpOutputMute(1);
             for (const int output : ampOutputs)
                 writeOutputMuteLocked(output, 1);

@@ -9,6 +9,7 @@
 
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
+#include "foundation/textfile.h"
 
 using nlohmann::json;
 
@@ -210,14 +211,9 @@ bool SaveToJsonFile(const std::string& path, const ConfigSnapshot& snapshot) {
     // than failing the whole backup.
     const std::string document =
         buildDocument(snapshot).dump(4, ' ', false, json::error_handler_t::replace);
-    File file(fopen(path.c_str(), "we"), fclose);
-    if (!file) {
-        LOG_DEBUG("Failed to open file: %s", path.c_str());
-        return false;
-    }
-    const bool written = fwrite(document.data(), 1, document.size(), file.get()) == document.size();
-    // A short write or a failed close (a full /tmp) must not pass for a good backup.
-    if (fclose(file.release()) != 0 || !written) {
+    // A file that cannot be written whole (a full disk) keeps what it held: a preset saved again
+    // is not lost half-way, and a failed backup does not pass for a good one.
+    if (replaceTextFile(path, document) == FileReplace::Failed) {
         LOG_ERROR("Failed to write file: %s", path.c_str());
         return false;
     }

@@ -146,9 +146,8 @@ private:
 
 // What a restore of the configuration file does with a field.
 enum class Restore {
-    None,        // nothing (the file does not carry the field, or the restore leaves it)
-    Stored,      // the database column and the record take the file's value
-    RecordOnly,  // only the record takes it; the column keeps its value
+    None,    // nothing (the file does not carry the field, or the restore leaves it)
+    Stored,  // the database column and the record take the file's value
 };
 
 // How a column reaches a database written by an older program.
@@ -356,6 +355,11 @@ struct RecordTable {
             if (entry.restore != Restore::None)
                 entry.access.set(to, entry.access.get(from));
         }
+    }
+    // The same for each record of a list that the section has.
+    void copyRestored(const std::vector<Record>& from, std::vector<Record>& to) const {
+        for (size_t k = 0; k < from.size() && k < to.size(); ++k)
+            copyRestored(from[k], to[k]);
     }
     // Every restored field meets its rule (a refusal is reported by the rule).
     bool restorable(const Record& record) const {

@@ -246,16 +246,14 @@ const RecordTable<OtherOutputSetting>& recordTable() {
         {
             field<R>("output_name", &R::output_name, &otherOutputName),
             field<R>("output_gain", &R::output_gain, &otherOutputGain)
-                .inFile("gain", Restore::RecordOnly)
+                .inFile("gain")
                 .onWeb("gain")
                 .inText("OutputGain"),
             field<R>("output_mute", &R::output_mute, "unmute")
-                .inFile("mute", Restore::RecordOnly)
+                .inFile("mute")
                 .onWeb("mute")
                 .inText("OutputMute"),
-            field<R>("output_mode", &R::output_mode, "stereo")
-                .inFile("mode", Restore::RecordOnly)
-                .onWeb("mode"),
+            field<R>("output_mode", &R::output_mode, "stereo").inFile("mode").onWeb("mode"),
         }};
     return table;
 }
@@ -342,7 +340,7 @@ const RecordTable<OutputSetting>& recordTable() {
                 .limitedTo(audioFrequency())
                 .onWeb("freq")
                 .inText("OutHPBFFreq"),
-            field<R>("h_gain", &R::h_gain, "0").inFile("hpbfGain", Restore::RecordOnly),
+            field<R>("h_gain", &R::h_gain, "0").inFile("hpbfGain"),
             field<R>("l_enabled", &R::l_enabled, "disable")
                 .inFile("lpbfEnable")
                 .limitedTo(filterSwitch())
@@ -358,7 +356,7 @@ const RecordTable<OutputSetting>& recordTable() {
                 .limitedTo(audioFrequency())
                 .onWeb("freq")
                 .inText("OutLPBFFreq"),
-            field<R>("l_gain", &R::l_gain, "0").inFile("lpbfGain", Restore::RecordOnly),
+            field<R>("l_gain", &R::l_gain, "0").inFile("lpbfGain"),
             field<R>("delay", &R::delay, "0")
                 .inFile("delayms")
                 .limitedTo(FieldRule::decimal(0.0f, 30.0f))

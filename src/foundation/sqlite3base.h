@@ -39,7 +39,10 @@ public:
     Sqlite3Base& operator=(const Sqlite3Base&) = delete;
 
     // Connection (sqlite3base.cpp).
-    // Opens the path in place of any open connection: 0, or -1 when it cannot be opened.
+    // Opens the path in place of any open connection: 0, or -1 when it cannot be opened. A
+    // file that cannot be written (a full or read-only partition) is opened read-only, as it
+    // is; one that is no database or a damaged one is kept aside under a new name (logged) and
+    // a new one made in its place.
     int openDatabase(const std::string& path);
     // Runs a statement the program fixes: -2 without a database, else 0 whatever its outcome.
     int runsqlcmd(const std::string& sql);
@@ -48,8 +51,9 @@ public:
     std::string lastErrorText() const;
 
     // Stored changes (sqlite3base_values.cpp). Each store is one transaction: one commit (and
-    // one sync), every change or none. A store that fails (a full disk, an I/O error) returns
-    // false and logs one line; the caller then leaves its records and the device as they were.
+    // one sync), every change or none. A store that fails (a full disk, an I/O error, a row or
+    // key that is not there) returns false and logs one line; the caller then leaves its
+    // records and the device as they were.
     struct ColumnValue {
         const char* column;
         std::string value;
@@ -120,6 +124,8 @@ public:
     int get_database_version();
     bool isTableEmpty(const std::string& name);
     int insertTableRow(const std::string& name, const std::vector<std::string>& values, int count);
+    // Gives every table the rows of a new device that it lacks, with their defaults (logged);
+    // rows beyond them stay as they are.
     int init_tables();
     int init_systemsettting(SystemSetting system, NetworkInfo network);
     // Adds the missing keys of config_settings and reads broadcast_enable and clip_hold_time.
@@ -138,8 +144,8 @@ public:
                        const std::function<std::vector<std::vector<std::string>>()>& defaults);
 
     // Loaders into settings records (sqlite3base_loaders.cpp). Columns are matched by name.
-    // Row k of the result fills record k; a record whose row is missing keeps its values. The
-    // table name must be that of the records' table.
+    // The row of id offset + k fills record k; a record whose row is missing keeps its values.
+    // The table name must be that of the records' table.
     template <class T>
     int readDataFromTable(const std::string& table, std::vector<T>& records, int limit, int offset);
     int readSystemAndInputTables(SystemSetting& system, NetworkInfo& network,
@@ -155,53 +161,41 @@ public:
     int readOtherOutputTable(std::vector<OtherOutputSetting>& otherOutputs);
 
     // Restore of a configuration's sections (sqlite3base_restore.cpp). Each checks its whole
-    // section against the rules of its fields (foundation/settingtables.h) and then writes the
-    // columns the restore stores, in one transaction: 0 when the section was written, -1 when
-    // it was refused or could not be written, which leaves its rows as they were. The holder
-    // of the records copies a written section into them.
-    int restoreSystemTable(const SystemSetting& devInfo);
-    int restoreStandbyTable(const StandbySetting& standbyInfo);
+    // section against the rules of its fields and adds the rows that store the columns the
+    // restore stores to `rows`: 0 when the section is taken, -1 when it is refused (nothing
+    // added). The caller stores the rows of every section it takes in one transaction
+    // (storeRows), then copies the sections into the records it holds.
+    int restoreSystemTable(const SystemSetting& devInfo, std::vector<RowChange>& rows);
+    int restoreStandbyTable(const StandbySetting& standbyInfo, std::vector<RowChange>& rows);
     // Entries beyond the table's rows are skipped.
-    int restoreInputTable(const std::vector<InputSetting>& inputInfo);
-    // Checks only (one entry per row): the values are the records' alone until their setters
-    // next store them.
-    int restoreOtherOutputTable(const std::vector<OtherOutputSetting>& otherOutputInfo);
+    int restoreInputTable(const std::vector<InputSetting>& inputInfo, std::vector<RowChange>& rows);
+    // One entry per row.
+    int restoreOtherOutputTable(const std::vector<OtherOutputSetting>& otherOutputInfo,
+                                std::vector<RowChange>& rows);
     // One entry per mixer output, each with six gains and six mutes.
-    int restoreMixerTable(const std::vector<MixerSetting>& mixerInfo);
+    int restoreMixerTable(const std::vector<MixerSetting>& mixerInfo, std::vector<RowChange>& rows);
     // Entries beyond the table's rows are skipped; each restored one has five EQ bands.
-    int restoreDspOadjTable(const std::vector<OutputSetting>& outputInfo);
-    int restoreDuckingTable(const std::vector<DuckingSetting>& duckingInfo);
+    int restoreDspOadjTable(const std::vector<OutputSetting>& outputInfo,
+                            std::vector<RowChange>& rows);
+    int restoreDuckingTable(const std::vector<DuckingSetting>& duckingInfo,
+                            std::vector<RowChange>& rows);
     // The service switch and port; the stored user name and password stay.
-    int restoreSshTable(const SshSetting& sshInfo);
+    int restoreSshTable(const SshSetting& sshInfo, std::vector<RowChange>& rows);
     // The service switch, port and login switch; user name, password and timeout stay.
-    int restoreTelnetTable(const TelnetSetting& telnetInfo);
+    int restoreTelnetTable(const TelnetSetting& telnetInfo, std::vector<RowChange>& rows);
     // The serial settings but the flow control.
-    int restoreSerialPortTable(const SerialPortSetting& serialPortInfo);
+    int restoreSerialPortTable(const SerialPortSetting& serialPortInfo,
+                               std::vector<RowChange>& rows);
 
-    // Whether the restore of the section would take it (the checks alone, nothing written):
-    // a caller that must restore all sections or none asks first.
-    static bool restorable(const SystemSetting& devInfo);
-    static bool restorable(const StandbySetting& standbyInfo);
-    static bool restorable(const std::vector<InputSetting>& inputInfo);
-    static bool restorable(const std::vector<OtherOutputSetting>& otherOutputInfo);
-    static bool restorable(const std::vector<MixerSetting>& mixerInfo);
-    static bool restorable(const std::vector<OutputSetting>& outputInfo);
-    static bool restorable(const std::vector<DuckingSetting>& duckingInfo);
-    static bool restorable(const SshSetting& sshInfo);
-    static bool restorable(const TelnetSetting& telnetInfo);
-    static bool restorable(const SerialPortSetting& serialPortInfo);
-
-    // The rows of one query, every value as text (a null as the empty string).
+    // The rows of one query, every value as text (a null as the empty string), each with its
+    // place: its id counted from the first id asked for.
     struct StoredRows {
         std::vector<std::string> columns;
         std::vector<std::vector<std::string>> values;
+        std::vector<size_t> places;
     };
 
 private:
-    // The update of the columns a restore stores, for row `id`.
-    template <class Record>
-    static RowChange restoredRow(const Record& record, int id);
-
     template <class Record>
     bool storeField(const RecordTable<Record>& table, const SettingField<Record>* field, int row,
                     const std::string& value) {
@@ -224,9 +218,15 @@ private:
 
     int openLocked(const std::string& path, int failureLevel);
     int execLocked(const std::string& sql);
-    // Appends count copies of the row, ids going on from the table's row count; false when
-    // an insert failed.
-    bool insertLocked(const std::string& name, const std::vector<std::string>& values, int count);
+    // Appends count copies of the row, ids going on from firstId; false when an insert failed.
+    bool insertLocked(const std::string& name, const std::vector<std::string>& values, int firstId,
+                      int count);
+    // The ids among 0..rows-1 that no row of the table has.
+    std::vector<int> missingRowsLocked(const std::string& name, int rows);
+    // Inserts the rows 0..rows-1 that the table lacks, each as row(id) gives it, in one
+    // transaction.
+    void completeRows(const std::string& name, int rows,
+                      const std::function<std::vector<std::string>(int id)>& row);
     StoredRows fetchRows(const std::string& table, int limit, int offset);
     template <class T>
     int readFirstRow(const std::string& table, T& target);

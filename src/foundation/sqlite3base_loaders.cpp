@@ -3,16 +3,23 @@
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 #include "foundation/sqlite3statement.h"
+#include "foundation/textnumber.h"
 
 namespace {
 
-// Fills records from stored rows, row k into record k. Returns the rows that found no record.
+// Fills records from stored rows, each into the record of its place. Returns the rows that
+// found no record.
 template <class T>
 size_t fillRecords(const Sqlite3Base::StoredRows& rows, std::vector<T>& records) {
-    size_t k = 0;
-    for (; k < rows.values.size() && k < records.size(); ++k)
-        recordTable<T>().fill(records[k], rows.columns, rows.values[k]);
-    return rows.values.size() - k;
+    size_t unfilled = 0;
+    for (size_t i = 0; i < rows.values.size(); ++i) {
+        const size_t k = rows.places[i];
+        if (k < records.size())
+            recordTable<T>().fill(records[k], rows.columns, rows.values[i]);
+        else
+            ++unfilled;
+    }
+    return unfilled;
 }
 
 void logUnfilled(const char* table, size_t unfilled, size_t records) {
@@ -33,21 +40,31 @@ void fillAll(const Sqlite3Base::StoredRows& rows, std::vector<T>& records) {
 Sqlite3Base::StoredRows Sqlite3Base::fetchRows(const std::string& table, int limit, int offset) {
     StoredRows rows;
     std::lock_guard<std::mutex> lock(mutex_);
-    Sqlite3Statement query(db_, "SELECT * FROM " + table + " LIMIT ? OFFSET ?;");
-    if (!query.ok() || query.bindInt(1, limit) != SQLITE_OK ||
-        query.bindInt(2, offset) != SQLITE_OK)
+    // By id, as every change addresses its row: a row completed at a start comes last in the
+    // file, and a row of another id is none of the records'. Of two rows with one id the
+    // first counts.
+    Sqlite3Statement query(
+        db_, "SELECT id, * FROM " + table + " WHERE id >= ? AND id < ? ORDER BY id, rowid;");
+    if (!query.ok() || query.bindInt(1, offset) != SQLITE_OK ||
+        query.bindInt(2, offset + limit) != SQLITE_OK)
         return rows;
+    int previous = -1;
     while (query.step() == SQLITE_ROW) {
+        int id = -1;
+        if (!parseWholeInt(query.columnText(0), id) || id == previous)
+            continue;
+        previous = id;
         // Named after the first step: a statement prepared on an outdated schema is prepared
         // anew by it, and may then have other columns.
         if (rows.columns.empty()) {
-            for (int i = 0; i < query.columnCount(); ++i)
+            for (int i = 1; i < query.columnCount(); ++i)
                 rows.columns.push_back(query.columnName(i));
         }
         std::vector<std::string> row;
-        for (int i = 0; i < query.columnCount(); ++i)
+        for (int i = 1; i < query.columnCount(); ++i)
             row.push_back(query.columnText(i));
         rows.values.push_back(std::move(row));
+        rows.places.push_back(static_cast<size_t>(id - offset));
     }
     return rows;
 }

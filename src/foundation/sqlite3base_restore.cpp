@@ -5,13 +5,14 @@
 
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
-#include "foundation/sqlite3statement.h"
 
 // A restored section is either taken whole or refused whole: it is checked completely against
-// its fields' rules before anything is written, and its rows are written in one transaction.
-// The holder of the records copies the section into them only once this has succeeded.
+// its fields' rules before its rows are given to the caller, which stores the rows of every
+// section it takes in one transaction and only then copies them into the records.
 
 namespace {
+
+using Rows = std::vector<Sqlite3Base::RowChange>;
 
 template <class T>
 size_t tableRows() {
@@ -27,39 +28,12 @@ bool allRestorable(const std::vector<T>& records, size_t count) {
     return true;
 }
 
-}  // namespace
-
-template <class Record>
-Sqlite3Base::RowChange Sqlite3Base::restoredRow(const Record& record, int id) {
-    const RecordTable<Record>& table = recordTable<Record>();
-    RowChange row{table.name, id, {}};
-    for (const auto& field : table.fields) {
-        if (field.restore == Restore::Stored)
-            row.values.push_back({field.column, field.access.get(record)});
-    }
-    return row;
-}
-
-bool Sqlite3Base::restorable(const SystemSetting& devInfo) {
-    return recordTable<SystemSetting>().restorable(devInfo);
-}
-
-// The standby section has no rule of its own.
-bool Sqlite3Base::restorable(const StandbySetting&) {
-    return true;
-}
-
-// The input section is restored as the file gives it: its fields' rules are the setters'.
-bool Sqlite3Base::restorable(const std::vector<InputSetting>&) {
-    return true;
-}
-
-bool Sqlite3Base::restorable(const std::vector<OtherOutputSetting>& otherOutputInfo) {
+bool restorable(const std::vector<OtherOutputSetting>& otherOutputInfo) {
     return otherOutputInfo.size() == tableRows<OtherOutputSetting>() &&
            allRestorable(otherOutputInfo, otherOutputInfo.size());
 }
 
-bool Sqlite3Base::restorable(const std::vector<MixerSetting>& mixerInfo) {
+bool restorable(const std::vector<MixerSetting>& mixerInfo) {
     if (mixerInfo.size() != tableRows<MixerSetting>())
         return false;
     // Every mixer output is read and applied as six gains and six mutes.
@@ -74,7 +48,7 @@ bool Sqlite3Base::restorable(const std::vector<MixerSetting>& mixerInfo) {
     return allRestorable(mixerInfo, mixerInfo.size());
 }
 
-bool Sqlite3Base::restorable(const std::vector<OutputSetting>& outputInfo) {
+bool restorable(const std::vector<OutputSetting>& outputInfo) {
     const size_t count = std::min(outputInfo.size(), tableRows<OutputSetting>());
     // Every output is read and applied as five EQ bands, stored in rows 5 * output + band.
     for (size_t k = 0; k < count; ++k) {
@@ -89,7 +63,7 @@ bool Sqlite3Base::restorable(const std::vector<OutputSetting>& outputInfo) {
     return allRestorable(outputInfo, count);
 }
 
-bool Sqlite3Base::restorable(const std::vector<DuckingSetting>& duckingInfo) {
+bool restorable(const std::vector<DuckingSetting>& duckingInfo) {
     if (duckingInfo.size() != tableRows<DuckingSetting>()) {
         LOG_DEBUG("ducking size is not equal");
         return false;
@@ -97,60 +71,78 @@ bool Sqlite3Base::restorable(const std::vector<DuckingSetting>& duckingInfo) {
     return allRestorable(duckingInfo, duckingInfo.size());
 }
 
-bool Sqlite3Base::restorable(const SshSetting& sshInfo) {
-    return recordTable<SshSetting>().restorable(sshInfo);
+// The update of the columns a restore stores, for row `id`.
+template <class Record>
+Sqlite3Base::RowChange restoredRow(const Record& record, int id) {
+    const RecordTable<Record>& table = recordTable<Record>();
+    Sqlite3Base::RowChange row{table.name, id, {}};
+    for (const auto& field : table.fields) {
+        if (field.restore == Restore::Stored)
+            row.values.push_back({field.column, field.access.get(record)});
+    }
+    return row;
 }
 
-bool Sqlite3Base::restorable(const TelnetSetting& telnetInfo) {
-    return recordTable<TelnetSetting>().restorable(telnetInfo);
-}
-
-bool Sqlite3Base::restorable(const SerialPortSetting& serialPortInfo) {
-    return recordTable<SerialPortSetting>().restorable(serialPortInfo);
-}
-
-int Sqlite3Base::restoreSystemTable(const SystemSetting& devInfo) {
-    if (!restorable(devInfo))
-        return -1;
-    LOG_DEBUG("start update system setting...");
-    return storeRows({restoredRow(devInfo, 0)}, "restore") ? 0 : -1;
-}
-
-int Sqlite3Base::restoreStandbyTable(const StandbySetting& standbyInfo) {
-    LOG_DEBUG("start update system setting...");
-    return storeRows({restoredRow(standbyInfo, 0)}, "restore") ? 0 : -1;
-}
-
-int Sqlite3Base::restoreInputTable(const std::vector<InputSetting>& inputInfo) {
-    LOG_DEBUG("start update input setting...");
-    if (!restorable(inputInfo))
-        return -1;
-    const size_t count = std::min(inputInfo.size(), tableRows<InputSetting>());
-    std::vector<RowChange> rows;
+// The rows of the first `count` records of a list section, row k from record k.
+template <class Record>
+void addRows(const std::vector<Record>& section, size_t count, Rows& rows) {
     for (size_t k = 0; k < count; ++k)
-        rows.push_back(restoredRow(inputInfo[k], static_cast<int>(k)));
-    return storeRows(rows, "restore") ? 0 : -1;
+        rows.push_back(restoredRow(section[k], static_cast<int>(k)));
 }
 
-int Sqlite3Base::restoreOtherOutputTable(const std::vector<OtherOutputSetting>& otherOutputInfo) {
-    return restorable(otherOutputInfo) ? 0 : -1;
+// A single-row section that meets its fields' rules: its row.
+template <class Record>
+int restoreRecord(const Record& section, Rows& rows) {
+    if (!recordTable<Record>().restorable(section))
+        return -1;
+    rows.push_back(restoredRow(section, 0));
+    return 0;
 }
 
-int Sqlite3Base::restoreMixerTable(const std::vector<MixerSetting>& mixerInfo) {
+}  // namespace
+
+int Sqlite3Base::restoreSystemTable(const SystemSetting& devInfo, Rows& rows) {
+    if (!recordTable<SystemSetting>().restorable(devInfo))
+        return -1;
+    LOG_DEBUG("start update system setting...");
+    rows.push_back(restoredRow(devInfo, 0));
+    return 0;
+}
+
+// The standby section has no rule of its own.
+int Sqlite3Base::restoreStandbyTable(const StandbySetting& standbyInfo, Rows& rows) {
+    LOG_DEBUG("start update system setting...");
+    rows.push_back(restoredRow(standbyInfo, 0));
+    return 0;
+}
+
+// The input section is restored as the file gives it: its fields' rules are the setters'.
+int Sqlite3Base::restoreInputTable(const std::vector<InputSetting>& inputInfo, Rows& rows) {
+    LOG_DEBUG("start update input setting...");
+    addRows(inputInfo, std::min(inputInfo.size(), tableRows<InputSetting>()), rows);
+    return 0;
+}
+
+int Sqlite3Base::restoreOtherOutputTable(const std::vector<OtherOutputSetting>& otherOutputInfo,
+                                         Rows& rows) {
+    if (!restorable(otherOutputInfo))
+        return -1;
+    addRows(otherOutputInfo, otherOutputInfo.size(), rows);
+    return 0;
+}
+
+int Sqlite3Base::restoreMixerTable(const std::vector<MixerSetting>& mixerInfo, Rows& rows) {
     if (!restorable(mixerInfo))
         return -1;
     LOG_DEBUG("start update mixer setting...");
-    std::vector<RowChange> rows;
-    for (size_t k = 0; k < mixerInfo.size(); ++k)
-        rows.push_back(restoredRow(mixerInfo[k], static_cast<int>(k)));
-    return storeRows(rows, "restore") ? 0 : -1;
+    addRows(mixerInfo, mixerInfo.size(), rows);
+    return 0;
 }
 
-int Sqlite3Base::restoreDspOadjTable(const std::vector<OutputSetting>& outputInfo) {
+int Sqlite3Base::restoreDspOadjTable(const std::vector<OutputSetting>& outputInfo, Rows& rows) {
     if (!restorable(outputInfo))
         return -1;
     const size_t count = std::min(outputInfo.size(), tableRows<OutputSetting>());
-    std::vector<RowChange> rows;
     for (size_t k = 0; k < count; ++k) {
         RowChange output = restoredRow(outputInfo[k], static_cast<int>(k));
         output.note = "start update dsp oadj setting...";
@@ -163,10 +155,10 @@ int Sqlite3Base::restoreDspOadjTable(const std::vector<OutputSetting>& outputInf
             rows.push_back(std::move(band));
         }
     }
-    return storeRows(rows, "restore") ? 0 : -1;
+    return 0;
 }
 
-int Sqlite3Base::restoreDuckingTable(const std::vector<DuckingSetting>& duckingInfo) {
+int Sqlite3Base::restoreDuckingTable(const std::vector<DuckingSetting>& duckingInfo, Rows& rows) {
     LOG_DEBUG("start update ducking setting...");
     for (size_t k = 0; k < duckingInfo.size(); ++k) {
         std::string values;
@@ -176,38 +168,30 @@ int Sqlite3Base::restoreDuckingTable(const std::vector<DuckingSetting>& duckingI
     }
     if (!restorable(duckingInfo))
         return -1;
-    std::vector<RowChange> rows;
-    for (size_t k = 0; k < duckingInfo.size(); ++k)
-        rows.push_back(restoredRow(duckingInfo[k], static_cast<int>(k)));
-    return storeRows(rows, "restore") ? 0 : -1;
+    addRows(duckingInfo, duckingInfo.size(), rows);
+    return 0;
 }
 
 // The configuration file carries neither the SSH user nor its password: the stored ones stay.
-int Sqlite3Base::restoreSshTable(const SshSetting& sshInfo) {
+int Sqlite3Base::restoreSshTable(const SshSetting& sshInfo, Rows& rows) {
     LOG_DEBUG("start update ssh setting...");
     LOG_DEBUG("sshInfo:%s,%s,%s,%s", sshInfo.enabled.c_str(), sshInfo.port.c_str(),
               sshInfo.username.c_str(), "");
-    if (!restorable(sshInfo))
-        return -1;
-    return storeRows({restoredRow(sshInfo, 0)}, "restore") ? 0 : -1;
+    return restoreRecord(sshInfo, rows);
 }
 
 // Nor does it carry the telnet user, password or time-out: the stored ones stay too.
-int Sqlite3Base::restoreTelnetTable(const TelnetSetting& telnetInfo) {
+int Sqlite3Base::restoreTelnetTable(const TelnetSetting& telnetInfo, Rows& rows) {
     LOG_DEBUG("start update telnet setting...");
     LOG_DEBUG("telnetInfo:%s,%s,%s,%s", telnetInfo.enabled.c_str(), telnetInfo.port.c_str(),
               telnetInfo.username.c_str(), "");
-    if (!restorable(telnetInfo))
-        return -1;
-    return storeRows({restoredRow(telnetInfo, 0)}, "restore") ? 0 : -1;
+    return restoreRecord(telnetInfo, rows);
 }
 
-int Sqlite3Base::restoreSerialPortTable(const SerialPortSetting& serialPortInfo) {
+int Sqlite3Base::restoreSerialPortTable(const SerialPortSetting& serialPortInfo, Rows& rows) {
     LOG_DEBUG("start update serial port setting...");
     LOG_DEBUG("serialPortInfo:%s,%s,%s,%s", serialPortInfo.baudrate.c_str(),
               serialPortInfo.databits.c_str(), serialPortInfo.parity.c_str(),
               serialPortInfo.stopbits.c_str());
-    if (!restorable(serialPortInfo))
-        return -1;
-    return storeRows({restoredRow(serialPortInfo, 0)}, "restore") ? 0 : -1;
+    return restoreRecord(serialPortInfo, rows);
 }

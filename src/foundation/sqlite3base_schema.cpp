@@ -1,5 +1,9 @@
 #include "foundation/sqlite3base.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "foundation/configkeys.h"
 #include "foundation/logging.h"
 #include "foundation/sqlite3statement.h"
@@ -148,12 +152,16 @@ bool Sqlite3Base::isTableEmpty(const std::string& name) {
 int Sqlite3Base::insertTableRow(const std::string& name, const std::vector<std::string>& values,
                                 int count) {
     std::lock_guard<std::mutex> lock(mutex_);
-    insertLocked(name, values, count);
+    int rows = 0;
+    Sqlite3Statement counter(db_, "SELECT count(*) FROM " + name + ";");
+    if (counter.ok() && counter.step() == SQLITE_ROW)
+        parseLeadingInt(counter.columnText(0), rows);
+    insertLocked(name, values, rows, count);
     return 0;
 }
 
 bool Sqlite3Base::insertLocked(const std::string& name, const std::vector<std::string>& values,
-                               int count) {
+                               int firstId, int count) {
     if (count <= 0)
         return true;
     // Named columns: a table that an upgrade extended holds its columns in another order.
@@ -169,15 +177,10 @@ bool Sqlite3Base::insertLocked(const std::string& name, const std::vector<std::s
         sql += ",?";
     sql += ");";
 
-    int rows = 0;
-    Sqlite3Statement counter(db_, "SELECT count(*) FROM " + name + ";");
-    if (counter.ok() && counter.step() == SQLITE_ROW)
-        parseLeadingInt(counter.columnText(0), rows);
-
     LOG_DEBUG("%s", sql.c_str());
     for (int k = 0; k < count; ++k) {
         Sqlite3Statement insert(db_, sql);
-        bool bound = insert.ok() && insert.bindInt(1, rows + k) == SQLITE_OK;
+        bool bound = insert.ok() && insert.bindInt(1, firstId + k) == SQLITE_OK;
         for (size_t i = 0; bound && i < values.size(); ++i)
             bound = insert.bindText(static_cast<int>(i) + 2, values[i]) == SQLITE_OK;
         if (!bound || insert.step() != SQLITE_DONE) {
@@ -189,22 +192,55 @@ bool Sqlite3Base::insertLocked(const std::string& name, const std::vector<std::s
     return true;
 }
 
+std::vector<int> Sqlite3Base::missingRowsLocked(const std::string& name, int rows) {
+    std::vector<bool> present(static_cast<size_t>(rows), false);
+    Sqlite3Statement query(db_, "SELECT DISTINCT id FROM " + name + " WHERE id >= 0 AND id < ?;");
+    if (query.ok() && query.bindInt(1, rows) == SQLITE_OK) {
+        while (query.step() == SQLITE_ROW) {
+            int id = -1;
+            if (parseWholeInt(query.columnText(0), id) && id >= 0 && id < rows)
+                present[static_cast<size_t>(id)] = true;
+        }
+    }
+    std::vector<int> missing;
+    for (int id = 0; id < rows; ++id) {
+        if (!present[static_cast<size_t>(id)])
+            missing.push_back(id);
+    }
+    return missing;
+}
+
+void Sqlite3Base::completeRows(const std::string& name, int rows,
+                               const std::function<std::vector<std::string>(int id)>& row) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::vector<int> missing = missingRowsLocked(name, rows);
+    if (missing.empty())
+        return;
+    if (static_cast<int>(missing.size()) == rows) {
+        LOG_DEBUG("%s", name == "usersetting" ? "init user settings" : ("init " + name).c_str());
+    } else {
+        std::string ids;
+        for (const int id : missing)
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        LOG_INFO("%s lacks row %s: it takes its defaults", name.c_str(), ids.c_str());
+    }
+    // All of the missing rows or none, so that a start cut short leaves nothing half done.
+    if (execLocked("BEGIN;") != SQLITE_OK)
+        return;
+    bool complete = true;
+    for (size_t i = 0; complete && i < missing.size(); ++i)
+        complete = insertLocked(name, row(missing[i]), missing[i], 1);
+    execLocked(complete ? "COMMIT;" : "ROLLBACK;");
+}
+
 int Sqlite3Base::init_tables() {
     for (const auto& table : settingsTables()) {
         const std::string name = table.name;
-        if (name == kSystemTable || !isTableEmpty(name))
+        if (name == kSystemTable)
             continue;
-        LOG_DEBUG("%s", name == "usersetting" ? "init user settings" : ("init " + name).c_str());
         const auto rows = defaultRows(name);
-        // All of a table's default rows or none: a table that holds any row is never
-        // completed, so a start cut short must not leave some of them behind.
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (execLocked("BEGIN;") != SQLITE_OK)
-            continue;
-        bool complete = true;
-        for (size_t i = 0; complete && i < rows.size(); ++i)
-            complete = insertLocked(name, rows[i], 1);
-        execLocked(complete ? "COMMIT;" : "ROLLBACK;");
+        completeRows(name, table.rows,
+                     [&rows](int id) { return rows.at(static_cast<size_t>(id)); });
     }
     return 0;
 }
@@ -217,8 +253,8 @@ int Sqlite3Base::init_systemsettting(SystemSetting system, NetworkInfo network) 
             return -2;
         }
     }
-    if (isTableEmpty(kSystemTable))
-        insertTableRow(kSystemTable, systemSettingRow(system, network), 1);
+    const std::vector<std::string> row = systemSettingRow(system, network);
+    completeRows(kSystemTable, 1, [&row](int) { return row; });
     return 0;
 }
 

@@ -133,6 +133,11 @@ bool Sqlite3Base::writeRowLocked(const RowChange& row) {
     lastResult_ = bound ? update->step() : SQLITE_RANGE;
     lastError_ = lastResult_ == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
     update->reset();
+    // A row that is not there takes nothing: the change is not stored.
+    if (lastResult_ == SQLITE_DONE && sqlite3_changes(db_) == 0) {
+        lastResult_ = SQLITE_NOTFOUND;
+        lastError_ = "no such row";
+    }
     return lastResult_ == SQLITE_DONE;
 }
 
@@ -212,28 +217,27 @@ bool Sqlite3Base::updateConfigValues(
         LOG_ERROR("store: cannot begin a transaction: %s", lastError_.c_str());
         return false;
     }
-    // The keys that have a row: a key without one stores nothing.
-    std::vector<const std::pair<std::string, std::string>*> stored;
     for (const auto& entry : values) {
         Sqlite3Statement update(db_, "UPDATE config_settings SET value = ? WHERE key = ?;");
-        if (!update.ok() || update.bindText(1, entry.second) != SQLITE_OK ||
-            update.bindText(2, entry.first) != SQLITE_OK || update.step() != SQLITE_DONE) {
+        const bool written = update.ok() && update.bindText(1, entry.second) == SQLITE_OK &&
+                             update.bindText(2, entry.first) == SQLITE_OK &&
+                             update.step() == SQLITE_DONE;
+        // A key without a row takes nothing: the change is not stored.
+        if (!written || sqlite3_changes(db_) == 0) {
             LOG_ERROR("store of config_settings %s failed: %s", entry.first.c_str(),
-                      sqlite3_errmsg(db_));
+                      written ? "no such key" : sqlite3_errmsg(db_));
             if (several)
                 execLocked("ROLLBACK;");
             return false;
         }
-        if (sqlite3_changes(db_) > 0)
-            stored.push_back(&entry);
     }
     if (several && execLocked("COMMIT;") != SQLITE_OK) {
         LOG_ERROR("store: cannot commit: %s", lastError_.c_str());
         execLocked("ROLLBACK;");
         return false;
     }
-    for (const auto* entry : stored)
-        configValues_[entry->first] = entry->second;
+    for (const auto& entry : values)
+        configValues_[entry.first] = entry.second;
     return true;
 }
 

@@ -88,3 +88,14 @@ bool parseLeadingInt(const std::string& text, int& value) {
 bool parseDecimal(const std::string& text, float& value) {
     return readDecimal(text, -FLT_MAX, FLT_MAX, value) == NumberRead::Ok;
 }
+
+bool parseTypedDecimal(const std::string& text, float& value) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const float number = strtof(start, &end);
+    if (end == start || errno == ERANGE)
+        return false;
+    value = number;
+    return true;
+}

@@ -10,7 +10,7 @@
 //   decimal  the leading decimal number as strtof reads it (blanks, sign, fraction, exponent;
 //            "5.5 ms" reads as 5.5), as stored gains, levels and delays are read.
 // A value is only changed when a number within the range was read. NaN and the infinities are
-// never numbers.
+// never numbers, but to parseTypedDecimal.
 
 enum class NumberRead { Ok, NotANumber, OutOfRange };
 
@@ -22,6 +22,10 @@ NumberRead readDecimal(const std::string& text, float low, float high, float& va
 bool parseWholeInt(const std::string& text, int& value);
 bool parseLeadingInt(const std::string& text, int& value);
 bool parseDecimal(const std::string& text, float& value);
+// The leading decimal number of a text a person typed, NaN and the infinities written out
+// included (a command answers them as out of its range); a number beyond what a float holds,
+// however small or large, is none.
+bool parseTypedDecimal(const std::string& text, float& value);
 
 // Within [low, high]. NaN and the infinities are never within, so a refused value cannot slip
 // through as "neither below nor above".

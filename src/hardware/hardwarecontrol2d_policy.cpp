@@ -2,8 +2,10 @@
 
 #include "control/ledslots.h"
 #include "control/powerrequest.h"
+#include "control/settingtext.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/settingtables.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
 #include "hardware/eventprocess.h"
@@ -40,9 +42,13 @@ void HardwareControl2D::StopAutoStandbyTimer() {
 void HardwareControl2D::SetAutoStandbyArmed(bool armed) {
     const std::string minutesText =
         SystemControl::getInstance().GetSystemSetting().autostandby_time;
-    // A time that is not a number never expires, as a time of 0 does.
-    float minutes = 0;
-    parseDecimal(minutesText, minutes);
+    // A time that is not a number counts as a new device's (logged).
+    float fallback = 0;
+    parseDecimal(recordTable<SystemSetting>().defaultRecord(0).autostandby_time, fallback);
+    StoredNumbers numbers;
+    const float minutes = numbers.decimal(minutesText, fallback, "autostandby_time");
+    if (!numbers.ok())
+        LOG_ERROR("auto standby: not a number: %s", numbers.errors().c_str());
     mEventProcess->SetEvent(EventProcess::kAutoStandbyEvent, armed ? 1 : 0);
     mEventProcess->SetAutoStandbySeconds(static_cast<int>(minutes * kSecondsPerMinute));
 }

@@ -158,11 +158,8 @@ void HardwareControl2D::applyOutputVolumes() {
     SystemControl& control = hub();
     const std::string gainTexts[2] = {control.GetOtherOutputSetting(0).output_gain,
                                       control.GetOtherOutputSetting(1).output_gain};
-    for (int output = 0; output < 2; ++output) {
-        float gain = 0;
-        parseDecimal(gainTexts[output], gain);
-        control.SetOutputVolume(output, gain);
-    }
+    for (int output = 0; output < 2; ++output)
+        control.ReapplyOutputVolume(output);
     // The level bar shows the gain whose text sorts last, output 0's on a tie.
     const std::string& shown = gainTexts[1] > gainTexts[0] ? gainTexts[1] : gainTexts[0];
     float shownGain = 0;

@@ -4,6 +4,7 @@ import glob
 import json
 import os
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -198,3 +199,17 @@ def board():
     b.stop()
     report = b.sanitizer_report()
     assert report is None, f"ampcontrold's sanitizer report:\n{report}"
+
+
+@pytest.fixture
+def small_userdata(board, tmp_path):
+    """The board's user-data files on a 512 KiB partition of their own."""
+    userdata = "/media/userdata"
+    saved = tmp_path / "userdata"
+    shutil.copytree(userdata, saved, symlinks=True)
+    subprocess.run(["/usr/bin/mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", userdata],
+                   check=True)
+    shutil.copytree(saved, userdata, symlinks=True, dirs_exist_ok=True)
+    yield board
+    board.stop()
+    subprocess.run(["/usr/bin/umount", "-l", userdata], check=True)

@@ -8,6 +8,8 @@ import warnings
 from contextlib import closing
 
 DB = "/media/userdata/device.db"
+# What fill_disk writes on a small user-data partition (the small_userdata fixture).
+FILL = "/media/userdata/fill"
 FIXTURES = os.path.join(os.path.dirname(__file__), "fixtures", "settings")
 FLASH_SERIAL = "Z100SIM000001"
 BOARD_MAC = "00:1c:c2:10:20:30"
@@ -96,3 +98,8 @@ def integrity():
     out = subprocess.run(["sqlite3", DB, "PRAGMA integrity_check;"], capture_output=True,
                          text=True, check=True)
     return out.stdout.strip()
+
+
+def fill_disk():
+    """Fills the user-data partition up."""
+    subprocess.run(["dd", "if=/dev/zero", f"of={FILL}", "bs=4k"], capture_output=True)

@@ -4,53 +4,17 @@ failure and changes nothing, neither at once nor after a restart, and each costs
 The partition is a small tmpfs mounted over the board's before the daemon starts, filled once
 the daemon runs."""
 import asyncio
-import json
 import os
-import shutil
-import subprocess
 
 import pytest
 
 from powerboard import start_held_off
-from settingsstore import query
+from settingsstore import FILL, fill_disk, query
 from systemfiles import SHADOW, accounts
 from textclient import local_client
-from webclient import PASSWORD, USER, login, page, receive, start_logged_in_account
+from webclient import PASSWORD, USER, login, page, put, start_logged_in_account
 
-USERDATA = "/media/userdata"
-FILL = os.path.join(USERDATA, "fill")
 FULL = "database or disk is full"
-
-
-@pytest.fixture
-def small_userdata(board, tmp_path):
-    """The board's user-data files on a 512 KiB partition of their own."""
-    saved = tmp_path / "userdata"
-    shutil.copytree(USERDATA, saved, symlinks=True)
-    subprocess.run(["/usr/bin/mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", USERDATA],
-                   check=True)
-    shutil.copytree(saved, USERDATA, symlinks=True, dirs_exist_ok=True)
-    yield board
-    board.stop()
-    subprocess.run(["/usr/bin/umount", "-l", USERDATA], check=True)
-
-
-def fill_disk():
-    subprocess.run(["dd", "if=/dev/zero", f"of={FILL}", "bs=4k"], capture_output=True)
-
-
-async def answer(ws, num):
-    """The reply to request num; pushes that come before it are passed over."""
-    while True:
-        reply = json.loads(await receive(ws))
-        if reply.get("num") == num:
-            return reply
-
-
-async def put(ws, token, num, type_, **members):
-    await ws.send(json.dumps({"type": type_, "direction": "put", "token": token, "num": num,
-                              **members}))
-    return await answer(ws, num)
 
 
 def text(line):

@@ -99,7 +99,7 @@ def test_first_start_builds_the_database_and_a_second_changes_nothing(board, str
     assert dump() == first
 
 
-def test_tables_without_rows_get_their_defaults_and_others_are_left_alone(board):
+def test_tables_get_back_the_rows_they_lack_and_keep_the_others(board):
     start(board)
     board.stop()
     query_all = ("DELETE FROM duckingsetting; DELETE FROM eqinfosetting WHERE id >= 10; "
@@ -111,7 +111,7 @@ def test_tables_without_rows_get_their_defaults_and_others_are_left_alone(board)
                  "duckingsetting ORDER BY rowid") == [
         (str(k), "disable", "20", "-30", "100", "1000") for k in range(6)]
     assert texts("SELECT id, gain FROM eqinfosetting ORDER BY rowid") == [
-        (str(k), "-2") for k in range(10)]
+        (str(k), "-2" if k < 10 else "0") for k in range(30)]
     assert texts("SELECT key, value FROM config_settings ORDER BY id")[-1] == (
         "static_dns", "192.168.1.1")
 

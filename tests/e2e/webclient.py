@@ -76,6 +76,21 @@ async def ask(ws, request, timeout=TIMEOUT):
     return await receive(ws, timeout)
 
 
+async def answer(ws, num):
+    """The reply to request num, parsed; pushes that come before it are passed over."""
+    while True:
+        reply = json.loads(await receive(ws))
+        if reply.get("num") == num:
+            return reply
+
+
+async def put(ws, token, num, type_, **members):
+    """Sends a tokened "put" and returns its parsed reply."""
+    await ws.send(json.dumps({"type": type_, "direction": "put", "token": token, "num": num,
+                              **members}))
+    return await answer(ws, num)
+
+
 async def silent(ws, seconds=0.3):
     """True when nothing arrives for a while."""
     try:

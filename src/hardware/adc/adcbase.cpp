@@ -3,11 +3,11 @@
 #include <iio.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cfloat>
 #include <cstdio>
-#include <cstdlib>
 
 #include "foundation/logging.h"
+#include "foundation/textnumber.h"
 
 namespace {
 
@@ -55,11 +55,10 @@ int ADCBase::ReadChannel(int index) {
 }
 
 int ADCBase::RawToMillivolts(const char* text, int index) {
-    char* end = nullptr;
-    double raw = strtod(text, &end);
-    if (end == text || !std::isfinite(raw))
+    float code = 0;
+    if (readDecimal(text, -FLT_MAX, FLT_MAX, code) != NumberRead::Ok)
         return 0;
-    raw = std::clamp(raw, 0.0, static_cast<double>(kCodes - 1));
+    const double raw = std::clamp(static_cast<double>(code), 0.0, static_cast<double>(kCodes - 1));
     double mv = raw * kFullScaleMv / kCodes;
     if (index == 0)
         mv *= kChannel0Factor;

@@ -56,7 +56,7 @@ bool setVolume(ApiCommand& command, int index, float dB) {
             return false;
         for (const int target : targets)
             command.replyAndBroadcast("%s %d %d\r\n", gainWord(), target + 1, static_cast<int>(dB));
-    } else if (hub.SetOtherOutputMute(targets, 0) == 0) {
+    } else if (hub.SetOtherOutputMute(targets, 0) != 1) {
         return false;
     }
     hub.ShowMuteLed(index, SystemControl::MuteLed::Named, 0);
@@ -93,7 +93,7 @@ bool HandleOutputVolumeAdjust(ApiCommand& command, int index, const std::string&
 bool HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
     SystemControl& hub = SystemControl::getInstance();
     const std::vector<int> targets = pairTargets(index, outputPairStereo(index));
-    if (hub.SetOtherOutputMute(targets, mute) == 0)
+    if (hub.SetOtherOutputMute(targets, mute) != 1)
         return false;
     for (const int target : targets) {
         command.replyAndBroadcast("%s %d %d\r\n", muteWord(), target + 1,

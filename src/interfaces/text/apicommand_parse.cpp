@@ -2,9 +2,10 @@
 
 #include <cctype>
 #include <climits>
-#include <stdexcept>
 
 #include "foundation/logging.h"
+#include "foundation/printabletext.h"
+#include "foundation/textnumber.h"
 
 std::string TrimWhitespace(const std::string& text) {
     size_t first = 0;
@@ -39,26 +40,17 @@ std::string GetKeyValue(const std::string& text, const std::string& key) {
 }
 
 bool func_isInt(const std::string& text, int& value) {
-    try {
-        value = std::stoi(text);
+    if (parseLeadingInt(text, value))
         return true;
-    } catch (const std::invalid_argument& e) {
-        LOG_DEBUG("Invalid argument: %s", e.what());
-    } catch (const std::out_of_range& e) {
-        LOG_DEBUG("Out of range: %s", e.what());
-    }
+    LOG_DEBUG("Invalid argument: %s", LogExcerpt(text).c_str());
     return false;
 }
 
 bool func_isFloat(const std::string& text, float& value) {
-    try {
-        value = std::stof(text);
+    if (parseTypedDecimal(text, value)) {
         LOG_DEBUG("get val: %f", value);
         return true;
-    } catch (const std::invalid_argument& e) {
-        LOG_DEBUG("Invalid argument: %s", e.what());
-    } catch (const std::out_of_range& e) {
-        LOG_DEBUG("Out of range: %s", e.what());
     }
+    LOG_DEBUG("Invalid argument: %s", LogExcerpt(text).c_str());
     return false;
 }

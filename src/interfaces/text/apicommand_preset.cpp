@@ -66,8 +66,10 @@ void ApiCommand::ApiPresetSave(const std::string& argText) {
         return;
     }
     LOG_DEBUG("save preset Number: %s, Filename: %s", digit.c_str(), LogExcerpt(name).c_str());
-    ConfigPageHandle::getInstance().SaveConfig(kPresetDir + digit + "_" + name);
-    reply("Save%s\r\n", digit.c_str());
+    if (ConfigPageHandle::getInstance().SaveConfig(kPresetDir + digit + "_" + name).empty())
+        reply("Save failed %s\r\n", digit.c_str());
+    else
+        reply("Save%s\r\n", digit.c_str());
 }
 
 void ApiCommand::ApiPresetClear(const std::string& argText) {

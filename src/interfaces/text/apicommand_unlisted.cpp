@@ -69,7 +69,10 @@ void ApiCommand::ApiPwCtrlSet(const std::string& args) {
         case 1: {
             const bool on = word == 0;
             const std::string& value = pwctrl.rule.switchWord(on);
-            control.SetStandbyApiPwctrl(value);
+            if (control.SetStandbyApiPwctrl(value) == SystemControl::kNotStored) {
+                reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
+                break;
+            }
             if (!on)
                 control.sendEvent(PowerRequest::kPowerOn);
             reply("%s %s\r\n", pwctrl.textWord, value.c_str());

@@ -438,7 +438,6 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
     places.spoke(wsi);
     WebSession session = data.session();
     WebReply reply = WSHandle::getInstance().cmdhandler(data.takeMessage(), session);
-    data.setSession(session);
     places.setLoggedIn(wsi, session.hasToken(), Clock::now());
     if (reply.text.find("heartbeat_request") == std::string::npos)
         LOG_DEBUG("response:%s", loggedText(reply.text).c_str());
@@ -447,15 +446,18 @@ int LibWSServerBase::onReceive(lws* wsi, WsClientData& data, const void* in, siz
     lws_rx_flow_control(wsi, 0);
     // "{}" answers nothing.
     if (reply.text.size() == 2) {
+        data.setSession(session);
         lws_rx_flow_control(wsi, 1);
         return 0;
     }
     const Text text = std::make_shared<const std::string>(std::move(reply.text));
     if (!reply.isPrivate && session.loggedIn()) {
+        data.setSession(session);
         fanOut(text);
         return 0;
     }
-    if (data.push(text) != WsClientData::Push::Queued) {
+    // A login's answer goes first: the session that lets pushes reach the page comes with it.
+    if (data.answer(text, session) != WsClientData::Push::Queued) {
         if (pagesFaulted.admit(places.address(wsi)))
             LOG_INFO("web page not reading: its connection is closed");
         return -1;

@@ -11,6 +11,7 @@
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
 #include "foundation/printabletext.h"
+#include "foundation/textnumber.h"
 #include "interfaces/web/webaccount.h"
 #include "interfaces/web/webtokens.h"
 
@@ -48,6 +49,17 @@ void addWaitTime(cJSON* response, int64_t wait) {
     cJSON_AddNumberToObject(response, "wait_time", static_cast<double>(wait));
 }
 
+// The stored lock time, in seconds since 1970; one that is no number counts as the column's
+// default, 0 (long past).
+int64_t storedLockTime(const std::string& text) {
+    long long lockTime = 0;
+    if (readLeadingInt(text, INT64_MIN, INT64_MAX, lockTime) != NumberRead::Ok) {
+        LOG_ERROR("usersetting.locktime \"%s\" is no number, taken as 0", LogExcerpt(text).c_str());
+        return 0;
+    }
+    return lockTime;
+}
+
 // The request's text of the key (letter case of the key ignored): false when it has none.
 bool textOf(const cJSON* request, const char* key, std::string& text) {
     const cJSON* item = cJSON_GetObjectItem(request, key);
@@ -77,8 +89,7 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
     UserRecord user = webUser();
     const int64_t now = Clock::wallSeconds();
     if (user.failnumber >= kFailuresPerLock && user.failnumber % kFailuresPerLock == 0) {
-        // A lock time that is not a number ends the request (the dispatcher logs it).
-        int64_t lockTime = std::stoll(user.locktime);
+        int64_t lockTime = storedLockTime(user.locktime);
         if (lockTime > now) {
             // The clock was set back since (an early boot before the time was set): the lock
             // counts from now, or it would never end.

@@ -1,8 +1,6 @@
 #include "interfaces/web/otheroutputconfigure.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "control/ledslots.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
+#include "foundation/textnumber.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/web/putmembers.h"
@@ -25,10 +24,8 @@ std::string key(const char* prefix, size_t index) {
 
 // The stored gain in whole dB, truncated.
 std::string shownGain(const std::string& stored) {
-    char* end = nullptr;
-    errno = 0;
-    const double gain = strtod(stored.c_str(), &end);
-    if (end == stored.c_str() || errno == ERANGE || !(gain > -1e9 && gain < 1e9)) {
+    float gain = 0;
+    if (readDecimal(stored, -1e9f, 1e9f, gain) != NumberRead::Ok) {
         LOG_ERROR("gain error");
         return stored.substr(0, stored.find('.'));
     }
@@ -103,7 +100,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         if (PutText(channel, webKey(&OtherOutputSetting::output_mode), mode) && !mode.empty()) {
             const std::string stored = hub.GetOtherOutputSetting(i).output_mode;
             const bool refused = mode != "stereo" && mode != "mono";
-            if (!refused && hub.SetOtherOutputMode(i, mode) == 0)
+            if (!refused && hub.SetOtherOutputMode(i, mode) != 1)
                 return answerNotStored(response, kGroup);
             modeChanged = !refused && mode != stored;
         }
@@ -114,7 +111,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const bool muted = mute != "off";
         if (muteGiven) {
             LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
-            if (hub.SetOtherOutputMute(members, muted) == 0)
+            if (hub.SetOtherOutputMute(members, muted) != 1)
                 return answerNotStored(response, kGroup);
             for (const int member : members) {
                 // A new pairing shows on the page; the text clients keep the channel's mute.

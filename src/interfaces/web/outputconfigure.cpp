@@ -224,7 +224,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (PutText(atte, webKey(&OutputSetting::atte_mute), text)) {
                 const int muted = text != "unmute";
                 LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
-                if (hub.SetOtherOutputMute(pairTargets(o, outputPairStereo(o)), muted) == 0)
+                if (hub.SetOtherOutputMute(pairTargets(o, outputPairStereo(o)), muted) != 1)
                     return answerNotStored(response, kOutputSettingsGroup);
                 hub.ShowMuteLed(o, SystemControl::MuteLed::BothMuted, muted);
             }

@@ -5,6 +5,7 @@
 #include <cjson/cJSON.h>
 
 #include "control/systemcontrol.h"
+#include "foundation/settingtables.h"
 #include "interfaces/web/webtokens.h"
 
 namespace {
@@ -19,6 +20,16 @@ UserRecord webUser() {
 
 bool saveWebUser(UserRecord user) {
     user.status = WebTokens::getInstance().anyFull() ? 1 : 0;
+    // The logged-in flag is never read back (every start clears it): a record that differs
+    // from the held one in it alone is held, not stored, so that a login and a logout also
+    // work on a database that cannot be written.
+    UserRecord held = webUser();
+    held.status = user.status;
+    const RecordTable<UserRecord>& table = recordTable<UserRecord>();
+    if (table.row(held) == table.row(user)) {
+        SystemControl::getInstance().KeepUserRecord(user);
+        return true;
+    }
     return SystemControl::getInstance().SetUserRecord(user) == 0;
 }
 

@@ -12,8 +12,8 @@ struct cJSON;
 // A copy of the hub's record.
 UserRecord webUser();
 // Stores the record in the database, then in the hub. Its logged-in flag is set while a token
-// of a full login is held, whatever the copy said. False, the hub's record unchanged, when the
-// database refused it.
+// of a full login is held, whatever the copy said; a change of that flag alone is only held.
+// False, the hub's record unchanged, when the database refused it.
 bool saveWebUser(UserRecord user);
 // The record in the hub only, for what must hold even when the database cannot store it: a
 // failed login's count (a lock-out that a full disk would otherwise lift) and the logged-in

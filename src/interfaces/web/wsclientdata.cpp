@@ -26,6 +26,17 @@ void WsClientData::startClosing() {
 
 WsClientData::Push WsClientData::push(const Text& text) {
     std::lock_guard<std::mutex> guard(lock);
+    return pushLocked(text);
+}
+
+WsClientData::Push WsClientData::answer(const Text& text, const WebSession& session) {
+    std::lock_guard<std::mutex> guard(lock);
+    const Push pushed = pushLocked(text);
+    current = session;
+    return pushed;
+}
+
+WsClientData::Push WsClientData::pushLocked(const Text& text) {
     if (overflow)
         return Push::Dropped;
     if (queue.size() >= kWebQueueTexts || text->size() > kWebQueueBytes - queuedBytes) {

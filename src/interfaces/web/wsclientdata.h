@@ -37,6 +37,9 @@ public:
     // the queue is dropped and the connection marked as overflowed, to be closed; nothing is
     // queued on it again (Dropped).
     Push push(const Text& text);
+    // The answer to the page's own request and the session the request leaves, at once: a page
+    // that the request logged in has its answer queued before any push can reach it.
+    Push answer(const Text& text, const WebSession& session);
     // Takes the oldest text out of the queue (null when it is empty); `more` tells whether
     // others wait behind it.
     Text pop(bool& more);
@@ -49,6 +52,8 @@ public:
     bool loggedIn() const;
 
 private:
+    Push pushLocked(const Text& text);
+
     mutable std::mutex lock;
     std::deque<Text> queue;
     size_t queuedBytes = 0;

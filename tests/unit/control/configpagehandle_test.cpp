@@ -231,6 +231,33 @@ TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
     }
 }
 
+// The sections are stored in one transaction: a store the database refuses part-way (a full
+// disk, here a trigger on a table written late) changes nothing, in the database or in memory,
+// and the answer says so; the unit is not power-cycled.
+TEST_F(ConfigPageTest, ARestoreTheDatabaseRefusesAnswers500AndChangesNothing) {
+    ConfigSnapshot edited;
+    page.SaveConfig(kUpload);
+    ASSERT_TRUE(LoadFromJsonFile(kUpload, edited));
+    edited.devInfo.trigger = "on";
+    edited.standbyInfo.network_standby_time = "45";
+    for (auto& output : edited.otherOutputInfo)
+        output.output_gain = "-33";
+    edited.serialPortInfo.baudrate = "9600";
+    ASSERT_TRUE(SaveToJsonFile(kUpload, edited));
+    ASSERT_EQ("", settingsdb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON serial_port_setting "
+                                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+    const Rows before = settingsdb::dump();
+    calls.clear();
+
+    EXPECT_EQ(R"({"type":"configure","status":500})", restore("upload.bak"));
+    EXPECT_EQ(before, settingsdb::dump());
+    EXPECT_EQ("off", hub.GetSystemSetting().trigger);
+    EXPECT_EQ("15", hub.GetStandbySetting().network_standby_time);
+    EXPECT_EQ("0", hub.GetOtherOutputSetting(3).output_gain);
+    EXPECT_EQ("115200", hub.GetSerialPortSetting().baudrate);
+    EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
+}
+
 TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) {
     ASSERT_EQ("", settingsdb::exec("UPDATE inputsetting SET input_level_trim='-' || id;"));
     hub.LoadSettings();

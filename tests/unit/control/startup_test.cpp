@@ -15,7 +15,7 @@
 #include "../deadline.h"
 #include "control/shadowfile.h"
 #include "control/signalrelay.h"
-#include "control/textfile.h"
+#include "foundation/textfile.h"
 #include "hubtest.h"
 
 namespace {

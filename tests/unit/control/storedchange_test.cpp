@@ -54,9 +54,9 @@ TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
         {"network standby on", [](SystemControl& h) { return h.SetNetworkStandby("enabled"); },
          "systemsetting", SystemControl::kNotStored, 0},
         {"trigger operation mute", [](SystemControl& h) { return h.SetTriggerOperation("mute"); },
-         "standby_api_settings", -1, 1},
+         "standby_api_settings", SystemControl::kNotStored, 1},
         {"trigger on", [](SystemControl& h) { return h.SetTrigger("on"); }, "standby_api_settings",
-         -1, 0},
+         SystemControl::kNotStored, 0},
         {"a pair's volume and unmute",
          [](SystemControl& h) {
              return h.SetOutputVolumeUnmuted({2, 3}, -20);
@@ -66,11 +66,11 @@ TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
          [](SystemControl& h) {
              return h.SetOtherOutputMute({4, 5}, 1);
          },
-         "otheroutputsetting", 0, 1},
+         "otheroutputsetting", SystemControl::kNotStored, 1},
         {"a pair's mode", [](SystemControl& h) { return h.SetOtherOutputMode(1, "mono"); },
-         "otheroutputsetting", 0, 1},
+         "otheroutputsetting", SystemControl::kNotStored, 1},
         {"the default mixer of a pair", [](SystemControl& h) { return h.SetMixerDefault(1); },
-         "mixersetting", -1, 0},
+         "mixersetting", SystemControl::kNotStored, 0},
         {"a stereo pair's analogue type",
          [](SystemControl& h) {
              return h.SetInputAnalogType({2, 3}, "microphone", 0);

@@ -114,33 +114,37 @@ Records loaded() {
     return r;
 }
 
-// The restore of the table's section of the file: its result.
+// The restore of the table's section of the file, its rows stored: its result.
 template <class T>
 int restore(Records& r) {
     Sqlite3Base& db = Sqlite3Base::GetInstance();
     const ConfigSnapshot& s = r.file;
-    if constexpr (std::is_same_v<T, SystemSetting>)
-        return db.restoreSystemTable(s.devInfo);
-    else if constexpr (std::is_same_v<T, StandbySetting>)
-        return db.restoreStandbyTable(s.standbyInfo);
-    else if constexpr (std::is_same_v<T, InputSetting>)
-        return db.restoreInputTable(s.inputInfo);
-    else if constexpr (std::is_same_v<T, OtherOutputSetting>)
-        return db.restoreOtherOutputTable(s.otherOutputInfo);
-    else if constexpr (std::is_same_v<T, MixerSetting>)
-        return db.restoreMixerTable(s.mixerInfo);
-    else if constexpr (std::is_same_v<T, OutputSetting> || std::is_same_v<T, EqBandSetting>)
-        return db.restoreDspOadjTable(s.outputInfo);
-    else if constexpr (std::is_same_v<T, DuckingSetting>)
-        return db.restoreDuckingTable(s.duckingInfo);
-    else if constexpr (std::is_same_v<T, SshSetting>)
-        return db.restoreSshTable(s.sshInfo);
-    else if constexpr (std::is_same_v<T, TelnetSetting>)
-        return db.restoreTelnetTable(s.telnetInfo);
-    else if constexpr (std::is_same_v<T, SerialPortSetting>)
-        return db.restoreSerialPortTable(s.serialPortInfo);
-    else
-        return -1;
+    std::vector<Sqlite3Base::RowChange> rows;
+    const int checked = [&] {
+        if constexpr (std::is_same_v<T, SystemSetting>)
+            return db.restoreSystemTable(s.devInfo, rows);
+        else if constexpr (std::is_same_v<T, StandbySetting>)
+            return db.restoreStandbyTable(s.standbyInfo, rows);
+        else if constexpr (std::is_same_v<T, InputSetting>)
+            return db.restoreInputTable(s.inputInfo, rows);
+        else if constexpr (std::is_same_v<T, OtherOutputSetting>)
+            return db.restoreOtherOutputTable(s.otherOutputInfo, rows);
+        else if constexpr (std::is_same_v<T, MixerSetting>)
+            return db.restoreMixerTable(s.mixerInfo, rows);
+        else if constexpr (std::is_same_v<T, OutputSetting> || std::is_same_v<T, EqBandSetting>)
+            return db.restoreDspOadjTable(s.outputInfo, rows);
+        else if constexpr (std::is_same_v<T, DuckingSetting>)
+            return db.restoreDuckingTable(s.duckingInfo, rows);
+        else if constexpr (std::is_same_v<T, SshSetting>)
+            return db.restoreSshTable(s.sshInfo, rows);
+        else if constexpr (std::is_same_v<T, TelnetSetting>)
+            return db.restoreTelnetTable(s.telnetInfo, rows);
+        else if constexpr (std::is_same_v<T, SerialPortSetting>)
+            return db.restoreSerialPortTable(s.serialPortInfo, rows);
+        else
+            return -1;
+    }();
+    return checked == 0 && db.storeRows(rows) ? 0 : -1;
 }
 
 template <class T>
@@ -247,8 +251,7 @@ protected:
                       field.fileKey && std::string(field.column) != "flowctrl");
         }
 
-        // The restore: a stored field reaches its column, a field for the records only leaves
-        // it.
+        // The restore: a restored field reaches its column.
         settingsdb::fresh();
         SetUp();
         for (const auto& field : table.fields) {
@@ -260,9 +263,8 @@ protected:
             field.access.set(*rowsIn<T>(restored).at(static_cast<size_t>(last)), valid);
             const std::string query = std::string("SELECT ") + field.column + " FROM " +
                                       table.name + " WHERE id = " + std::to_string(last);
-            const std::string before = settingsdb::cell(query);
             EXPECT_EQ(0, restore<T>(restored));
-            EXPECT_EQ(field.restore == Restore::Stored ? valid : before, settingsdb::cell(query));
+            EXPECT_EQ(valid, settingsdb::cell(query));
         }
     }
 };

@@ -31,7 +31,9 @@ std::vector<std::string> names(const std::vector<InputSetting>& inputs) {
     return result;
 }
 
-TEST_F(SettingsLoaders, RowKFillsRecordKAndMissingRowsLeaveRecordsAlone) {
+// By id, as every change addresses its row: a row put back at a start (the last in the file)
+// fills the record of its id.
+TEST_F(SettingsLoaders, RowOfIdKFillsRecordKAndMissingRowsLeaveRecordsAlone) {
     const struct {
         const char* rows;  // statements that set inputsetting's rows
         size_t records;
@@ -48,6 +50,10 @@ TEST_F(SettingsLoaders, RowKFillsRecordKAndMissingRowsLeaveRecordsAlone) {
         {"DELETE FROM inputsetting WHERE id > 1; UPDATE inputsetting SET input_name=NULL;",
          6,
          {"", "", "default", "default", "default", "default"}},
+        {"UPDATE inputsetting SET input_name='in'||id; DELETE FROM inputsetting WHERE id IN (0,3);"
+         "INSERT INTO inputsetting (id, input_name) VALUES (0,'late'),(0,'later');",
+         6,
+         {"late", "in1", "in2", "default", "in4", "in5"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);

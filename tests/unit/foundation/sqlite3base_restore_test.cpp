@@ -149,14 +149,11 @@ unsigned serialSpeed() {
     return settings.c_ospeed;
 }
 
+using Result = SystemControl::RestoreResult;
+
 // The restore of a whole configuration, as the web restore runs it.
-std::vector<int> restoreAll(const ConfigSnapshot& s) {
-    SystemControl& hub = SystemControl::getInstance();
-    return {hub.RestoreSection(s.devInfo),     hub.RestoreSection(s.standbyInfo),
-            hub.RestoreSection(s.inputInfo),   hub.RestoreSection(s.otherOutputInfo),
-            hub.RestoreSection(s.mixerInfo),   hub.RestoreSection(s.outputInfo),
-            hub.RestoreSection(s.duckingInfo), hub.RestoreSection(s.sshInfo),
-            hub.RestoreSection(s.telnetInfo),  hub.RestoreSection(s.serialPortInfo)};
+Result restoreAll(const ConfigSnapshot& s) {
+    return SystemControl::getInstance().RestoreConfiguration(s, false);
 }
 
 class SettingsRestore : public testing::Test {
@@ -185,8 +182,7 @@ protected:
 
 TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
     const ConfigSnapshot backup = editedBackup();
-    const View before = databaseView();
-    EXPECT_EQ(std::vector<int>(10, 0), restoreAll(backup));
+    EXPECT_EQ(Result::Restored, restoreAll(backup));
 
     EXPECT_EQ(
         (settingsdb::Rows{{"on", "nc", "mute"}}),
@@ -203,8 +199,7 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
               settingsdb::query("SELECT gain_in1, gain_in2, gain_in3, gain_in4, gain_in5, "
                                 "gain_in6, mute_in1, mute_in2, mute_in3, mute_in4, mute_in5, "
                                 "mute_in6, outputid FROM mixersetting WHERE id=5;")[0]);
-    // h_gain and l_gain are not columns the restore writes.
-    EXPECT_EQ((std::vector<std::string>{"enable", "12", "82", "0", "enable", "24", "9002", "0",
+    EXPECT_EQ((std::vector<std::string>{"enable", "12", "82", "1", "enable", "24", "9002", "2",
                                         "2.5", "-2", "mute"}),
               settingsdb::query("SELECT h_enabled, h_slope, h_freq, h_gain, l_enabled, l_slope, "
                                 "l_freq, l_gain, delay, atte_level, atte_mute FROM oadjsetting "
@@ -228,8 +223,9 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
     EXPECT_EQ((settingsdb::Rows{{"9600", "8", "E", "2", "disable"}}),
               settingsdb::query("SELECT baudrate, databits, parity, stopbits, flowctrl FROM "
                                 "serial_port_setting;"));
-    // The other outputs live in memory until their setters store them.
-    EXPECT_EQ(before.at("otherOutputs"), databaseView().at("otherOutputs"));
+    EXPECT_EQ((std::vector<std::string>{"liner", "-13", "mute", "mono"}),
+              settingsdb::query("SELECT output_name, output_gain, output_mute, output_mode FROM "
+                                "otheroutputsetting WHERE id=3;")[0]);
 
     EXPECT_EQ("microphone", hub.GetInputSetting(3).analog_type);
     EXPECT_EQ("null", hub.GetInputSetting(3).input_name);
@@ -353,15 +349,13 @@ TEST_F(SettingsRestore, ARefusedSectionStaysWholeAndTheOthersAreRestored) {
         ConfigSnapshot spoiled = backup;
         c.spoil(spoiled);
 
-        const std::vector<int> results = restoreAll(spoiled);
+        EXPECT_EQ(Result::SomeRefused, restoreAll(spoiled));
 
         const View hubAfter = hubView();
         const View dbAfter = databaseView();
-        for (size_t i = 0; i < kSections.size(); ++i) {
-            const std::string& section = kSections[i];
+        for (const std::string& section : kSections) {
             SCOPED_TRACE(section);
             const bool refused = section == c.section;
-            EXPECT_EQ(refused ? -1 : 0, results[i]);
             EXPECT_EQ((refused ? hubBefore : restoredHub).at(section), hubAfter.at(section));
             EXPECT_EQ((refused ? dbBefore : restoredDb).at(section), dbAfter.at(section));
         }
@@ -386,6 +380,42 @@ TEST_F(SettingsRestore, AFailedWriteLeavesTheWholeSectionAsItWas) {
     EXPECT_EQ(0, hub.RestoreSection(backup.duckingInfo));
     EXPECT_EQ("enable", cell("SELECT enabled FROM duckingsetting WHERE id=5;"));
     EXPECT_TRUE(log.has("debug", "ducking[5],enable,15,-45,55,505"));
+}
+
+// The sections of a configuration are stored in one transaction: a store refused part-way
+// (a full disk, here a trigger on the last table but one) leaves every section as it was, in
+// the database and in memory, and so does a refused section where all were asked for.
+TEST_F(SettingsRestore, AConfigurationIsStoredWholeOrNotAtAll) {
+    const ConfigSnapshot backup = editedBackup();
+    ConfigSnapshot spoiled = backup;
+    spoiled.sshInfo.port = "0";
+    const struct {
+        const char* what;
+        const ConfigSnapshot& snapshot;
+        bool whole;
+        const char* refusing;  // a trigger that refuses the store
+        Result result;
+    } cases[] = {
+        {"store refused", backup, false,
+         "CREATE TRIGGER refuse BEFORE UPDATE ON telnet_setting BEGIN SELECT RAISE(ABORT, "
+         "'refused'); END;",
+         Result::NotStored},
+        {"section refused, all asked for", spoiled, true, "", Result::Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        ASSERT_EQ("", settingsdb::exec(c.refusing));
+        const View hubBefore = hubView();
+        const View dbBefore = databaseView();
+        const unsigned speed = serialSpeed();
+
+        EXPECT_EQ(c.result, hub.RestoreConfiguration(c.snapshot, c.whole));
+        EXPECT_EQ(hubBefore, hubView());
+        EXPECT_EQ(dbBefore, databaseView());
+        EXPECT_EQ(speed, serialSpeed());
+        ASSERT_EQ("", settingsdb::exec("DROP TRIGGER IF EXISTS refuse;"));
+    }
 }
 
 TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
@@ -521,8 +551,9 @@ TEST_F(SettingsRestore, RefusalsAndProgressAreLoggedAtDebugLevel) {
     EXPECT_TRUE(log.has("debug", "start update eqinfo setting..."));
     EXPECT_TRUE(log.has("debug",
                         "sql: UPDATE oadjsetting SET h_enabled = 'enable', h_slope = '12', "
-                        "h_freq = '81', l_enabled = 'enable', l_slope = '24', l_freq = '9001', "
-                        "delay = '1.5', atte_level = '-1', atte_mute = 'mute' WHERE id = 1;"));
+                        "h_freq = '81', h_gain = '1', l_enabled = 'enable', l_slope = '24', "
+                        "l_freq = '9001', l_gain = '2', delay = '1.5', atte_level = '-1', "
+                        "atte_mute = 'mute' WHERE id = 1;"));
 
     backup.mixerInfo[4].gain_in.pop_back();
     EXPECT_EQ(-1, hub.RestoreSection(backup.mixerInfo));

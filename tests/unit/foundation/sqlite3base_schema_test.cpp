@@ -179,18 +179,28 @@ TEST_F(SettingsSchema, SecondStartChangesNothing) {
     EXPECT_EQ(first, settingsdb::dump());
 }
 
-TEST_F(SettingsSchema, OnlyTablesWithoutRowsGetTheirDefaults) {
+// A table gets back the rows of a new device that it lacks, with their defaults; the rows it
+// holds, and rows beyond a new device's, stay as they are.
+TEST_F(SettingsSchema, MissingRowsGetTheirDefaultsAndOtherRowsStay) {
     build();
     ASSERT_EQ("", settingsdb::exec("DELETE FROM duckingsetting; DELETE FROM eqinfosetting WHERE "
-                                   "id >= 10; UPDATE eqinfosetting SET gain='-2';"));
+                                   "id >= 10; UPDATE eqinfosetting SET gain='-2';"
+                                   "DELETE FROM mixersetting WHERE id=3; UPDATE mixersetting SET "
+                                   "gain_in1='-7'; INSERT INTO mixersetting (id, gain_in1) "
+                                   "VALUES (8, '-8');"));
     build();
     EXPECT_EQ((Texts{"0", "1", "2", "3", "4", "5"}),
               column("SELECT id FROM duckingsetting ORDER BY rowid;"));
     EXPECT_EQ("disable|20|-30|100|1000",
               cell("SELECT group_concat(enabled||'|'||depth||'|'||threshold||'|'||attack_time||'|'"
                    "||release_time, ',') FROM (SELECT * FROM duckingsetting WHERE id=4);"));
-    EXPECT_EQ("10", cell("SELECT count(*) FROM eqinfosetting;"));
-    EXPECT_EQ("10", cell("SELECT count(*) FROM eqinfosetting WHERE gain='-2';"));
+    EXPECT_EQ("30", cell("SELECT count(*) FROM eqinfosetting;"));
+    EXPECT_EQ("10", cell("SELECT count(*) FROM eqinfosetting WHERE gain='-2' AND id < 10;"));
+    EXPECT_EQ("1000|0", cell("SELECT freq||'|'||gain FROM eqinfosetting WHERE id=12;"));
+    EXPECT_EQ((Texts{"0:-7", "1:-7", "2:-7", "4:-7", "5:-7", "8:-8", "3:0"}),
+              column("SELECT id||':'||gain_in1 FROM mixersetting ORDER BY rowid;"));
+    EXPECT_EQ("1|0|1|0|1|0", cell("SELECT mute_in1||'|'||mute_in2||'|'||mute_in3||'|'||mute_in4||"
+                                  "'|'||mute_in5||'|'||mute_in6 FROM mixersetting WHERE id=3;"));
 }
 
 TEST_F(SettingsSchema, ConfigDefaultsFillOnlyMissingKeys) {
@@ -341,7 +351,11 @@ TEST_F(SettingsSchema, LostColumnsComeBackWithTheDefaultOfTheirRow) {
     build();
     EXPECT_EQ((settingsdb::Rows{{"0", "-3", "mute", "ampl", "stereo"},
                                 {"4", "-4", "unmute", "dantel", "stereo"},
-                                {"9", "-9", "mute", "NULL", "NULL"}}),
+                                {"9", "-9", "mute", "NULL", "NULL"},
+                                {"1", "-21", "unmute", "ampr", "stereo"},
+                                {"2", "0", "unmute", "linel", "stereo"},
+                                {"3", "0", "unmute", "liner", "stereo"},
+                                {"5", "0", "unmute", "danter", "stereo"}}),
               settingsdb::query("SELECT id, output_gain, output_mute, output_name, output_mode "
                                 "FROM otheroutputsetting ORDER BY rowid;"));
     db.updateTableRowValue("otheroutputsetting", "output_name", "Stage", "9");

@@ -28,7 +28,8 @@ TEST_F(SettingsValues, ConfigKeysReadTheFirstRowAndNeverCreateOnUpdate) {
     EXPECT_FALSE(db.getConfigValue("no_such_key", value));
     EXPECT_EQ("kept", value);
 
-    EXPECT_TRUE(db.updateConfigValue("no_such_key", "1"));
+    // A key without a row stores nothing: the change is refused.
+    EXPECT_FALSE(db.updateConfigValue("no_such_key", "1"));
     EXPECT_EQ("0", cell("SELECT count(*) FROM config_settings WHERE key='no_such_key';"));
 
     EXPECT_TRUE(db.insertConfigValue("static_ip", "10.0.0.9"));
@@ -89,12 +90,13 @@ TEST_F(SettingsValues, HostileTextsAreStoredByteForByte) {
 
 TEST_F(SettingsValues, RowValueUpdateTouchesOnlyItsRow) {
     const settingsdb::Rows before = settingsdb::dump();
-    db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "9");
-    db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "two");
-    db.updateTableRowValue("inputsetting", "no_such_column", "1", "0");
+    // A row that is not there stores nothing: the change is refused.
+    EXPECT_FALSE(db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "9"));
+    EXPECT_FALSE(db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "two"));
+    EXPECT_FALSE(db.updateTableRowValue("inputsetting", "no_such_column", "1", "0"));
     EXPECT_EQ(before, settingsdb::dump());
 
-    db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "3");
+    EXPECT_TRUE(db.updateTableRowValue("inputsetting", "input_gain", "12.000000", "3"));
     EXPECT_EQ((std::vector<std::string>{"0", "0", "0", "12.000000", "0", "0"}),
               column("SELECT input_gain FROM inputsetting ORDER BY id;"));
 }
@@ -104,7 +106,7 @@ TEST_F(SettingsValues, FieldsUpdateWritesAllItsFieldsOrNone) {
     const DuckingSetting record{"enable", "45", "-12", "7", "900"};
     const settingsdb::Rows before = settingsdb::dump();
     db.updateFields(record, {table.find(&DuckingSetting::depth), nullptr}, 2);
-    db.updateFields(record, {table.find(&DuckingSetting::depth)}, 9);
+    EXPECT_FALSE(db.updateFields(record, {table.find(&DuckingSetting::depth)}, 9));
     EXPECT_EQ(before, settingsdb::dump());
 
     db.updateFields(

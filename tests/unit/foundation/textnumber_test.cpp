@@ -100,29 +100,32 @@ TEST(TextNumber, RangesAndTheIntConveniences) {
 }
 
 TEST(TextNumber, Decimals) {
+    // typed: what parseTypedDecimal takes, a person's NaN and infinities among them, but no
+    // number beyond what a float holds.
     const struct {
         std::string text;
         NumberRead read;
         float value;
+        bool typed;
     } cases[] = {
-        {"-12.5", kOk, -12.5f},
-        {"+3", kOk, 3.0f},
-        {"  5.5 ms", kOk, 5.5f},
-        {"1e2", kOk, 100.0f},
-        {"-60.000000", kOk, -60.0f},
-        {".25", kOk, 0.25f},
+        {"-12.5", kOk, -12.5f, true},
+        {"+3", kOk, 3.0f, true},
+        {"  5.5 ms", kOk, 5.5f, true},
+        {"1e2", kOk, 100.0f, true},
+        {"-60.000000", kOk, -60.0f, true},
+        {".25", kOk, 0.25f, true},
         // Too small a number is (nearly) zero, which it is.
-        {"1e-50", kOk, 0.0f},
-        {"", kNaN, 0},
-        {" ", kNaN, 0},
-        {"abc", kNaN, 0},
-        {"-", kNaN, 0},
-        {"nan", kNaN, 0},
-        {"-NaN", kNaN, 0},
-        {"inf", kRange, 0},
-        {"-infinity", kRange, 0},
-        {"1e39", kRange, 0},
-        {"-1e39", kRange, 0},
+        {"1e-50", kOk, 0.0f, false},
+        {"", kNaN, 0, false},
+        {" ", kNaN, 0, false},
+        {"abc", kNaN, 0, false},
+        {"-", kNaN, 0, false},
+        {"nan", kNaN, 0, true},
+        {"-NaN", kNaN, 0, true},
+        {"inf", kRange, 0, true},
+        {"-infinity", kRange, 0, true},
+        {"1e39", kRange, 0, false},
+        {"-1e39", kRange, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");
@@ -131,6 +134,13 @@ TEST(TextNumber, Decimals) {
         EXPECT_FLOAT_EQ(c.read == kOk ? c.value : 42.0f, value);
         float parsed = 42;
         EXPECT_EQ(c.read == kOk, parseDecimal(c.text, parsed));
+        float typed = 42;
+        EXPECT_EQ(c.typed, parseTypedDecimal(c.text, typed));
+        if (!c.typed) {
+            EXPECT_FLOAT_EQ(42.0f, typed);
+        } else if (c.read == kOk) {
+            EXPECT_FLOAT_EQ(c.value, typed);
+        }
     }
 
     float value = 0;

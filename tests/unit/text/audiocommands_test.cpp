@@ -3,6 +3,7 @@
 // pages, which the board tests (tests/e2e/test_audio_*.py) cannot see yet. Replies, listeners'
 // lines and stored values are the board tests' to check.
 #include <glob.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -326,6 +327,11 @@ TEST_F(Presets, SaveAndClear) {
     asker.ApiPresetSave(" 3 live");
     EXPECT_EQ("Save3\r\n", asker.take());
     EXPECT_TRUE(exists("/media/userdata/3_live"));
+    // A preset that could not be written is answered as such.
+    ASSERT_EQ(0, mkdir("/media/userdata/4_taken", 0700));
+    asker.ApiPresetSave(" 4 taken");
+    EXPECT_EQ("Save failed 4\r\n", asker.take());
+    rmdir("/media/userdata/4_taken");
     for (const char* refused : {" 9 live", " 0 live", " 3", "3 live", " 3 a/b", " 3 ..", ""}) {
         asker.ApiPresetSave(refused);
         EXPECT_EQ("Invalid format\r\n", asker.take()) << '"' << refused << '"';
@@ -381,25 +387,43 @@ TEST_F(Presets, RecallLoadsThePresetAndPowerCyclesTheUnit) {
 }
 
 // A preset of which the settings would refuse one section is not recalled at all: none of its
-// other sections is taken, and the unit is not power-cycled.
-TEST_F(Presets, RecallOfAPresetWithARefusedSectionChangesNothing) {
+// other sections is taken, and the unit is not power-cycled. So is one whose store the database
+// refuses part-way (a full disk, here a trigger on a table written late).
+TEST_F(Presets, RecallOfAPresetRefusedAnywhereChangesNothing) {
+    const struct {
+        const char* what;
+        const char* trigger;  // the preset's trigger
+        const char* refusing;
+    } cases[] = {
+        {"a section refused", "ON", ""},
+        {"the store refused", "on",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON telnet_setting BEGIN SELECT RAISE(ABORT, "
+         "'disk full'); END;"},
+    };
     Clock::setSpeed(1000);
-    asker.type("INPUT input1 gain-20");
-    asker.ApiPresetSave(" 5 spoilt");
-    ConfigSnapshot preset;
-    ASSERT_TRUE(LoadFromJsonFile("/media/userdata/5_spoilt", preset));
-    preset.devInfo.trigger = "ON";
-    ASSERT_TRUE(SaveToJsonFile("/media/userdata/5_spoilt", preset));
-    asker.type("INPUT input1 gain-5");
-    asker.take();
-    calls.clear();
-    pushedGroups();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asker.type("INPUT input1 gain-20");
+        asker.ApiPresetSave(" 5 spoilt");
+        ConfigSnapshot preset;
+        ASSERT_TRUE(LoadFromJsonFile("/media/userdata/5_spoilt", preset));
+        preset.devInfo.trigger = c.trigger;
+        ASSERT_TRUE(SaveToJsonFile("/media/userdata/5_spoilt", preset));
+        asker.type("INPUT input1 gain-5");
+        asker.take();
+        ASSERT_EQ("", settingsdb::exec(c.refusing));
+        const settingsdb::Rows before = settingsdb::dump();
+        calls.clear();
+        pushedGroups();
 
-    asker.ApiPresetRecall(" 5");
-    EXPECT_EQ("Recall failed, no save 5\r\n", asker.take());
-    EXPECT_EQ("-5.000000", hub.GetInputSetting(0).input_gain);
-    EXPECT_EQ("-5.000000", settingsdb::cell("SELECT input_gain FROM inputsetting WHERE id=0;"));
-    EXPECT_EQ(Calls{}, hubfakes::only(calls, {"sendEvent"}));
+        asker.ApiPresetRecall(" 5");
+        EXPECT_EQ("Recall failed, no save 5\r\n", asker.take());
+        EXPECT_EQ("-5.000000", hub.GetInputSetting(0).input_gain);
+        EXPECT_EQ("off", hub.GetSystemSetting().trigger);
+        EXPECT_EQ(before, settingsdb::dump());
+        EXPECT_EQ(Calls{}, hubfakes::only(calls, {"sendEvent"}));
+        ASSERT_EQ("", settingsdb::exec("DROP TRIGGER IF EXISTS refuse;"));
+    }
 }
 
 }  // namespace

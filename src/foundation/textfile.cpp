@@ -1,4 +1,4 @@
-#include "control/textfile.h"
+#include "foundation/textfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,9 +64,13 @@ FileReplace replaceTextFile(const std::string& path, const std::string& content)
     if (exists && readTextFile(path, old) && old == content)
         return FileReplace::Unchanged;
 
-    std::vector<char> name(path.begin(), path.end());
-    const char suffix[] = ".XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
+    // Hidden, so that no one who looks for the file's siblings by a pattern (the presets) takes
+    // a temporary file left by a killed process for one of them.
+    const size_t slash = path.rfind('/');
+    const size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const std::string temporary = path.substr(0, base) + "." + path.substr(base) + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
     const UniqueFd fd(mkostemp(name.data(), O_CLOEXEC));
     if (!fd.valid()) {
         LOG_ERROR("cannot make a file beside %s: %s", path.c_str(), strerror(errno));

@@ -10,6 +10,7 @@ bool readTextFile(const std::string& path, std::string& content);
 enum class FileReplace { Unchanged, Written, Failed };
 
 // Gives the file this content, unless it holds it already. The new content goes into a
-// temporary file beside it (same owner and mode), is flushed to the disk and then renamed over
-// the old one, so a reader or a power loss sees either the old file or the new, never a part.
+// hidden temporary file beside it (same owner and mode), is flushed to the disk and then renamed
+// over the old one, so a reader, a full disk or a power loss leaves either the old file or the
+// new, never a part.
 FileReplace replaceTextFile(const std::string& path, const std::string& content);
