@@ -7,7 +7,8 @@ import pytest
 
 from ampboard import AmpBoard
 from conftest import wait_for
-from keyevents import RESET, RESET_LED, SPEED, fast, handled, started  # noqa: F401 (fast: a fixture)
+from keyevents import (RESET, RESET_LED, SPEED, fast, handled,  # noqa: F401
+                       started)  # (fast: a fixture)
 
 
 # Press (value 0) and release (1) of the reset key, a number between them the seconds held.
