@@ -1,15 +1,18 @@
 #include "foundation/shellcommand.h"
 
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <cerrno>
+
+#include "foundation/childprocess.h"
+#include "foundation/uniquefd.h"
 
 namespace {
 
-int exitStatus(int status) {
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The shell, with the command line to run.
+std::vector<std::string> shellArguments(const std::string& command) {
+    return {"/bin/sh", "-c", command};
 }
 
 }  // namespace
@@ -38,7 +41,8 @@ std::string shellCommand(const std::string& command, std::initializer_list<std::
 }
 
 int runShellCommand(const std::string& command) {
-    return exitStatus(std::system(command.c_str()));
+    const pid_t child = startChild(shellArguments(command));
+    return child < 0 ? -1 : waitChild(child);
 }
 
 int runShellCommand(const std::string& command, std::initializer_list<std::string> arguments) {
@@ -47,12 +51,27 @@ int runShellCommand(const std::string& command, std::initializer_list<std::strin
 
 int runShellCommand(const std::string& command, std::string& output) {
     output.clear();
-    FILE* pipe = popen(command.c_str(), "re");
-    if (!pipe)
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    const UniqueFd reading(ends[0]);
+    pid_t child = -1;
+    {
+        // Closed here once the child has its copy: the output ends when the child's does.
+        const UniqueFd writing(ends[1]);
+        ChildStdio stdio;
+        stdio.output = writing.get();
+        child = startChild(shellArguments(command), stdio);
+    }
+    if (child < 0)
         return -1;
     char buffer[4096];
-    size_t count = 0;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, count);
-    return exitStatus(pclose(pipe));
+    for (;;) {
+        const ssize_t count = read(reading.get(), buffer, sizeof buffer);
+        if (count > 0)
+            output.append(buffer, static_cast<size_t>(count));
+        else if (count == 0 || errno != EINTR)
+            break;
+    }
+    return waitChild(child);
 }

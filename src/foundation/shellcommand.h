@@ -3,9 +3,9 @@
 #include <initializer_list>
 #include <string>
 
-// The one way the program runs a command: through the shell, the command text its own, and
-// every other text (a user name, a file name, an address) one single-quoted word that cannot
-// change the command.
+// How the program runs a command: through the shell (a child as every other, childprocess.h),
+// the command text its own and every other text (a user name, a file name, an address) one
+// single-quoted word that cannot change the command.
 
 // The text as one single-quoted shell word: no character of it (quote, blank, ';', '$', '`',
 // line end, ...) can end the word or start another command.

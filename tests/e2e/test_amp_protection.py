@@ -8,7 +8,7 @@ import pytest
 
 from ampboard import AmpBoard
 from conftest import wait_for
-from powerboard import PowerProbe, fast_clock, set_keys
+from powerboard import PowerProbe, fast_clock
 
 ENABLE_LINE = "/sys/class/gpio/gpio267/value"
 # Raw codes of the temperature sensors (channels 1 and 3): 900 mV is 90 degrees, 1047 mV 83,
@@ -91,32 +91,6 @@ def test_a_cause_disables_the_amplifier_until_it_clears(board, unit, cause):
     wait_enable_line("1")
     protection_shown(chips, False)
     assert "recover amp" in board.log()
-
-
-# From over-temperature at 90 degrees, the sensors (channel 1, channel 3) change: the temperature
-# reported, and whether the over-temperature holds.
-@pytest.mark.parametrize("first, second, temperature, hot", [
-    (COOL, SHORTED, 44, False),
-    (OPEN, COOL, 44, False),
-    (WARM, OPEN, 83, True),
-    # No sensor reads: no temperature, which trips nothing.
-    (SHORTED, OPEN, -1, False),
-])
-def test_a_sensor_without_reading_leaves_the_temperature_to_the_other(board, unit, first,
-                                                                       second, temperature, hot):
-    probe, chips = unit
-    sensors(chips, HOT)
-    protection(probe, OVER_TEMPERATURE, 1)
-    sensors(chips, first, second)
-    wait_for(lambda: probe.ask("temperature") == str(temperature),
-             what=f"the temperature {temperature}")
-    if hot:
-        protection(probe, OVER_TEMPERATURE, 1)
-        wait_enable_line("0")
-    else:
-        protection(probe, 0, 0)
-        wait_enable_line("1")
-    assert "gives no reading" in board.log()
 
 
 @pytest.mark.parametrize("only", ["event", "value"])

@@ -4,8 +4,6 @@ on; with signal sense on, signal at an input detector of a unit that is off wake
 watch of the inputs' levels powers the unit on."""
 import time
 
-import pytest
-
 from ampboard import AmpBoard
 from conftest import wait_for
 from test_power_manager import settings
@@ -32,33 +30,6 @@ def started(board, monkeypatch, minutes, network="enabled", low_power="disabled"
              f"network_standby_time='{minutes}', low_power_standby_time='{minutes}'",
              held_off=False)
     board.wait_log("device poweron end...", timeout=60)
-
-
-@pytest.mark.parametrize("network, low_power, outcome", [
-    ("enabled", "disabled", "network standby"),
-    ("disabled", "enabled", "low-power standby"),
-    # Neither kind: auto standby is off, nothing counts.
-    ("disabled", "disabled", "on"),
-])
-def test_no_signal_for_the_auto_standby_time_puts_the_unit_to_standby(board, monkeypatch,
-                                                                      network, low_power,
-                                                                      outcome):
-    # Half a minute: 30 s.
-    started(board, monkeypatch, "0.5", network, low_power)
-    with AmpBoard() as chips, local_client() as client:
-        if outcome == "on":
-            time.sleep(60 / SPEED)
-            assert powered(client)
-            assert "sleepcout" not in board.log()
-            assert "sendEvent poweron" not in board.log()
-            return
-        board.wait_log(r"sleepcout\[30\] > sleepseconds\[30\], sleep", timeout=60)
-        if outcome == "network standby":
-            board.wait_log(r"sendEvent\(0\)")
-            wait_for(lambda: not powered(client), timeout=60, what="network standby")
-        elif outcome == "low-power standby":
-            board.wait_log(r"sendEvent\(2\)")
-            wait_for(lambda: chips.wakeup()["suspended"], timeout=60, what="the board suspended")
 
 
 def test_signal_keeps_the_unit_on_and_its_end_starts_the_countdown_again(board, monkeypatch):

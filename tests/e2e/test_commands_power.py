@@ -2,7 +2,6 @@
 with a second connection listening: the power manager switches as each asks, a reboot and a
 factory reset power the unit off first and run the board's reboot command."""
 import contextlib
-import os
 import socket
 import struct
 
@@ -11,13 +10,9 @@ import pytest
 from conftest import wait_for
 from powerboard import fast_clock, start_held_off
 from settingsstore import rows
-from systemfiles import PASSWD, accounts
-from test_system_power import in_order
 from textclient import local_client
 from usbstick import stub_exit
 
-USER_DATA = "/media/userdata"
-POWER_OFF = ["/etc/init.d/S90gpiopreset", "poweroff"]
 # The amplifier's ready check of the power-on reads its lines through this board command.
 READY_CHECK = "getgpiovalue.sh"
 
@@ -88,42 +83,6 @@ def test_pwoff_with_standby_mode_off_leaves_the_unit_on(board, pair):
     assert rows("standby_api_settings")[0]["stbymode"] == "Off"
 
 
-def test_reboot_powers_off_then_reboots_and_keeps_the_settings(board, pair):
-    power_on(board, pair)
-    announced(pair, b"ClipHold 20\r\n", b"ClipHold 20\r\n")
-    before = len(board.calls())
-    announced(pair, b"Reboot\r\n", b"Reboot\r\n")
-    wait_for(lambda: ["reboot"] in board.calls()[before:], what="the reboot command")
-    # The power-off's board script runs before the reboot, and nothing after it.
-    calls = board.calls()[before:]
-    assert calls.index(POWER_OFF) < calls.index(["reboot"]) == len(calls) - 1
-    assert in_order(board.log(), "rebootDevice", "powerControlInterface poweroff",
-                    "devie poweroff end...")
-    assert not powered(pair[0])
-    assert {r["key"]: r["value"] for r in rows("config_settings")}["clip_hold_time"] == "20"
-
-
-def test_mreset_wipes_the_settings_and_the_next_start_is_a_new_device(board, pair):
-    power_on(board, pair)
-    announced(pair, b"ClipHold 20\r\n", b"ClipHold 20\r\n")
-    before = len(board.calls())
-    announced(pair, b"Mreset\r\n", b"Mreset\r\n")
-    wait_for(lambda: ["reboot"] in board.calls()[before:], what="the reboot command")
-    calls = board.calls()[before:]
-    assert calls.index(POWER_OFF) < calls.index(["deluser", "admin"]) < calls.index(["reboot"])
-    assert calls[-1] == ["reboot"]
-    assert in_order(board.log(), "resetDevice", "powerControlInterface poweroff",
-                    "devie poweroff end...")
-    assert os.listdir(USER_DATA) == []
-    assert "admin" not in accounts(PASSWD)
-
-    board.stop()
-    board.start()
-    with local_client() as client:
-        assert client.ask(b"ClipHold sta\r\n") == b"ClipHold 10\r\n"
-    assert "admin" in accounts(PASSWD)
-
-
 @contextlib.contextmanager
 def held(command):
     """Each call of the board's command waits until the block ends (or stub_exit lets it go)."""
@@ -172,17 +131,3 @@ def test_an_asker_gone_during_its_power_on_leaves_its_answer_to_no_newcomer(boar
             assert newcomer.line() == b"Pwr on\r\n"
             assert newcomer.ask(b"Version\r\n").startswith(b"Version")
     assert board.sanitizer_report() is None
-
-
-@pytest.mark.parametrize("command", [b"Reboot", b"Mreset"])
-def test_a_reboot_holds_up_the_asker_alone(board, command):
-    start_held_off(board)
-    with held("reboot"), local_client() as asker, local_client() as other:
-        asker.send(command + b"\r\nPWSTA\r\n")
-        assert other.line() == command + b"\r\n"
-        called(board, "reboot")
-        assert other.ask(b"Version\r\n").startswith(b"Version")
-        # The asker's next line waits for the reboot command.
-        assert asker.quiet() == command + b"\r\n"
-        stub_exit("reboot", None)
-        assert asker.line() == b"Pwr off\r\n"

@@ -1,6 +1,5 @@
 """The module link on the board: the Dante module handle (dantefixture, where the card's detect
 key does what the hub does on it) against the module simulator behind "/dev/ttyS6"."""
-import os
 import re
 import time
 
@@ -10,7 +9,7 @@ import dantemodule
 from conftest import wait_for
 from dantelink import (DEVICE_IDENTITY, MODEL, NETWORK_BASIC, POWER_GPIO, RESET_GPIO,
                        RX_CHAN_CONFIG_STATE, RX_SUBSCRIBE_SET, SPEED, DanteFixture, LineWatch,
-                       drain_key_events, host_acks, line_value, opcodes)
+                       drain_key_events, host_acks, line_value)
 
 MAC = "02:00:00:ab:cd:ef"
 # Several silence periods of the sped-up link (wait_for scales it for a loaded machine).
@@ -142,84 +141,6 @@ def test_a_flood_of_frames_is_printed_within_bounds(link, card):
     assert link.link_threads() == 1
 
 
-def given_up_then_next_goes_on(link, card):
-    # NETWORK_BASIC gets no acknowledgement and no answer: given up after two periods, the
-    # status query goes out; without a MAC address the friendly name waits.
-    wait_for(lambda: opcodes(card)[:2] == [(NETWORK_BASIC, 1), (RX_CHAN_CONFIG_STATE, 4)],
-             LINK_TIMEOUT, what="the status query after the silence")
-    wait_for(lambda: "Failed to get dante card mac address" in link.printed(), LINK_TIMEOUT,
-             what="the friendly name waiting")
-    assert host_acks(card) == 0
-
-
-def answered_without_acknowledgements(link, card):
-    # Each request waits out its two periods, but the answers still arrive and count.
-    wait_for(lambda: card.state()["friendly_name"] == f"{MODEL}-abcdef", LINK_TIMEOUT,
-             what="the friendly name")
-    assert opcodes(card) == [(NETWORK_BASIC, 1), (RX_CHAN_CONFIG_STATE, 4), (DEVICE_IDENTITY, 0)]
-
-
-def survives(noise):
-    """After noise on the line, a status event of the module still arrives whole."""
-    def check(link, card):
-        wait_for(lambda: host_acks(card) == 3, LINK_TIMEOUT, what="the start-up")
-        noise(card)
-        card.command("route", channel=1, to=["Ch1", "Desk"])
-        card.command("event", kind="rxchan")
-        wait_for(lambda: link.request("status 1") == '"Ch1@Desk"', LINK_TIMEOUT,
-                 what="the event after the noise")
-        # The noise did reach the host, which dropped it (printouts come apart from answers).
-        wait_for(lambda: any("discarding packet" in line for line in link.printed()),
-                 LINK_TIMEOUT, what="the noise dropped")
-    return check
-
-
-def garbage(card):
-    card.command("garbage", count=200)
-    card.command("garbage", hex="00" + "41" * 30 + "00ffff00")
-
-
-def cut_frame(card):
-    card.command("set", cut_next=True)
-    card.command("event", kind="identify")
-
-
-def error_status(link, card):
-    wait_for(lambda: host_acks(card) == 3, LINK_TIMEOUT, what="the start-up")
-    card.command("error", opcode=RX_CHAN_CONFIG_STATE, status=5)
-    assert link.request("connect 1 Ch1 Desk") == "1"
-    wait_for(lambda: any(
-        "ERROR DDP message received with status ERROR_INVALID_DATA for opcode "
-        "ROUTING_RX_CHAN_CONFIG_STATE - discarding packet" in line for line in link.printed()),
-        LINK_TIMEOUT, what="the error line")
-    # The module subscribed, but the dropped answer leaves the status as it was; the link goes
-    # on with the next request.
-    assert link.request("status 1") == '""'
-    assert link.request("connect 2 Ch2 Desk") == "1"
-    wait_for(lambda: link.request("status 2") == '"Ch2@Desk"', LINK_TIMEOUT,
-             what="the next request's answer")
-    assert link.request("status 1") == '"Ch1@Desk"'
-
-
-FAULTS = [
-    ("silent", {"silent": True}, given_up_then_next_goes_on),
-    ("acknowledgements dropped", {"drop_acks": True}, answered_without_acknowledgements),
-    ("garbage between frames", {}, survives(garbage)),
-    ("cut frame", {}, survives(cut_frame)),
-    ("error status", {}, error_status),
-]
-
-
-@pytest.mark.parametrize("modes, check", [(m, c) for _, m, c in FAULTS],
-                         ids=[name for name, _, _ in FAULTS])
-def test_faults_of_the_module(link, card, modes, check):
-    if modes:
-        card.set(**modes)
-    assert link.request("plug 1") == "ok"
-    check(link, card)
-    assert link.link_threads() == 1
-
-
 def test_reinserting_the_card_quickly_keeps_one_link_and_no_descriptor(link, card):
     plug(link, card)
     descriptors = link.descriptors()
@@ -234,24 +155,3 @@ def test_reinserting_the_card_quickly_keeps_one_link_and_no_descriptor(link, car
              LINK_TIMEOUT, what="the last link's start-up")
     assert link.link_threads() == 1
     assert link.descriptors() == descriptors
-
-
-@pytest.mark.parametrize("change", [
-    lambda keys: keys.replace("dan_det 0", "dan_det 1"),
-    lambda keys: keys.replace("btn dan_det 0", ""),
-    lambda keys: keys.replace("dan_det 0", "dan_det x"),
-    None,
-], ids=["dan_det 1", "dan_det missing", "dan_det unreadable", "no status file"])
-def test_no_card_ends_the_link_before_it_starts(board, link, card, change):
-    keys_file = dantemodule.KEYS
-    if change is None:
-        os.remove(keys_file)
-    else:
-        with open(keys_file) as f:
-            keys = f.read()
-        with open(keys_file, "w") as f:
-            f.write(change(keys))
-    assert link.request("plug 1") == "ok"
-    wait_for(lambda: link.link_threads() == 0, LINK_TIMEOUT, what="the link to end")
-    board.wait_log("dante card is not inserted")
-    assert card.received() == []

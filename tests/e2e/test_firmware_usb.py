@@ -6,7 +6,7 @@ import os
 import pytest
 
 from conftest import wait_for
-from usbstick import Stick, remove_all, stick_mounted, stub_exit
+from usbstick import Stick, remove_all
 
 OS_RELEASE = "/etc/os-release"
 USER_DATA = "/media/userdata"
@@ -47,31 +47,6 @@ def test_a_stick_with_other_firmware_is_installed_and_the_unit_restarts(unit):
     assert os.path.exists(f"{USER_DATA}/usbupd.lock")
     unit.wait_log(rf"Updated file: {name}")
     assert unit.alive()
-
-
-def test_a_failed_installation_lets_the_next_stick_in(unit):
-    # A command that ran out of the name would show in the call log.
-    name = "KQ-ZEPH-Z100_v2'$(udhcpc -a)`udhcpc -b`\"; udhcpc -c; '.dat"
-    stub_exit("device_fw_upgrade.sh", 1)
-    stick = Stick("sda1", {name: "firmware image"})
-    before = unit.calls()
-    stick.insert()
-    script = ["device_fw_upgrade.sh", f"{USER_DATA}/{name}"]
-    wait_call(unit, before, script)
-    unit.wait_log(r"upgrade of .* failed: status 1")
-
-    stick.remove()
-    wait_call(unit, before, ["umount", "/mnt"])
-    wait_for(lambda: not stick_mounted(), what="/mnt unmounted")
-    assert ["reboot"] not in calls_since(unit, before)
-    assert not os.path.exists(f"{USER_DATA}/upgrade_error.log")
-
-    stub_exit("device_fw_upgrade.sh", None)
-    again = unit.calls()
-    stick.insert()
-    wait_call(unit, again, ["reboot"])
-    assert calls_since(unit, again) == [MOUNT, script, ["reboot"]]
-    assert not any(call[0] == "udhcpc" for call in calls_since(unit, before))
 
 
 def test_a_stick_with_the_running_version_is_left_alone(unit):

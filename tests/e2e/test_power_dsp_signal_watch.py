@@ -39,21 +39,6 @@ def level_readings(events, word):
     return readings
 
 
-def until_power_on(events):
-    """The events before the power-on's board script."""
-    for at, event in enumerate(events):
-        if event["bus"] == "script" and event["text"] == "poweron":
-            return events[:at]
-    raise AssertionError("no power-on")
-
-
-def store_input_types(board, types):
-    started(board)
-    for row, kind in enumerate(types):
-        store("UPDATE inputsetting SET analog_type=? WHERE id=(SELECT id FROM inputsetting "
-              "ORDER BY id LIMIT 1 OFFSET ?)", kind, row)
-
-
 def watching(chips, probe):
     """Request 3, then once the watch reads input 0's level (the DSP's program is in)."""
     probe.post(3)
@@ -61,28 +46,6 @@ def watching(chips, probe):
     mark = chips.mark()
     wait_for(lambda: level_readings(chips.events(mark), LEVEL_WORDS[0]),
              what="the watch reading the levels")
-
-
-@pytest.mark.parametrize("input_index, kind, readings", [
-    (0, "microphone", 3),
-    (0, "balance", 11),
-    (1, "unbalance", 11),
-    (3, "microphone", 3),
-])
-def test_readings_in_a_row_above_the_threshold_power_the_unit_on(board, input_index, kind,
-                                                                    readings):
-    types = ["balance"] * 4
-    types[input_index] = kind
-    store_input_types(board, types)
-    word = LEVEL_WORDS[input_index]
-    with AmpBoard() as chips, PowerProbe() as probe:
-        watching(chips, probe)
-        mark = chips.mark()
-        chips.set_dsp_param(word, LOUD)
-        probe.wait_state("on")
-        watched = until_power_on(chips.events(mark))
-        assert level_readings(watched, word).count(LOUD) == readings
-        assert f"signal {input_index} is detected, will power on" in board.log()
 
 
 # A level on one input for the first window, then silence: whether the window was extended

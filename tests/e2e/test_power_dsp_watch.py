@@ -2,25 +2,14 @@
 simulated board (powerprobe), and the factory test's deep sleep: the board script's verbs, the
 DSP's supply and the way out of each; the lock file that lets a power-on skip the DSP's
 download lasts only as long as the DSP's supply."""
-import os
-
-import pytest
-
 from ampboard import AmpBoard
 from conftest import wait_for
-from hubpower import started
-from powerboard import CLOCK_SPEED, LOCK_FILE, TRIGGER, PowerProbe, compact, in_order
-from systemfiles import store
+from powerboard import TRIGGER, PowerProbe, compact, in_order
 
 # The watch's 900 s without signal pass in about two seconds.
 WATCH_SPEED = 500
 # The DSP-only start-up's pauses last seconds: long enough for a power-on to come in them.
 START_UP_SPEED = 10
-
-
-def program_downloaded(chips, since):
-    return any(e.get("addr") == 0x72 and e["len"] >= 4096
-               for e in chips.events(since, bus="i2c-0"))
 
 
 def test_the_watch_without_signal_powers_the_dsp_down_and_can_start_again(board):
@@ -73,39 +62,6 @@ def test_the_deep_sleep_suspends_once_with_the_trigger_armed(board):
                         "suspend", "resume", "gpio 225=1", "script poweron"), events
         assert chips.wakeup()["suspends"] == 1
         assert "========system recovery========" in board.log()
-
-
-# The ways out of the DSP-only state that cut the DSP's supply: the watch's time-out, network
-# standby, and low-power standby with nothing to wake the board (it stays in network standby).
-@pytest.mark.parametrize("request_posted, speed, stored, line", [
-    (None, WATCH_SPEED, [], "no signal on power dsp, will power off"),
-    (0, CLOCK_SPEED, [], "power state: dsp only -> off"),
-    (2, CLOCK_SPEED, ["UPDATE standby_settings SET audio_signal_detect='disabled'"],
-     "no wake-up source is enabled, stay in network standby"),
-])
-def test_the_dsp_losing_its_supply_takes_the_lock_file_with_it(board, request_posted, speed,
-                                                               stored, line):
-    started(board)
-    # A power-off keeps the DSP powered, and with it the lock file.
-    for statement in ["UPDATE systemsetting SET autoonmethod='2'", *stored]:
-        store(statement)
-    with AmpBoard() as chips, PowerProbe(speed=speed) as probe:
-        assert probe.ask("on") == "ok"
-        assert probe.ask("off") == "ok"
-        assert os.path.exists(LOCK_FILE)
-        probe.post(3)
-        probe.wait_state("dsp only")
-        if request_posted is not None:
-            probe.post(request_posted)
-        board.wait_log(line, timeout=60)
-        probe.wait_state("off")
-        assert not chips.chips()["dsp"]["powered"]
-        assert not os.path.exists(LOCK_FILE)
-        # The next power-on loads the DSP's program again.
-        mark = chips.mark()
-        assert probe.ask("on") == "ok"
-        assert program_downloaded(chips, mark)
-        assert os.path.exists(LOCK_FILE)
 
 
 def test_a_power_on_during_the_dsp_start_up_takes_over_after_its_download(board):

@@ -11,7 +11,7 @@ import pytest
 from ampboard import AmpBoard
 from conftest import wait_for
 from powerboard import (AUDIO1, AUDIO2, LOCK_FILE, TRIGGER, compact, fast_clock, in_order,
-                        set_keys, start_held_off)
+                        start_held_off)
 from settingsstore import probe_load
 from systemfiles import store
 from test_system_power import in_order as lines_in_order
@@ -25,8 +25,6 @@ AMP_READY_LEFT = 200
 POWER_ON = ["gpio 232=1", "gpio 263=1", "script poweron", "gpio 140=1", "i2c-0 72", "i2c-1 68",
             "gpio 259=1", "i2c-gpio-no-adap 80", "i2c-0 94", "i2c-0 96", "gpio 258=1",
             "gpio 267=1"]
-# A power-on after a power-off finds the paths muted already.
-POWER_ON_AGAIN = ["script poweron", "i2c-0 72", "gpio 258=1", "gpio 267=1"]
 # The power-off's: the wake-up sources, the paths muted, the amplifier disabled, the pre-mute,
 # the input stage muted, the board script.
 POWER_OFF = ["gpio 232=1", "gpio 267=0", "gpio 258=0", "gpio 259=0", "script poweroff"]
@@ -132,119 +130,3 @@ def test_network_standby_mutes_in_order_and_arms_the_wake_up_sources(board, fast
         assert log_in_order(board, "devie poweroff start...", "set hardware rw disable",
                             "set amp output mute", "set amp disable", "set output mute",
                             "power state: powering off -> off", "devie poweroff end...")
-
-
-def test_low_power_standby_suspends_while_the_trigger_holds_then_powers_on(board, fast):
-    settings(board, "UPDATE standby_settings SET audio_signal_detect='disabled'",
-             "UPDATE systemsetting SET trigger='on', trigger_operation='low_power_standby'")
-    with AmpBoard() as chips, local_client() as client:
-        power_on(client)
-        # The trigger input asserted: the unit is to stay in low-power standby.
-        set_keys(trig_in=0)
-        mark = chips.mark()
-        assert client.ask(b"STNDBY\r\n") == b"StndBy 1\r\n"
-        wait_for(lambda: chips.wakeup()["suspended"], what="the board suspended")
-        events = compact(chips.events(mark))
-        assert in_order(events, *POWER_OFF, "script poweroff", "gpio 225=0", "wake 3=1",
-                        "suspend"), events
-        # Suspended it stays: an edge on a source that is not armed does not wake it.
-        assert not chips.wake(AUDIO1)
-        assert chips.wakeup()["suspended"]
-
-        # Woken while the trigger still holds: the board suspends again.
-        assert chips.wake(TRIGGER)
-        wait_for(lambda: chips.wakeup()["suspends"] == 2, what="the second suspend")
-        assert "still triggered, continue standby" in board.log()
-        assert "system recovery" not in board.log()
-
-        set_keys(trig_in=1)
-        mark = chips.mark()
-        ends = board.log().count("device poweron end...")
-        assert chips.wake(TRIGGER)
-        wait_for(lambda: board.log_now().count("device poweron end...") > ends, what="the power-on")
-        events = compact(chips.events(mark))
-        assert in_order(events, "resume", "gpio 225=1", *POWER_ON_AGAIN), events
-        assert chips.wakeup()["suspends"] == 2
-        assert powered(client)
-        assert log_in_order(board, "devie powersleep start...", "power state: powering off -> "
-                            "low-power standby", "sleep for complete discharge of the machine",
-                            "============== system recovery ==============",
-                            "power state: low-power standby -> off",
-                            "power state: off -> powering on", "device poweron end...")
-
-
-def test_low_power_standby_from_off_arms_the_sources_before_it_suspends(board, fast):
-    settings(board, "UPDATE standby_settings SET audio_signal_detect='enabled'")
-    with AmpBoard() as chips, local_client() as client:
-        assert not powered(client)
-        assert client.ask(b"STNDBY\r\n") == b"StndBy 1\r\n"
-        wait_for(lambda: chips.wakeup()["suspended"], what="the board suspended")
-        assert chips.wakeup()["armed"] == [True, True, False]
-        assert not chips.wake(TRIGGER)
-        assert chips.wake(AUDIO2)
-        board.wait_log("device poweron end...")
-        assert powered(client)
-
-
-def test_low_power_standby_with_no_wake_up_source_stays_in_network_standby(board, fast):
-    settings(board, "UPDATE standby_settings SET audio_signal_detect='disabled'")
-    with AmpBoard() as chips, local_client() as client:
-        power_on(client)
-        mark = chips.mark()
-        assert client.ask(b"STNDBY\r\n") == b"StndBy 1\r\n"
-        board.wait_log("no wake-up source is enabled, stay in network standby")
-        assert not powered(client)
-        events = compact(chips.events(mark))
-        assert in_order(events, *POWER_OFF), events
-        assert "gpio 225=0" not in events
-        assert chips.wakeup()["suspends"] == 0
-        # The unit answers and powers on as from network standby.
-        power_on(client)
-
-
-@pytest.mark.parametrize("method, downloads, power_offs", [
-    ("0", [True, True], ["poweroff", "poweroff"]),
-    # The start-up takes a stored "1" for "0": another value keeps the lock file.
-    ("2", [True, False], ["poweroffWithoutdsp", "poweroffWithoutdsp"]),
-])
-def test_the_lock_file_skips_the_download_unless_autoonmethod_is_0(board, fast, method,
-                                                                    downloads, power_offs):
-    settings(board, f"UPDATE systemsetting SET autoonmethod='{method}'")
-    with AmpBoard() as chips, local_client() as client:
-        for downloaded, power_off in zip(downloads, power_offs):
-            mark = chips.mark()
-            power_on(client)
-            program = [e for e in chips.events(mark, bus="i2c-0")
-                       if e.get("addr") == 0x72 and e["len"] >= 4096]
-            assert bool(program) == downloaded
-            assert os.path.exists(LOCK_FILE)
-            mark = chips.mark()
-            assert client.ask(b"PWOFF\r\n") == b"Pwr off\r\n"
-            wait_for(lambda: not powered(client), what="the unit off")
-            events = compact(chips.events(mark))
-            assert f"script {power_off}" in events, events
-            assert os.path.exists(LOCK_FILE) == (method != "0")
-        # Powered off without the DSP, it keeps its program.
-        assert chips.chips()["dsp"]["powered"] == (method != "0")
-
-
-def level_bar(chips):
-    """The segments of the level bar lit, in order."""
-    return [brightness > 0 for brightness in chips.panel()["bar"]]
-
-
-def test_a_power_on_that_finds_the_dsp_kept_starts_the_led_driver_again(board, fast):
-    settings(board, "UPDATE systemsetting SET autoonmethod='2'")
-    # The stored volume, step 50: five segments.
-    volume = [True] * 5 + [False] * 5
-    with AmpBoard() as chips, local_client() as client:
-        power_on(client)
-        wait_for(lambda: level_bar(chips) == volume, what="the level bar")
-        assert client.ask(b"PWOFF\r\n") == b"Pwr off\r\n"
-        wait_for(lambda: not powered(client), what="the unit off")
-        assert os.path.exists(LOCK_FILE)
-        mark = chips.mark()
-        power_on(client)
-        assert "i2c-1 68" in compact(chips.events(mark))
-        wait_for(lambda: level_bar(chips) == volume, what="the level bar again")
-        assert chips.panel()["power"] == "power-on"

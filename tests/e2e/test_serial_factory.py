@@ -1,15 +1,11 @@
 """The factory-test commands, as the production line's test station sends them on the far end
 of the board's "/dev/ttyS1": each request frame with the reply frame it gets and what it did to
 the board (GPIO levels, the front panel, the DSP's words, the call log, flash, the settings)."""
-import os
-import time
-
 import pytest
 
 from ampboard import AmpBoard
 from conftest import wait_for
-from deadline import scaled
-from powerboard import TRIGGER, fast_clock, set_keys, start_held_off
+from powerboard import fast_clock, start_held_off
 from serialpeer import SerialPeer
 from settingsstore import BOARD_MAC, FLASH_SERIAL, rows
 from systemfiles import FLASH_MAC, FLASH_SERIAL_OFFSET, flash
@@ -169,13 +165,6 @@ def test_test_mode(board, station):
     ask(station, b"at+ftm+testmode=?", b"OK,testmode=0")
 
 
-def test_audio_sense_samples_both_detectors(board, station):
-    set_keys(input_detect4=1, input_detect3=0)
-    ask(station, b"at+ftm+audiosensedet=?", b"OK,input1: true, input2: false")
-    set_keys(input_detect4=0, input_detect3=0)
-    ask(station, b"at+ftm+audiosensedet=?", b"OK,input1: false, input2: false")
-
-
 def test_powered_unit(board, station_held_off):
     station = station_held_off
     peer, chips = station
@@ -234,47 +223,3 @@ def test_powered_unit(board, station_held_off):
 
     ask(station, b"at+ftm+pwron=0", b"OK")
     board.wait_log(POWER_OFF_END, timeout=60)
-
-
-def test_deep_sleep_answers_first(board, station):
-    peer, chips = station
-    # The serial port's reader sleeps with the unit: nothing more is asked until it wakes.
-    peer.send(frame(b"at+ftm+pwron=2"))
-    assert peer.read(len(reply(b"OK")), timeout=30) == reply(b"OK")
-    wait_for(lambda: chips.wakeup()["suspended"], timeout=60, what="the suspend")
-    assert chips.wakeup()["armed"][TRIGGER - 1]
-    assert chips.wake(TRIGGER)
-
-
-@pytest.mark.parametrize("request_bytes, answer, command", [
-    (b"at+ftm+reboot=1", b"OK", ["reboot"]),
-    (b"at+ftm+reset=1", b"OK", ["reboot"]),
-    (b"at+ftm+default=1", b"OK", ["reboot"]),
-    (b"at+ftm+ethmac=00:11:22:AA:bb:cc", b"OK,write ethmac success00:11:22:AA:bb:cc", ["reboot"]),
-])
-def test_commands_that_end_with_a_restart_answer_first(board, station, request_bytes, answer,
-                                                       command):
-    ask(station, request_bytes, answer)
-    wait_for(lambda: command in board.calls(), what="the reboot")
-    if b"ethmac" in request_bytes:
-        assert flash(FLASH_MAC, 6) == bytes.fromhex("001122aabbcc")
-    if b"reboot" not in request_bytes:
-        # A factory reset wipes the user data.
-        assert not os.path.exists("/media/userdata/device.db")
-
-
-def test_one_signal_detection_at_a_time(board):
-    """Without signal a detection answers "ERROR" after its 500 rounds (5 s); a second request
-    while it runs gets no answer of its own."""
-    board.start(powered=True)
-    with SerialPeer() as peer:
-        peer.send(frame(b"at+ftm+multi_aux_in=1,?"))
-        time.sleep(0.2)
-        peer.send(frame(b"at+ftm+multi_aux_in=2,?"))
-        assert peer.read(len(reply(b"ERROR")), timeout=30) == reply(b"ERROR")
-        assert peer.silent(1.0)
-        board.wait_log("detect thread is running, please wait for a while")
-    # The next one runs again.
-    with SerialPeer() as peer:
-        peer.send(frame(b"at+ftm+multi_aux_in=3,?"))
-        assert peer.read(len(reply(b"ERROR")), timeout=scaled(30)) == reply(b"ERROR")

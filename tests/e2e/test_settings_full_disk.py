@@ -12,7 +12,7 @@ from powerboard import start_held_off
 from settingsstore import FILL, fill_disk, query
 from systemfiles import SHADOW, accounts
 from textclient import local_client
-from webclient import PASSWORD, USER, login, page, put, start_logged_in_account
+from webclient import USER, login, page, put, start_logged_in_account
 
 FULL = "database or disk is full"
 
@@ -23,37 +23,30 @@ def text(line):
 
 
 OUTPUTS_3_4 = "SELECT output_gain, output_mute FROM otheroutputsetting WHERE id IN (2, 3)"
-# Each change: a text line and its refusal, or a web request and the key of its refusal; the
-# stored values it must leave as they were.
+# Each change to the audio settings: a text line, its refusal, and the stored values it must
+# leave as they were (test_settings_full_disk_system: the system settings' lines;
+# test_settings_full_disk_web: the web requests).
 CHANGES = {
     "text output volume": ("OUTPUT3 -20", "Invalid Command:3 -20\r\n", OUTPUTS_3_4),
     "text mixer gain": ("MIXER O1 I2 gain-10", "Invalid Command: O1 I2 gain-10\r\n",
                         "SELECT gain_in2 FROM mixersetting WHERE id = 0"),
-    "text low-power standby": ("NoSignalSet Lowpower ON", "Invalid value\r\n",
-                               "SELECT * FROM standby_settings"),
-    "text trigger": ("Trigger off", "Invalid Command: off\r\n",
-                     "SELECT trigger, autostandby FROM systemsetting"),
-    "web output group": (("other_output_settings", {"chout3": {"gain": "-20", "mute": "on"}}),
-                         "status", OUTPUTS_3_4),
-    "web password": (("password", {"old_password": PASSWORD, "password": "n3w pass"}),
-                     "errcode", "SELECT passwd, changetype FROM usersetting"),
     "text input gain": ("INPUT input1 gain-20", "invalid cmd: input1 gain-20\r\n",
-                        "SELECT input_gain FROM inputsetting"),
-    "web input group": (("input_settings", {"chin2": {"gain": "-20"}}), "status",
                         "SELECT input_gain FROM inputsetting"),
     "text ducking": ("DUCKING input1 depth-30", "Invalid Command: input1 depth-30\r\n",
                      "SELECT depth FROM duckingsetting"),
-    "web device name": (("system_settings", {"hostname": "stage-left"}), "status",
-                        "SELECT devicename FROM systemsetting"),
-    "text static address": ("IPStatic 192.168.1.50 255.255.255.0 192.168.1.1", "Invalid value\r\n",
-                            "SELECT key, value FROM config_settings WHERE key LIKE 'static%'"),
 }
 
 
 @pytest.mark.parametrize("name", CHANGES)
 def test_a_change_that_cannot_be_stored_is_refused_and_changes_nothing(small_userdata, name):
-    change, refusal, sql = CHANGES[name]
-    board = small_userdata
+    refused_and_unchanged(small_userdata, *CHANGES[name])
+
+
+def refused_and_unchanged(board, change, refusal, sql):
+    """The change (a text line, or a web request's type and members) on the full partition gets
+    the refusal (the text reply, or the key of the web reply that holds 500) and leaves the
+    stored values the query reads, the settings shown and the password as they were, after a
+    restart too."""
     start_logged_in_account(board, held_off=True)
     before = query(sql)
     shown = text("OUTPUT3 sta")

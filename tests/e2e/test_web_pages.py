@@ -1,24 +1,20 @@
-"""Several web pages on port 3000 at once: who receives which reply, messages in fragments and
-compressed, messages that are too long, connections that go away, the Origin check and the
-end of the daemon on SIGINT."""
+"""Several web pages on port 3000 at once: who receives which reply, revoked tokens, pushes from
+other threads, machines that vanish and the end of the daemon on SIGINT (test_web_pages_frames:
+messages in fragments, compressed, too long or cut; test_web_pages_origins: the Origin check)."""
 import asyncio
 import json
-import random
 import re
 import signal
-import string
 import subprocess
-import struct
 
 import pytest
 import websockets
 
-from conftest import wait_for
 from deadline import scaled
 from textclient import local_client
 from usbstick import Stick, remove_all
-from webclient import (MESSAGE_MAX, PASSWORD, TOO_BIG, URL, USER, RawPage, ask, heartbeat,
-                       heartbeat_answer, login, page, receive, silent, start_logged_in_account)
+from webclient import (PASSWORD, USER, ask, heartbeat, heartbeat_answer, login, page, receive,
+                       silent, start_logged_in_account)
 
 
 @pytest.fixture
@@ -101,123 +97,6 @@ def test_settings_read_answers_once_logged_in(daemon):
         assert reply == {"num": 3, "type": "serial_port_settings", "status": 200,
                          "baudrate": "115200", "databits": "8", "parity": "None",
                          "stopbits": "1"}
-        await ws.close()
-
-    asyncio.run(run())
-
-
-def padded_heartbeat(token, num, size):
-    """A heartbeat request of exactly size bytes, padded with text that does not compress."""
-    head = json.dumps(heartbeat(token, num))[:-1] + ',"pad":"'
-    tail = '"}'
-    letters = random.Random(num).choices(string.ascii_letters + string.digits,
-                                         k=size - len(head) - len(tail))
-    return head + "".join(letters) + tail
-
-
-def pieces(text, size):
-    return [text[i:i + size] for i in range(0, len(text), size)]
-
-
-@pytest.mark.parametrize("compression, piece", [
-    (None, 1000), ("deflate", None), ("deflate", 1000), ("deflate", 7),
-], ids=["fragments", "compressed", "compressed fragments", "compressed small fragments"])
-def test_a_message_in_pieces_is_handled_whole(daemon, compression, piece):
-    async def run():
-        ws = await page(compression=compression)
-        assert bool(ws.extensions) == (compression is not None)
-        token = await login(ws)
-        for num, size in ((1, 9000), (2, MESSAGE_MAX)):
-            text = padded_heartbeat(token, num, size)
-            await ws.send(pieces(text, piece) if piece else text)
-            assert await receive(ws) == heartbeat_answer(num)
-        await ws.close()
-
-    asyncio.run(run())
-
-
-TEXT, BINARY, CLOSE = 1, 2, 8
-
-
-@pytest.mark.parametrize("opcode, payload, answer", [
-    (TEXT, b'{"type":"nothing","num":1}', (TEXT, b'{"status":401}')),
-    (BINARY, b'{"type":"nothing","num":1}', (TEXT, b'{"status":401}')),
-    (BINARY, b"\xff\xfe", (TEXT, b'{\n\t"status":\t401\n}')),
-    # Text that is not UTF-8 closes the connection (1007, invalid payload).
-    (TEXT, b'{"type":"\xff"}', (CLOSE, struct.pack(">H", 1007))),
-], ids=["text", "binary as text", "binary not JSON", "text not UTF-8"])
-def test_frames_of_each_kind(daemon, opcode, payload, answer):
-    raw = RawPage()
-    raw.send(RawPage.frame(payload, opcode=opcode))
-    got = raw.read_frame()
-    raw.close()
-    assert (got[0], got[1][:len(answer[1])]) == answer
-
-
-@pytest.mark.parametrize("compression", [None, "deflate"])
-def test_a_message_over_the_limit_closes_only_its_connection(daemon, compression):
-    async def run():
-        other = await page()
-        token = await login(other)
-        ws = await page(compression=compression)
-        await ws.send(pieces(padded_heartbeat(token, 1, MESSAGE_MAX + 1), 1000))
-        with pytest.raises(websockets.ConnectionClosed) as closed:
-            await receive(ws)
-        assert closed.value.rcvd.code == TOO_BIG
-        assert await ask(other, heartbeat(token, 2)) == heartbeat_answer(2)
-        await other.close()
-
-    asyncio.run(run())
-    assert "websocket message over 10240 bytes: connection closed" in daemon.log()
-
-
-def test_a_connection_dropped_mid_message_disturbs_nobody(daemon):
-    async def run():
-        ws = await page()
-        token = await login(ws)
-        raw = RawPage()
-        # The frame announces 5000 bytes; 100 arrive before the connection goes.
-        raw.send(RawPage.frame(b"x" * 100, length=5000)[:110])
-        raw.close()
-        # A logged-in page that goes mid-frame while replies are on their way to it.
-        raw = RawPage()
-        raw.send(RawPage.frame(json.dumps(heartbeat(token, 1)).encode()))
-        assert await receive(ws) == heartbeat_answer(1)
-        for num in range(2, 12):
-            assert await ask(ws, heartbeat(token, num)) == heartbeat_answer(num)
-        raw.send(RawPage.frame(json.dumps(heartbeat(token, 20)).encode())[:20])
-        raw.close()
-        wait_for(lambda: daemon.log_now().count("websock leave") >= 2, what="both connections gone")
-        assert await ask(ws, heartbeat(token, 21)) == heartbeat_answer(21)
-        assert await silent(ws)
-        await ws.close()
-
-    asyncio.run(run())
-
-
-@pytest.mark.parametrize("origin, accepted", [
-    (None, True),
-    ("http://192.168.1.100", True),
-    ("http://192.168.1.100:8080", True),
-    ("https://AMP-BOARD", True),
-    ("http://amp-board.local", True),
-    ("http://127.0.0.1:3000", True),
-    ("http://evil.example", False),
-    ("http://192.168.1.100.evil.example", False),
-    ("http://amp-board.evil.example", False),
-    ("null", False),
-    ("file://", False),
-])
-def test_only_the_device_own_pages_may_connect(daemon, origin, accepted):
-    if not accepted:
-        raw = RawPage(origin=origin, expect_open=False)
-        assert raw.status == 403
-        raw.close()
-        return
-
-    async def run():
-        ws = await page(origin=origin)
-        assert await ask(ws, {"type": "nothing"}) == '{"status":401}'
         await ws.close()
 
     asyncio.run(run())

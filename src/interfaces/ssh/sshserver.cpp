@@ -2,17 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -23,6 +22,7 @@
 #include <libssh/server.h>
 
 #include "control/systemcontrol.h"
+#include "foundation/childprocess.h"
 #include "foundation/logdigest.h"
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
@@ -126,6 +126,24 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
+// The client's pseudo-terminal, both ends close-on-exec from their start (openpty's are not).
+bool openTerminal(Client& client) {
+    client.ptyMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[64];
+    if (client.ptyMaster < 0 || grantpt(client.ptyMaster) != 0 || unlockpt(client.ptyMaster) != 0 ||
+        ptsname_r(client.ptyMaster, name, sizeof name) != 0) {
+        closeFd(client.ptyMaster);
+        return false;
+    }
+    client.ptySlave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (client.ptySlave < 0 || ioctl(client.ptySlave, TIOCSWINSZ, &client.window) != 0) {
+        closeFd(client.ptySlave);
+        closeFd(client.ptyMaster);
+        return false;
+    }
+    return true;
+}
+
 int auth_password(ssh_session, const char* user, const char* password, void* userdata) {
     puts("auth_password");
     Client& client = *static_cast<Client*>(userdata);
@@ -195,11 +213,10 @@ int pty_request(ssh_session, ssh_channel, const char*, int width, int height, in
     client.window.ws_row = static_cast<unsigned short>(height);
     client.window.ws_xpixel = static_cast<unsigned short>(pxwidth);
     client.window.ws_ypixel = static_cast<unsigned short>(pxheight);
-    if (openpty(&client.ptyMaster, &client.ptySlave, nullptr, nullptr, &client.window) != 0) {
+    if (!openTerminal(client)) {
         fputs("Failed to open pty\n", stderr);
         return SSH_ERROR;
     }
-    fcntl(client.ptyMaster, F_SETFD, FD_CLOEXEC);
     return SSH_OK;
 }
 
@@ -228,7 +245,15 @@ int startConsole(Client& client) {
         }
         return SSH_ERROR;
     }
-    const pid_t pid = fork();
+    ChildStdio stdio;
+    if (pipes) {
+        stdio.input = in[0];
+        stdio.output = out[1];
+        stdio.error = err[1];
+    } else {
+        stdio.terminal = client.ptySlave;
+    }
+    const pid_t pid = startChild({kSshConsoleProgram}, stdio);
     if (pid < 0) {
         fputs("Failed to fork\n", stderr);
         for (int* p : {in, out, err}) {
@@ -236,19 +261,6 @@ int startConsole(Client& client) {
             closeFd(p[1]);
         }
         return SSH_ERROR;
-    }
-    if (pid == 0) {
-        if (pipes) {
-            dup2(in[0], STDIN_FILENO);
-            dup2(out[1], STDOUT_FILENO);
-            dup2(err[1], STDERR_FILENO);
-        } else if (login_tty(client.ptySlave) != 0) {
-            _exit(1);
-        }
-        // Nothing of the server's (the client's socket, the poll set) reaches the console.
-        closefrom(STDERR_FILENO + 1);
-        execlp(kSshConsoleProgram, kSshConsoleProgram, static_cast<char*>(nullptr));
-        _exit(127);
     }
     client.child = pid;
     if (pipes) {

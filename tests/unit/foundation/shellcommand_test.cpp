@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "foundation/tools.h"
@@ -45,6 +47,21 @@ TEST(ShellQuote, TheShellGetsTheTextBackUnchanged) {
         EXPECT_EQ(text + "|", joined);
     }
     EXPECT_NE(0, access("/tmp/quoted", F_OK));
+}
+
+TEST(ShellCommand, TheCommandHoldsOnlyTheStandardDescriptors) {
+    // Both ends of a pipe without close-on-exec, as a library's may be for a moment.
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    const std::string held = "[ ! -e /proc/self/fd/" + std::to_string(ends[0]) +
+                             " ] && [ ! -e /proc/self/fd/" + std::to_string(ends[1]) + " ]";
+    const std::string standard = "[ -e /proc/self/fd/0 ] && [ -e /proc/self/fd/2 ]";
+    EXPECT_EQ(0, runShellCommand(held + " && " + standard));
+    std::string output;
+    EXPECT_EQ(0, runShellCommand(held + " && " + standard + " && echo out", output));
+    EXPECT_EQ("out\n", output);
+    close(ends[0]);
+    close(ends[1]);
 }
 
 }  // namespace

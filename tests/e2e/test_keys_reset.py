@@ -1,0 +1,43 @@
+"""The reset key on ampcontrold, held for whole seconds of the daemon's fast clock: only a hold
+over 9 s resets the unit, as the call log of the board's commands, its LED and the daemon's log
+show."""
+import time
+
+import pytest
+
+from ampboard import AmpBoard
+from conftest import wait_for
+from keyevents import (RESET, RESET_LED, SPEED, fast, handled,  # noqa: F401
+                       started)  # (fast: a fixture)
+
+
+# Press (value 0) and release (1) of the reset key, a number between them the seconds held.
+@pytest.mark.parametrize("steps, resets", [
+    ([(RESET, 0), 10, (RESET, 1)], True),
+    ([(RESET, 0), 8, (RESET, 1)], False),
+    # A release without a press of this run, or after a press whose release came already (its
+    # own press lost), times nothing.
+    ([(RESET, 1)], False),
+    ([(RESET, 0), (RESET, 1), 10, (RESET, 1)], False),
+], ids=["held 10 s", "held 8 s", "release without press", "second release"])
+def test_the_reset_key_resets_the_unit_only_when_held_over_9_s(board, fast, steps, resets):
+    started(board)
+    with AmpBoard() as chips:
+        for step in steps:
+            if isinstance(step, tuple):
+                chips.key(*step)
+                if step[1] == 0:
+                    wait_for(lambda: chips.gpio(RESET_LED) == 1, what="the reset key's LED")
+            else:
+                time.sleep(step / SPEED)
+        handled(board, chips)
+        if resets:
+            wait_for(lambda: ["reboot"] in board.calls(), timeout=60, what="the reboot")
+            calls = board.calls()
+            assert calls.index(["/etc/init.d/S90gpiopreset", "poweroff"]) < \
+                calls.index(["deluser", "admin"]) < calls.index(["reboot"])
+            assert "reset key event occured, will reset device" in board.log()
+        else:
+            assert "reset key event occured" not in board.log()
+            assert ["reboot"] not in board.calls()
+        assert chips.gpio(RESET_LED) == 0
