@@ -342,8 +342,9 @@ bool iphandle::processCode(Client& client, const std::string& request) {
             reply = "Cmd:LedOff";
             break;
         default:
+            // Not a request: trickled bytes read together can make four of anything.
             reply = kFail;
-            break;
+            return false;
     }
     return true;
 }
