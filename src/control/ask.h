@@ -22,6 +22,10 @@ public:
         asked_.lines.push_back({&setting, row, std::move(given)});
         return *this;
     }
+    Ask& operation(Operation operation, int row) {
+        asked_.lines.push_back({nullptr, row, {}, operation});
+        return *this;
+    }
 
     // The ask open on this thread, or null.
     static Ask* open();

@@ -14,12 +14,16 @@ enum class Show : uint8_t {
     WhenTaken,    // the line's field was stored with the text given
 };
 
-// A line a port asked to change: the table line whose field it names, the row, and the text
-// the port gave.
+// What a port asked of a row that no single field stands for.
+enum class Operation : uint8_t { None, HighPassReset, LowPassReset, EqReset };
+
+// A line a port asked to change: the table line whose field it names (null for an operation),
+// the row, and the text the port gave.
 struct AskedLine {
     const void* line;
     int row;
     std::string given;
+    Operation operation = Operation::None;
 };
 
 // What a port asked, and what was stored while it was being done.

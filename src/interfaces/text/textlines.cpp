@@ -12,6 +12,7 @@ enum class Layout {
     None,         // "<word> <value>"
     Row,          // "<word> <row> <value>", row from 1
     OutputInput,  // "<word> O<row> I<entry> <value>", row and entry from 1
+    OutputBand,   // "<word> <output> <band> <value>" of an EQ band's row, both from 1
 };
 
 // What the line shows of the field.
@@ -19,6 +20,7 @@ enum class Value {
     Given,         // the text the page gave
     GivenSwitch,   // 1 when the page gave the on word, else 0
     StoredSwitch,  // 1 when the field now holds the on word, else 0
+    Done,          // 1: the operation was done
 };
 
 struct Shape {
@@ -71,6 +73,39 @@ bool shapeOf(const void* line, Shape& shape) {
             shape = {duckingLineWord(*setting), Layout::Row, Value::Given};
         return true;
     }
+    if (const auto* setting = fieldAt<OutputSetting>(line)) {
+        const auto& access = setting->access;
+        const bool onOff =
+            access.isText(&OutputSetting::h_enabled) || access.isText(&OutputSetting::l_enabled);
+        // The page's attenuator line has its own word, not the text command's.
+        shape = {access.isText(&OutputSetting::atte_level) ? "OutAttenuator" : setting->textWord,
+                 Layout::Row, onOff ? Value::GivenSwitch : Value::Given, 0, "enable"};
+        return true;
+    }
+    if (const auto* setting = fieldAt<EqBandSetting>(line)) {
+        const bool onOff = setting->access.isText(&EqBandSetting::enabled);
+        shape = {setting->textWord, Layout::OutputBand, onOff ? Value::GivenSwitch : Value::Given,
+                 0, "enable"};
+        return true;
+    }
+    return false;
+}
+
+// How the text port shows an operation a web page asked for.
+bool operationShape(Operation operation, Shape& shape) {
+    switch (operation) {
+        case Operation::HighPassReset:
+            shape = {"OutHPBFReset", Layout::Row, Value::Done};
+            return true;
+        case Operation::LowPassReset:
+            shape = {"OutLPBFReset", Layout::Row, Value::Done};
+            return true;
+        case Operation::EqReset:
+            shape = {"OutEQReset", Layout::Row, Value::Done};
+            return true;
+        case Operation::None:
+            break;
+    }
     return false;
 }
 
@@ -84,6 +119,8 @@ std::string valueOf(const Shape& shape, const Asked& asked, const AskedLine& lin
             const FieldChange* field = asked.stored(line.line, line.row);
             return field && field->after == shape.on ? "1" : "0";
         }
+        case Value::Done:
+            return "1";
     }
     return line.given;
 }
@@ -92,7 +129,9 @@ std::string valueOf(const Shape& shape, const Asked& asked, const AskedLine& lin
 
 bool askedTextLine(const Asked& asked, const AskedLine& line, std::string& text) {
     Shape shape;
-    if (!shapeOf(line.line, shape))
+    const bool shown = line.operation == Operation::None ? shapeOf(line.line, shape)
+                                                         : operationShape(line.operation, shape);
+    if (!shown)
         return false;
     const std::string value = valueOf(shape, asked, line);
     switch (shape.layout) {
@@ -105,6 +144,10 @@ bool askedTextLine(const Asked& asked, const AskedLine& line, std::string& text)
         case Layout::OutputInput:
             text = shape.word + " O" + std::to_string(line.row + 1) + " I" +
                    std::to_string(shape.entry + 1) + " " + value;
+            break;
+        case Layout::OutputBand:
+            text = shape.word + " " + std::to_string(line.row / kEqBandsPerOutput + 1) + " " +
+                   std::to_string(line.row % kEqBandsPerOutput + 1) + " " + value;
             break;
     }
     return true;
