@@ -175,9 +175,8 @@ int failed(const std::string& name, long long status) {
 
 int main(int argc, char** argv) {
     const JsonFields fds = inheritedFds();
-    // A shell names a command it found on PATH by its name, a script at a device path by its
-    // path (an emulator's wrapper, by the path it was started at). Commands found on PATH are
-    // logged by name, scripts at device paths by their path.
+    // Commands found on PATH are logged by name, scripts at device paths by their path. A shell
+    // gives the first by its name already; an emulator's wrapper gives the path it was started at.
     std::string invoked = argv[0];
     char real[PATH_MAX];
     if (realpath(invoked.c_str(), real) && directoryOf(absolutePath(invoked)) == directoryOf(real))
