@@ -18,8 +18,9 @@ public:
     Ask& operator=(const Ask&) = delete;
 
     template <class Record>
-    Ask& line(const SettingField<Record>& setting, int row, std::string given = {}) {
-        asked_.lines.push_back({&setting, row, std::move(given)});
+    Ask& line(const SettingField<Record>& setting, int row, std::string given = {},
+              std::string before = {}) {
+        asked_.lines.push_back({&setting, row, std::move(given), std::move(before)});
         return *this;
     }
 

@@ -7,6 +7,11 @@ struct Notice {
     enum class Kind : uint8_t {
         Rebooting,         // the unit restarts at a web page's request
         FactoryResetting,  // the unit returns to its factory settings at a web page's request
+        PowerAsked,        // a web page asked for the power on (`on`) or for network standby
+        Blink,             // a web page turned the front panel's blink on (`on`) or off
+        DhcpAsked,         // a web page asked for an address by DHCP
+        StaticAsked,       // a web page's static address was stored
     };
     Kind kind;
+    bool on = false;
 };
