@@ -194,6 +194,8 @@ const char* noticeTextLine(const Notice& notice) {
             return "IPDHCP 1";
         case Notice::Kind::StaticAsked:
             return "IPDHCP 0";
+        case Notice::Kind::Shown:
+            return nullptr;
     }
-    return "";
+    return nullptr;
 }

@@ -9,5 +9,6 @@
 // false when the text port shows none for that table line.
 bool askedTextLine(const Asked& asked, const AskedLine& line, std::string& text);
 
-// The text line that shows a web page's notice (its line end not included).
+// The text line that shows a web page's notice (its line end not included), or null for a
+// notice the text port shows none for.
 const char* noticeTextLine(const Notice& notice);

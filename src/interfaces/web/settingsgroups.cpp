@@ -40,3 +40,11 @@ bool ReadSettingsGroup(const std::string& word, cJSON* object) {
     group->GetConfigure(object);
     return true;
 }
+
+const char* settingsGroupWord(Concern concern) {
+    switch (concern) {
+        case Concern::System:
+            return "system_settings";
+    }
+    return "";
+}

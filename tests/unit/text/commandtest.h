@@ -11,6 +11,7 @@
 #include "../foundation/settingsdb.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicommand.h"
+#include "interfaces/web/webannouncements.h"
 #include "interfaces/web/wshandle.h"
 
 // The text command handlers as a connection runs them: lines typed on one connection, against
@@ -79,6 +80,11 @@ protected:
         HubTest::SetUp();
         setWebLogin(hub, true);
         WSHandle::getInstance().TakeBroadcastMessages();
+        ChangeFeed::settings().connect(&pages);
+    }
+    void TearDown() override {
+        ChangeFeed::settings().disconnect(&pages);
+        HubTest::TearDown();
     }
 
     // Runs the cases in order, each on the state the ones before it left.
@@ -115,6 +121,8 @@ protected:
 
     Connection asker{&ApiBroadcaster::getInstance()};
     Connection other{&ApiBroadcaster::getInstance()};
+    // The web port's rendering of the notices, as the daemon connects it.
+    WebAnnouncements pages;
 };
 
 }  // namespace commandtest

@@ -72,6 +72,8 @@ TEST(TextLines, ShowAPagesNotices) {
         {{Notice::Kind::Blink, false}, "Blink off"},
         {{Notice::Kind::DhcpAsked}, "IPDHCP 1"},
         {{Notice::Kind::StaticAsked}, "IPDHCP 0"},
+        // A text command's own notice: the asker and the others had its lines.
+        {{Notice::Kind::Shown}, nullptr},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(c.text, noticeTextLine(c.notice));
