@@ -5,6 +5,13 @@
 // The settings a port shows by concern, as the web pages read them in groups.
 enum class Concern : uint8_t {
     System,
+    Inputs,
+    Outputs,
+    Eq,
+    Mixer,
+    Ducking,
+    OtherOutputs,
+    SerialPort,
 };
 
 // What a port announces that is no stored field.

@@ -45,6 +45,18 @@ public:
     std::string received;
 };
 
+// The web port's rendering of the feed, connected as the daemon connects it while this lives.
+class ConnectedPages {
+public:
+    ConnectedPages() { ChangeFeed::settings().connect(&pages_); }
+    ~ConnectedPages() { ChangeFeed::settings().disconnect(&pages_); }
+    ConnectedPages(const ConnectedPages&) = delete;
+    ConnectedPages& operator=(const ConnectedPages&) = delete;
+
+private:
+    WebAnnouncements pages_;
+};
+
 // One line typed on the asking connection and what it must leave behind.
 struct Case {
     Case(std::string line, std::string reply, std::string others, const char* push,
@@ -80,11 +92,6 @@ protected:
         HubTest::SetUp();
         setWebLogin(hub, true);
         WSHandle::getInstance().TakeBroadcastMessages();
-        ChangeFeed::settings().connect(&pages);
-    }
-    void TearDown() override {
-        ChangeFeed::settings().disconnect(&pages);
-        HubTest::TearDown();
     }
 
     // Runs the cases in order, each on the state the ones before it left.
@@ -121,8 +128,7 @@ protected:
 
     Connection asker{&ApiBroadcaster::getInstance()};
     Connection other{&ApiBroadcaster::getInstance()};
-    // The web port's rendering of the notices, as the daemon connects it.
-    WebAnnouncements pages;
+    ConnectedPages pages;
 };
 
 }  // namespace commandtest
