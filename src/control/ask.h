@@ -20,7 +20,12 @@ public:
     template <class Record>
     Ask& line(const SettingField<Record>& setting, int row, std::string given = {},
               std::string before = {}) {
-        asked_.lines.push_back({&setting, row, std::move(given), std::move(before)});
+        asked_.lines.push_back(
+            {&setting, row, std::move(given), Operation::None, std::move(before)});
+        return *this;
+    }
+    Ask& operation(Operation operation, int row) {
+        asked_.lines.push_back({nullptr, row, {}, operation, {}});
         return *this;
     }
 

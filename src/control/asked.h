@@ -17,12 +17,17 @@ enum class Show : uint8_t {
     UnlessRefused,
 };
 
-// A line a port asked to change: the table line whose field it names, the row, the text the
-// port gave, and the text the field held when the line was named (read for UnlessRefused).
+// What a port asked of a row that no single field stands for.
+enum class Operation : uint8_t { None, HighPassReset, LowPassReset, EqReset };
+
+// A line a port asked to change: the table line whose field it names (null for an operation),
+// the row, the text the port gave, and the text the field held when the line was named (read
+// for UnlessRefused).
 struct AskedLine {
     const void* line;
     int row;
     std::string given;
+    Operation operation = Operation::None;
     std::string before;
 };
 

@@ -14,6 +14,7 @@ enum class Layout {
     None,         // "<word> <value>"
     Row,          // "<word> <row> <value>", row from 1
     OutputInput,  // "<word> O<row> I<entry> <value>", row and entry from 1
+    OutputBand,   // "<word> <output> <band> <value>" of an EQ band's row, both from 1
 };
 
 // What the line shows of the field.
@@ -23,6 +24,7 @@ enum class Value {
     Stored,                  // the text the field now holds
     StoredSwitch,            // 1 when the field now holds the on word, else 0
     StoredTriggerOperation,  // the text port's word of the operation the field now holds
+    Done,                    // 1: the operation was done
 };
 
 struct Shape {
@@ -130,6 +132,39 @@ bool shapeOf(const void* line, Shape& shape) {
             shape = {duckingLineWord(*setting), Layout::Row, Value::Given};
         return true;
     }
+    if (const auto* setting = fieldAt<OutputSetting>(line)) {
+        const auto& access = setting->access;
+        const bool onOff =
+            access.isText(&OutputSetting::h_enabled) || access.isText(&OutputSetting::l_enabled);
+        // The page's attenuator line has its own word, not the text command's.
+        shape = {access.isText(&OutputSetting::atte_level) ? "OutAttenuator" : setting->textWord,
+                 Layout::Row, onOff ? Value::GivenSwitch : Value::Given, 0, "enable"};
+        return true;
+    }
+    if (const auto* setting = fieldAt<EqBandSetting>(line)) {
+        const bool onOff = setting->access.isText(&EqBandSetting::enabled);
+        shape = {setting->textWord, Layout::OutputBand, onOff ? Value::GivenSwitch : Value::Given,
+                 0, "enable"};
+        return true;
+    }
+    return false;
+}
+
+// How the text port shows an operation a web page asked for.
+bool operationShape(Operation operation, Shape& shape) {
+    switch (operation) {
+        case Operation::HighPassReset:
+            shape = {"OutHPBFReset", Layout::Row, Value::Done};
+            return true;
+        case Operation::LowPassReset:
+            shape = {"OutLPBFReset", Layout::Row, Value::Done};
+            return true;
+        case Operation::EqReset:
+            shape = {"OutEQReset", Layout::Row, Value::Done};
+            return true;
+        case Operation::None:
+            break;
+    }
     return false;
 }
 
@@ -154,6 +189,9 @@ bool valueOf(const Shape& shape, const Asked& asked, const AskedLine& line, std:
                 value = word;
             return word != nullptr;
         }
+        case Value::Done:
+            value = "1";
+            return true;
     }
     return false;
 }
@@ -163,7 +201,9 @@ bool valueOf(const Shape& shape, const Asked& asked, const AskedLine& line, std:
 bool askedTextLine(const Asked& asked, const AskedLine& line, std::string& text) {
     Shape shape;
     std::string value;
-    if (!shapeOf(line.line, shape) || !valueOf(shape, asked, line, value))
+    const bool shown = line.operation == Operation::None ? shapeOf(line.line, shape)
+                                                         : operationShape(line.operation, shape);
+    if (!shown || !valueOf(shape, asked, line, value))
         return false;
     switch (shape.layout) {
         case Layout::None:
@@ -175,6 +215,10 @@ bool askedTextLine(const Asked& asked, const AskedLine& line, std::string& text)
         case Layout::OutputInput:
             text = shape.word + " O" + std::to_string(line.row + 1) + " I" +
                    std::to_string(shape.entry + 1) + " " + value;
+            break;
+        case Layout::OutputBand:
+            text = shape.word + " " + std::to_string(line.row / kEqBandsPerOutput + 1) + " " +
+                   std::to_string(line.row % kEqBandsPerOutput + 1) + " " + value;
             break;
     }
     return true;

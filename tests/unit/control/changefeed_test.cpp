@@ -162,8 +162,11 @@ TEST(Asked, ShowsALineByItsRule) {
         {Show::UnlessRefused, {change}, true, true, "b", false},
     };
     for (const Case& c : cases) {
-        const Asked asked{
-            c.show, {{&field, 2, c.given, c.before}}, c.changes, c.committed, c.notStored};
+        const Asked asked{c.show,
+                          {{&field, 2, c.given, Operation::None, c.before}},
+                          c.changes,
+                          c.committed,
+                          c.notStored};
         EXPECT_EQ(c.shown, asked.shows(asked.lines[0]))
             << static_cast<int>(c.show) << " " << c.given;
     }

@@ -49,7 +49,8 @@ TEST(TextLines, ShowTheSystemFieldsAPageChanged) {
         {&settingOf(&TelnetSetting::port), "24", "", "", nullptr},
     };
     for (const LineCase& c : cases) {
-        Asked asked{Show::UnlessRefused, {{c.line, 0, c.given, c.given}}, {}, true, false};
+        Asked asked{
+            Show::UnlessRefused, {{c.line, 0, c.given, Operation::None, c.given}}, {}, true, false};
         if (!c.after.empty())
             asked.changes.push_back({{{"t", 0, {{c.line, c.before, c.after}}}}});
         std::string text;
