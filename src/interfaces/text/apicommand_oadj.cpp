@@ -5,13 +5,12 @@
 #include "foundation/printabletext.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
-#include "interfaces/text/webgroup.h"
+#include "interfaces/text/concernshown.h"
 
 namespace {
 
 using Number = CommandArgs::Number;
 
-constexpr const char* kOadjGroup = "output_settings";
 // The command's own amplitude range, which its refusal names; the hub keeps a band's gain to
 // the band's range besides.
 constexpr int kMinAmplitude = -15;
@@ -240,5 +239,5 @@ void ApiCommand::ApiOadjSet(const std::string& argText) {
             break;
     }
     // Pushed whatever the line changed: also after a refusal, or with no sub-command.
-    pushWebGroup(kOadjGroup);
+    showConcern(Concern::Outputs);
 }
