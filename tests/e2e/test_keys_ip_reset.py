@@ -1,6 +1,6 @@
 """The IP-reset key on ampcontrold in network standby, held for whole seconds of the daemon's
-fast clock: 1 s does nothing, 5 s powers the unit on (test_keys_ip_toggle: 10 s switches the
-addressing between DHCP and the static address)."""
+fast clock: 5 s powers the unit on (test_keys_ip_reset_short: 1 s does nothing;
+test_keys_ip_toggle: 10 s switches the addressing between DHCP and the static address)."""
 import pytest
 
 from ampboard import AmpBoard
@@ -41,6 +41,5 @@ def press_ip_reset(board, dhcp, held, effect):
 
 
 @pytest.mark.parametrize("dhcp", ["on", "off"])
-@pytest.mark.parametrize("held, effect", [(1, None), (5, "power on")])
-def test_the_ip_reset_key_powers_on_when_held_5_s(board, fast, dhcp, held, effect):
-    press_ip_reset(board, dhcp, held, effect)
+def test_the_ip_reset_key_powers_on_when_held_5_s(board, fast, dhcp):
+    press_ip_reset(board, dhcp, 5, "power on")

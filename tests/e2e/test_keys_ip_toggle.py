@@ -1,5 +1,6 @@
 """The IP-reset key held 10 s of the daemon's fast clock in network standby switches the
-addressing between DHCP and the static address (test_keys_ip_reset: shorter holds)."""
+addressing between DHCP and the static address (test_keys_ip_reset, test_keys_ip_reset_short:
+shorter holds)."""
 import pytest
 
 from keyevents import fast  # noqa: F401 (a fixture)
