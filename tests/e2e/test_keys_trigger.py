@@ -10,7 +10,7 @@ from test_trigger_mute import PASSES, device, muted
 from textclient import local_client
 
 
-def assert_and_release(board, trigger, operation, asserted, released):
+def assert_then_release(board, trigger, operation, asserted, released):
     """The trigger input asserted, then released (trigger mode "no": active at 0), with the
     setting: the unit's state after each."""
     started(board)
@@ -34,4 +34,4 @@ def assert_and_release(board, trigger, operation, asserted, released):
 
 @pytest.mark.parametrize("trigger, asserted", [("off", "on"), ("on", "off")])
 def test_the_trigger_input_acts_as_its_setting_says(board, fast, trigger, asserted):
-    assert_and_release(board, trigger, "net", asserted, "on")
+    assert_then_release(board, trigger, "net", asserted, "on")

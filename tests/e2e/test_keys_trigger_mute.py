@@ -2,8 +2,8 @@
 mutes the DSP's outputs, the amplifier paths and the mute LED with the unit kept on; released,
 it unmutes them."""
 from keyevents import fast  # noqa: F401 (a fixture)
-from test_keys_trigger import assert_and_release
+from test_keys_trigger import assert_then_release
 
 
 def test_the_trigger_input_set_to_mute_mutes_the_outputs(board, fast):
-    assert_and_release(board, "on", "mute", "muted", "unmuted")
+    assert_then_release(board, "on", "mute", "muted", "unmuted")

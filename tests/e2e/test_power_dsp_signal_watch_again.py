@@ -20,8 +20,8 @@ def test_signal_seen_by_an_earlier_watch_does_not_extend_the_next(board):
         probe.wait_state("on")
         chips.set_dsp_param(LEVEL_WORDS[0], 0)
         assert probe.ask("off") == "ok"
-        # On a busy machine the first watch's window may end before the level's run of
-        # readings powers the unit on: that window was extended, the next watch's must not be.
+        # The first watch's window ends with signal if its readings of the level are slower
+        # than the window: only the next watch's windows count.
         extended = board.log().count("have signal on power dsp")
         watching(chips, probe)
         board.wait_log("no signal on power dsp, will power off", timeout=60)
