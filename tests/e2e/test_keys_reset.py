@@ -1,9 +1,8 @@
 """The reset key on ampcontrold, held for whole seconds of the daemon's fast clock: only a hold
 over 9 s resets the unit, as the call log of the board's commands, its LED and the daemon's log
-show (test_keys_reset_releases: releases that time nothing)."""
+show (test_keys_reset_short: a hold of 8 s; test_keys_reset_releases: releases that time
+nothing)."""
 import time
-
-import pytest
 
 from ampboard import AmpBoard
 from conftest import wait_for
@@ -36,9 +35,5 @@ def press_reset(board, steps, resets):
         assert chips.gpio(RESET_LED) == 0
 
 
-@pytest.mark.parametrize("steps, resets", [
-    ([(RESET, 0), 10, (RESET, 1)], True),
-    ([(RESET, 0), 8, (RESET, 1)], False),
-], ids=["held 10 s", "held 8 s"])
-def test_the_reset_key_resets_the_unit_only_when_held_over_9_s(board, fast, steps, resets):
-    press_reset(board, steps, resets)
+def test_the_reset_key_held_10_s_resets_the_unit(board, fast):
+    press_reset(board, [(RESET, 0), 10, (RESET, 1)], True)

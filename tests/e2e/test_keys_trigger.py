@@ -1,8 +1,7 @@
 """The trigger input on ampcontrold, with the daemon's clock fast: each setting's effect on the
-unit's power when the input is asserted and released (test_keys_trigger_mute: the mutes;
+unit's power when the input is asserted and released: set off, nothing
+(test_keys_trigger_standby: the network standby; test_keys_trigger_mute: the mutes;
 test_keys_trigger_low_power: the low-power standby)."""
-import pytest
-
 from ampboard import AmpBoard
 from conftest import wait_for
 from keyevents import TRIGGER, fast, handled, powered, started  # noqa: F401 (fast: a fixture)
@@ -32,6 +31,5 @@ def assert_then_release(board, trigger, operation, asserted, released):
             wait_for(lambda: powered(client) == (state != "off"), timeout=60, what=state)
 
 
-@pytest.mark.parametrize("trigger, asserted", [("off", "on"), ("on", "off")])
-def test_the_trigger_input_acts_as_its_setting_says(board, fast, trigger, asserted):
-    assert_then_release(board, trigger, "net", asserted, "on")
+def test_the_trigger_input_set_off_changes_nothing(board, fast):
+    assert_then_release(board, "off", "net", "on", "on")
