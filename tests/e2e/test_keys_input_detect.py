@@ -1,9 +1,7 @@
 """The input detectors on ampcontrold in network standby, with the daemon's clock fast: an edge
-wakes the DSP for its signal watch when the standby settings sense audio signal, and is ignored
-when they do not."""
+wakes the DSP for its signal watch when the standby settings sense audio signal
+(test_keys_input_detect_off: ignored when they do not)."""
 import time
-
-import pytest
 
 from ampboard import AmpBoard
 from keyevents import (INPUT_DETECT_12, SPEED, fast, handled, network_standby,  # noqa: F401
@@ -11,9 +9,9 @@ from keyevents import (INPUT_DETECT_12, SPEED, fast, handled, network_standby,  
 from textclient import local_client
 
 
-@pytest.mark.parametrize("sense, wakes", [("enabled", True), ("disabled", False)])
-def test_an_input_detector_wakes_the_dsp_while_off_with_signal_sense_on(board, fast, sense,
-                                                                        wakes):
+def detector_edge(board, sense, wakes):
+    """An input detector's edge in network standby with the signal sense set so; wakes says
+    whether it wakes the DSP."""
     started(board, f"UPDATE standby_settings SET audio_signal_detect='{sense}'")
     with AmpBoard() as chips, local_client() as client:
         network_standby(board, client)
@@ -30,3 +28,7 @@ def test_an_input_detector_wakes_the_dsp_while_off_with_signal_sense_on(board, f
             time.sleep(3 / SPEED)
             assert "input detect key" not in board.log()
             assert "onlyPowerOnDSP" not in board.log()
+
+
+def test_an_input_detector_wakes_the_dsp_while_off_with_signal_sense_on(board, fast):
+    detector_edge(board, "enabled", True)
