@@ -1,6 +1,6 @@
 """The module link on the board: the Dante module handle (dantefixture, where the card's detect
-key does what the hub does on it) against the module simulator behind "/dev/ttyS6"."""
-import re
+key does what the hub does on it) against the module simulator behind "/dev/ttyS6"
+(test_dante_link_bounds: a flood of frames, the card reinserted quickly)."""
 import time
 
 import pytest
@@ -14,11 +14,6 @@ from dantelink import (DEVICE_IDENTITY, MODEL, NETWORK_BASIC, POWER_GPIO, RESET_
 MAC = "02:00:00:ab:cd:ef"
 # Several silence periods of the sped-up link (wait_for scales it for a loaded machine).
 LINK_TIMEOUT = 20
-# The link prints a burst of lines, then one more each interval of its time; the next line
-# shown after some were held back is preceded by their count.
-PRINT_BURST = 400
-PRINT_INTERVAL = 0.05
-HELD_BACK = re.compile(r"\[(\d+) lines of the module link not printed\]")
 
 
 @pytest.fixture
@@ -114,44 +109,3 @@ def test_a_status_event_of_the_module_updates_the_status(link, card):
     wait_for(lambda: link.request("status 2") == '"Ch2@Desk"', LINK_TIMEOUT,
              what="channel 2's status")
     wait_for(lambda: host_acks(card) == 4, LINK_TIMEOUT, what="the event's acknowledgement")
-
-
-def test_a_flood_of_frames_is_printed_within_bounds(link, card):
-    plug(link, card)
-    before = len(link.printed())
-    flood = 5000
-    started = time.monotonic()
-    # Each event is three lines: "Received event for DEVICE_IDENTIFY", an empty one and
-    # "Identify message received!".
-    card.command("flood", kind="identify", count=flood)
-
-    def shown_and_held():
-        lines = link.printed()[before:]
-        held = [int(m.group(1)) for m in map(HELD_BACK.fullmatch, lines) if m]
-        return len(lines) - len(held), sum(held)
-
-    # Every line is printed or counted; the count comes with the next line shown (at the
-    # latest the acknowledgement once the module falls silent).
-    wait_for(lambda: sum(shown_and_held()) >= 3 * flood, LINK_TIMEOUT, what="every line")
-    shown, held = shown_and_held()
-    elapsed = time.monotonic() - started
-    assert held > 0
-    # A few lines of the start-up may still have been on their way.
-    assert shown <= PRINT_BURST + elapsed * SPEED / PRINT_INTERVAL + 5
-    assert link.link_threads() == 1
-
-
-def test_reinserting_the_card_quickly_keeps_one_link_and_no_descriptor(link, card):
-    plug(link, card)
-    descriptors = link.descriptors()
-    for _ in range(20):
-        dantemodule.remove()
-        assert link.request("plug 0") == "ok"
-        dantemodule.insert(MAC)
-        assert link.request("plug 1") == "ok"
-        assert link.link_threads() == 1
-    # The last link is a working one.
-    wait_for(lambda: card.state()["friendly_name"] == f"{MODEL}-abcdef" and host_acks(card) >= 3,
-             LINK_TIMEOUT, what="the last link's start-up")
-    assert link.link_threads() == 1
-    assert link.descriptors() == descriptors

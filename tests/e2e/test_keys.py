@@ -1,16 +1,10 @@
-"""The Dante card's detect key, the input detectors and mains detect on ampcontrold, with the
-daemon's clock fast, checked where a person would see their effect: the module's power, the
-DSP's wake-up, the outputs' mute and the daemon's log. The other keys: test_keys_reset,
+"""The Dante card's detect key on ampcontrold, with the daemon's clock fast, checked where a
+person would see its effect: the module's power and the daemon's log. Mains detect:
+test_keys_mains; the input detectors: test_keys_input_detect; the other keys: test_keys_reset,
 test_keys_ip_reset, test_keys_ip_toggle and test_keys_trigger."""
-import time
-
-import pytest
-
 from ampboard import AmpBoard, AmpBoardError
 from conftest import wait_for
-from keyevents import (AC_DETECT, DANTE, DANTE_POWER, INPUT_DETECT_12, PRE_MUTE,  # noqa: F401
-                       SPEED, fast, handled, network_standby, started)  # (fast: a fixture)
-from textclient import local_client
+from keyevents import DANTE, DANTE_POWER, fast, started  # noqa: F401 (fast: a fixture)
 
 
 def level(chips, pin):
@@ -30,40 +24,3 @@ def test_the_dante_card_detect_powers_the_module(board, fast):
         chips.key(DANTE, 1)
         wait_for(lambda: level(chips, DANTE_POWER) in (0, None), what="the module unpowered")
 
-
-@pytest.mark.parametrize("sense, wakes", [("enabled", True), ("disabled", False)])
-def test_an_input_detector_wakes_the_dsp_while_off_with_signal_sense_on(board, fast, sense,
-                                                                        wakes):
-    started(board, f"UPDATE standby_settings SET audio_signal_detect='{sense}'")
-    with AmpBoard() as chips, local_client() as client:
-        network_standby(board, client)
-        # The detector levels settle for 3 s after a power-off.
-        time.sleep(4 / SPEED)
-        chips.key(INPUT_DETECT_12, 1)
-        handled(board, chips)
-        if wakes:
-            board.wait_log("onlyPowerOnDSP start...", timeout=30)
-            assert "input_detect_keyevent_count: 0, inputCount[0]: 20, inputCount[1]: 0" in \
-                board.log()
-        else:
-            # Longer than the debounce's second.
-            time.sleep(3 / SPEED)
-            assert "input detect key" not in board.log()
-            assert "onlyPowerOnDSP" not in board.log()
-
-
-def test_mains_lost_mutes_the_outputs_and_its_return_unmutes_them_3_s_later(board, fast):
-    started(board)
-    with AmpBoard() as chips:
-        assert chips.gpio(PRE_MUTE) == 1
-        chips.key(AC_DETECT, 0)
-        wait_for(lambda: chips.gpio(PRE_MUTE) == 0, what="the outputs muted")
-        assert "receive acdet event, mute output" in board.log()
-        chips.key(AC_DETECT, 1)
-        # A second report while the first waits queues nothing more.
-        chips.key(AC_DETECT, 1)
-        board.wait_log("receive acdet event, unmute output")
-        wait_for(lambda: chips.gpio(PRE_MUTE) == 1, what="the outputs unmuted")
-        handled(board, chips)
-        time.sleep(4 / SPEED)
-        assert board.log().count("receive acdet event, unmute output") == 1

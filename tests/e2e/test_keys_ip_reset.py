@@ -1,8 +1,7 @@
 """The IP-reset key on ampcontrold in network standby, held for whole seconds of the daemon's
-fast clock: 1 s does nothing, 5 s powers the unit on (test_keys_ip_toggle: 10 s switches the
+fast clock: 5 s powers the unit on with DHCP on (test_keys_ip_reset_static: with the static
+address; test_keys_ip_reset_short: 1 s does nothing; test_keys_ip_toggle: 10 s switches the
 addressing between DHCP and the static address)."""
-import pytest
-
 from ampboard import AmpBoard
 from conftest import wait_for
 from keyevents import (IP_LED, IP_RESET, fast, handled, hold, network_standby,  # noqa: F401
@@ -40,7 +39,5 @@ def press_ip_reset(board, dhcp, held, effect):
         assert chips.gpio(IP_LED) == 0
 
 
-@pytest.mark.parametrize("dhcp", ["on", "off"])
-@pytest.mark.parametrize("held, effect", [(1, None), (5, "power on")])
-def test_the_ip_reset_key_powers_on_when_held_5_s(board, fast, dhcp, held, effect):
-    press_ip_reset(board, dhcp, held, effect)
+def test_the_ip_reset_key_powers_on_when_held_5_s(board, fast):
+    press_ip_reset(board, "on", 5, "power on")

@@ -1,9 +1,8 @@
 """The reset key on ampcontrold, held for whole seconds of the daemon's fast clock: only a hold
 over 9 s resets the unit, as the call log of the board's commands, its LED and the daemon's log
-show."""
+show (test_keys_reset_short: a hold of 8 s; test_keys_reset_releases: releases that time
+nothing)."""
 import time
-
-import pytest
 
 from ampboard import AmpBoard
 from conftest import wait_for
@@ -11,16 +10,9 @@ from keyevents import (RESET, RESET_LED, SPEED, fast, handled,  # noqa: F401
                        started)  # (fast: a fixture)
 
 
-# Press (value 0) and release (1) of the reset key, a number between them the seconds held.
-@pytest.mark.parametrize("steps, resets", [
-    ([(RESET, 0), 10, (RESET, 1)], True),
-    ([(RESET, 0), 8, (RESET, 1)], False),
-    # A release without a press of this run, or after a press whose release came already (its
-    # own press lost), times nothing.
-    ([(RESET, 1)], False),
-    ([(RESET, 0), (RESET, 1), 10, (RESET, 1)], False),
-], ids=["held 10 s", "held 8 s", "release without press", "second release"])
-def test_the_reset_key_resets_the_unit_only_when_held_over_9_s(board, fast, steps, resets):
+def press_reset(board, steps, resets):
+    """Press (value 0) and release (1) of the reset key, a number between them the seconds held;
+    then whether the unit was reset."""
     started(board)
     with AmpBoard() as chips:
         for step in steps:
@@ -41,3 +33,7 @@ def test_the_reset_key_resets_the_unit_only_when_held_over_9_s(board, fast, step
             assert "reset key event occured" not in board.log()
             assert ["reboot"] not in board.calls()
         assert chips.gpio(RESET_LED) == 0
+
+
+def test_the_reset_key_held_10_s_resets_the_unit(board, fast):
+    press_reset(board, [(RESET, 0), 10, (RESET, 1)], True)

@@ -1,7 +1,8 @@
 """The power request queue with the real power manager on the simulated board (powerprobe):
 a request posted while another waits replaces its value but adds to the count, so the last
 value is carried out once for every post not yet taken; posts made during a transition run
-after it; requests that find the unit in the wanted state only log."""
+after it; requests that find the unit in the wanted state only log
+(test_power_requests_refused: the DSP-only request and a value of no state)."""
 import time
 
 import pytest
@@ -22,24 +23,11 @@ CASES = [
      [([1], None), ([1, 0], "device poweron start...")], "off",
      {"device poweron end...": 1, "velmor power off unit": 2, "devie poweroff end...": 1,
       "device poweroff already": 1}),
-    ("3 while on: refused, and the next request is served", True, [([3], None),
-                                                                   ([0], "poweron already")],
-     "off", {"velmor only power dsp unit": 1, "onlyPowerOnDSP start...": 0,
-             "devie poweroff end...": 1}),
-    ("3 twice: the DSP comes up once and its watch goes on", False,
-     [([3, 3], None), ([0], "inPowerOnDsp already")], "off",
-     {"onlyPowerOnDSP start...": 1, "inPowerOnDsp already": 1,
-      "power state: dsp only -> off": 1}),
-    ("a value such as 5 is taken and does nothing", False, [([5], None),
-                                                             ([1], "sendEvent poweron: 5")],
-     "on", {"sendEvent poweron: 5": 1, "device poweron start...": 1}),
 ]
 
 
-@pytest.mark.parametrize("what, powered, batches, final, counts", CASES,
-                         ids=[case[0] for case in CASES])
-def test_posts_carry_out_the_last_value_once_per_post(board, what, powered, batches, final,
-                                                     counts):
+def carry_out(board, what, powered, batches, final, counts):
+    """The case's batches posted; then its state at the end and its log lines' counts."""
     with PowerProbe() as probe:
         if powered:
             assert probe.ask("on") == "ok"
@@ -59,3 +47,10 @@ def test_posts_carry_out_the_last_value_once_per_post(board, what, powered, batc
         time.sleep(0.5)
         assert probe.state() == final
         assert {line: count(line) for line in counts} == counts
+
+
+@pytest.mark.parametrize("what, powered, batches, final, counts", CASES,
+                         ids=[case[0] for case in CASES])
+def test_posts_carry_out_the_last_value_once_per_post(board, what, powered, batches, final,
+                                                     counts):
+    carry_out(board, what, powered, batches, final, counts)

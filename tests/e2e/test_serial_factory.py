@@ -1,22 +1,18 @@
 """The factory-test commands, as the production line's test station sends them on the far end
 of the board's "/dev/ttyS1": each request frame with the reply frame it gets and what it did to
-the board (GPIO levels, the front panel, the DSP's words, the call log, flash, the settings)."""
+the board (GPIO levels, the front panel, the DSP's words, the call log, flash, the settings)
+(test_serial_factory_powered: the commands that need the unit on; test_serial_factory_test_mode:
+the test mode)."""
 import pytest
 
 from ampboard import AmpBoard
 from conftest import wait_for
-from powerboard import fast_clock, start_held_off
+from powerboard import fast_clock
 from serialpeer import SerialPeer
 from settingsstore import BOARD_MAC, FLASH_SERIAL, rows
 from systemfiles import FLASH_MAC, FLASH_SERIAL_OFFSET, flash
 
 PRE_MUTE, AMP_ENABLE, REAR_LEDS = 258, 267, (136, 137)
-# Each tone channel's generator word and its switch's two words (through, tone).
-TONES = ((28, 566), (38, 3510))
-ONE = 1 << 24
-Z100_TONE = 0x001ACE76
-INPUT1_LEVEL = 86
-POWER_ON_END = "device poweron end..."
 POWER_OFF_END = "devie poweroff end..."
 
 
@@ -29,9 +25,6 @@ def frame(payload):
 def reply(text):
     body = b"\xff\x55\x11\x00\x00\x00\x00" + bytes([len(text), 0]) + text
     return body + bytes([-sum(body) & 0xFF])
-
-
-MODE_REPORT = reply(b"OK,velmor-swmode=8o")
 
 
 def enable_line():
@@ -56,12 +49,6 @@ def open_station(board, monkeypatch, start):
 @pytest.fixture
 def station(board, monkeypatch):
     yield from open_station(board, monkeypatch, lambda b: b.start(powered=True))
-
-
-@pytest.fixture
-def station_held_off(board, monkeypatch):
-    """The station on a unit that stays off at start (powerboard.start_held_off)."""
-    yield from open_station(board, monkeypatch, start_held_off)
 
 
 def ask(station, request, answer):
@@ -156,70 +143,3 @@ def test_commands(board, station):
         ask(station, request, answer)
         if effect:
             assert wait_for(lambda: effect(station[1]), what=f"the effect of {request!r}")
-
-
-def test_test_mode(board, station):
-    ask(station, b"at+ftm+testmode=10", b"OK")
-    ask(station, b"at+ftm+testmode=?", b"OK,testmode=1")
-    ask(station, b"at+ftm+testmode=0", b"OK")
-    ask(station, b"at+ftm+testmode=?", b"OK,testmode=0")
-
-
-def test_powered_unit(board, station_held_off):
-    station = station_held_off
-    peer, chips = station
-    ask(station, b"at+ftm+pwron=1", b"OK")
-    board.wait_log(POWER_ON_END, timeout=60)
-    assert system_row()["trigger"] == "off"
-    # A power-on reports the output-mode switch to the test station.
-    assert peer.read(len(MODE_REPORT), timeout=30) == MODE_REPORT
-
-    ask(station, b"at+ftm+agingmode=1", b"OK")
-    for generator, switch in TONES:
-        assert [chips.dsp_param(a) for a in (generator, switch, switch + 1)] == [Z100_TONE, 0, ONE]
-    standby = rows("standby_settings")[0]
-    assert (standby["network_standby"], standby["low_power_standby"]) == ("disabled", "disabled")
-    assert chips.panel()["bar"] == [255] * 10
-    ask(station, b"at+ftm+agingmode=0", b"OK")
-    for generator, switch in TONES:
-        assert [chips.dsp_param(a) for a in (generator, switch, switch + 1)] == [0, ONE, 0]
-
-    # The level bar shows the volume step: a segment for each 10.
-    ask(station, b"at+ftm+volume=42", b"OK")
-    wait_for(lambda: chips.panel()["bar"][:4] == [255] * 4 and not any(chips.panel()["bar"][5:]),
-             what="the level bar at 42")
-
-    # The front panel's tests draw their whole pattern before they answer.
-    for request in (b"1", b"2", b"3"):
-        mark = chips.mark()
-        ask(station, b"at+ftm+led=" + request, b"OK")
-        assert len(chips.panel_updates(mark)) > 3
-    ask(station, b"at+ftm+led=0", b"OK")
-    panel = chips.panel()
-    assert not any(led["brightness"] for led in panel["inputs"])
-    assert not any(panel["bar"])
-
-    # Signal on input 1: five rounds in a row find it.
-    chips.set_dsp_param(INPUT1_LEVEL, 1 << 24)
-    ask(station, b"at+ftm+multi_aux_in=1,?", b"OK")
-    ask(station, b"at+ftm+multi_aux_in=2,?", b"ERROR")
-
-    # Both sensors at 1999 mV: 44 degrees, as the hub reports them.
-    for channel in (1, 3):
-        chips.call("adc", channel=channel, raw=2482)
-    ask(station, b"at+ftm+temperature=0,?", b"OK,temper_val=0,44")
-
-    # A protect-input trip holds until the factory clear, which power-cycles the unit.
-    chips.call("protect", on=True, only="event")
-    wait_for(lambda: enable_line() == "0", what="the amplifier disabled")
-    chips.call("protect", on=False, only="event")
-    ons = board.log().count(POWER_ON_END)
-    ask(station, b"at+ftm+clearampprotect=1", b"OK")
-    assert "AMP Protected Cleared" in board.log()
-    wait_for(lambda: board.log_now().count(POWER_ON_END) == ons + 1, timeout=60, what="the power-on")
-    wait_for(lambda: enable_line() == "1", what="the amplifier enabled")
-    assert peer.read(len(MODE_REPORT), timeout=30) == MODE_REPORT
-    ask(station, b"at+ftm+clearampprotect=0", b"ERROR")
-
-    ask(station, b"at+ftm+pwron=0", b"OK")
-    board.wait_log(POWER_OFF_END, timeout=60)

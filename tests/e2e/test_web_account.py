@@ -1,10 +1,9 @@
-"""The web account through a real websocket client: the login with its lock-outs, the tokens
-each login gets and what revokes them, and the password and user name changes that the
-board's account files follow."""
+"""The web account through a real websocket client: the login, the tokens each login gets and
+what revokes them, and the password and user name changes that the board's account files
+follow (test_web_account_lock_outs: the lock-outs after wrong logins)."""
 import asyncio
 import json
 import os
-import time
 import warnings
 
 import pytest
@@ -16,8 +15,6 @@ from systemfiles import PASSWD, SHADOW, SSHD_CONFIG, accounts, read, snapshot, s
 from webclient import (PASSWORD, USER, ask, heartbeat, login, page, start_logged_in_account,
                        web_server_up)
 
-# The daemon's time runs this much faster, so that lock-outs end sooner.
-SPEED = 5
 NEW_PASSWORD = "n3w pass'word"
 
 
@@ -25,15 +22,6 @@ def restart(board):
     board.stop()
     start_held_off(board)
     wait_for(web_server_up, what="the web server")
-
-
-@pytest.fixture
-def fast_board(board, monkeypatch):
-    monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
-    # The unit stays off: the pages get no pushes of a running audio chain.
-    start_held_off(board)
-    wait_for(web_server_up, what="the web server")
-    return board
 
 
 @pytest.fixture
@@ -52,96 +40,8 @@ async def read_settings(ws, token):
                                      "token": token, "num": 9}))
 
 
-def sleep_program_seconds(seconds):
-    time.sleep(seconds / SPEED + 0.5)
-
-
 def login_request(user, password):
     return {"type": "login", "username": user, "password": password}
-
-
-WRONG_ONES = [("wrong user", "root", NEW_PASSWORD), ("wrong password", USER, PASSWORD),
-              ("user in other letters", USER.upper(), NEW_PASSWORD),
-              ("password in other letters", USER, NEW_PASSWORD.upper())]
-
-
-def test_login_with_factory_credentials_then_lock_outs_that_double_and_outlast_a_restart(
-        fast_board):
-    async def run():
-        ws = await page()
-        factory = json.loads(await ask(ws, login_request(USER, PASSWORD)))
-        assert factory["errcode"] == 403
-        token = factory["token"]
-        # The factory-credential token opens the account commands alone.
-        assert await read_settings(ws, token) == {"num": 9, "status": 402}
-        assert (await put(ws, token, "reboot"))["status"] == 402
-        assert (await put(ws, token, "heartbeat_request"))["status"] == 200
-        assert (await put(ws, token, "password", old_password=PASSWORD,
-                          password=NEW_PASSWORD))["errcode"] == 200
-        # Still the account commands alone: the page logs in with the new credentials.
-        assert await read_settings(ws, token) == {"num": 9, "status": 402}
-
-        right = json.loads(await ask(ws, login_request(USER, NEW_PASSWORD)))
-        assert right["errcode"] == 200 and right["token"] != token
-        assert (await read_settings(ws, right["token"]))["status"] == 200
-
-        async def lock_out(wait):
-            for what, user, password in WRONG_ONES:
-                assert json.loads(await ask(ws, login_request(user, password))) == {
-                    "type": "login", "status": 200, "errcode": 400}, what
-            assert json.loads(await ask(ws, login_request(USER, "fifth"))) == {
-                "type": "login", "status": 200, "wait_time": wait}
-
-        async def locked():
-            reply = json.loads(await ask(ws, login_request(USER, NEW_PASSWORD)))
-            assert set(reply) == {"type", "status", "wait_time"}, reply
-            return reply["wait_time"]
-
-        await lock_out(30)
-        assert 0 <= await locked() <= 30
-        sleep_program_seconds(31)
-        assert json.loads(await ask(ws, login_request(USER, NEW_PASSWORD)))["errcode"] == 200
-
-        # A success starts the count again; lock-outs without one in between double.
-        await lock_out(30)
-        sleep_program_seconds(31)
-        await lock_out(60)
-        sleep_program_seconds(40)
-        assert 0 < await locked() <= 20
-        await ws.close()
-
-    asyncio.run(run())
-    assert query("SELECT failnumber FROM usersetting") == [(10,)]
-    restart(fast_board)
-
-    async def after_restart():
-        ws = await page()
-        assert "wait_time" in json.loads(await ask(ws, login_request(USER, NEW_PASSWORD)))
-        await ws.close()
-
-    asyncio.run(after_restart())
-
-
-def test_a_lock_time_ahead_of_the_clock_counts_from_the_login_that_finds_it(board,
-                                                                           monkeypatch):
-    """A clock set back since the lock (an early boot before the time is set) must not lock the
-    account out for good."""
-    speed = 20
-    monkeypatch.setenv("AMP_CLOCK_SPEED", str(speed))
-    start_logged_in_account(board, held_off=True)
-    board.stop()
-    store("UPDATE usersetting SET failnumber=5, locktime=?", str(int(time.time()) + 3600))
-    restart(board)
-
-    async def run():
-        ws = await page()
-        assert json.loads(await ask(ws, login_request(USER, PASSWORD))) == {
-            "type": "login", "status": 200, "wait_time": 30}
-        time.sleep(32 / speed + 0.5)
-        assert json.loads(await ask(ws, login_request(USER, PASSWORD)))["errcode"] == 200
-        await ws.close()
-
-    asyncio.run(run())
 
 
 def test_a_login_without_a_user_name_or_password_is_answered_as_a_wrong_one(daemon):

@@ -112,7 +112,9 @@ def test_a_page_that_never_reads_is_closed_and_costs_no_memory(lean_daemon):
         before = resident_kib(daemon)
         request = {"type": "system_settings", "direction": "get", "token": token}
         sent = 0
-        while "web page not reading" not in daemon.log():
+        # The line is waited for as it comes: a flushed read of the log for each round would
+        # keep the asker idle most of the time.
+        while "web page not reading" not in daemon.log_now():
             assert sent < 20000, "the page that reads nothing was never closed"
             for _ in range(50):
                 request["num"] = sent = sent + 1
