@@ -9,6 +9,7 @@
 #include "interfaces/factory/factorylink.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/textannouncements.h"
+#include "interfaces/web/webannouncements.h"
 #include "interfaces/web/wshandle.h"
 
 // The hub's links to the board and to the layers above it, as the daemon makes them.
@@ -30,6 +31,8 @@ inline SystemControl& startDaemonHub() {
     hub.connect(daemonHubLinks());
     static TextAnnouncements texts(ApiBroadcaster::getInstance());
     ChangeFeed::settings().connect(&texts);
+    static WebAnnouncements pages;
+    ChangeFeed::settings().connect(&pages);
     static BoardFactoryHardware factory;
     FactoryLink::connect(&factory);
     hub.init();

@@ -39,6 +39,17 @@ public:
         copy = value_;
         return true;
     }
+    // f(const T&) under the lock when the value's version is another than `seen`, which then
+    // becomes the present one: whether it was.
+    template <class F>
+    bool readIfChanged(uint64_t& seen, F&& f) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (version_ == seen)
+            return false;
+        seen = version_;
+        f(value_);
+        return true;
+    }
     // f(const T&) under the lock: its result.
     template <class F>
     auto read(F&& f) const -> decltype(f(std::declval<const T&>())) {

@@ -679,6 +679,14 @@ private:
     MixerSettings mixer;
     SystemSettings systemSettings;
     StandbyPolicy standbyPolicy;
+    // The policy's words as last read, read again only when one of their records has changed:
+    // the ducking pass reports its signal 100 times a second.
+    struct HeldStandbyState {
+        std::mutex mutex;
+        uint64_t systemSeen = 0;
+        uint64_t standbySeen = 0;
+        StandbyPolicyState state;
+    } heldStandby;
 
     // The unit tests' way to states that no setter makes.
     friend struct HubParts;

@@ -35,6 +35,13 @@ EqBandSetting defaultBand(int output, int band) {
     return recordTable<EqBandSetting>().defaultRecord(output * kEqBandsPerOutput + band);
 }
 
+// How the stored delay reaches the DSP, at its change and again at power-on: as the number its
+// text reads as (a text that is none counts as 0 ms; `numbers` notes it).
+void applyDelay(OutputHandle& dsp, int output, const OutputSetting& setting,
+                StoredNumbers& numbers) {
+    dsp.SetDelay(output, numbers.decimal(setting.delay, 0.0f, "delay"));
+}
+
 bool validOutput(int output) {
     return OutputSettings::validOutput(output);
 }
@@ -249,8 +256,10 @@ int SystemControl::SetOutputDelay(int output, float ms) {
     if (!change.set(outputSettings.outputs, output, &OutputSetting::delay, decimalText(ms))
              .commit())
         return kNotStored;
-    if (OutputHandle* dsp = readyDsp())
-        dsp->SetDelay(output, ms);
+    if (OutputHandle* dsp = readyDsp()) {
+        StoredNumbers numbers;
+        applyDelay(*dsp, output, outputSettings.output(output), numbers);
+    }
     return 1;
 }
 
@@ -348,7 +357,7 @@ int SystemControl::OutputAdjustmentsInit() {
         dsp->SetStereoMode(output, stereo ? 1 : 0);
         for (const Filter* filter : {&OutputSettings::kHighPass, &OutputSettings::kLowPass})
             OutputSettings::applyFilter(*dsp, output, setting, *filter, numbers);
-        dsp->SetDelay(output, numbers.decimal(setting.delay, 0.0f, "delay"));
+        applyDelay(*dsp, output, setting, numbers);
         setOutputAttenuatorMuteLocked(
             output, wordOf<MuteState>(setting.atte_mute) == MuteState::Mute ? 1 : 0);
         const float level = numbers.decimal(setting.atte_level, 0.0f, "atte_level");

@@ -44,9 +44,12 @@ private:
 }  // namespace
 
 StandbyPolicyState SystemControl::heldStandbyState() {
-    StandbyPolicyState state;
-    systemSettings.record().read([&state](const SystemSetting& system) { state.take(system); });
-    standbyPolicy.standby().read([&state](const StandbySetting& standby) { state.take(standby); });
+    std::lock_guard<std::mutex> lock(heldStandby.mutex);
+    StandbyPolicyState& state = heldStandby.state;
+    systemSettings.record().readIfChanged(
+        heldStandby.systemSeen, [&state](const SystemSetting& system) { state.take(system); });
+    standbyPolicy.standby().readIfChanged(
+        heldStandby.standbySeen, [&state](const StandbySetting& standby) { state.take(standby); });
     return state;
 }
 

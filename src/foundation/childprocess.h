@@ -19,8 +19,7 @@ struct ChildStdio {
 };
 
 // Starts the program argv[0] (looked up on PATH when it names no directory) with the arguments
-// argv: its process id, or -1 when it could not be started. A program that cannot be run ends
-// with status 127, as the shell's does.
+// argv: its process id, or -1 when it could not be started or run (said in the log).
 pid_t startChild(const std::vector<std::string>& argv, const ChildStdio& stdio = {});
 
 // Waits for the child to end: its exit status, or -1 when it did not end by itself.

@@ -79,27 +79,26 @@ void OutputHandle_2D::SetMatrixMute(int inputMask, int outputMask, int mute) {
 }
 
 void OutputHandle_2D::SetEQ(int output, int band, int freq, int q, int gain, int enable) {
-    dsp.SetEqBand(output, band, std::to_string(freq), std::to_string(q), std::to_string(gain),
-                  enable);
+    dsp.SetEqBand(output, band, freq, q, gain, enable);
 }
 
 int OutputHandle_2D::SetHighPassFilter(int output, int freq, int gain, int slope, int enable) {
     LOG_DEBUG("set %d hpbf:%d,%d,%d,%d", output, freq, gain, slope, enable);
     if (!enable)
         return dsp.BypassHighPass(output);
-    return dsp.SetHighPass(output, std::to_string(freq), std::to_string(gain), slope);
+    return dsp.SetHighPass(output, freq, gain, slope);
 }
 
 int OutputHandle_2D::SetLowPassFilter(int output, int freq, int gain, int slope, int enable) {
     LOG_DEBUG("set %d lpbf:%d,%d,%d,%d", output, freq, gain, slope, enable);
     if (!enable)
         return dsp.BypassLowPass(output);
-    return dsp.SetLowPass(output, std::to_string(freq), std::to_string(gain), slope);
+    return dsp.SetLowPass(output, freq, gain, slope);
 }
 
 void OutputHandle_2D::SetDelay(int output, float ms) {
     if (validChannel(output))
-        dsp.SetDelay(output, decimalText(ms));
+        dsp.SetDelay(output, ms);
 }
 
 void OutputHandle_2D::SetAttenuator(int output, float dB, int mute) {

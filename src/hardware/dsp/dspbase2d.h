@@ -39,13 +39,12 @@ public:
     // a band or output outside: nothing, 0. The filters are five first-order stages, slope / 6
     // of them active: above 35 dB per octave nothing is written (-1). The filter's gain is not
     // used.
-    int SetEqBand(int output, int band, const std::string& freq, const std::string& q,
-                  const std::string& gainDb, int enable);
-    int SetLowPass(int output, const std::string& freq, const std::string& gain, int slope);
+    int SetEqBand(int output, int band, int freq, int q, int gainDb, int enable);
+    int SetLowPass(int output, int freq, int gain, int slope);
     int BypassLowPass(int output);
-    int SetHighPass(int output, const std::string& freq, const std::string& gain, int slope);
+    int SetHighPass(int output, int freq, int gain, int slope);
     int BypassHighPass(int output);
-    int SetDelay(int output, const std::string& ms);
+    int SetDelay(int output, float ms);
     // Outputs 0 and 1 only; others: nothing, 0.
     int SetDynamics(int output, int step, int value);
     int SetLimiter(int output, const std::string& dB);
@@ -84,7 +83,7 @@ private:
     // The number in a text: false, logged with what it was for, when it holds none.
     static bool readNumber(const char* what, const std::string& text, float& value);
     int32_t readLevel(int input);
-    int writeFilter(int output, bool lowPass, const std::string& freq, int slope);
+    int writeFilter(int output, bool lowPass, int freq, int slope);
     int bypassFilter(int output, bool lowPass);
 
     // The level each output group was last given, in dB; written and read by the threads that

@@ -18,31 +18,22 @@ int safeload(unsigned address, const std::array<int32_t, N>& words) {
 
 }  // namespace
 
-int DSPBase2D::SetEqBand(int output, int band, const std::string& freq, const std::string& q,
-                         const std::string& gainDb, int enable) {
+int DSPBase2D::SetEqBand(int output, int band, int freq, int q, int gainDb, int enable) {
     if (!dspmap::validChannel(output) || band < 0 || band >= dspmap::kEqBands)
         return 0;
     EqBandWords words = kFlatBand;
-    float gain = 0;
-    if (enable != 0) {
-        if (!readNumber("EQ gain", gainDb, gain))
-            return -1;
-    }
-    if (gain != 0.0f) {
-        float frequency = 0;
-        float quality = 0;
-        if (!readNumber("EQ frequency", freq, frequency) || !readNumber("EQ Q", q, quality))
-            return -1;
-        if (!peakingBandWords(frequency, quality, gain, words)) {
-            LOG_ERROR("EQ band %d of output %d: no band at %s Hz, Q %s, %s dB; nothing written",
-                      band, output, freq.c_str(), q.c_str(), gainDb.c_str());
+    if (enable != 0 && gainDb != 0) {
+        if (!peakingBandWords(static_cast<float>(freq), static_cast<float>(q),
+                              static_cast<float>(gainDb), words)) {
+            LOG_ERROR("EQ band %d of output %d: no band at %d Hz, Q %d, %d dB; nothing written",
+                      band, output, freq, q, gainDb);
             return -1;
         }
     }
     return safeload(dspmap::kEqBand[output][band], words);
 }
 
-int DSPBase2D::writeFilter(int output, bool lowPass, const std::string& freq, int slope) {
+int DSPBase2D::writeFilter(int output, bool lowPass, int freq, int slope) {
     if (!dspmap::validChannel(output))
         return 0;
     const int active = slope / kDbPerStage;
@@ -50,12 +41,9 @@ int DSPBase2D::writeFilter(int output, bool lowPass, const std::string& freq, in
         return -1;
     SectionWords section = kBypassSection;
     if (active > 0) {
-        float frequency = 0;
-        if (!readNumber(lowPass ? "low-pass frequency" : "high-pass frequency", freq, frequency))
-            return -1;
-        if (!firstOrderSectionWords(lowPass ? Section::LowPass : Section::HighPass, frequency,
-                                    section)) {
-            LOG_ERROR("output %d: no filter stage at %s Hz; nothing written", output, freq.c_str());
+        if (!firstOrderSectionWords(lowPass ? Section::LowPass : Section::HighPass,
+                                    static_cast<float>(freq), section)) {
+            LOG_ERROR("output %d: no filter stage at %d Hz; nothing written", output, freq);
             return -1;
         }
     }
@@ -67,10 +55,10 @@ int DSPBase2D::writeFilter(int output, bool lowPass, const std::string& freq, in
 }
 
 int DSPBase2D::bypassFilter(int output, bool lowPass) {
-    return writeFilter(output, lowPass, "", 0);
+    return writeFilter(output, lowPass, 0, 0);
 }
 
-int DSPBase2D::SetLowPass(int output, const std::string& freq, const std::string&, int slope) {
+int DSPBase2D::SetLowPass(int output, int freq, int, int slope) {
     return writeFilter(output, true, freq, slope);
 }
 
@@ -78,7 +66,7 @@ int DSPBase2D::BypassLowPass(int output) {
     return bypassFilter(output, true);
 }
 
-int DSPBase2D::SetHighPass(int output, const std::string& freq, const std::string&, int slope) {
+int DSPBase2D::SetHighPass(int output, int freq, int, int slope) {
     return writeFilter(output, false, freq, slope);
 }
 
@@ -95,12 +83,13 @@ int DSPBase2D::SetHighPass80(int on) {
     return result;
 }
 
-int DSPBase2D::SetDelay(int output, const std::string& ms) {
+int DSPBase2D::SetDelay(int output, float ms) {
     if (!dspmap::validChannel(output))
         return 0;
-    float delay = 0;
     int32_t samples = 0;
-    if (!readNumber("delay", ms, delay) || !delaySamples(delay, samples))
+    if (!delaySamples(ms, samples)) {
+        LOG_ERROR("delay: \"%f\" is not a number, nothing written", ms);
         return -1;
+    }
     return ADSP_SafeLoad(dspmap::kDelay[output], &samples, 1);
 }

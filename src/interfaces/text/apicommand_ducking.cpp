@@ -9,15 +9,13 @@
 #include "foundation/settingwords.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
+#include "interfaces/text/concernshown.h"
 #include "interfaces/text/duckinglines.h"
-#include "interfaces/text/webgroup.h"
 
 namespace {
 
 using Number = CommandArgs::Number;
 using Field = SettingField<DuckingSetting>;
-
-constexpr const char* kDuckingGroup = "ducking_settings";
 
 // This command's own texts for a value it takes: the name its refusal gives the value and the
 // range's unit, and what its debug line puts between the word and the value (none for null).
@@ -132,7 +130,7 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
             return;
         }
         reply("Ducking def\r\n");
-        pushWebGroup(kDuckingGroup);
+        showConcern(Concern::Ducking);
         return;
     }
     if (args.is("sta")) {
@@ -163,5 +161,5 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
             change.set(*parameter.field);
     }
     if (change.changed)
-        pushWebGroup(kDuckingGroup);
+        showConcern(Concern::Ducking);
 }

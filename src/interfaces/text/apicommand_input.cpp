@@ -8,13 +8,11 @@
 #include "foundation/settingwords.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
-#include "interfaces/text/webgroup.h"
+#include "interfaces/text/concernshown.h"
 
 namespace {
 
 using Number = CommandArgs::Number;
-
-constexpr const char* kInputGroup = "input_settings";
 
 InputSetting input(int index) {
     return SystemControl::getInstance().GetInputSetting(index);
@@ -196,9 +194,9 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     }
 
     hub.SaveInputSettings(index);
-    pushWebGroup(kInputGroup);
+    showConcern(Concern::Inputs);
     if (changed)
-        pushWebGroup(kInputGroup);
+        showConcern(Concern::Inputs);
 }
 
 void ApiCommand::ApiInputModeGet(const std::string& argText) {
@@ -247,7 +245,7 @@ void ApiCommand::ApiInputMuteSet(const std::string& argText) {
     }
     if (!setMute(*this, number - 1, mute))
         return refuseInputChange(*this, argText);
-    pushWebGroup(kInputGroup);
+    showConcern(Concern::Inputs);
 }
 
 void ApiCommand::ApiMicGainSet(const std::string& argText) {

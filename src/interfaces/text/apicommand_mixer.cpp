@@ -9,13 +9,12 @@
 #include "foundation/printabletext.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
-#include "interfaces/text/webgroup.h"
+#include "interfaces/text/concernshown.h"
 
 namespace {
 
 using Number = CommandArgs::Number;
 
-constexpr const char* kMixerGroup = "mixer_settings";
 // The default matrix is loaded per output pair: outputs 1+2, 3+4, 5+6.
 constexpr int kOutputPairs = kAudioChannels / 2;
 
@@ -83,7 +82,7 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
         if (hub.SetMixerDefault(pairs) != 0)
             return refused(*this, argText);
         replyAndBroadcast("%s def\r\n", MixerSettings::gainField().textWord);
-        pushWebGroup(kMixerGroup);
+        showConcern(Concern::Mixer);
         return;
     }
     if (args.is("sta")) {
@@ -122,7 +121,7 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
     if (mute >= 0)
         muteChanged(*this, point, mute);
     if (gainInRange || mute >= 0)
-        pushWebGroup(kMixerGroup);
+        showConcern(Concern::Mixer);
 }
 
 void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
@@ -152,5 +151,5 @@ void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
     if (SystemControl::getInstance().SetMixerMute(point.inputMask(), point.outputMask(), mute) != 0)
         return refused(*this, argText);
     muteChanged(*this, point, mute);
-    pushWebGroup(kMixerGroup);
+    showConcern(Concern::Mixer);
 }

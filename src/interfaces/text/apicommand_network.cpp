@@ -12,9 +12,9 @@
 #include "foundation/tools.h"
 #include "interfaces/text/apicontrol.h"
 #include "interfaces/text/argumentwords.h"
+#include "interfaces/text/concernshown.h"
 #include "interfaces/text/constants.h"
 #include "interfaces/text/portprobe.h"
-#include "interfaces/text/systemsettingspush.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ void ApiCommand::ApiSshSet(const std::string& args) {
         default:
             break;
     }
-    PushSystemSettings();
+    showConcern(Concern::System);
 }
 
 void ApiCommand::ApiTelnetSet(const std::string& args) {
@@ -214,5 +214,5 @@ void ApiCommand::ApiTelnetSet(const std::string& args) {
             reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
             break;
     }
-    PushSystemSettings();
+    showConcern(Concern::System);
 }

@@ -12,7 +12,7 @@
 #include "foundation/settingwords.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
-#include "interfaces/text/webgroup.h"
+#include "interfaces/text/concernshown.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ using Number = CommandArgs::Number;
 
 constexpr float kMinVolumeDb = -108.0f;
 constexpr float kMaxVolumeDb = 0.0f;
-constexpr const char* kOutputGroup = "other_output_settings";
 // Outputs 0 and 1 drive the amplifier: the knob of the VolC accessory may own their volume,
 // and the front panel's mute LED shows their mute.
 constexpr int kAmplifierOutputs = 2;
@@ -74,7 +73,7 @@ bool HandleOutputVolumeSet(ApiCommand& command, int index, const std::string& te
     }
     if (!setVolume(command, index, std::clamp(dB, kMinVolumeDb, kMaxVolumeDb)))
         return false;
-    pushWebGroup(kOutputGroup);
+    showConcern(Concern::OtherOutputs);
     return true;
 }
 
@@ -103,7 +102,7 @@ bool HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
             wordOf<MuteState>(output(target).output_mute) == MuteState::Mute ? 1 : 0);
     }
     hub.ShowMuteLed(index, SystemControl::MuteLed::Named, mute);
-    pushWebGroup(kOutputGroup);
+    showConcern(Concern::OtherOutputs);
     return true;
 }
 
@@ -180,7 +179,7 @@ void ApiCommand::ApiVolumeSet(const std::string& argText) {
         hub.SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
                                                 SystemControl::FindVolumeStep(gains[1])));
     }
-    pushWebGroup(kOutputGroup);
+    showConcern(Concern::OtherOutputs);
     reply("VOL%d %d\r\n", number, dB);
 }
 

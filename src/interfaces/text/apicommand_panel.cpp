@@ -8,7 +8,7 @@
 #include "foundation/settingtables.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/argumentwords.h"
-#include "interfaces/text/systemsettingspush.h"
+#include "interfaces/text/concernshown.h"
 
 namespace {
 
@@ -30,12 +30,12 @@ void ApiCommand::ApiBlinkSet(const std::string& args) {
         case 0:
             replyAndBroadcast("Blink on\r\n");
             control.SetBlink("enabled");
-            PushSystemSettings();
+            showConcern(Concern::System);
             break;
         case 1:
             replyAndBroadcast("Blink off\r\n");
             control.SetBlink("disabled");
-            PushSystemSettings();
+            showConcern(Concern::System);
             break;
         case 2:
             reply(control.GetDeviceState().blink == "enabled" ? "Blink on\r\n" : "Blink off\r\n");
@@ -83,5 +83,5 @@ void ApiCommand::ApiClipHoldSet(const std::string& args) {
         return;
     }
     replyAndBroadcast("%s %d\r\n", clipHoldWord, seconds);
-    PushSystemSettings();
+    showConcern(Concern::System);
 }

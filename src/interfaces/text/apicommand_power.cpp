@@ -13,7 +13,7 @@
 #include "foundation/settingwords.h"
 #include "foundation/tools.h"
 #include "interfaces/text/argumentwords.h"
-#include "interfaces/text/systemsettingspush.h"
+#include "interfaces/text/concernshown.h"
 #include "interfaces/text/triggeroperationwords.h"
 
 namespace {
@@ -73,7 +73,7 @@ void ApiCommand::ApiPwOn(const std::string&) {
     runAside([] { hub().powerControlInterface(1); },
              [this] {
                  replyAndBroadcast("Pwr on\r\n");
-                 PushSystemSettings();
+                 showConcern(Concern::System);
              });
 }
 
@@ -88,7 +88,7 @@ void ApiCommand::ApiPwOff(const std::string&) {
     } else if (mode == StandbyMode::Off) {
         reply("StbyMode is off\r\n");
     }
-    PushSystemSettings();
+    showConcern(Concern::System);
 }
 
 void ApiCommand::ApiPwSta(const std::string&) {
@@ -119,7 +119,7 @@ void ApiCommand::ApiStbyModeSet(const std::string& args) {
     } else {
         refused();
     }
-    PushSystemSettings();
+    showConcern(Concern::System);
 }
 
 void ApiCommand::ApiNoSignalSet(const std::string& args) {
@@ -135,7 +135,7 @@ void ApiCommand::ApiNoSignalSet(const std::string& args) {
             reply("Invalid value\r\n");
         }
     }
-    PushSystemSettings();
+    showConcern(Concern::System);
 }
 
 void ApiCommand::ApiNoSignalTimeSet(const std::string& args) {
@@ -155,7 +155,7 @@ void ApiCommand::ApiNoSignalTimeSet(const std::string& args) {
     } else {
         replyAndBroadcast("NoSignalTime %s %d\r\n", kind->word, minutes);
     }
-    PushSystemSettings();
+    showConcern(Concern::System);
 }
 
 void ApiCommand::ApiTriggerSet(const std::string& args) {
@@ -194,7 +194,7 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
         if (word == "sta")
             replySetting(settingOf(&SystemSetting::trigger_operation).textWord);
     }
-    PushSystemSettings();
+    showConcern(Concern::System);
 }
 
 void ApiCommand::ApiMreset(const std::string&) {

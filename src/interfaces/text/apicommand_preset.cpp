@@ -13,6 +13,7 @@
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
+#include "interfaces/text/concernshown.h"
 
 namespace {
 
@@ -21,10 +22,9 @@ constexpr const char* kPresetDir = "/media/userdata/";
 constexpr char kFirstPreset = '1';
 constexpr char kLastPreset = '8';
 constexpr std::chrono::seconds kPowerCyclePause{2};
-// What a recall may have changed, pushed to the web pages afterwards.
-constexpr const char* kRecalledGroups[] = {"eq_settings",      "mixer_settings",
-                                           "input_settings",   "output_settings",
-                                           "ducking_settings", "other_output_settings"};
+// What a recall may have changed, shown to the other ports afterwards.
+constexpr Concern kRecalledConcerns[] = {Concern::Eq,      Concern::Mixer,   Concern::Inputs,
+                                         Concern::Outputs, Concern::Ducking, Concern::OtherOutputs};
 
 bool presetDigit(char c) {
     return c >= kFirstPreset && c <= kLastPreset;
@@ -108,6 +108,6 @@ void ApiCommand::ApiPresetRecall(const std::string& argText) {
     } else {
         reply("Recall failed, no save %c\r\n", digit);
     }
-    for (const char* group : kRecalledGroups)
-        hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, group);
+    for (const Concern concern : kRecalledConcerns)
+        showConcern(concern);
 }

@@ -9,6 +9,7 @@
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
+#include "interfaces/text/concernshown.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void setSerialPort(ApiCommand& command, const std::string& args, const char* nam
     Clock::sleepFor(kApplyDelay);
     hub.ApplySerialPortSettings();
     if (answer == SerialAnswer::Announce)
-        hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
+        showConcern(Concern::SerialPort);
 }
 
 }  // namespace

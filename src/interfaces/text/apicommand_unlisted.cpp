@@ -7,7 +7,7 @@
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
 #include "interfaces/text/argumentwords.h"
-#include "interfaces/text/systemsettingspush.h"
+#include "interfaces/text/concernshown.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void ApiCommand::ApiPower(const std::string& args) {
         const bool on = args == "ON";
         control.powerControlInterface(on ? 1 : 0);
         reply(on ? "Power On Device\r\n" : "Power Off Device\r\n");
-        PushSystemSettings();
+        showConcern(Concern::System);
     } else if (args == "STA") {
         reply(control.IsPowerOn() ? "Device Power: ON\r\n" : "Device Power: OFF\r\n");
     }

@@ -8,8 +8,8 @@
 
 void TextAnnouncements::render(const FeedItem& item) {
     if (const Notice* notice = std::get_if<Notice>(&item)) {
-        broadcaster_.broadcast(notice->kind == Notice::Kind::Rebooting ? "Reboot\r\n"
-                                                                       : "Mreset\r\n");
+        if (const char* line = noticeTextLine(*notice))
+            broadcaster_.broadcast("%s\r\n", line);
         return;
     }
     const Asked* asked = std::get_if<Asked>(&item);

@@ -6,10 +6,8 @@
 
 #include "control/changefeed.h"
 #include "control/systemcontrol.h"
-#include "interfaces/text/apibroadcaster.h"
 
-Configure::Configure()
-    : broadcaster(&ApiBroadcaster::getInstance()), feed(ChangeFeed::settings()) {}
+Configure::Configure() : feed(ChangeFeed::settings()) {}
 
 void Configure::addType(cJSON* response, const char* word) {
     if (!cJSON_HasObjectItem(response, "type"))

@@ -3,7 +3,6 @@
 #include <string>
 
 struct cJSON;
-class ApiBroadcaster;
 class ChangeFeed;
 
 // Base of the web command classes: one object per request (made by createConfigure), or per
@@ -51,8 +50,6 @@ protected:
     // std::invalid_argument when it is missing or not a string.
     static std::string requiredText(const cJSON* request, const char* key);
 
-    // The text connections' fan-out, to announce a change made from the web; not owned.
-    ApiBroadcaster* broadcaster;
     // Where a change asked from the web is published, for the other ports to show.
     const ChangeFeed& feed;
 };

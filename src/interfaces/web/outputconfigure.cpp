@@ -5,12 +5,12 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/ask.h"
 #include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
-#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/web/putmembers.h"
 
@@ -26,20 +26,18 @@ std::string shownDelay(const std::string& stored) {
 }
 
 // A member of a filter or an EQ band: the field name the hub's setter takes and the stored
-// text it is compared with; its JSON key and the word of its text line are the setting's. A
-// switch's line shows 1 or 0, the others the put's text.
+// text it is compared with; its JSON key is the setting's.
 template <class Record>
 struct ValueMember {
     const char* field;
     std::string Record::*stored;
-    bool isSwitch;
 };
 
 struct Filter {
     const char* key;
     int (SystemControl::*set)(int output, const std::string& field, const std::string& value);
     int (SystemControl::*reset)(int output);
-    const char* resetWord;
+    Operation resetOperation;
     ValueMember<OutputSetting> members[3];
 };
 
@@ -47,33 +45,25 @@ const Filter kFilters[] = {
     {"hpbf",
      &SystemControl::SetOutputHpbf,
      &SystemControl::SaveOutputHpf,
-     "OutHPBFReset",
-     {{"enabled", &OutputSetting::h_enabled, true},
-      {"freq", &OutputSetting::h_freq, false},
-      {"slope", &OutputSetting::h_slope, false}}},
+     Operation::HighPassReset,
+     {{"enabled", &OutputSetting::h_enabled},
+      {"freq", &OutputSetting::h_freq},
+      {"slope", &OutputSetting::h_slope}}},
     {"lpbf",
      &SystemControl::SetOutputLpbf,
      &SystemControl::SaveOutputLpf,
-     "OutLPBFReset",
-     {{"enabled", &OutputSetting::l_enabled, true},
-      {"freq", &OutputSetting::l_freq, false},
-      {"slope", &OutputSetting::l_slope, false}}},
+     Operation::LowPassReset,
+     {{"enabled", &OutputSetting::l_enabled},
+      {"freq", &OutputSetting::l_freq},
+      {"slope", &OutputSetting::l_slope}}},
 };
 
 const ValueMember<EqBandSetting> kBandMembers[] = {
-    {"enabled", &EqBandSetting::enabled, true},
-    {"freq", &EqBandSetting::freq, false},
-    {"quratio", &EqBandSetting::quratio, false},
-    {"gain", &EqBandSetting::gain, false},
+    {"enabled", &EqBandSetting::enabled},
+    {"freq", &EqBandSetting::freq},
+    {"quratio", &EqBandSetting::quratio},
+    {"gain", &EqBandSetting::gain},
 };
-
-// What a line shows of a value the hub took.
-template <class Record>
-std::string shownValue(const ValueMember<Record>& member, const std::string& text) {
-    if (!member.isSwitch)
-        return text;
-    return wordOf<FilterSwitch>(text) == FilterSwitch::Enable ? "1" : "0";
-}
 
 template <class Record>
 void addMember(cJSON* object, const ValueMember<Record>& member, const Record& setting) {
@@ -147,12 +137,10 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 LOG_ERROR("output %d delay \"%s\" refused: not a number", number,
                           LogExcerpt(text).c_str());
             else if (!parseLeadingInt(stored().delay, present) || present != delay) {
-                const int result = hub.SetOutputDelay(o, static_cast<float>(delay));
-                if (result == SystemControl::kNotStored)
+                Ask ask(feed, Show::WhenStored);
+                ask.line(settingOf(&OutputSetting::delay), o, std::to_string(delay));
+                if (hub.SetOutputDelay(o, static_cast<float>(delay)) == SystemControl::kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
-                if (result == 1)
-                    broadcaster->broadcast("%s %d %d\r\n", textWord(&OutputSetting::delay), number,
-                                           delay);
             }
         }
 
@@ -161,28 +149,28 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (!put)
                 continue;
             if (resetAsked(put)) {
+                Ask ask(feed, Show::WhenStored);
+                ask.operation(filter.resetOperation, o);
                 if ((hub.*filter.reset)(o) == SystemControl::kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
-                broadcaster->broadcast("%s %d 1\r\n", filter.resetWord, number);
                 continue;
             }
             for (const ValueMember<OutputSetting>& member : filter.members) {
                 if (!PutText(put, webKey(member.stored), text) || text == stored().*member.stored)
                     continue;
-                const int result = (hub.*filter.set)(o, member.field, text);
-                if (result == SystemControl::kNotStored)
+                Ask ask(feed, Show::WhenStored);
+                ask.line(settingOf(member.stored), o, text);
+                if ((hub.*filter.set)(o, member.field, text) == SystemControl::kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
-                if (result == 1)
-                    broadcaster->broadcast("%s %d %s\r\n", textWord(member.stored), number,
-                                           shownValue(member, text).c_str());
             }
         }
 
         if (const cJSON* eq = PutObject(output, "eq")) {
             if (resetAsked(eq)) {
+                Ask ask(feed, Show::WhenStored);
+                ask.operation(Operation::EqReset, o);
                 if (hub.ApplyOutputEq(o) == SystemControl::kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
-                broadcaster->broadcast("OutEQReset %d 1\r\n", number);
             } else {
                 for (int b = 0; b < kEqBandsPerOutput; ++b) {
                     const cJSON* band = PutObject(eq, "band" + std::to_string(b));
@@ -194,18 +182,19 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                             stored().bands[static_cast<size_t>(b)].*member.stored;
                         if (!PutText(band, webKey(member.stored), text) || text == present)
                             continue;
-                        const int result = hub.UpdateOutputEqInfo(o, b, member.field, text);
+                        int result = 0;
+                        {
+                            Ask ask(feed, Show::WhenStored);
+                            ask.line(settingOf(member.stored), o * kEqBandsPerOutput + b, text);
+                            result = hub.UpdateOutputEqInfo(o, b, member.field, text);
+                        }
                         if (result == SystemControl::kNotStored) {
                             // What the band took before stays stored: it reaches the DSP.
                             if (changed)
                                 hub.ApplyOutputEqBand(o, b);
                             return answerNotStored(response, kOutputSettingsGroup);
                         }
-                        if (result != 1)
-                            continue;
-                        changed = true;
-                        broadcaster->broadcast("%s %d %d %s\r\n", textWord(member.stored), number,
-                                               b + 1, shownValue(member, text).c_str());
+                        changed = changed || result == 1;
                     }
                     if (changed)
                         hub.ApplyOutputEqBand(o, b);
@@ -217,12 +206,11 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (PutText(atte, webKey(&OutputSetting::atte_level), text) &&
                 text != stored().atte_level) {
                 const int level = PutWholeNumber(text);
-                const int result = hub.SetOutputAttenuator(o, static_cast<float>(level));
-                if (result == SystemControl::kNotStored)
+                Ask ask(feed, Show::WhenStored);
+                ask.line(settingOf(&OutputSetting::atte_level), o, std::to_string(level));
+                if (hub.SetOutputAttenuator(o, static_cast<float>(level)) ==
+                    SystemControl::kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
-                // Its own word: the text command's line shows the level as given.
-                if (result == 1)
-                    broadcaster->broadcast("OutAttenuator %d %d\r\n", number, level);
             }
             if (PutText(atte, webKey(&OutputSetting::atte_mute), text)) {
                 const int muted = wordOf<MuteState>(text) != MuteState::Unmute;

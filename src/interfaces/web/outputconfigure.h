@@ -4,9 +4,9 @@
 
 // The web settings group "output_settings" (also pushed as "eq_settings"): per DSP output the
 // delay, the high-pass and low-pass filters, the five EQ bands and the attenuator with its mute.
-// A put hands each member that differs from the stored text to the hub's setter, and announces
-// what the hub took on the text connections; "reset" members bring back a filter's or the EQ's
-// factory values.
+// A put hands each member that differs from the stored text to the hub's setter, inside an ask
+// that has the text connections show what the hub took; "reset" members bring back a filter's
+// or the EQ's factory values.
 class OutputConfigure : public Configure {
 public:
     int GetConfigure(cJSON* response) override;

@@ -40,3 +40,25 @@ bool ReadSettingsGroup(const std::string& word, cJSON* object) {
     group->GetConfigure(object);
     return true;
 }
+
+const char* settingsGroupWord(Concern concern) {
+    switch (concern) {
+        case Concern::System:
+            return "system_settings";
+        case Concern::Inputs:
+            return "input_settings";
+        case Concern::Outputs:
+            return "output_settings";
+        case Concern::Eq:
+            return "eq_settings";
+        case Concern::Mixer:
+            return "mixer_settings";
+        case Concern::Ducking:
+            return "ducking_settings";
+        case Concern::OtherOutputs:
+            return "other_output_settings";
+        case Concern::SerialPort:
+            return "serial_port_settings";
+    }
+    return "";
+}

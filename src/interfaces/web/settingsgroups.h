@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "control/notice.h"
+
 struct cJSON;
 
 // Adds to the object the current state of the settings group that the word names, as its web
@@ -9,3 +11,6 @@ struct cJSON;
 // "eq_settings", "mixer_settings", "ducking_settings", "other_output_settings",
 // "serial_port_settings"): false, with the object untouched, for another word.
 bool ReadSettingsGroup(const std::string& word, cJSON* object);
+
+// The word of the settings group that shows a concern.
+const char* settingsGroupWord(Concern concern);

@@ -4,6 +4,8 @@
 
 #include <cjson/cJSON.h>
 
+#include "control/ask.h"
+#include "control/changefeed.h"
 #include "control/configpagehandle.h"
 #include "control/powerrequest.h"
 #include "control/systemcontrol.h"
@@ -12,10 +14,7 @@
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
 #include "foundation/tools.h"
-#include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicontrol.h"
-#include "interfaces/text/audiochannels.h"
-#include "interfaces/text/triggeroperationwords.h"
 #include "interfaces/web/putmembers.h"
 
 namespace {
@@ -27,159 +26,121 @@ bool allowedBy(std::string Record::*field, const std::string& value) {
     return recordTable<Record>().find(field)->rule.accepts(value);
 }
 
-// The text the system row or the standby record shows under the web key.
-std::string shownText(const SystemSetting& system, const StandbySetting& standby, const char* key) {
-    if (const auto* field = recordTable<SystemSetting>().findWebKey(key))
-        return field->access.get(system);
-    if (const auto* field = recordTable<StandbySetting>().findWebKey(key))
-        return field->access.get(standby);
-    return "";
+// The record of the hub that holds a field of the put.
+template <class Record>
+Record storedRecord(SystemControl& hub);
+template <>
+SystemSetting storedRecord(SystemControl& hub) {
+    return hub.GetSystemSetting();
+}
+template <>
+StandbySetting storedRecord(SystemControl& hub) {
+    return hub.GetStandbySetting();
+}
+template <>
+TelnetSetting storedRecord(SystemControl& hub) {
+    return hub.GetTelnetSetting();
+}
+template <>
+SshSetting storedRecord(SystemControl& hub) {
+    return hub.GetSshSetting();
 }
 
-// A key of the put: the hub's setter (which checks the value), the stored text it leaves, and
-// the text command's line for that stored text ("" for none, and for keys the text protocol
-// does not announce).
+// A key of the put: the hub's setter (which checks the value), and the naming of its table
+// line in the ask around it, with the text the field holds before.
 struct SystemMember {
     const char* key;
     // The hub's answer: SystemControl::kNotStored when the database refused the change.
     int (*apply)(SystemControl& hub, const std::string& value);
-    // Under the records lock; null for a key of the system row or the standby record.
-    std::string (*stored)(const SystemControl& hub);
-    std::string (*line)(const std::string& stored);
+    void (*ask)(Ask& ask, SystemControl& hub, const std::string& value);
 };
 
-std::string noLine(const std::string&) {
-    return "";
+template <class Record, std::string Record::*field>
+void askAbout(Ask& ask, SystemControl& hub, const std::string& value) {
+    ask.line(settingOf(field), 0, value, storedRecord<Record>(hub).*field);
 }
 
-// A stored switch as its line shows it: 1 for its on word, else 0.
-template <class Record>
-std::string switchNumber(std::string Record::*field, const std::string& stored) {
-    return stored == settingOf(field).rule.switchWord(true) ? "1" : "0";
+template <class Record, std::string Record::*field>
+SystemMember member(int (*apply)(SystemControl& hub, const std::string& value)) {
+    return {settingOf(field).webKey, apply, &askAbout<Record, field>};
 }
 
-// A service switch's line: its text word and the switch as a number.
-template <class Record>
-std::string switchLine(std::string Record::*field, const std::string& stored) {
-    return std::string(settingOf(field).textWord) + " " + switchNumber(field, stored);
-}
-
-// The line of a field of the system row that names the stored text.
-std::string systemLine(std::string SystemSetting::*field, const std::string& stored) {
-    return std::string(settingOf(field).textWord) + " " + stored;
-}
-
-// The keys before a power request, which ends the put.
+// The keys before a power request, which ends the put (the blink before them).
 const SystemMember kIdentityMembers[] = {
-    {"blink",
-     [](SystemControl& hub, const std::string& value) {
-         if (value == "enabled" || value == "disabled")
-             hub.SetBlink(value);
-         return 0;
-     },
-     [](const SystemControl& hub) { return hub.GetDeviceState().blink; },
-     [](const std::string& stored) {
-         return std::string("Blink ") + (stored == "enabled" ? "on" : "off");
-     }},
-    {webKey(&SystemSetting::devicename),
-     [](SystemControl& hub, const std::string& value) { return hub.setDeviceName(value); }, nullptr,
-     noLine},
+    member<SystemSetting, &SystemSetting::devicename>(
+        [](SystemControl& hub, const std::string& value) { return hub.setDeviceName(value); }),
 };
 
 // The keys after it.
 const SystemMember kPolicyMembers[] = {
-    {webKey(&SystemSetting::volume),
-     [](SystemControl& hub, const std::string& value) {
-         return hub.SetSystemVolume(PutWholeNumber(value));
-     },
-     nullptr, noLine},
-    {webKey(&SystemSetting::autostandby),
-     [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandby(value); },
-     nullptr, noLine},
-    {webKey(&SystemSetting::autostandby_time),
-     [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandbyTime(value); },
-     nullptr, noLine},
-    {webKey(&StandbySetting::network_standby),
-     [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandby(value); },
-     nullptr,
-     [](const std::string& stored) {
-         return "NoSignalSet Network " + switchNumber(&StandbySetting::network_standby, stored);
-     }},
-    {webKey(&StandbySetting::network_standby_time),
-     [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandbyTime(value); },
-     nullptr, [](const std::string& stored) { return "NoSignalTime Network " + stored; }},
-    {webKey(&StandbySetting::low_power_standby),
-     [](SystemControl& hub, const std::string& value) {
-         return hub.SetLowPowerStandby(value, SystemControl::ModeFollows::Always);
-     },
-     nullptr,
-     [](const std::string& stored) {
-         return "NoSignalSet Lowpower " + switchNumber(&StandbySetting::low_power_standby, stored);
-     }},
-    {webKey(&StandbySetting::low_power_standby_time),
-     [](SystemControl& hub, const std::string& value) { return hub.SetLowPowerStandbyTime(value); },
-     nullptr, [](const std::string& stored) { return "NoSignalTime Lowpower " + stored; }},
-    {webKey(&StandbySetting::audio_signal_detect),
-     [](SystemControl& hub, const std::string& value) { return hub.SetAudioSignalDetect(value); },
-     nullptr, noLine},
-    {webKey(&SystemSetting::audio_signal_detect_level),
-     [](SystemControl& hub, const std::string& value) {
-         return hub.SetAudioSignalDetectLevel(value);
-     },
-     nullptr, noLine},
-    {webKey(&SystemSetting::trigger),
-     [](SystemControl& hub, const std::string& value) {
-         return allowedBy(&SystemSetting::trigger, value) ? hub.SetTrigger(value) : 0;
-     },
-     nullptr,
-     [](const std::string& stored) { return systemLine(&SystemSetting::trigger, stored); }},
-    {webKey(&SystemSetting::trigger_mode),
-     [](SystemControl& hub, const std::string& value) {
-         const int result = hub.SetTriggerMode(value);
-         hub.ReconsiderTrigger();
-         return result;
-     },
-     nullptr,
-     [](const std::string& stored) { return systemLine(&SystemSetting::trigger_mode, stored); }},
-    {webKey(&SystemSetting::trigger_operation),
-     [](SystemControl& hub, const std::string& value) { return hub.SetTriggerOperation(value); },
-     nullptr,
-     [](const std::string& stored) -> std::string {
-         const char* word = typedTriggerOperation(stored);
-         return word ? std::string(settingOf(&SystemSetting::trigger_operation).textWord) + " " +
-                           word
-                     : "";
-     }},
-    {settingOf(&TelnetSetting::enabled).webKey,
-     [](SystemControl& hub, const std::string& value) {
-         if (!allowedBy(&TelnetSetting::enabled, value))
-             return 0;
-         if (hub.SetTelnetEnabled(value) != 0)
-             return SystemControl::kNotStored;
-         ApiControl& server = ApiControl::getInstance();
-         if (value == settingOf(&TelnetSetting::enabled).rule.switchWord(false))
-             server.requestStop();
-         else if (!server.isRunning())
-             server.start();
-         return 0;
-     },
-     [](const SystemControl& hub) { return hub.GetTelnetSetting().enabled; },
-     [](const std::string& stored) { return switchLine(&TelnetSetting::enabled, stored); }},
-    {settingOf(&SshSetting::enabled).webKey,
-     [](SystemControl& hub, const std::string& value) {
-         if (!allowedBy(&SshSetting::enabled, value))
-             return 0;
-         // The service follows only a switch the database holds.
-         if (hub.SetSshEnabled(value) != 0)
-             return SystemControl::kNotStored;
-         if (value == settingOf(&SshSetting::enabled).rule.switchWord(true))
-             Tools::RestartSshd();
-         else
-             Tools::StopSshd();
-         return 0;
-     },
-     [](const SystemControl& hub) { return hub.GetSshSetting().enabled; },
-     [](const std::string& stored) { return switchLine(&SshSetting::enabled, stored); }},
+    member<SystemSetting, &SystemSetting::volume>([](SystemControl& hub, const std::string& value) {
+        return hub.SetSystemVolume(PutWholeNumber(value));
+    }),
+    member<SystemSetting, &SystemSetting::autostandby>(
+        [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandby(value); }),
+    member<SystemSetting, &SystemSetting::autostandby_time>(
+        [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandbyTime(value); }),
+    member<StandbySetting, &StandbySetting::network_standby>(
+        [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandby(value); }),
+    member<StandbySetting, &StandbySetting::network_standby_time>(
+        [](SystemControl& hub, const std::string& value) {
+            return hub.SetNetworkStandbyTime(value);
+        }),
+    member<StandbySetting, &StandbySetting::low_power_standby>(
+        [](SystemControl& hub, const std::string& value) {
+            return hub.SetLowPowerStandby(value, SystemControl::ModeFollows::Always);
+        }),
+    member<StandbySetting, &StandbySetting::low_power_standby_time>(
+        [](SystemControl& hub, const std::string& value) {
+            return hub.SetLowPowerStandbyTime(value);
+        }),
+    member<StandbySetting, &StandbySetting::audio_signal_detect>(
+        [](SystemControl& hub, const std::string& value) {
+            return hub.SetAudioSignalDetect(value);
+        }),
+    member<SystemSetting, &SystemSetting::audio_signal_detect_level>(
+        [](SystemControl& hub, const std::string& value) {
+            return hub.SetAudioSignalDetectLevel(value);
+        }),
+    member<SystemSetting, &SystemSetting::trigger>(
+        [](SystemControl& hub, const std::string& value) {
+            return allowedBy(&SystemSetting::trigger, value) ? hub.SetTrigger(value) : 0;
+        }),
+    member<SystemSetting, &SystemSetting::trigger_mode>(
+        [](SystemControl& hub, const std::string& value) {
+            const int result = hub.SetTriggerMode(value);
+            hub.ReconsiderTrigger();
+            return result;
+        }),
+    member<SystemSetting, &SystemSetting::trigger_operation>(
+        [](SystemControl& hub, const std::string& value) {
+            return hub.SetTriggerOperation(value);
+        }),
+    member<TelnetSetting, &TelnetSetting::enabled>(
+        [](SystemControl& hub, const std::string& value) {
+            if (!allowedBy(&TelnetSetting::enabled, value))
+                return 0;
+            if (hub.SetTelnetEnabled(value) != 0)
+                return SystemControl::kNotStored;
+            ApiControl& server = ApiControl::getInstance();
+            if (value == settingOf(&TelnetSetting::enabled).rule.switchWord(false))
+                server.requestStop();
+            else if (!server.isRunning())
+                server.start();
+            return 0;
+        }),
+    member<SshSetting, &SshSetting::enabled>([](SystemControl& hub, const std::string& value) {
+        if (!allowedBy(&SshSetting::enabled, value))
+            return 0;
+        // The service follows only a switch the database holds.
+        if (hub.SetSshEnabled(value) != 0)
+            return SystemControl::kNotStored;
+        if (value == settingOf(&SshSetting::enabled).rule.switchWord(true))
+            Tools::RestartSshd();
+        else
+            Tools::StopSshd();
+        return 0;
+    }),
 };
 
 // A static address member, in the order the hub takes them (address, mask, gateway, DNS
@@ -245,10 +206,10 @@ int SystemConfigure::GetConfigure(cJSON* response) {
         cJSON_AddStringToObject(response, key, value.c_str());
     };
     const auto addSystem = [&](std::string SystemSetting::*field) {
-        add(webKey(field), system.*field);
+        add(settingOf(field).webKey, system.*field);
     };
     const auto addStandby = [&](std::string StandbySetting::*field) {
-        add(webKey(field), standby.*field);
+        add(settingOf(field).webKey, standby.*field);
     };
     add("uptime", uptime);
     cJSON_AddNumberToObject(response, "status", kStatusOk);
@@ -301,11 +262,6 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
         return 0;
     SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("System:");
-    const auto storedText = [&hub](const SystemMember& member) {
-        if (member.stored)
-            return member.stored(hub);
-        return shownText(hub.GetSystemSetting(), hub.GetStandbySetting(), member.key);
-    };
     // False once a member could not be stored: the members after it are left alone.
     const auto applyMembers = [&](const auto& members) {
         for (const SystemMember& member : members) {
@@ -313,20 +269,24 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (!PutText(request, member.key, value))
                 continue;
             LOG_DEBUG("%s: %s", member.key, LogExcerpt(value).c_str());
-            const std::string before = storedText(member);
+            // What the hub refused is not shown to the other ports.
+            Ask ask(feed, Show::UnlessRefused);
+            member.ask(ask, hub, value);
             if (member.apply(hub, value) == SystemControl::kNotStored)
                 return false;
-            const std::string after = storedText(member);
-            // What the hub refused is not announced.
-            if (after == before && value != before)
-                continue;
-            const std::string line = member.line(after);
-            if (!line.empty())
-                broadcaster->broadcast("%s\r\n", line.c_str());
         }
         return true;
     };
 
+    // The blink is the panel's state, not stored: any other word leaves it as it is.
+    std::string blink;
+    if (PutText(request, "blink", blink)) {
+        LOG_DEBUG("blink: %s", LogExcerpt(blink).c_str());
+        if (blink == "enabled" || blink == "disabled") {
+            hub.SetBlink(blink);
+            feed.publish(Notice{Notice::Kind::Blink, blink == "enabled"});
+        }
+    }
     if (!applyMembers(kIdentityMembers))
         return answerNotStored(response, kSystemSettingsGroup);
     std::string standby;
@@ -338,7 +298,7 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
             hub.SkipNextSystemReport();
             const bool on = standby == "disabled";
             hub.sendEvent(on ? PowerRequest::kPowerOn : PowerRequest::kNetworkStandby);
-            broadcaster->broadcast(on ? "Pwr on\r\n" : "Pwr off\r\n");
+            feed.publish(Notice{Notice::Kind::PowerAsked, on});
             return kAnswered;
         }
     }
@@ -355,8 +315,12 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const int seconds = clipHold->valueint;
         if (hub.SetClipHoldTime(seconds) == SystemControl::kNotStored)
             return answerNotStored(response, kSystemSettingsGroup);
-        if (hub.GetConfigSetting().clip_hold_time == seconds)
-            broadcaster->broadcast("%s %d\r\n", clipHoldSetting.textWord, seconds);
+        // Shown once the hold time is the one put. The key/value options are stored apart from
+        // the commits of the records, so the ask is made once the hub answered.
+        if (hub.GetConfigSetting().clip_hold_time == seconds) {
+            Ask ask(feed, Show::Always);
+            ask.line(clipHoldSetting, 0, std::to_string(seconds));
+        }
     }
     return 0;
 }
@@ -366,7 +330,7 @@ bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
     LOG_INFO("------------------- ip mode: %s --------------", LogExcerpt(mode).c_str());
     if (mode == "dhcp") {
         hub.ClearNetworkAddress();
-        broadcaster->broadcast("IPDHCP 1\r\n");
+        feed.publish(Notice{Notice::Kind::DhcpAsked});
     } else if (mode == "static") {
         std::string texts[kAddressCount];
         for (size_t k = 0; k < kAddressCount; ++k) {
@@ -382,11 +346,13 @@ bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
         // The network changes only to addresses the database holds.
         if (hub.SetStaticAddress(texts[0], texts[1], texts[2], texts[3]) != 0)
             return false;
-        broadcaster->broadcast("IPDHCP 0\r\n");
+        feed.publish(Notice{Notice::Kind::StaticAsked});
+        // The addresses are stored apart from the commits of the records, as the options are:
+        // the ask names the texts put once they are stored.
+        Ask ask(feed, Show::Always);
         for (size_t k = 0; k < kAddressCount; ++k) {
-            const char* word = settingOf(kStaticAddresses[k].value).textWord;
-            if (!texts[k].empty() && word)
-                broadcaster->broadcast("%s %s\r\n", word, texts[k].c_str());
+            if (!texts[k].empty())
+                ask.line(settingOf(kStaticAddresses[k].value), 0, texts[k]);
         }
     }
     hub.SetIpMode(mode);

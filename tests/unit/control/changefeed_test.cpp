@@ -129,6 +129,7 @@ TEST_F(HubTest, AnAskGathersItsCommitsAndARefusedOneIsNotStored) {
 TEST(Asked, ShowsALineByItsRule) {
     static const int field = 0;
     const SettingChange change{{{"t", 2, {{&field, "a", "b"}}}}};
+    const SettingChange same{{{"t", 2, {{&field, "b", "b"}}}}};
     struct Case {
         Show show;
         std::vector<SettingChange> changes;
@@ -136,6 +137,7 @@ TEST(Asked, ShowsALineByItsRule) {
         bool notStored;
         std::string given;
         bool shown;
+        std::string before = "";
     };
     const Case cases[] = {
         {Show::WhenStored, {change}, true, false, "", true},
@@ -150,9 +152,21 @@ TEST(Asked, ShowsALineByItsRule) {
         {Show::WhenTaken, {change}, true, false, "b", true},
         {Show::WhenTaken, {change}, true, false, "c", false},
         {Show::WhenTaken, {}, true, false, "b", false},
+        // A change is shown whatever was given (a setter may store it in other letters); a
+        // field left as it was only when the text given is the one it holds.
+        {Show::UnlessRefused, {change}, true, false, "B", true},
+        {Show::UnlessRefused, {same}, true, false, "b", true, "x"},
+        {Show::UnlessRefused, {same}, true, false, "x", false, "x"},
+        {Show::UnlessRefused, {}, true, false, "b", true, "b"},
+        {Show::UnlessRefused, {}, true, false, "x", false, "b"},
+        {Show::UnlessRefused, {change}, true, true, "b", false},
     };
     for (const Case& c : cases) {
-        const Asked asked{c.show, {{&field, 2, c.given}}, c.changes, c.committed, c.notStored};
+        const Asked asked{c.show,
+                          {{&field, 2, c.given, Operation::None, c.before}},
+                          c.changes,
+                          c.committed,
+                          c.notStored};
         EXPECT_EQ(c.shown, asked.shows(asked.lines[0]))
             << static_cast<int>(c.show) << " " << c.given;
     }

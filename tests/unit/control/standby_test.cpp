@@ -418,6 +418,28 @@ TEST_F(StandbyTest, CountdownTimesChangeTheRunningCountdownAndStoreOnlyTheirOwnC
     EXPECT_TRUE(lines.has("debug", "held autostandby_time \"later\" is not a number"));
 }
 
+// The signal reports come 100 times a second and read the policy as it is held: a change
+// stored between two reports decides the second.
+TEST_F(StandbyTest, EachSignalReportFollowsThePolicyAsStoredThen) {
+    start(kNetTriggerOff, kInactive, kOff);
+    hub.SignalReport(true);
+    hub.SignalReport(true);
+    EXPECT_EQ((Calls{"sendEvent 1", kStop, "sendEvent 1", kStop}), powerCalls());
+
+    ASSERT_EQ(0, hub.SetAudioSignalDetect("disabled"));
+    calls.clear();
+    hub.SignalReport(true);
+    EXPECT_EQ((Calls{kStop}), powerCalls());
+
+    // A restored section reaches the reports as a setter's change does.
+    StandbySetting restored = hub.GetStandbySetting();
+    restored.audio_signal_detect = "enabled";
+    ASSERT_EQ(0, hub.RestoreSection(restored));
+    calls.clear();
+    hub.SignalReport(true);
+    EXPECT_EQ((Calls{"sendEvent 1", kStop}), powerCalls());
+}
+
 // Each field of the standby records, and each column the policy's table names, is named there
 // once and belongs to one record: no stored policy field goes without saying how it reaches the
 // unit.

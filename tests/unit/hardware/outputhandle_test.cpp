@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "../foundation/logcapture.h"
+#include "control/settingtext.h"
 #include "foundation/clock.h"
+#include "foundation/textnumber.h"
 #include "hardware/audio/outputhandle_2d.h"
 #include "simulatedboard.h"
 
@@ -209,6 +211,25 @@ TEST_F(BoardOutputHandle, OperationsLeaveTheirWordsAtTheirAddresses) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.words, run(c.operation, c.words)) << c.what;
+}
+
+TEST_F(BoardOutputHandle, ADelayMakesTheSameWordAsTheNumberItsStoredTextReads) {
+    // The hub stores a delay as "%f" text and hands the DSP the number that text reads as.
+    struct Case {
+        float ms;
+        uint32_t samples;
+    };
+    const Case cases[] = {{0.0f, 0}, {0.05f, 4}, {12.05f, 580}, {29.95f, 1440}, {30.0f, 1440}};
+    for (const Case& c : cases) {
+        const std::string stored = decimalText(c.ms);
+        float read = 0;
+        ASSERT_TRUE(parseDecimal(stored, read)) << stored;
+        const Words expected{{185, c.samples}};
+        EXPECT_EQ(expected, run([&](OutputHandle_2D& h) { h.SetDelay(1, read); }, expected))
+            << stored;
+        EXPECT_EQ(expected, run([&](OutputHandle_2D& h) { h.SetDelay(1, c.ms); }, expected))
+            << c.ms;
+    }
 }
 
 TEST_F(BoardOutputHandle, WhatIsOutOfRangeOrNoNumberReachesNoBus) {

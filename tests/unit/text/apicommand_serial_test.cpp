@@ -16,6 +16,7 @@ using Texts = std::vector<std::string>;
 
 TEST(ApiSercSet, PushesTheGroupAfterAWholeSetOnly) {
     SystemControl& hub = freshHub();
+    const commandtest::ConnectedPages pages;
     ApiBroadcaster::getInstance().enabled = true;
     setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
@@ -50,6 +51,7 @@ TEST(ApiSercSet, PushesTheGroupAfterAWholeSetOnly) {
 // answered, nothing announced or pushed.
 TEST(ApiCsParaSet, AnswersTheAskerAloneAndPushesNothing) {
     SystemControl& hub = freshHub();
+    const commandtest::ConnectedPages pages;
     ApiBroadcaster::getInstance().enabled = true;
     setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();

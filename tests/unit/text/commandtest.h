@@ -11,6 +11,7 @@
 #include "../foundation/settingsdb.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicommand.h"
+#include "interfaces/web/webannouncements.h"
 #include "interfaces/web/wshandle.h"
 
 // The text command handlers as a connection runs them: lines typed on one connection, against
@@ -42,6 +43,18 @@ public:
     }
 
     std::string received;
+};
+
+// The web port's rendering of the feed, connected as the daemon connects it while this lives.
+class ConnectedPages {
+public:
+    ConnectedPages() { ChangeFeed::settings().connect(&pages_); }
+    ~ConnectedPages() { ChangeFeed::settings().disconnect(&pages_); }
+    ConnectedPages(const ConnectedPages&) = delete;
+    ConnectedPages& operator=(const ConnectedPages&) = delete;
+
+private:
+    WebAnnouncements pages_;
 };
 
 // One line typed on the asking connection and what it must leave behind.
@@ -115,6 +128,7 @@ protected:
 
     Connection asker{&ApiBroadcaster::getInstance()};
     Connection other{&ApiBroadcaster::getInstance()};
+    ConnectedPages pages;
 };
 
 }  // namespace commandtest

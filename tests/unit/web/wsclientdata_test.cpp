@@ -85,8 +85,10 @@ TEST(WsClientData, APageThatStopsReadingOverflowsItsQueueOnce) {
 TEST(WsClientData, AQueueThatDrainsNeverOverflows) {
     WsClientData data;
     bool more = false;
+    // One text, queued again and again: the queue counts its bytes each time.
+    const WsClientData::Text half = text(kWebQueueBytes / 2);
     for (size_t i = 0; i < 10 * kWebQueueTexts; ++i) {
-        ASSERT_EQ(WsClientData::Push::Queued, data.push(text(kWebQueueBytes / 2)));
+        ASSERT_EQ(WsClientData::Push::Queued, data.push(half));
         ASSERT_NE(nullptr, data.pop(more));
     }
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "control/changefeed.h"
+
+// The settings a text command answered about, shown to the web pages as their settings group
+// while broadcast mode is on and a web user is logged in.
+class WebAnnouncements : public FeedRenderer {
+public:
+    void render(const FeedItem& item) override;
+};
