@@ -8,7 +8,7 @@
 
 // Writes out the lines that the log files gather, a flush period after the first of
 // them: a burst of lines costs one write, and an idle program is not woken for it.
-class LogFlusher : public TinyThread {
+class LogFlusher final : public TinyThread {
 public:
     explicit LogFlusher(std::function<void()> flush) : m_flush(std::move(flush)) {}
 

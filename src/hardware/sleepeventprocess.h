@@ -10,7 +10,7 @@ class HardwareControl2D;
 // The auto-standby countdown: while armed with a length above 0 it counts the seconds of the
 // program's time and at the length hands the expiry to the power manager (sleeptimeup), then
 // stays disarmed until it is armed again. Disarmed, its thread waits on a condition.
-class SleepEventProcess : public TinyThread {
+class SleepEventProcess final : public TinyThread {
 public:
     explicit SleepEventProcess(HardwareControl2D& control) : mControl(control) {}
 
