@@ -10,21 +10,31 @@
 #include <utility>
 #include <vector>
 
+#include "control/accountscontrol.h"
 #include "control/accountsettings.h"
 #include "control/adcreadings.h"
 #include "control/crosspointchange.h"
+#include "control/devicecontrol.h"
 #include "control/devicestate.h"
+#include "control/duckingcontrol.h"
 #include "control/duckingsettings.h"
 #include "control/guarded.h"
 #include "control/hardware_input_opt.h"
+#include "control/hubfaces.h"
 #include "control/hublinks.h"
+#include "control/inputscontrol.h"
 #include "control/inputsettings.h"
+#include "control/mixercontrol.h"
 #include "control/mixersettings.h"
+#include "control/networkcontrol.h"
 #include "control/networksettings.h"
+#include "control/notstored.h"
 #include "control/outputgroupsetting.h"
 #include "control/outputhandle.h"
+#include "control/outputscontrol.h"
 #include "control/outputsettings.h"
 #include "control/policyedit.h"
+#include "control/standbycontrol.h"
 #include "control/standbydecision.h"
 #include "control/standbyevents.h"
 #include "control/standbypolicy.h"
@@ -55,7 +65,15 @@ class DuckingProcess;
 // and `i2c_mutex`, and never together with the ducking process's lock. `policyMutex` serialises the
 // standby and trigger setters, so that the values they tie together change together; it is taken
 // before `settingsMutex`.
-class SystemControl : public StandbyEvents {
+class SystemControl : public StandbyEvents,
+                      public InputsControl,
+                      public OutputsControl,
+                      public MixerControl,
+                      public DuckingControl,
+                      public StandbyControl,
+                      public AccountsControl,
+                      public NetworkControl,
+                      public DeviceControl {
 public:
     static SystemControl& getInstance();
 
@@ -74,83 +92,21 @@ public:
     // The work of SIGTERM and SIGUSR1, on the thread that SignalRelay runs.
     void HandleSignal(int signal);
 
-    // Device identity, the login account and the remote-access switches
-    // (systemcontrol_accounts.cpp). A password arrives as the stored SHA-512 crypt text
-    // (foundation/passwordhash.h), never in the clear; it is written to "/etc/shadow" as it is.
-    int setDeviceName(const std::string& name);
-    bool IsSystemUserExist(const std::string& userName);
-    // The account exists afterwards, with this password.
-    void CheckUserAndPassword(const std::string& userName, const std::string& passwordHash);
     void CreateSystemUser(const std::string& userName, const std::string& passwordHash);
-    void ModifySystemUserPassword(const std::string& userName, const std::string& passwordHash);
     // Points the "Match User" line after the marker at the user: false when the configuration
     // could not be read or written.
     bool ModifySystemUserSSHConfig(const std::string& userName);
-    void DeleteSystemUser(const std::string& userName);
-    // Store the switch only; the callers start and stop the services. These three: 0, or
-    // kNotStored (nothing changed).
-    int SetSshEnabled(const std::string& enabled);
-    int SetTelnetEnabled(const std::string& enabled);
-    // Copies of the records.
-    UserRecord GetUserRecord() const;
-    SshSetting GetSshSetting() const;
-    TelnetSetting GetTelnetSetting() const;
-    // Stores the web account's record, then holds it: 0, or kNotStored (nothing changed).
-    int SetUserRecord(const UserRecord& user);
-    // Holds the record without storing it: what must hold even when the database cannot store
-    // it (a failed login's count, the logged-in flag).
-    void KeepUserRecord(const UserRecord& user);
-    // A web user is logged in.
-    bool WebUserLoggedIn() const;
 
-    // Network and serial port (systemcontrol_network.cpp).
-    // The network record from the live interface.
-    int UpdateNetworkInfo();
-    // Copies of the records.
-    NetworkInfo GetNetworkInfo() const;
-    SerialPortSetting GetSerialPortSetting() const;
     // The address, mask, gateway and DNS server the interface is about to take, in memory only.
     void SetNetworkAddress(const std::string& address, const std::string& netmask,
                            const std::string& gateway, const std::string& dns);
-    // Forgets the address while DHCP is about to give a new one, in memory only.
-    void ClearNetworkAddress();
-    // Switches eth0 to DHCP now, unless the DHCP setting is "on" already.
-    void setNetWorkDhcpEnable();
-    // "on" or "off", memory only: 0, or -1 for another text.
-    int SetDhcpEnabled(const std::string& dhcp);
-    // "dhcp" means DHCP on, any other mode off; always 0.
-    int SetIpMode(const std::string& mode);
     // True when the text's leading number is one of the serial rates the port offers.
     static bool IsAllowedBaudRate(const std::string& baudRate);
-    // True when the serial value's setter would take the text.
-    static bool IsAllowedSerialValue(std::string SerialPortSetting::*field,
-                                     const std::string& value);
     // Each checks and stores one serial value: 0, or -1 when refused (nothing stored).
     int setSercBaudRate(const std::string& baudRate);
     int setSercDataBits(const std::string& dataBits);
     int setSercParity(const std::string& parity);
     int setSercStopBits(const std::string& stopBits);
-    // Each accepted value of the list, in one store: 0, -1 when one was refused (the others
-    // are stored), kNotStored (nothing stored).
-    using SerialValue = std::pair<std::string SerialPortSetting::*, std::string>;
-    int SetSerialValues(const std::vector<SerialValue>& values);
-    // The static address, mask, gateway and DNS server, in one store, then in the network
-    // record (an empty text leaves its value): 0, or kNotStored.
-    int SetStaticAddress(const std::string& address, const std::string& netmask,
-                         const std::string& gateway, const std::string& dns);
-    // The stored static address, mask, gateway and DNS server; a new device's for one not
-    // stored.
-    NetworkInfo GetStaticAddress() const;
-    // One telnet setting (port, login switch, time-out): 0, or kNotStored.
-    int SetTelnetValue(std::string TelnetSetting::*field, const std::string& value);
-    // Whether the text connections hear each other's changes: 0, or kNotStored.
-    int SetBroadcastEnable(bool on);
-    // Seconds an input's clip indication is held, 1..60: 0, -1 for other values, kNotStored.
-    int SetClipHoldTime(int seconds);
-    // A copy of the options.
-    ConfigSetting GetConfigSetting() const;
-    // Reopens the serial control port with the stored values.
-    void ApplySerialPortSettings();
 
     // Web notifications (systemcontrol_notify.cpp).
     enum NotifyKind {
@@ -169,10 +125,6 @@ public:
     // The power state and the temperature reach the web clients whoever is logged in; 0.
     int NotifyPowerStatus(int on);
     int NotifyTemperature();
-    // Degrees Celsius while the DSP is ready, else -1.
-    int GetTemperature();
-    // "days:hh:mm:ss" since boot.
-    std::string GetUptime();
     static std::string FormatUptime(int seconds);
     // The whole seconds since boot as the kernel reports them: false when unreadable.
     static bool ReadUptime(std::string& seconds);
@@ -182,24 +134,11 @@ public:
     // Starts the ducking thread: 1, or 0 when it cannot be started.
     int StartDuckingProcess();
     void SetInputDuckingGain(int input, float attenuation);
-    // Each setter stores what it changes in one store before the ducking process takes it:
-    // kNotStored (nothing changed) when the database refused it.
-    // 0.
-    int SetDuckingEnable(int input, int enable, int force);
     // 1 when at least one input's value was stored, else 0.
     int SetDuckingDepth(int input, int value, int force);
     int SetDuckingThreshold(int input, int value, int force);
     int SetDuckingAttackTime(int input, int value, int force);
     int SetDuckingReleaseTime(int input, int value, int force);
-    int SetDuckingParameter(int input, const std::string& name, int value, int force);
-    // Every input's defaults, in one store: 0, or kNotStored.
-    int SetDuckingDefault();
-    // Copies of the ducking records: all six, or one input's (empty outside 0..5).
-    std::vector<DuckingSetting> GetDuckingSettings();
-    DuckingSetting GetDuckingSetting(int input);
-    // The input's last signal presence, 0 or 1 (0 for an input above 5 or before init).
-    int GetInputSignalState(unsigned input);
-    void ClearInputSignalState(unsigned input);
 
     // Power-on re-application of every stored input, mixer and ducking value, input by input
     // (systemcontrol_reapply.cpp); then the ducking step runs. 0.
@@ -223,95 +162,21 @@ public:
     };
     static const std::vector<InputReach>& inputReaches();
 
-    // Inputs and mixer (systemcontrol_input.cpp, systemcontrol_mixer.cpp). Inputs 0..5 form
-    // the pairs 0-1, 2-3, 4-5; a pair whose first input is "stereo" takes gain, mode and
-    // ducking changes on both inputs. Only inputs 0..3 have phantom power and a type.
-    // Each setter stores what it changes before it applies it: kNotStored (nothing changed,
-    // neither the records nor the unit) when the database refused it. A forced re-apply of
-    // what is stored stores nothing.
-    // -60..10 dB: 1 stored, 0 refused.
-    int SetInputGain(int input, float dB, int force);
-    // Nonzero mutes; the partner does not follow. 0.
-    int SetInputMute(int input, int mute);
-    // The same for each input of the list, in one store.
-    int SetInputMute(const std::vector<int>& inputs, int mute);
     // "on" or "off"; switched at once, whatever the DSP: 0, or -1 for an input outside 0..3.
     int SetInputPhantomPower(int input, const std::string& power, int force);
     // Memory and the ducking thread's detect threshold: 1, or 0 for an input outside 0..5.
     int SetInputThreshold(int input, float dB, int force);
-    // "stereo" or "mono" for both inputs of the pair: 1 stored, 0 refused or unchanged.
-    int SetAnalogInputMode(int input, const std::string& mode, int force);
-    // "microphone", "balance" or "unbalance": 1 when applied to the DSP, else 0.
-    int SetInputAnalogType(int input, const std::string& type, int force);
-    // The same for each input of the list, in one store: the result of the last input.
-    int SetInputAnalogType(const std::vector<int>& inputs, const std::string& type, int force);
     // The same without force and without writing the gain again.
     int UpdateInputAnalogType(int input, const std::string& type);
-    // Inputs counted from 1: the type changes under a fade out and back in. 0, or kNotStored
-    // when a change was not stored.
-    int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type);
-    // The same for a type and a phantom power ("on"/"off") at once; an empty text leaves that
-    // setting. A phantom change runs inside the input mute cycle: the amplifier, outputs 3 and 4
-    // and the input stage silent and input clip detection off (it stays off: the caller turns it
-    // on again once the inputs have settled), and waits for the supply to settle.
-    int SwitchInputStage(const std::vector<int>& inputs, const std::string& type,
-                         const std::string& phantom);
-    // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type:
-    // 0, or kNotStored.
-    int SaveInputSettings(int input);
-    // Copies of the stored input records (inputs 0..5).
-    InputSetting GetInputSetting(int input);
-    std::vector<InputSetting> GetInputSettings();
-    // Whether the pair of the input is stereo (its first input's mode).
-    bool InputPairStereo(int input);
-    // The flag of a web input change running: the ducking process leaves the input LEDs alone.
-    void SetInputChanging(bool changing);
     bool IsInputChanging() const;
-    // Crosspoints by masks (bit i input i, bit o mixer output o), stored in one store, then
-    // to the DSP. A gain is -60..10 dB: 0, -1 when refused, kNotStored (nothing changed).
-    int SetMixerGain(int inputMask, int outputMask, float dB);
-    int SetMixerMute(int inputMask, int outputMask, int mute);
-    // A gain and a mute at once, in one store (the gain first to the DSP): as SetMixerGain.
-    int SetMixerCrosspoints(const CrosspointChange& change);
     // 0, or kNotStored.
     int SaveMixerSettings(int input, int mixerOutput);
-    // Mixer output pair 0, 1 or 2: even outputs take inputs 0, 2, 4, odd ones 1, 3, 5, in one
-    // store. 0, or kNotStored.
-    int SetMixerDefault(int pair);
-    // The same for each pair of the list, in one store.
-    int SetMixerDefault(const std::vector<int>& pairs);
-    // A copy of one crosspoint's text; empty outside 0..5.
-    std::string GetMixerGain(int input, int mixerOutput);
-    std::string GetMixerMute(int input, int mixerOutput);
-    // A copy of every mixer output's record.
-    std::vector<MixerSetting> GetMixerSettings();
     // The linear (8.24) level of audio_signal_detect_level.
     int32_t GetSignalDetectThreshold();
 
-    // Output processing (systemcontrol_output.cpp). Outputs 0..5, EQ bands 0..4. Each setter
-    // stores what it changes in one store before it applies it: kNotStored (nothing changed)
-    // when the database refused it.
-    // Key "enabled", "freq", "quratio" or "gain": 1 stored (and applied), 0 refused.
-    int SetOutputEQ(int output, int band, const std::string& key, const std::string& value);
-    int UpdateOutputEqInfo(int output, int band, const std::string& key, const std::string& value);
-    int ApplyOutputEqBand(int output, int band);
-    // The output's five bands back to their defaults: 1, or 0 for an output outside 0..5.
-    int ApplyOutputEq(int output);
     // One band column in the database, then in memory; the caller holds settingsMutex. 0 (also
     // for a band or column there is not), or kNotStored.
     int SetEqBandField(int output, int band, const std::string& column, const std::string& value);
-    // Key "enabled", "slope", "freq" or "gain": 1 stored and applied, 0 refused or unchanged.
-    int SetOutputHpbf(int output, const std::string& key, const std::string& value);
-    int SetOutputLpbf(int output, const std::string& key, const std::string& value);
-    // The filter back to its defaults. 0.
-    int SaveOutputHpf(int output);
-    int SaveOutputLpf(int output);
-    // 0..30 ms: 1 stored, 0 refused or unchanged.
-    int SetOutputDelay(int output, float ms);
-    // -80..0 dB: 1 stored, 0 refused or unchanged (the DSP is written either way).
-    int SetOutputAttenuator(int output, float dB);
-    // 1, or 0 for an output outside 0..5.
-    int SetOutputAttenuatorMute(int output, int mute);
     // The trigger's whole-device mute (1) or its release (0): every output muted in the DSP
     // over its own mute, which stays stored as it is; releasing writes the stored mutes again.
     // While it holds, the outputs' mute changes are stored but the DSP keeps them muted.
@@ -322,66 +187,25 @@ public:
     int OutputAdjustmentsInit();
     // The outputs' records from the database, as at start-up.
     void LoadOutputSettings();
-    // Copies of the outputs' records (outputs 0..5).
-    OutputSetting GetOutputSetting(int output);
-    std::vector<OutputSetting> GetOutputSettings();
-    OtherOutputSetting GetOtherOutputSetting(int output);
-    std::vector<OtherOutputSetting> GetOtherOutputSettings();
     std::vector<OutputGroupSetting> GetOutputGroups();
     // At power-on each output group's volume goes back to its turn-on volume: the groups' gain
     // offsets, in group order.
     std::vector<std::string> TurnOnOutputGroups();
 
-    // Volume and the VolC accessory (systemcontrol_volume.cpp).
-    // -108.52..0 dB: 0, -1 when refused, kNotStored when not stored (nothing changed).
-    int SetOutputVolume(int output, float dB);
-    // The same for each output of the list, in one store.
-    int SetOutputVolume(const std::vector<int>& outputs, float dB);
-    // The volume of each output of the list and its unmute, in one store: as SetOutputVolume.
-    int SetOutputVolumeUnmuted(const std::vector<int>& outputs, float dB);
     // At power-on: the output's held volume to the DSP, stored as its "%f" text. A store that
     // fails is logged, and the volume applied all the same. A held text that is no number counts
     // as the output's default; one out of range is left.
     void ReapplyOutputVolume(int output);
-    // The amplifier volume step, clamped to 0..100; step 0 mutes. 0, or kNotStored when the
-    // mute was not stored (nothing changed).
-    int SetSystemVolume(int step);
     // The same for the VolC knob: announced on the text connections, never stored. 0.
     int SetSystemVolumeByVolc(int step);
     void RestoreSystemVolumeAfterVolcRemoval();
     // The nearest step of the volume table; a tie goes to the lower step.
     static int FindVolumeStep(float dB);
-    // An output group's volume as OutputHandle::SetOutPutVolume takes it, straight to the
-    // signal processor whether or not it is ready (the microphone set-up): nothing stored. 0.
-    int WriteOutputGroupVolume(int group, const std::string& level);
-    // 1, 0 for an output outside 0..5, or kNotStored.
-    int SetOtherOutputMute(int output, int mute);
-    // The same for each output of the list, in one store.
-    int SetOtherOutputMute(const std::vector<int>& outputs, int mute);
-    // "stereo" or "mono", stored for both outputs of the pair of `output`: 1, 0 when refused,
-    // or kNotStored.
-    int SetOtherOutputMode(int output, const std::string& mode);
-    // Which mute the front panel's mute LED shows after a change of an amplifier output's mute
-    // (outputs 0 and 1; the others have no LED). The callers show the amplifier differently:
-    enum class MuteLed {
-        // A change that names its outputs (the text commands, the volume step): the mute it set.
-        Named,
-        // The power-on and the web output page show the amplifier as a whole: lit only while
-        // both amplifier outputs are muted.
-        BothMuted,
-        // The web volume page shows speaker lines: a bridged amplifier (70 V, 100 V) or a stereo
-        // pair is one line, whose mute is the one set; two single channels light it only while
-        // both are muted.
-        SpeakerLine,
-    };
     // 1 lit or 0 dark by the rule, once the mute has been set.
     int MuteLedState(MuteLed rule, int mute);
-    // That on the LED after a change of the output's mute; outputs above 1 leave it.
-    void ShowMuteLed(int output, MuteLed rule, int mute);
 
     // Standby, trigger and power (systemcontrol_power.cpp).
     int TriggerInputActive();
-    int TriggerStandbyActive();
     int TriggerMuteActive();
     // How a stored change of a policy field reaches the unit, by the column of the field a
     // setter is named for: at once, once the setter has stored it with every value tied to it,
@@ -398,50 +222,8 @@ public:
     // At every power-on, once the amplifier's mode is set: what the stored policy asks of the
     // unit as it comes on.
     void reapplyPolicy();
-    // Each setter stores every value it changes in one store; kNotStored when that store
-    // failed, and then nothing changed, neither the records nor the unit.
-    // "no", "NO", "nc" or "NC", stored in lower case; others are ignored. 0.
-    int SetTriggerMode(const std::string& mode);
-    // 1 changed, 0 refused or unchanged.
-    int SetTriggerOperation(const std::string& operation);
-    // 0.
-    int SetTrigger(const std::string& value);
-    // "enabled" or "disabled": 0, -1 refused or unchanged, kNotStored.
-    int SetNetworkStandby(const std::string& value);
-    // When the text commands' standby mode follows a low-power standby switched off: with the
-    // standby values, or stored "Off" again even when the standby already was off (the web
-    // page's switch, a second store).
-    enum class ModeFollows : uint8_t { Values, Always };
-    int SetLowPowerStandby(const std::string& value);
-    int SetLowPowerStandby(const std::string& value, ModeFollows follows);
-    // Minutes (the leading whole number): 0, or -1 for a text that is no number.
-    int SetNetworkStandbyTime(const std::string& minutes);
-    int SetLowPowerStandbyTime(const std::string& minutes);
-    // 0.
-    int SetAutoStandby(const std::string& value);
-    // 0..240 minutes: 1 changed, 0 otherwise.
-    int SetAutoStandbyTime(const std::string& minutes);
-    // 0.
-    int SetAudioSignalDetect(const std::string& value);
-    int SetAudioSignalDetectLevel(const std::string& level);
-    int SetStandbyApiPwctrl(const std::string& value);
     int SetStandbyApiMode(const std::string& mode);
-    // What every setter returns when the database refused its store (nothing changed), and
-    // only then: its other refusals have other results.
-    static constexpr int kNotStored = -2;
-    std::string GetStandbyApiMode();
-    // The text commands' standby mode "Eco", "Net" or "Off", with the standby it selects, in
-    // one store: 0, -1 for another mode, or kNotStored (nothing changed).
-    int SetStandbyMode(const std::string& mode);
-    // The stored text of the trigger or standby setting the text commands name by the word
-    // ("Trigger", "StbyMode", ...); empty for another word.
-    std::string GetSettingByWord(const std::string& word);
-    // Copies of the standby records.
-    StandbySetting GetStandbySetting();
     StandbyApiSetting GetStandbyApiSetting();
-    // The trigger's effect applied anew, as its contact type may have changed: the text, web
-    // and factory setters of the trigger's mode call it once they are done.
-    void ReconsiderTrigger();
     // What the power manager reports to the policy (control/standbyevents.h).
     void TriggerEdge() override;
     void SignalReport(bool present) override;
@@ -450,33 +232,162 @@ public:
     void PoweredOn() override;
     WakeSources WakeSourcesWanted() override;
     bool LowPowerTriggerHolds() override;
-    // Nonzero powers on, 0 off, on the calling thread: the sequence's result.
-    int powerControlInterface(int on);
-    // Powers off and reboots: the reboot command's exit status.
-    int rebootDevice();
-    // Factory reset: powers off, removes the login user, wipes the user data, reboots. 0.
-    int resetDevice();
     void SetDantePlugged(int plugged);
 
-    // Firmware update (systemcontrol_update.cpp). Installs the uploaded file "/tmp/" + name
-    // (a plain file name) and restarts the device: 0 once the restart has begun; on the newer
-    // platform the installer's result (0 for success, the caller restarts). Otherwise the
-    // unit may power on again.
-    int firmwareUpdate(const std::string& name);
     void UpdateDanteCardState();
 
-    // What makes the LED thread blink the whole front panel (systemcontrol_panel.cpp): the
-    // blink setting ("enabled" blinks; the text is kept as given, in memory only) and the
-    // firmware update's upgrading flag (1 blinks). Each wakes the LED thread.
-    void SetBlink(const std::string& text);
-    void SetUpgrading(int upgrading);
+    // The hub's faces, as main hands them to the ports.
+    HubFaces faces();
 
-    int GetModelType() const { return modelType; }
-    // A copy of the system row (the identity, the volume step, the countdown and the trigger).
-    SystemSetting GetSystemSetting();
-    // The record takes what flash now holds; the database keeps its own.
-    void UpdateSerialNumber(const std::string& serialNumber);
-    void UpdateMacAddress(const std::string& address);
+    // The faces the ports are given (control/hubfaces.h), each as its header describes it.
+    // InputsControl
+    int GetInputSignalState(unsigned input) override;
+    void ClearInputSignalState(unsigned input) override;
+    int SetInputGain(int input, float dB, int force) override;
+    int SetInputMute(int input, int mute) override;
+    int SetInputMute(const std::vector<int>& inputs, int mute) override;
+    int SetAnalogInputMode(int input, const std::string& mode, int force) override;
+    int SetInputAnalogType(int input, const std::string& type, int force) override;
+    int SetInputAnalogType(const std::vector<int>& inputs, const std::string& type,
+                           int force) override;
+    int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type) override;
+    int SwitchInputStage(const std::vector<int>& inputs, const std::string& type,
+                         const std::string& phantom) override;
+    int SaveInputSettings(int input) override;
+    InputSetting GetInputSetting(int input) override;
+    std::vector<InputSetting> GetInputSettings() override;
+    bool InputPairStereo(int input) override;
+    void SetInputChanging(bool changing) override;
+    void SetAmpPhantomPower(int input, int on) override;
+    int GetAmpPhantomPower() override;
+    void SetClipDetectEnable(bool on) override;
+    void clearClipChannel(unsigned input) override;
+    // OutputsControl
+    int SetOutputEQ(int output, int band, const std::string& key,
+                    const std::string& value) override;
+    int UpdateOutputEqInfo(int output, int band, const std::string& key,
+                           const std::string& value) override;
+    int ApplyOutputEqBand(int output, int band) override;
+    int ApplyOutputEq(int output) override;
+    int SetOutputHpbf(int output, const std::string& key, const std::string& value) override;
+    int SetOutputLpbf(int output, const std::string& key, const std::string& value) override;
+    int SaveOutputHpf(int output) override;
+    int SaveOutputLpf(int output) override;
+    int SetOutputDelay(int output, float ms) override;
+    int SetOutputAttenuator(int output, float dB) override;
+    int SetOutputAttenuatorMute(int output, int mute) override;
+    OutputSetting GetOutputSetting(int output) override;
+    std::vector<OutputSetting> GetOutputSettings() override;
+    OtherOutputSetting GetOtherOutputSetting(int output) override;
+    std::vector<OtherOutputSetting> GetOtherOutputSettings() override;
+    int SetOutputVolume(int output, float dB) override;
+    int SetOutputVolume(const std::vector<int>& outputs, float dB) override;
+    int SetOutputVolumeUnmuted(const std::vector<int>& outputs, float dB) override;
+    int SetSystemVolume(int step) override;
+    int WriteOutputGroupVolume(int group, const std::string& level) override;
+    int SetOtherOutputMute(int output, int mute) override;
+    int SetOtherOutputMute(const std::vector<int>& outputs, int mute) override;
+    int SetOtherOutputMode(int output, const std::string& mode) override;
+    void ShowMuteLed(int output, MuteLed rule, int mute) override;
+    void setAmpMute(int mute) override;
+    void setAmpOutputMute(int mute) override;
+    void muteoutput(int mute) override;
+    // MixerControl
+    int SetMixerGain(int inputMask, int outputMask, float dB) override;
+    int SetMixerMute(int inputMask, int outputMask, int mute) override;
+    int SetMixerCrosspoints(const CrosspointChange& change) override;
+    int SetMixerDefault(int pair) override;
+    int SetMixerDefault(const std::vector<int>& pairs) override;
+    std::string GetMixerGain(int input, int mixerOutput) override;
+    std::string GetMixerMute(int input, int mixerOutput) override;
+    std::vector<MixerSetting> GetMixerSettings() override;
+    // DuckingControl
+    int SetDuckingEnable(int input, int enable, int force) override;
+    int SetDuckingParameter(int input, const std::string& name, int value, int force) override;
+    int SetDuckingDefault() override;
+    std::vector<DuckingSetting> GetDuckingSettings() override;
+    DuckingSetting GetDuckingSetting(int input) override;
+    // StandbyControl
+    int TriggerStandbyActive() override;
+    int SetTriggerMode(const std::string& mode) override;
+    int SetTriggerOperation(const std::string& operation) override;
+    int SetTrigger(const std::string& value) override;
+    int SetNetworkStandby(const std::string& value) override;
+    int SetLowPowerStandby(const std::string& value) override;
+    int SetLowPowerStandby(const std::string& value, ModeFollows follows) override;
+    int SetNetworkStandbyTime(const std::string& minutes) override;
+    int SetLowPowerStandbyTime(const std::string& minutes) override;
+    int SetAutoStandby(const std::string& value) override;
+    int SetAutoStandbyTime(const std::string& minutes) override;
+    int SetAudioSignalDetect(const std::string& value) override;
+    int SetAudioSignalDetectLevel(const std::string& level) override;
+    int SetStandbyApiPwctrl(const std::string& value) override;
+    std::string GetStandbyApiMode() override;
+    int SetStandbyMode(const std::string& mode) override;
+    std::string GetSettingByWord(const std::string& word) override;
+    StandbySetting GetStandbySetting() override;
+    void ReconsiderTrigger() override;
+    int powerControlInterface(int on) override;
+    int rebootDevice() override;
+    int resetDevice() override;
+    bool IsPowerOn() override;
+    bool IsAmpProtected() override;
+    int device_poweron() override;
+    int device_poweroff() override;
+    void sendEvent(int state) override;
+    // AccountsControl
+    int setDeviceName(const std::string& name) override;
+    bool IsSystemUserExist(const std::string& userName) override;
+    void CheckUserAndPassword(const std::string& userName,
+                              const std::string& passwordHash) override;
+    void ModifySystemUserPassword(const std::string& userName,
+                                  const std::string& passwordHash) override;
+    void DeleteSystemUser(const std::string& userName) override;
+    int SetSshEnabled(const std::string& enabled) override;
+    int SetTelnetEnabled(const std::string& enabled) override;
+    UserRecord GetUserRecord() const override;
+    SshSetting GetSshSetting() const override;
+    TelnetSetting GetTelnetSetting() const override;
+    int SetUserRecord(const UserRecord& user) override;
+    void KeepUserRecord(const UserRecord& user) override;
+    bool WebUserLoggedIn() const override;
+    // NetworkControl
+    int UpdateNetworkInfo() override;
+    NetworkInfo GetNetworkInfo() const override;
+    SerialPortSetting GetSerialPortSetting() const override;
+    void ClearNetworkAddress() override;
+    void setNetWorkDhcpEnable() override;
+    int SetDhcpEnabled(const std::string& dhcp) override;
+    int SetIpMode(const std::string& mode) override;
+    int SetSerialValues(const std::vector<SerialValue>& values) override;
+    int SetStaticAddress(const std::string& address, const std::string& netmask,
+                         const std::string& gateway, const std::string& dns) override;
+    NetworkInfo GetStaticAddress() const override;
+    int SetTelnetValue(std::string TelnetSetting::*field, const std::string& value) override;
+    int SetBroadcastEnable(bool on) override;
+    int SetClipHoldTime(int seconds) override;
+    ConfigSetting GetConfigSetting() const override;
+    void ApplySerialPortSettings() override;
+    // DeviceControl
+    int GetTemperature() override;
+    std::string GetUptime() override;
+    int firmwareUpdate(const std::string& name) override;
+    void SetBlink(const std::string& text) override;
+    void SetUpgrading(int upgrading) override;
+    int GetModelType() const override { return modelType; }
+    SystemSetting GetSystemSetting() override;
+    void UpdateSerialNumber(const std::string& serialNumber) override;
+    void UpdateMacAddress(const std::string& address) override;
+    DanteModule* GetDanteModule() override;
+    bool GetVolcConnected() override;
+    void SetLedState(int slot, int value) override;
+    bool IsDspReady() const override;
+    void SkipNextSystemReport() override;
+    bool TakeSkippedSystemReport() override;
+    int GetReportedTemperature() const override;
+    int GetFsCheckProgress() const override;
+    DeviceState GetDeviceState() const override;
+    UsbUpdateState GetUsbUpdateState() const override;
 
     // What the hub reaches outside its layer: main connects the board's before init(), a unit
     // test its fakes. The network-audio module follows once it has had its power-up pulse.
@@ -487,50 +398,18 @@ public:
     void SetAudioChain(std::unique_ptr<OutputHandle> output,
                        std::unique_ptr<HARDWARE_INPUT_OPT> input,
                        std::unique_ptr<DuckingProcess> duckingProcess);
-    // The network-audio module: null until start-up has handed it over.
-    DanteModule* GetDanteModule();
 
-    // The layers around the hub as the other layers reach them (systemcontrol_links.cpp), each
-    // as its interface describes it. Without a link nothing is sent, and a reading is false or 0.
-    bool IsPowerOn();
-    bool IsAmpProtected();
-    int device_poweron();
-    int device_poweroff();
-    void sendEvent(int state);
-    void setAmpMute(int mute);
-    void setAmpOutputMute(int mute);
-    void muteoutput(int mute);
-    bool GetVolcConnected();
-    void SetAmpPhantomPower(int input, int on);
-    int GetAmpPhantomPower();
-    void SetClipDetectEnable(bool on);
-    void clearClipChannel(unsigned input);
-    void SetLedState(int slot, int value);
     void Announce(const std::string& line);
     void CloseTelnetConnections();
     void SendFactoryReply(const std::string& text);
     void ReportTriggerIn();
     void ReportSwitchMode(int code);
 
-    // The device's state besides its settings (systemcontrol_devicestate.cpp).
-    // Set while the signal processor takes writes: from the end of the power-on's DSP start to
-    // the power-off.
-    bool IsDspReady() const;
     void SetDspReady(bool ready);
-    // A web request for a power change skips the one system report that would show the old
-    // state: the next TakeSkippedSystemReport is true, the one after false again.
-    void SkipNextSystemReport();
-    bool TakeSkippedSystemReport();
-    // The last temperature the monitoring reported, in degrees Celsius.
-    int GetReportedTemperature() const;
     void SetReportedTemperature(int degrees);
-    // The file system check's progress in percent.
-    int GetFsCheckProgress() const;
     void SetFsCheckProgress(int percent);
-    DeviceState GetDeviceState() const;
     void SetAmpMode(const std::string& mode);
     void SetVolcConnected(bool connected);
-    UsbUpdateState GetUsbUpdateState() const;
     // f(UsbUpdateState&) under the state's own lock: its result.
     template <class F>
     auto changeUsbUpdateState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {

@@ -5,6 +5,10 @@ void SystemControl::connect(const HubLinks& connected) {
     links = connected;
 }
 
+HubFaces SystemControl::faces() {
+    return HubFaces{*this, *this, *this, *this, *this, *this, *this, *this};
+}
+
 void SystemControl::connectDante(DanteModule* module) {
     links.dante = module;
 }

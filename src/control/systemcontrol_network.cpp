@@ -108,8 +108,8 @@ bool SystemControl::IsAllowedBaudRate(const std::string& baudRate) {
     return IsAllowedSerialValue(&SerialPortSetting::baudrate, baudRate);
 }
 
-bool SystemControl::IsAllowedSerialValue(std::string SerialPortSetting::*field,
-                                         const std::string& value) {
+bool NetworkControl::IsAllowedSerialValue(std::string SerialPortSetting::*field,
+                                          const std::string& value) {
     return serialRule(field).check(value) == FieldRule::Check::Ok;
 }
 

@@ -91,7 +91,7 @@ public:
 
     // False, with the refusal answered, for a setting the hub could not store.
     bool stored(int result) {
-        notStored = result == SystemControl::kNotStored;
+        notStored = result == kNotStored;
         if (notStored)
             command.reply("Invalid Command:%s\r\n", PrintableText(args.text()).c_str());
         return !notStored;
@@ -125,7 +125,7 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
     }
     SystemControl& hub = SystemControl::getInstance();
     if (args.is("def")) {
-        if (hub.SetDuckingDefault() == SystemControl::kNotStored) {
+        if (hub.SetDuckingDefault() == kNotStored) {
             reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
             return;
         }

@@ -76,7 +76,7 @@ void query(ApiCommand& command, const std::string& argText, int count, InputLine
 // False when it was not stored.
 bool setMute(ApiCommand& command, int index, int mute) {
     const std::vector<int> targets = pairTargets(index, inputPairStereo(index));
-    if (SystemControl::getInstance().SetInputMute(targets, mute) == SystemControl::kNotStored)
+    if (SystemControl::getInstance().SetInputMute(targets, mute) == kNotStored)
         return false;
     for (const int target : targets)
         command.replyAndBroadcast("%s %d %d\r\n", word(&InputSetting::mute), target + 1, mute);
@@ -126,7 +126,7 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     if (!mode.empty()) {
         LOG_DEBUG("set ch%d mode: %s", index, LogExcerpt(mode).c_str());
         const int result = hub.SetAnalogInputMode(index, mode, 0);
-        if (result == SystemControl::kNotStored)
+        if (result == kNotStored)
             return refuseInputChange(*this, argText);
         if (result == 1) {
             replyAndBroadcast("%s %d %s\r\n", word(&InputSetting::input_mode), number,
@@ -140,7 +140,7 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
         InputSettings::gainAllowed(static_cast<float>(gain))) {
         LOG_DEBUG("set ch%d gain: %d", index, gain);
         const int result = hub.SetInputGain(index, static_cast<float>(gain), 0);
-        if (result == SystemControl::kNotStored)
+        if (result == kNotStored)
             return refuseInputChange(*this, argText);
         if (result == 1) {
             for (const int target : pairTargets(index, inputPairStereo(index)))
@@ -165,7 +165,7 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
             const bool stereo = inputPairStereo(index);
             const std::vector<int> targets = pairTargets(index, stereo);
             const int applied = hub.SetInputAnalogType(targets, type, 0);
-            if (applied == SystemControl::kNotStored)
+            if (applied == kNotStored)
                 return refuseInputChange(*this, argText);
             if (stereo)
                 changed = applied == 1;

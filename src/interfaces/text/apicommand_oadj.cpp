@@ -43,7 +43,7 @@ int high(const FieldRule& rule) {
 }
 
 bool oadjNotStored(int result) {
-    return result == SystemControl::kNotStored;
+    return result == kNotStored;
 }
 
 // The answer to a change without a refusal line of its own that could not be stored: nothing

@@ -78,7 +78,7 @@ void ApiCommand::ApiClipHoldSet(const std::string& args) {
     if (!func_isInt(word, seconds))
         return;
     // Only a time within its range is stored; the answer names the number asked for either way.
-    if (control.SetClipHoldTime(seconds) == SystemControl::kNotStored) {
+    if (control.SetClipHoldTime(seconds) == kNotStored) {
         reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
         return;
     }

@@ -127,7 +127,7 @@ void ApiCommand::ApiNoSignalSet(const std::string& args) {
         const bool on = args.find("ON") != std::string::npos;
         if (on || args.find("OFF") != std::string::npos) {
             const std::string& value = settingOf(kind->enabled).rule.switchWord(on);
-            if ((hub().*kind->setEnabled)(value) == SystemControl::kNotStored)
+            if ((hub().*kind->setEnabled)(value) == kNotStored)
                 reply("Invalid value\r\n");
             else
                 replyAndBroadcast("NoSignalSet %s %d\r\n", kind->word, on ? 1 : 0);

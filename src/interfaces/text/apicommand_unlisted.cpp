@@ -69,7 +69,7 @@ void ApiCommand::ApiPwCtrlSet(const std::string& args) {
         case 1: {
             const bool on = word == 0;
             const std::string& value = pwctrl.rule.switchWord(on);
-            if (control.SetStandbyApiPwctrl(value) == SystemControl::kNotStored) {
+            if (control.SetStandbyApiPwctrl(value) == kNotStored) {
                 reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
                 break;
             }

@@ -110,8 +110,7 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (const std::optional<FilterSwitch> word = wordOf<FilterSwitch>(text)) {
                 Ask asked(feed, Show::Always);
                 ask(asked, source, text);
-                if (hub.SetDuckingEnable(i, word == FilterSwitch::Enable, 0) ==
-                    SystemControl::kNotStored)
+                if (hub.SetDuckingEnable(i, word == FilterSwitch::Enable, 0) == kNotStored)
                     return answerNotStored(response, kDuckingSettingsGroup);
             }
         }
@@ -134,7 +133,7 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
             }
             Ask asked(feed, Show::WhenChanged);
             ask(asked, field, lineShowsPutText(field) ? text : std::to_string(value));
-            if (hub.SetDuckingParameter(i, field.column, value, 0) == SystemControl::kNotStored)
+            if (hub.SetDuckingParameter(i, field.column, value, 0) == kNotStored)
                 return answerNotStored(response, kDuckingSettingsGroup);
         }
     }

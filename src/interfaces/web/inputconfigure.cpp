@@ -109,13 +109,13 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             {
                 Ask ask(feed, Show::Always);
                 ask.line(InputSettings::field(&InputSetting::input_mode), c, mode);
-                if (hub.SetAnalogInputMode(c, mode, 0) == SystemControl::kNotStored)
+                if (hub.SetAnalogInputMode(c, mode, 0) == kNotStored)
                     return answerNotStored(response, kInputSettingsGroup);
             }
             if (wordOf<ChannelMode>(mode) == ChannelMode::Stereo) {
                 const int even = c & ~1;
-                if (hub.SetDuckingEnable(even, 1, 0) == SystemControl::kNotStored ||
-                    hub.SetDuckingEnable(even + 1, 1, 0) == SystemControl::kNotStored)
+                if (hub.SetDuckingEnable(even, 1, 0) == kNotStored ||
+                    hub.SetDuckingEnable(even + 1, 1, 0) == kNotStored)
                     return answerNotStored(response, kInputSettingsGroup);
             }
         }
@@ -133,15 +133,14 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         if (PutText(input, webKey(&InputSetting::input_gain), gain)) {
             Ask asked(feed, Show::WhenStored);
             ask(asked, &InputSetting::input_gain, gain);
-            if (hub.SetInputGain(c, PutDecimal(gain), 0) == SystemControl::kNotStored)
+            if (hub.SetInputGain(c, PutDecimal(gain), 0) == kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
             return 0;
         }
         if (PutText(input, webKey(&InputSetting::mute), mute)) {
             Ask asked(feed, Show::Always);
             ask(asked, &InputSetting::mute, mute);
-            if (hub.SetInputMute(members, wordOf<OnOff>(mute) == OnOff::On) ==
-                SystemControl::kNotStored)
+            if (hub.SetInputMute(members, wordOf<OnOff>(mute) == OnOff::On) == kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
             return 0;
         }
@@ -176,7 +175,7 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                         ask(asked, &InputSetting::analog_type, type);
                     if (!phantom.empty())
                         ask(asked, &InputSetting::phantom_power, phantom);
-                    if (hub.SwitchInputStage(numbers, type, phantom) == SystemControl::kNotStored) {
+                    if (hub.SwitchInputStage(numbers, type, phantom) == kNotStored) {
                         change.settle(cycleTicket);
                         return answerNotStored(response, kInputSettingsGroup);
                     }

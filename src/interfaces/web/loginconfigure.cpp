@@ -21,7 +21,7 @@ constexpr int kWrongCredentials = 400;
 constexpr int kLoggedIn = 200;
 constexpr int kFactoryCredentials = 403;
 // The record of the login could not be stored: no token, and a failure still counts.
-constexpr int kNotStored = 500;
+constexpr int kLoginNotStored = 500;
 // Every fifth failure in a row locks the account. The first lock-out makes the page wait 30
 // seconds, and holds one second longer; each further one without a success in between waits
 // twice as long as the one before, up to 15 minutes.
@@ -121,7 +121,7 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
         // A success that cannot be stored is none: the count it would clear stays.
         if (!saveWebUser(user)) {
             tokens.revoke(token);
-            cJSON_AddNumberToObject(response, "errcode", kNotStored);
+            cJSON_AddNumberToObject(response, "errcode", kLoginNotStored);
             return 0;
         }
         cJSON_AddNumberToObject(response, "errcode", kLoggedIn);
@@ -141,7 +141,7 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // The failure counts in the hub even when it cannot be stored, so that the lock-out holds.
     if (!saveWebUser(user)) {
         keepWebUser(user);
-        cJSON_AddNumberToObject(response, "errcode", kNotStored);
+        cJSON_AddNumberToObject(response, "errcode", kLoginNotStored);
         return 0;
     }
     if (user.failnumber % kFailuresPerLock == 0)

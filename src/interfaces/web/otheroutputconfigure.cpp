@@ -134,7 +134,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     ask.line(settingOf(&OtherOutputSetting::output_gain), member, gain);
                 result = hub.SetOutputVolume(members, dB);
             }
-            if (result == SystemControl::kNotStored)
+            if (result == kNotStored)
                 return answerNotStored(response, kGroup);
             gainApplied = result == 0;
         }

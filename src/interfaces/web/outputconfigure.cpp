@@ -139,7 +139,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             else if (!parseLeadingInt(stored().delay, present) || present != delay) {
                 Ask ask(feed, Show::WhenStored);
                 ask.line(settingOf(&OutputSetting::delay), o, std::to_string(delay));
-                if (hub.SetOutputDelay(o, static_cast<float>(delay)) == SystemControl::kNotStored)
+                if (hub.SetOutputDelay(o, static_cast<float>(delay)) == kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
             }
         }
@@ -151,7 +151,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (resetAsked(put)) {
                 Ask ask(feed, Show::WhenStored);
                 ask.operation(filter.resetOperation, o);
-                if ((hub.*filter.reset)(o) == SystemControl::kNotStored)
+                if ((hub.*filter.reset)(o) == kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
                 continue;
             }
@@ -160,7 +160,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     continue;
                 Ask ask(feed, Show::WhenStored);
                 ask.line(settingOf(member.stored), o, text);
-                if ((hub.*filter.set)(o, member.field, text) == SystemControl::kNotStored)
+                if ((hub.*filter.set)(o, member.field, text) == kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
             }
         }
@@ -169,7 +169,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (resetAsked(eq)) {
                 Ask ask(feed, Show::WhenStored);
                 ask.operation(Operation::EqReset, o);
-                if (hub.ApplyOutputEq(o) == SystemControl::kNotStored)
+                if (hub.ApplyOutputEq(o) == kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
             } else {
                 for (int b = 0; b < kEqBandsPerOutput; ++b) {
@@ -188,7 +188,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                             ask.line(settingOf(member.stored), o * kEqBandsPerOutput + b, text);
                             result = hub.UpdateOutputEqInfo(o, b, member.field, text);
                         }
-                        if (result == SystemControl::kNotStored) {
+                        if (result == kNotStored) {
                             // What the band took before stays stored: it reaches the DSP.
                             if (changed)
                                 hub.ApplyOutputEqBand(o, b);
@@ -208,8 +208,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 const int level = PutWholeNumber(text);
                 Ask ask(feed, Show::WhenStored);
                 ask.line(settingOf(&OutputSetting::atte_level), o, std::to_string(level));
-                if (hub.SetOutputAttenuator(o, static_cast<float>(level)) ==
-                    SystemControl::kNotStored)
+                if (hub.SetOutputAttenuator(o, static_cast<float>(level)) == kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
             }
             if (PutText(atte, webKey(&OutputSetting::atte_mute), text)) {

@@ -97,7 +97,7 @@ int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
         // The values in one store; one the database refused changes nothing, not even the port.
         result = hub.SetSerialValues(values);
     }
-    if (result == SystemControl::kNotStored)
+    if (result == kNotStored)
         return answerNotStored(response, "serial_port_settings");
     hub.ApplySerialPortSettings();
     addType(response, "serial_port_settings");

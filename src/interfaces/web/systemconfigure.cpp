@@ -50,7 +50,7 @@ SshSetting storedRecord(SystemControl& hub) {
 // line in the ask around it, with the text the field holds before.
 struct SystemMember {
     const char* key;
-    // The hub's answer: SystemControl::kNotStored when the database refused the change.
+    // The hub's answer: kNotStored when the database refused the change.
     int (*apply)(SystemControl& hub, const std::string& value);
     void (*ask)(Ask& ask, SystemControl& hub, const std::string& value);
 };
@@ -121,7 +121,7 @@ const SystemMember kPolicyMembers[] = {
             if (!allowedBy(&TelnetSetting::enabled, value))
                 return 0;
             if (hub.SetTelnetEnabled(value) != 0)
-                return SystemControl::kNotStored;
+                return kNotStored;
             ApiControl& server = ApiControl::getInstance();
             if (value == settingOf(&TelnetSetting::enabled).rule.switchWord(false))
                 server.requestStop();
@@ -134,7 +134,7 @@ const SystemMember kPolicyMembers[] = {
             return 0;
         // The service follows only a switch the database holds.
         if (hub.SetSshEnabled(value) != 0)
-            return SystemControl::kNotStored;
+            return kNotStored;
         if (value == settingOf(&SshSetting::enabled).rule.switchWord(true))
             Tools::RestartSshd();
         else
@@ -272,7 +272,7 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
             // What the hub refused is not shown to the other ports.
             Ask ask(feed, Show::UnlessRefused);
             member.ask(ask, hub, value);
-            if (member.apply(hub, value) == SystemControl::kNotStored)
+            if (member.apply(hub, value) == kNotStored)
                 return false;
         }
         return true;
@@ -313,7 +313,7 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
     const cJSON* clipHold = cJSON_GetObjectItem(request, clipHoldSetting.webKey);
     if (cJSON_IsNumber(clipHold)) {
         const int seconds = clipHold->valueint;
-        if (hub.SetClipHoldTime(seconds) == SystemControl::kNotStored)
+        if (hub.SetClipHoldTime(seconds) == kNotStored)
             return answerNotStored(response, kSystemSettingsGroup);
         // Shown once the hold time is the one put. The key/value options are stored apart from
         // the commits of the records, so the ask is made once the hub answered.

@@ -93,7 +93,7 @@ TEST_F(HubTest, AnAskGathersItsCommitsAndARefusedOneIsNotStored) {
     {
         Ask ask(ChangeFeed::settings(), Show::Always);
         ask.line(mute, 0, "0");
-        EXPECT_EQ(SystemControl::kNotStored, hub.SetMixerMute(0x4, 0x1, 0));
+        EXPECT_EQ(kNotStored, hub.SetMixerMute(0x4, 0x1, 0));
     }
     ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
     {

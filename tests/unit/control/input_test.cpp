@@ -197,7 +197,7 @@ TEST_F(HubTest, APairsTypeIsStoredForBothInputsOrNeither) {
         ASSERT_EQ("", settingsdb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON inputsetting WHEN "
                                        "NEW.id=3 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
         calls.clear();
-        EXPECT_EQ(SystemControl::kNotStored, c.set(hub));
+        EXPECT_EQ(kNotStored, c.set(hub));
         ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
         for (const int input : {2, 3})
             EXPECT_EQ("balance", hub.GetInputSetting(input).analog_type) << input;

@@ -50,32 +50,32 @@ TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
     // In order: each changes what the ones before it left.
     const Case cases[] = {
         {"low-power standby on", [](SystemControl& h) { return h.SetLowPowerStandby("enabled"); },
-         "standby_settings", SystemControl::kNotStored, 0},
+         "standby_settings", kNotStored, 0},
         {"network standby on", [](SystemControl& h) { return h.SetNetworkStandby("enabled"); },
-         "systemsetting", SystemControl::kNotStored, 0},
+         "systemsetting", kNotStored, 0},
         {"trigger operation mute", [](SystemControl& h) { return h.SetTriggerOperation("mute"); },
-         "standby_api_settings", SystemControl::kNotStored, 1},
+         "standby_api_settings", kNotStored, 1},
         {"trigger on", [](SystemControl& h) { return h.SetTrigger("on"); }, "standby_api_settings",
-         SystemControl::kNotStored, 0},
+         kNotStored, 0},
         {"a pair's volume and unmute",
          [](SystemControl& h) {
              return h.SetOutputVolumeUnmuted({2, 3}, -20);
          },
-         "oadjsetting", SystemControl::kNotStored, 0},
+         "oadjsetting", kNotStored, 0},
         {"a pair's mute",
          [](SystemControl& h) {
              return h.SetOtherOutputMute({4, 5}, 1);
          },
-         "otheroutputsetting", SystemControl::kNotStored, 1},
+         "otheroutputsetting", kNotStored, 1},
         {"a pair's mode", [](SystemControl& h) { return h.SetOtherOutputMode(1, "mono"); },
-         "otheroutputsetting", SystemControl::kNotStored, 1},
+         "otheroutputsetting", kNotStored, 1},
         {"the default mixer of a pair", [](SystemControl& h) { return h.SetMixerDefault(1); },
-         "mixersetting", SystemControl::kNotStored, 0},
+         "mixersetting", kNotStored, 0},
         {"a stereo pair's analogue type",
          [](SystemControl& h) {
              return h.SetInputAnalogType({2, 3}, "microphone", 0);
          },
-         "inputsetting", SystemControl::kNotStored, 1},
+         "inputsetting", kNotStored, 1},
     };
     // The default mixer changes nothing on a new device.
     ASSERT_EQ(0, hub.SetMixerGain(0x3F, 0x0C, -6));
