@@ -104,42 +104,9 @@ int SystemControl::SetIpMode(const std::string& mode) {
     return 0;
 }
 
-bool SystemControl::IsAllowedBaudRate(const std::string& baudRate) {
-    return IsAllowedSerialValue(&SerialPortSetting::baudrate, baudRate);
-}
-
 bool NetworkControl::IsAllowedSerialValue(std::string SerialPortSetting::*field,
                                           const std::string& value) {
     return serialRule(field).check(value) == FieldRule::Check::Ok;
-}
-
-int SystemControl::setSercBaudRate(const std::string& baudRate) {
-    int rate = 0;
-    if (!parseLeadingInt(baudRate, rate))
-        return -1;
-    return setSerial(&SerialPortSetting::baudrate, baudRate, "setBaudrate");
-}
-
-int SystemControl::setSercDataBits(const std::string& dataBits) {
-    return setSerial(&SerialPortSetting::databits, dataBits, "setDataBits");
-}
-
-int SystemControl::setSercParity(const std::string& parity) {
-    return setSerial(&SerialPortSetting::parity, parity, "setParity");
-}
-
-int SystemControl::setSercStopBits(const std::string& stopBits) {
-    return setSerial(&SerialPortSetting::stopbits, stopBits, "setStopBit");
-}
-
-int SystemControl::setSerial(std::string SerialPortSetting::*field, const std::string& value,
-                             const char* setter) {
-    if (!IsAllowedSerialValue(field, value)) {
-        LOG_ERROR("failed to %s: %s", setter, value.c_str());
-        return -1;
-    }
-    LOG_DEBUG("%s: %s", setter, value.c_str());
-    return StoredChange().set(networkSettings.serialPort, field, value).commit() ? 0 : kNotStored;
 }
 
 int SystemControl::SetSerialValues(const std::vector<SerialValue>& values) {
