@@ -25,11 +25,11 @@
 
 #include "control/duckingprocess.h"
 #include "control/systemcontrol.h"
+#include "daemonhub.h"
 #include "foundation/clock.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
 #include "hardware/audio/outputhandle_2d.h"
-#include "hardware/boardhublinks.h"
 #include "hardware/buses/busframe.h"
 #include "hardware/buses/i2cgate.h"
 #include "hardware/dsp/adsp.h"
@@ -72,7 +72,7 @@ void readyTheHub() {
     InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = SystemControl::getInstance();
     HubLinks links;
-    linkBoardParts(links);
+    linkBoardParts(links, daemonBoardHub());
     hub.connect(links);
     hub.LoadSettings();
     hub.SetAudioChain(links.audioChain->CreateOutputHandle(), nullptr, nullptr);

@@ -12,10 +12,18 @@
 #include "interfaces/web/webannouncements.h"
 #include "interfaces/web/wshandle.h"
 
-// The hub's links to the board and to the layers above it, as the daemon makes them.
+// The hub as the board's parts reach it, made once for the process.
+inline const BoardHub& daemonBoardHub() {
+    SystemControl& hub = SystemControl::getInstance();
+    static const BoardHub board{hub.faces(), hub, hub, hub};
+    return board;
+}
+
+// The hub's links to the board and to the layers above it, as the daemon makes them; the board's
+// parts linked to the hub.
 inline HubLinks daemonHubLinks() {
     HubLinks links;
-    linkBoardParts(links);
+    linkBoardParts(links, daemonBoardHub());
     links.texts = &ApiBroadcaster::getInstance();
     links.web = &WSHandle::getInstance();
     links.frontEnds = &DaemonFrontEnds::getInstance();

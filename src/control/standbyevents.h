@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "control/standbydecision.h"
 
 // What the power manager reports to the standby and trigger policy, and the policy's answers
@@ -23,4 +25,7 @@ public:
     virtual WakeSources WakeSourcesWanted() = 0;
     // The trigger is on for low-power standby and its input is active.
     virtual bool LowPowerTriggerHolds() = 0;
+    // The level the DSP-only watch counts as signal: the linear (8.24) level of
+    // audio_signal_detect_level.
+    virtual int32_t GetSignalDetectThreshold() = 0;
 };

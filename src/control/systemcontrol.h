@@ -13,6 +13,7 @@
 #include "control/accountscontrol.h"
 #include "control/accountsettings.h"
 #include "control/adcreadings.h"
+#include "control/boardreports.h"
 #include "control/crosspointchange.h"
 #include "control/devicecontrol.h"
 #include "control/devicestate.h"
@@ -33,6 +34,7 @@
 #include "control/outputscontrol.h"
 #include "control/outputsettings.h"
 #include "control/policyedit.h"
+#include "control/poweronsteps.h"
 #include "control/standbycontrol.h"
 #include "control/standbydecision.h"
 #include "control/standbyevents.h"
@@ -72,7 +74,9 @@ class SystemControl : public StandbyEvents,
                       public StandbyControl,
                       public AccountsControl,
                       public NetworkControl,
-                      public DeviceControl {
+                      public DeviceControl,
+                      public PowerOnSteps,
+                      public BoardReports {
 public:
     static SystemControl& getInstance();
 
@@ -101,35 +105,18 @@ public:
                            const std::string& gateway, const std::string& dns);
 
     // Web notifications (systemcontrol_notify.cpp).
-    enum NotifyKind {
-        TemperatureType = 0,
-        VoltageType = 1,
-        UpdateWebPageType = 2,  // the text names a settings group
-        MessageType = 3,        // the text is a message for the user
-        PowerProtected = 4,
-    };
-    // Pushes one notification to the web clients while a web user is logged in; 0.
-    int notifyWebPageInfo(int kind, const std::string& text);
     // notifyWebPageInfo while broadcasting is enabled; 0.
     int NotifyWebPageOnChange(int kind, const std::string& text);
     // Broadcast mode of the text connections (TextAnnouncer); off without any.
     bool BroadcastEnabled();
-    // The power state and the temperature reach the web clients whoever is logged in; 0.
-    int NotifyPowerStatus(int on);
-    int NotifyTemperature();
     static std::string FormatUptime(int seconds);
     // The whole seconds since boot as the kernel reports them: false when unreadable.
     static bool ReadUptime(std::string& seconds);
 
     // Ducking (systemcontrol_ducking.cpp). Inputs 0..5; a stereo pair's settings follow its
     // first input's mode. The records are the ducking part's, under its own lock.
-    // Starts the ducking thread: 1, or 0 when it cannot be started.
-    int StartDuckingProcess();
     void SetInputDuckingGain(int input, float attenuation);
 
-    // Power-on re-application of every stored input, mixer and ducking value, input by input
-    // (systemcontrol_reapply.cpp); then the ducking step runs. 0.
-    int DuckingInit();
     // How a stored input field reaches the hardware again at every power-on: the step that
     // applies its stored value with force under the lock its setter takes, through the body the
     // setter uses. The table (systemcontrol_input.cpp) names every field once, in the order of
@@ -154,37 +141,15 @@ public:
     // Memory and the ducking thread's detect threshold: 1, or 0 for an input outside 0..5.
     int SetInputThreshold(int input, float dB, int force);
     bool IsInputChanging() const;
-    // The linear (8.24) level of audio_signal_detect_level.
-    int32_t GetSignalDetectThreshold();
 
     // One band column in the database, then in memory; the caller holds settingsMutex. 0 (also
     // for a band or column there is not), or kNotStored.
     int SetEqBandField(int output, int band, const std::string& column, const std::string& value);
-    // The trigger's whole-device mute (1) or its release (0): every output muted in the DSP
-    // over its own mute, which stays stored as it is; releasing writes the stored mutes again.
-    // While it holds, the outputs' mute changes are stored but the DSP keeps them muted.
-    void SetDeviceMute(int status);
-    // -80..0 dB to the DSP, not stored. 0.
-    int SetOutputLimiter(int output, float dB);
-    // Every stored output value to the DSP at power-on. 1.
-    int OutputAdjustmentsInit();
     // The outputs' records from the database, as at start-up.
     void LoadOutputSettings();
     // At power-on each output group's volume goes back to its turn-on volume: the groups' gain
     // offsets, in group order.
     std::vector<std::string> TurnOnOutputGroups();
-
-    // At power-on: the output's held volume to the DSP, stored as its "%f" text. A store that
-    // fails is logged, and the volume applied all the same. A held text that is no number counts
-    // as the output's default; one out of range is left.
-    void ReapplyOutputVolume(int output);
-    // The same for the VolC knob: announced on the text connections, never stored. 0.
-    int SetSystemVolumeByVolc(int step);
-    void RestoreSystemVolumeAfterVolcRemoval();
-    // The nearest step of the volume table; a tie goes to the lower step.
-    static int FindVolumeStep(float dB);
-    // 1 lit or 0 dark by the rule, once the mute has been set.
-    int MuteLedState(MuteLed rule, int mute);
 
     // Standby, trigger and power (systemcontrol_power.cpp).
     int TriggerInputActive();
@@ -201,9 +166,6 @@ public:
         void (SystemControl::*atPowerOn)();
     };
     static const std::vector<PolicyReach>& policyReaches();
-    // At every power-on, once the amplifier's mode is set: what the stored policy asks of the
-    // unit as it comes on.
-    void reapplyPolicy();
     int SetStandbyApiMode(const std::string& mode);
     // What the power manager reports to the policy (control/standbyevents.h).
     void TriggerEdge() override;
@@ -213,7 +175,7 @@ public:
     void PoweredOn() override;
     WakeSources WakeSourcesWanted() override;
     bool LowPowerTriggerHolds() override;
-    void SetDantePlugged(int plugged);
+    int32_t GetSignalDetectThreshold() override;
 
     void UpdateDanteCardState();
 
@@ -367,6 +329,31 @@ public:
     int GetFsCheckProgress() const override;
     DeviceState GetDeviceState() const override;
     UsbUpdateState GetUsbUpdateState() const override;
+    // The hardware's interfaces (control/poweronsteps.h, control/boardreports.h).
+    // PowerOnSteps
+    int StartDuckingProcess() override;
+    void SetDspReady(bool ready) override;
+    bool ReloadDspEveryPower() override;
+    int OutputAdjustmentsInit() override;
+    void ReapplyOutputVolume(int output) override;
+    int DuckingInit() override;
+    void reapplyPolicy() override;
+    void SetDantePlugged(int plugged) override;
+    int MuteLedState(MuteLed rule, int mute) override;
+    int SetOutputLimiter(int output, float dB) override;
+    void SetDeviceMute(int status) override;
+    // BoardReports
+    int notifyWebPageInfo(int kind, const std::string& text) override;
+    int NotifyPowerStatus(int on) override;
+    int NotifyTemperature() override;
+    void SetReportedTemperature(int degrees) override;
+    void Announce(const std::string& line) override;
+    void SetVolcConnected(bool connected) override;
+    int SetSystemVolumeByVolc(int step) override;
+    void RestoreSystemVolumeAfterVolcRemoval() override;
+    void SetAmpMode(const std::string& mode) override;
+    void ReportSwitchMode(int code) override;
+    void ReportTriggerIn() override;
 
     // What the hub reaches outside its layer: main connects the board's before init(), a unit
     // test its fakes. The network-audio module follows once it has had its power-up pulse.
@@ -378,17 +365,10 @@ public:
                        std::unique_ptr<HARDWARE_INPUT_OPT> input,
                        std::unique_ptr<DuckingProcess> duckingProcess);
 
-    void Announce(const std::string& line);
     void CloseTelnetConnections();
     void SendFactoryReply(const std::string& text);
-    void ReportTriggerIn();
-    void ReportSwitchMode(int code);
 
-    void SetDspReady(bool ready);
-    void SetReportedTemperature(int degrees);
     void SetFsCheckProgress(int percent);
-    void SetAmpMode(const std::string& mode);
-    void SetVolcConnected(bool connected);
     // f(UsbUpdateState&) under the state's own lock: its result.
     template <class F>
     auto changeUsbUpdateState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {

@@ -8,6 +8,10 @@ void SystemControl::SetDspReady(bool ready) {
     dspReady = ready;
 }
 
+bool SystemControl::ReloadDspEveryPower() {
+    return systemSettings.field(&SystemSetting::autoonmethod) == "0";
+}
+
 void SystemControl::SkipNextSystemReport() {
     skipSystemReport = true;
 }

@@ -7,8 +7,10 @@
 #include "hardware/boardpoweractions.h"
 #include "hardware/boardpowermanager.h"
 #include "hardware/boardpowerrequestqueue.h"
+#include "hardware/hardwarecontrol2d.h"
+#include "hardware/leds/currentled.h"
 
-void linkBoardParts(HubLinks& links) {
+void linkBoardParts(HubLinks& links, const BoardHub& hub) {
     static BoardPowerManager power;
     static BoardPowerRequestQueue powerRequests;
     static BoardPowerActions powerActions;
@@ -23,4 +25,6 @@ void linkBoardParts(HubLinks& links) {
     links.inputStage = &inputStage;
     links.leds = &leds;
     links.audioChain = &audioChain;
+    HardwareControl2D::connect(hub);
+    CurrentLed::connect(hub.faces.device);
 }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "control/ledslots.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/settingwords.h"
@@ -39,11 +38,11 @@ constexpr int kLineTopDb = -5;
 constexpr int kClipLedColour = 2;
 
 void announce(const char* line) {
-    SystemControl::getInstance().Announce(line);
+    HardwareControl2D::boardHub().reports.Announce(line);
 }
 
 void tellWeb(const char* message) {
-    SystemControl::getInstance().notifyWebPageInfo(SystemControl::MessageType, message);
+    HardwareControl2D::boardHub().reports.notifyWebPageInfo(BoardReports::MessageType, message);
 }
 
 }  // namespace
@@ -142,14 +141,14 @@ void EventProcess::attenuateLocked(int input) {
 }
 
 int EventProcess::attemptVolumeRestore() {
-    SystemControl& hub = SystemControl::getInstance();
+    const HubFaces& hub = HardwareControl2D::boardHub().faces;
     InputHandle_2D& stage = *BoardAudioChain::inputStage();
-    const int hold = hub.GetConfigSetting().clip_hold_time;
+    const int hold = hub.network.GetConfigSetting().clip_hold_time;
     const auto held = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - mClipTime);
     if (held.count() < hold)
         return 1;
     std::array<bool, kClipInputs> line{};
-    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    const std::vector<InputSetting> inputs = hub.inputs.GetInputSettings();
     for (size_t input = 0; input < line.size(); ++input) {
         const std::optional<AnalogType> type = wordOf<AnalogType>(inputs[input].analog_type);
         line[input] = type == AnalogType::Balance || type == AnalogType::Unbalance;
@@ -243,9 +242,9 @@ void EventProcess::followTemperature(TemperatureReport& report) {
     }
     if (++report.changes < kChangesToReport)
         return;
-    SystemControl& hub = SystemControl::getInstance();
-    hub.SetReportedTemperature(t);
-    hub.NotifyTemperature();
+    BoardReports& reports = HardwareControl2D::boardHub().reports;
+    reports.SetReportedTemperature(t);
+    reports.NotifyTemperature();
     report.changes = 0;
     report.last = t;
 }
@@ -253,7 +252,7 @@ void EventProcess::followTemperature(TemperatureReport& report) {
 void EventProcess::followKnob(Knob& knob) {
     if (mValues[kRailChannel] <= kRailUpMv)
         return;
-    SystemControl& hub = SystemControl::getInstance();
+    BoardReports& reports = HardwareControl2D::boardHub().reports;
     if (mControl.GetVolcConnected()) {
         if (!mControl.IsPowerOn()) {
             knob.applied = 0;
@@ -264,14 +263,14 @@ void EventProcess::followKnob(Knob& knob) {
         if (knob.average > kKnobTop - 1)
             knob.average = kKnobTop;
         if (knob.average != knob.applied) {
-            hub.SetSystemVolumeByVolc(knob.average);
+            reports.SetSystemVolumeByVolc(knob.average);
             knob.applied = knob.average;
         }
     } else if (mControl.mVolcJustRemoved) {
         LOG_DEBUG("Volc Just Disconnected");
         mControl.mVolcJustRemoved = false;
         if (mControl.IsPowerOn() && mControl.mProtectLatch == 0)
-            hub.RestoreSystemVolumeAfterVolcRemoval();
+            reports.RestoreSystemVolumeAfterVolcRemoval();
         knob.applied = 0;
     }
 }

@@ -8,7 +8,6 @@
 
 #include "control/constants.h"
 #include "control/ledslots.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"

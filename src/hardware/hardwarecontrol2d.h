@@ -8,6 +8,7 @@
 
 #include "foundation/threadpool.h"
 #include "foundation/tinythread.h"
+#include "hardware/boardhub.h"
 #include "hardware/oneshottimer.h"
 #include "hardware/powerstate.h"
 #include "hardware/powertransitions.h"
@@ -34,6 +35,10 @@ public:
     // Built on first use: the pin table set up, the wake-up device opened, the power request
     // queue bound to it. It powers nothing on.
     static HardwareControl2D& getInstance();
+    // The hub as the power manager and its monitoring reach it: main connects it with the
+    // board's parts (linkBoardParts) before either runs.
+    static void connect(const BoardHub& hub) { connectedHub = &hub; }
+    static const BoardHub& boardHub() { return *connectedHub; }
 
     // The main thread's loop: starts the monitoring loop and the ducking process, makes the
     // start-up power decision, then serves the key input device's events. Returns only when
@@ -183,6 +188,7 @@ protected:
 
 private:
     static constexpr int kPinCount = 12;
+    inline static std::atomic<const BoardHub*> connectedHub{nullptr};
 
     HardwareControl2D();
 

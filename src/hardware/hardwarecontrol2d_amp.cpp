@@ -5,7 +5,6 @@
 #include "control/constants.h"
 #include "control/frontends.h"
 #include "control/ledslots.h"
-#include "control/systemcontrol.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
@@ -78,30 +77,31 @@ void playThrough(HardwareControl2D& control, const AmpMode& mode) {
 // the mode. Without the board's output handle (a test's stand-in) only the hub's settings.
 void applyAmpMode(HardwareControl2D& control, const AmpMode& mode, bool pathsMuted,
                   OutputHandle_2D* dsp) {
-    SystemControl& hub = SystemControl::getInstance();
+    const BoardHub& hub = HardwareControl2D::boardHub();
+    OutputsControl& outputs = hub.faces.outputs;
     control.SetPinText(kRelayEntry, mode.voltageLine ? "1\n" : "0\n");
     if (!pathsMuted)
         playThrough(control, mode);
-    const bool z200 = hub.GetModelType() == 1;
+    const bool z200 = hub.faces.device.GetModelType() == 1;
     const ModelLevels& levels = z200 ? mode.z200 : mode.z100;
     for (int output = 0; output < kAmplifierOutputs; ++output) {
         if (dsp)
             dsp->SetBaseLevel(output, kBaseLevelDb);
         // The stored attenuation again, on the new base level.
-        const std::string level = hub.GetOutputSetting(output).atte_level;
+        const std::string level = outputs.GetOutputSetting(output).atte_level;
         float dB = 0;
         if (parseDecimal(level, dB))
-            hub.SetOutputAttenuator(output, dB);
+            outputs.SetOutputAttenuator(output, dB);
         if (dsp)
             dsp->SetOutputDynamics(output, kDynamicsStep, z200 ? kDynamicsZ200 : kDynamicsZ100);
-        hub.SetOutputLimiter(output, levels.limiter);
+        hub.powerOn.SetOutputLimiter(output, levels.limiter);
     }
     if (dsp) {
         dsp->SetVoltageLineMode(mode.voltageLine ? 1 : 0);
         dsp->SetOutPutVolume(kAmpModeGroup, std::to_string(levels.groupVolume), 0);
         dsp->SetHighPass80(mode.voltageLine ? 1 : 0);
     }
-    hub.SetAmpMode(mode.text);
+    hub.reports.SetAmpMode(mode.text);
     LOG_INFO("AMP Mode Change :%s Mode", mode.logName);
 }
 
@@ -111,7 +111,7 @@ int HardwareControl2D::SetDeviceMuteStatus(int status) {
     LOG_INFO("set device mute status: %d", status);
     mDeviceMute = status;
     // The outputs' own mutes stay stored: the release brings them back.
-    SystemControl::getInstance().SetDeviceMute(status);
+    boardHub().powerOn.SetDeviceMute(status);
     setAmpOutputMute(status);
     CurrentLed::getInstance().SetLedState(kMuteLedSlot, status);
     return 0;
@@ -155,11 +155,11 @@ int HardwareControl2D::GetAmpPhantomPower() {
 void HardwareControl2D::AMPModeSelectionHandle() {
     const int code = Tools::ReadOutputModeSwitches();
     const AmpMode* mode = ampModeOf(code);
-    SystemControl& hub = SystemControl::getInstance();
+    BoardReports& reports = boardHub().reports;
     if (!IsPowerOn()) {
         if (mode) {
-            hub.SetAmpMode(mode->text);
-            hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+            reports.SetAmpMode(mode->text);
+            reports.notifyWebPageInfo(BoardReports::UpdateWebPageType, "system_settings");
         }
         return;
     }
@@ -167,7 +167,7 @@ void HardwareControl2D::AMPModeSelectionHandle() {
         return;
     LOG_INFO("amp_sel_val: %d, mode: %d", mAmpMode.load(), code);
     mAmpMode = code;
-    hub.ReportSwitchMode(code);
+    reports.ReportSwitchMode(code);
     OutputHandle_2D* dsp = BoardAudioChain::dsp();
     if (dsp)
         dsp->SetAmpModeSwitch(1);
@@ -178,5 +178,5 @@ void HardwareControl2D::AMPModeSelectionHandle() {
              ReadGpioValue(mPins[kPathEntry[1]]));
     LOG_INFO("protect_event_value: %d", Tools::ReadProtectKey());
     LOG_INFO("amp module value: %c", ReadGpioValue(kAmpEnableGpio));
-    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+    reports.notifyWebPageInfo(BoardReports::UpdateWebPageType, "system_settings");
 }

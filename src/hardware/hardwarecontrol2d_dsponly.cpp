@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/settingwords.h"
@@ -86,9 +85,9 @@ void HardwareControl2D::onlyPowerOnDSP(std::unique_lock<std::mutex>& requestLock
 }
 
 void HardwareControl2D::watchSignal() {
-    SystemControl& hub = SystemControl::getInstance();
+    const BoardHub& hub = boardHub();
     std::array<int, kWatchedInputs> detections{};
-    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    const std::vector<InputSetting> inputs = hub.faces.inputs.GetInputSettings();
     for (size_t input = 0; input < detections.size(); ++input)
         detections[input] = wordOf<AnalogType>(inputs[input].analog_type) == AnalogType::Microphone
                                 ? kMicrophoneDetections
@@ -122,7 +121,7 @@ void HardwareControl2D::watchSignal() {
                 windowStart = Clock::now();
                 mSignalSeen = false;
             }
-            const int threshold = hub.GetSignalDetectThreshold();
+            const int threshold = hub.policy.GetSignalDetectThreshold();
             for (int input = 0; input < kWatchedInputs && detected < 0; ++input) {
                 int level = 0;
                 OutputHandle_2D* const dsp = BoardAudioChain::dsp();

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "control/powerrequest.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/settingwords.h"
@@ -52,7 +51,7 @@ void HardwareControl2D::inputDetect(unsigned code, int value) {
     }
     // A DSP-only watch that runs goes on for another window.
     mSignalSeen = true;
-    const bool signalSense = SystemControl::getInstance().WakeSourcesWanted().audio;
+    const bool signalSense = boardHub().policy.WakeSourcesWanted().audio;
     if (mPowerOnRunning || !mInputDetectArmable || GetPowerState() != PowerState::Off ||
         !signalSense)
         return;
@@ -87,8 +86,7 @@ void HardwareControl2D::timer_cnt_handler1() {
     const int events = mInputDetectEvents;
     LOG_DEBUG("input_detect_keyevent_count: %d, inputCount[0]: %d, inputCount[1]: %d", events,
               count4, count3);
-    SystemControl& hub = SystemControl::getInstance();
-    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    const std::vector<InputSetting> inputs = boardHub().faces.inputs.GetInputSettings();
     const bool firstPairMicrophone = microphone(inputs[0]) || microphone(inputs[1]);
     const bool secondPairMicrophone = microphone(inputs[2]) || microphone(inputs[3]);
     const bool signal = events >= mDetectCountThreshold || count4 >= mDetectSampleThreshold ||

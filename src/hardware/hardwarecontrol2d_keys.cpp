@@ -10,7 +10,6 @@
 
 #include "control/configpagehandle.h"
 #include "control/powerrequest.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
@@ -72,7 +71,7 @@ int64_t heldSeconds(int64_t& pressedAt) {
 
 void HardwareControl2D::illusoryRun() {
     mEventProcess->start();
-    SystemControl::getInstance().StartDuckingProcess();
+    boardHub().powerOn.StartDuckingProcess();
     startupPowerDecision();
     SetupInputDetectTimer();
     for (const int gpio : {kResetKeyLedGpio, kIpKeyLedGpio}) {
@@ -108,7 +107,7 @@ void HardwareControl2D::illusoryRun() {
 }
 
 void HardwareControl2D::startupPowerDecision() {
-    SystemControl::getInstance().Startup();
+    boardHub().policy.Startup();
 }
 
 void HardwareControl2D::handlekeyevent(unsigned code, int value) {
@@ -122,7 +121,7 @@ void HardwareControl2D::handlekeyevent(unsigned code, int value) {
         case kDanteDetectKey:
             LOG_INFO("velmor_Dandet keycode: %d, value: %d", code, value);
             // The detect line is pulled low by an inserted card.
-            SystemControl::getInstance().SetDantePlugged(value == 0 ? 1 : 0);
+            boardHub().powerOn.SetDantePlugged(value == 0 ? 1 : 0);
             return;
         case kProtectKey:
             protectInput(value);
@@ -161,7 +160,7 @@ void HardwareControl2D::resetKey(int value) {
         return;
     LOG_INFO("reset key event occured, will reset device");
     blinkKeyLed(kResetKeyLedGpio, kResetBlinks);
-    SystemControl::getInstance().resetDevice();
+    boardHub().faces.standby.resetDevice();
 }
 
 void HardwareControl2D::ipResetKey(int value) {
@@ -181,15 +180,15 @@ void HardwareControl2D::ipResetKey(int value) {
         postPowerRequest(PowerRequest::kPowerOn);
         return;
     }
-    SystemControl& hub = SystemControl::getInstance();
-    if (hub.GetNetworkInfo().dhcp != "off") {
+    NetworkControl& network = boardHub().faces.network;
+    if (network.GetNetworkInfo().dhcp != "off") {
         LOG_INFO("reset ip event occured!! will change ip mode to static");
         BlinkIpKeyLed(kStaticBlinks);
-        hub.SetDhcpEnabled("off");
+        network.SetDhcpEnabled("off");
     } else {
         LOG_INFO("reset ip event occured!! will change ip mode to dhcp");
         BlinkIpKeyLed(kDhcpBlinks);
-        hub.SetDhcpEnabled("on");
+        network.SetDhcpEnabled("on");
     }
     // Static addressing takes the stored static values, the built-in ones for those missing.
     ConfigPageHandle::getInstance().UpdateNetStatus();

@@ -1,6 +1,5 @@
 #include "hardware/hardwarecontrol2d.h"
 
-#include "control/systemcontrol.h"
 #include "hardware/eventprocess.h"
 
 // The auto-standby countdown, and the board's reports to the standby and trigger policy, which
@@ -17,16 +16,16 @@ void HardwareControl2D::StopAutoStandbyTimer() {
 }
 
 void HardwareControl2D::sleeptimeup() {
-    SystemControl::getInstance().CountdownExpired(inputstat == 1);
+    boardHub().policy.CountdownExpired(inputstat == 1);
 }
 
 void HardwareControl2D::UpdateInputStat(int signal) {
     inputstat = signal != 0 ? 1 : 0;
-    SystemControl::getInstance().SignalReport(signal == 1);
+    boardHub().policy.SignalReport(signal == 1);
 }
 
 void HardwareControl2D::triggerInput() {
-    SystemControl& hub = SystemControl::getInstance();
-    hub.ReportTriggerIn();
-    hub.TriggerEdge();
+    const BoardHub& hub = boardHub();
+    hub.reports.ReportTriggerIn();
+    hub.policy.TriggerEdge();
 }

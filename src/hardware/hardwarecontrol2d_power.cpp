@@ -5,7 +5,6 @@
 #include "control/configpagehandle.h"
 #include "control/constants.h"
 #include "control/ledslots.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
@@ -43,10 +42,6 @@ CurrentLed& leds() {
     return CurrentLed::getInstance();
 }
 
-bool autoOnMethodZero() {
-    return hub().GetSystemSetting().autoonmethod == "0";
-}
-
 void muteAmpPaths(HardwareControl2D& control) {
     for (const int entry : kPathEntries)
         control.SetPinText(entry, "1\n");
@@ -81,13 +76,14 @@ int HardwareControl2D::powerOnLocked() {
 
     muteAmpPaths(*this);
     setAmpDisable(1);
-    if (autoOnMethodZero())
+    const BoardHub& hub = boardHub();
+    if (hub.powerOn.ReloadDspEveryPower())
         PowerMethodLock::remove();
     muteoutput(1);
     runBoardPowerScript("poweron");
-    SystemControl& control = hub();
     for (int input = 0; input < kAnalogInputCount; ++input) {
-        const bool on = wordOf<OnOff>(control.GetInputSetting(input).phantom_power) == OnOff::On;
+        const bool on =
+            wordOf<OnOff>(hub.faces.inputs.GetInputSetting(input).phantom_power) == OnOff::On;
         SetAmpPhantomPower(input, on ? 1 : 0);
     }
     const bool loaded = PowerMethodLock::present();
@@ -107,12 +103,12 @@ int HardwareControl2D::powerOnLocked() {
     Clock::sleepMs(kInputStageSettleMs);
     if (InputHandle_2D* stage = BoardAudioChain::inputStage())
         stage->init();
-    control.SetDspReady(true);
+    hub.powerOn.SetDspReady(true);
     if (!loaded)
         PowerMethodLock::create();
     mEventProcess->SetAdcOn(true);
     ConfigPageHandle::getInstance().initDevicePreset();
-    control.NotifyPowerStatus(1);
+    hub.reports.NotifyPowerStatus(1);
 
     int code = 0;
     for (int check = 1; !CheckAmpReady(code) && check < kReadyChecks; ++check) {
@@ -123,12 +119,12 @@ int HardwareControl2D::powerOnLocked() {
     power.transition(PowerState::On);
     leds().SetLedState(kPowerLedSlot, 1);
 
-    control.OutputAdjustmentsInit();
+    hub.powerOn.OutputAdjustmentsInit();
     applyOutputVolumes();
-    control.DuckingInit();
+    hub.powerOn.DuckingInit();
     AMPModeSelectionHandle();
-    control.reapplyPolicy();
-    control.SetDantePlugged(Tools::DanDetActive());
+    hub.powerOn.reapplyPolicy();
+    hub.powerOn.SetDantePlugged(Tools::DanDetActive());
 
     Clock::sleepMs(kSettleMs);
     mEventProcess->mProtectCheckOn = true;
@@ -141,9 +137,10 @@ int HardwareControl2D::powerOnLocked() {
     } else {
         setAmpDisable(0);
     }
-    leds().SetLedState(kMuteLedSlot, control.MuteLedState(SystemControl::MuteLed::BothMuted, 0));
-    control.PoweredOn();
-    control.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+    leds().SetLedState(kMuteLedSlot,
+                       hub.powerOn.MuteLedState(OutputsControl::MuteLed::BothMuted, 0));
+    hub.policy.PoweredOn();
+    hub.reports.notifyWebPageInfo(BoardReports::UpdateWebPageType, "system_settings");
 
     mSleepEntered = false;
     mPowerOnRunning = false;
@@ -155,16 +152,16 @@ int HardwareControl2D::powerOnLocked() {
 }
 
 void HardwareControl2D::applyOutputVolumes() {
-    SystemControl& control = hub();
-    const std::string gainTexts[2] = {control.GetOtherOutputSetting(0).output_gain,
-                                      control.GetOtherOutputSetting(1).output_gain};
+    const BoardHub& hub = boardHub();
+    const std::string gainTexts[2] = {hub.faces.outputs.GetOtherOutputSetting(0).output_gain,
+                                      hub.faces.outputs.GetOtherOutputSetting(1).output_gain};
     for (int output = 0; output < 2; ++output)
-        control.ReapplyOutputVolume(output);
+        hub.powerOn.ReapplyOutputVolume(output);
     // The level bar shows the gain whose text sorts last, output 0's on a tie.
     const std::string& shown = gainTexts[1] > gainTexts[0] ? gainTexts[1] : gainTexts[0];
     float shownGain = 0;
     parseDecimal(shown, shownGain);
-    leds().SetLedState(kLevelLedSlot, SystemControl::FindVolumeStep(shownGain));
+    leds().SetLedState(kLevelLedSlot, OutputsControl::FindVolumeStep(shownGain));
 }
 
 int HardwareControl2D::device_poweroff() {
@@ -191,11 +188,11 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
         std::lock_guard<std::mutex> lock(mEnableLineMutex);
         power.transition(PowerState::PoweringOff);
     }
-    SystemControl& control = hub();
+    const BoardHub& hub = boardHub();
     mClipCheckOn = false;
     // First: the hub's readers of the DSP (the ducking process) stop before its register access
     // closes below, where each of their transfers would be refused and reported.
-    control.SetDspReady(false);
+    hub.powerOn.SetDspReady(false);
     if (OutputHandle_2D* dsp = BoardAudioChain::dsp()) {
         for (int output = 0; output < OutputHandle_2D::kChannels; ++output)
             dsp->SetOutputMute(output, 1);
@@ -207,7 +204,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     armWakeSources();
     mEventProcess->mProtectCheckOn = false;
     mEventProcess->clearClipFlag();
-    if (autoOnMethodZero())
+    if (hub.powerOn.ReloadDspEveryPower())
         PowerMethodLock::remove();
 
     LOG_INFO("set hardware rw disable");
@@ -225,14 +222,14 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
 
     Clock::sleepMs(kPowerOffSettleMs);
     ClearAmpProtectFlag();
-    control.NotifyPowerStatus(0);
+    hub.reports.NotifyPowerStatus(0);
     mEventProcess->SetAdcOn(false);
     if (PowerMethodLock::present()) {
         runBoardPowerScript("poweroffWithoutdsp");
     } else {
         if (OutputHandle_2D* dsp = BoardAudioChain::dsp())
             dsp->CodecShutdown();
-        const bool upgrading = control.GetUsbUpdateState().upgrading != 0;
+        const bool upgrading = hub.faces.device.GetUsbUpdateState().upgrading != 0;
         powerOffBoard(upgrading ? "poweroffBeforeUpgrade" : "poweroff");
     }
     leds().SetLedState(kPowerLedSlot, 0);
@@ -245,7 +242,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     stampPowerOff();
     StopAutoStandbyTimer();
     power.transition(after);
-    control.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+    hub.reports.notifyWebPageInfo(BoardReports::UpdateWebPageType, "system_settings");
     LOG_INFO("********************** devie poweroff end...");
 }
 

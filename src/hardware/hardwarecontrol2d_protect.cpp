@@ -4,7 +4,6 @@
 
 #include "control/constants.h"
 #include "control/powerrequest.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
@@ -24,7 +23,7 @@ constexpr int kCooledDegrees = 60;
 constexpr int kClearPowerCycleMs = 4000;
 
 void tellWeb(const std::string& message) {
-    SystemControl::getInstance().notifyWebPageInfo(SystemControl::MessageType, message);
+    HardwareControl2D::boardHub().reports.notifyWebPageInfo(BoardReports::MessageType, message);
 }
 
 void releaseProtectionLed() {
@@ -49,7 +48,7 @@ int HardwareControl2D::AmpProtectHandler() {
         tripProtectInput();
 
     // Without a sensor that reads the temperature is -1, which trips nothing.
-    const int t = SystemControl::getInstance().GetReportedTemperature();
+    const int t = boardHub().faces.device.GetReportedTemperature();
     if (t >= kHotDegrees) {
         mErrorFlags |= kOverTemperature;
         LOG_INFO("AMP Temp Error!!!");

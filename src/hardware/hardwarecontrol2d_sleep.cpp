@@ -1,7 +1,6 @@
 #include "hardware/hardwarecontrol2d.h"
 
 #include "control/ledslots.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
@@ -20,13 +19,14 @@ constexpr int kDischargeMs = 5000;
 constexpr int kWakeupPauseMs = 100;
 
 WakeSources wantedWakeSources() {
-    return SystemControl::getInstance().WakeSourcesWanted();
+    return HardwareControl2D::boardHub().policy.WakeSourcesWanted();
 }
 
 // A resumed board goes back to sleep while the trigger still asks for low-power standby and the
 // IP-reset key is not held.
 bool stillTriggered() {
-    return Tools::ReadIpResetKey() != 0 && SystemControl::getInstance().LowPowerTriggerHolds();
+    return Tools::ReadIpResetKey() != 0 &&
+           HardwareControl2D::boardHub().policy.LowPowerTriggerHolds();
 }
 
 }  // namespace

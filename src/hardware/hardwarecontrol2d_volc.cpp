@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "control/systemcontrol.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
 #include "hardware/constants.h"
@@ -50,11 +49,11 @@ void HardwareControl2D::SetVolcConnected(bool connected) {
         std::lock_guard<std::mutex> lock(mVolcMutex);
         mVolcConnected = connected;
     }
-    SystemControl& hub = SystemControl::getInstance();
-    hub.SetVolcConnected(connected);
+    BoardReports& reports = boardHub().reports;
+    reports.SetVolcConnected(connected);
     if (connected)
         LOG_DEBUG("VOLC Connected!");
     else
         LOG_DEBUG("VOLC Disconnected!");
-    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+    reports.notifyWebPageInfo(BoardReports::UpdateWebPageType, "system_settings");
 }

@@ -1,6 +1,5 @@
 #include "hardware/leds/currentled.h"
 
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 
 namespace {
@@ -19,9 +18,8 @@ constexpr int kPowerSlot = 11;
 constexpr int kLastChipSlot = 8;
 
 // The whole panel blinks while the user asked for it or a firmware update is installed.
-bool blinkMode() {
-    SystemControl& hub = SystemControl::getInstance();
-    return hub.GetUsbUpdateState().upgrading != 0 || hub.GetDeviceState().blink == "enabled";
+bool blinkMode(const DeviceControl& device) {
+    return device.GetUsbUpdateState().upgrading != 0 || device.GetDeviceState().blink == "enabled";
 }
 
 bool validSlot(int slot) {
@@ -151,7 +149,7 @@ void CurrentLed::run() {
             std::lock_guard<std::mutex> lock(mutex);
             seen = wakeups;
         }
-        if (blinkMode()) {
+        if (blinkMode(device())) {
             // Pending marks stay: the normal mode draws every slot again anyway.
             SetAllLeds(blinkPhase ? 1 : 0);
             blinkPhase = !blinkPhase;

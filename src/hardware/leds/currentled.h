@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "control/devicecontrol.h"
 #include "foundation/tinythread.h"
 #include "hardware/constants.h"
 #include "hardware/leds/aw21036.h"
@@ -35,6 +36,9 @@ public:
     static constexpr int kStatusLeds = 6;
 
     static CurrentLed& getInstance();
+    // The device state the panel follows (the blink setting, a firmware update): main connects
+    // it with the board's parts (linkBoardParts) before the thread starts.
+    static void connect(const DeviceControl& device) { connectedDevice = &device; }
 
     // Slot 0..11 takes the value (0..127), pending, unless the slot is locked; other slots are
     // ignored.
@@ -102,7 +106,9 @@ private:
     // Every bar position dark (for the factory test: the last level stays).
     void darkenBar();
     static bool poweredOn();
+    static const DeviceControl& device() { return *connectedDevice; }
 
+    inline static std::atomic<const DeviceControl*> connectedDevice{nullptr};
     Aw21036& driver;
     std::mutex mutex;
     std::condition_variable wake;

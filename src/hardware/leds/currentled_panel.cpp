@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "hardware/hardwarecontrol2d.h"
 
@@ -120,8 +119,7 @@ void CurrentLed::SetAllLeds(int on) {
     if (!on) {
         SetPowerLed(kPowerLedOff);
     } else {
-        SystemControl& hub = SystemControl::getInstance();
-        const bool upgrading = hub.GetUsbUpdateState().upgrading != 0;
+        const bool upgrading = device().GetUsbUpdateState().upgrading != 0;
         SetPowerState(upgrading || poweredOn());
     }
     SetMuteLed(on);

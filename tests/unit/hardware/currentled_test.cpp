@@ -38,6 +38,8 @@ class Panel : public SimulatedBoard {
 protected:
     void SetUp() override {
         SimulatedBoard::SetUp();
+        // The thread follows the hub's device state from its start.
+        connectBoardOnce(SystemControl::getInstance());
         static bool started = false;
         Clock::setSpeed(kFastClock);
         if (!started) {
@@ -48,8 +50,6 @@ protected:
             led.InitChip();
         }
         Clock::setSpeed(1);
-        SystemControl& hub = SystemControl::getInstance();
-        connectBoardOnce(hub);
         // Every slot at 0, as in a new process.
         for (int slot = 0; slot < kLedSlots; ++slot) {
             led.UnlockLedSlot(slot);
