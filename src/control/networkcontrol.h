@@ -51,4 +51,15 @@ public:
     virtual ConfigSetting GetConfigSetting() const = 0;
     // Reopens the serial control port with the stored values.
     virtual void ApplySerialPortSettings() = 0;
+    // Web notifications (systemcontrol_notify.cpp).
+    enum NotifyKind {
+        TemperatureType = 0,
+        VoltageType = 1,
+        UpdateWebPageType = 2,  // the text names a settings group
+        MessageType = 3,        // the text is a message for the user
+        PowerProtected = 4,
+    };
+    // Pushes one notification to the web clients while a web user is logged in and
+    // broadcasting is enabled; 0.
+    virtual int NotifyWebPageOnChange(int kind, const std::string& text) = 0;
 };

@@ -108,26 +108,15 @@ public:
     int setSercParity(const std::string& parity);
     int setSercStopBits(const std::string& stopBits);
 
-    // Web notifications (systemcontrol_notify.cpp).
-    enum NotifyKind {
-        TemperatureType = 0,
-        VoltageType = 1,
-        UpdateWebPageType = 2,  // the text names a settings group
-        MessageType = 3,        // the text is a message for the user
-        PowerProtected = 4,
-    };
+    // Web notifications (systemcontrol_notify.cpp), of the kinds of NetworkControl::NotifyKind.
     // Pushes one notification to the web clients while a web user is logged in; 0.
     int notifyWebPageInfo(int kind, const std::string& text);
-    // notifyWebPageInfo while broadcasting is enabled; 0.
-    int NotifyWebPageOnChange(int kind, const std::string& text);
     // Broadcast mode of the text connections (TextAnnouncer); off without any.
     bool BroadcastEnabled();
     // The power state and the temperature reach the web clients whoever is logged in; 0.
     int NotifyPowerStatus(int on);
     int NotifyTemperature();
     static std::string FormatUptime(int seconds);
-    // The whole seconds since boot as the kernel reports them: false when unreadable.
-    static bool ReadUptime(std::string& seconds);
 
     // Ducking (systemcontrol_ducking.cpp). Inputs 0..5; a stereo pair's settings follow its
     // first input's mode. The records are the ducking part's, under its own lock.
@@ -199,8 +188,6 @@ public:
     // The same for the VolC knob: announced on the text connections, never stored. 0.
     int SetSystemVolumeByVolc(int step);
     void RestoreSystemVolumeAfterVolcRemoval();
-    // The nearest step of the volume table; a tie goes to the lower step.
-    static int FindVolumeStep(float dB);
     // 1 lit or 0 dark by the rule, once the mute has been set.
     int MuteLedState(MuteLed rule, int mute);
 
@@ -368,6 +355,7 @@ public:
     int SetClipHoldTime(int seconds) override;
     ConfigSetting GetConfigSetting() const override;
     void ApplySerialPortSettings() override;
+    int NotifyWebPageOnChange(int kind, const std::string& text) override;
     // DeviceControl
     int GetTemperature() override;
     std::string GetUptime() override;
