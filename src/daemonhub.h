@@ -25,6 +25,7 @@ inline HubLinks daemonHubLinks() {
     HubLinks links;
     linkBoardParts(links, daemonBoardHub());
     links.texts = &ApiBroadcaster::getInstance();
+    WSHandle::getInstance().connect(SystemControl::getInstance().faces());
     links.web = &WSHandle::getInstance();
     links.frontEnds = &DaemonFrontEnds::getInstance();
     return links;
@@ -39,7 +40,7 @@ inline SystemControl& startDaemonHub() {
     hub.connect(daemonHubLinks());
     static TextAnnouncements texts(ApiBroadcaster::getInstance());
     ChangeFeed::settings().connect(&texts);
-    static WebAnnouncements pages;
+    static WebAnnouncements pages(hub.faces().network);
     ChangeFeed::settings().connect(&pages);
     static BoardFactoryHardware factory;
     FactoryLink::connect(&factory);

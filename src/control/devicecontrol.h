@@ -52,4 +52,6 @@ public:
     virtual int GetFsCheckProgress() const = 0;
     virtual DeviceState GetDeviceState() const = 0;
     virtual UsbUpdateState GetUsbUpdateState() const = 0;
+    // The whole seconds since boot as the kernel reports them: false when unreadable.
+    static bool ReadUptime(std::string& seconds);
 };

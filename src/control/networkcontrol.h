@@ -51,4 +51,7 @@ public:
     virtual ConfigSetting GetConfigSetting() const = 0;
     // Reopens the serial control port with the stored values.
     virtual void ApplySerialPortSettings() = 0;
+    // Pushes one notification (of a kind of BoardReports::NotifyKind) to the web clients while a
+    // web user is logged in and broadcasting is enabled; 0.
+    virtual int NotifyWebPageOnChange(int kind, const std::string& text) = 0;
 };

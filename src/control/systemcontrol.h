@@ -104,14 +104,9 @@ public:
     void SetNetworkAddress(const std::string& address, const std::string& netmask,
                            const std::string& gateway, const std::string& dns);
 
-    // Web notifications (systemcontrol_notify.cpp).
-    // notifyWebPageInfo while broadcasting is enabled; 0.
-    int NotifyWebPageOnChange(int kind, const std::string& text);
     // Broadcast mode of the text connections (TextAnnouncer); off without any.
     bool BroadcastEnabled();
     static std::string FormatUptime(int seconds);
-    // The whole seconds since boot as the kernel reports them: false when unreadable.
-    static bool ReadUptime(std::string& seconds);
 
     // Ducking (systemcontrol_ducking.cpp). Inputs 0..5; a stereo pair's settings follow its
     // first input's mode. The records are the ducking part's, under its own lock.
@@ -309,6 +304,7 @@ public:
     int SetClipHoldTime(int seconds) override;
     ConfigSetting GetConfigSetting() const override;
     void ApplySerialPortSettings() override;
+    int NotifyWebPageOnChange(int kind, const std::string& text) override;
     // DeviceControl
     int GetTemperature() override;
     std::string GetUptime() override;

@@ -105,7 +105,7 @@ int SystemControl::GetTemperature() {
     return dspReady && adc ? adc->GetTemperature() : -1;
 }
 
-bool SystemControl::ReadUptime(std::string& seconds) {
+bool DeviceControl::ReadUptime(std::string& seconds) {
     std::string text;
     if (!readTextFile(kUptimePath, text) || text.empty())
         return false;

@@ -7,7 +7,6 @@
 #include <cjson/cJSON.h>
 
 #include "control/configpagehandle.h"
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 
@@ -31,7 +30,7 @@ bool asksForRestore(const cJSON* request) {
 }  // namespace
 
 int ConfigConfigure::GetConfigure(cJSON* response) {
-    const SystemSetting system = SystemControl::getInstance().GetSystemSetting();
+    const SystemSetting system = faces.device.GetSystemSetting();
     const std::string model = system.devicemodel;
     std::string mac = system.macaddress;
     mac.erase(std::remove(mac.begin(), mac.end(), ':'), mac.end());

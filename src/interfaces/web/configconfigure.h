@@ -6,6 +6,8 @@
 // backup, restore and log export.
 class ConfigConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     // "sku_id": the model, '-' and the last six characters of the MAC address. 0.
     int GetConfigure(cJSON* response) override;
     // "type" "configure", then each word of "changed_item" answered in order

@@ -5,20 +5,19 @@
 #include <cjson/cJSON.h>
 
 #include "control/changefeed.h"
-#include "control/systemcontrol.h"
 
-Configure::Configure() : feed(ChangeFeed::settings()) {}
+Configure::Configure(const HubFaces& faces) : faces(faces), feed(ChangeFeed::settings()) {}
 
 void Configure::addType(cJSON* response, const char* word) {
     if (!cJSON_HasObjectItem(response, "type"))
         cJSON_AddStringToObject(response, "type", word);
 }
 
-bool Configure::webUserLoggedIn() {
-    return SystemControl::getInstance().WebUserLoggedIn();
+bool Configure::webUserLoggedIn() const {
+    return faces.accounts.WebUserLoggedIn();
 }
 
-bool Configure::addLoginStatus(cJSON* response) {
+bool Configure::addLoginStatus(cJSON* response) const {
     const bool loggedIn = webUserLoggedIn();
     cJSON_AddNumberToObject(response, "status", loggedIn ? kStatusOk : kStatusNotLoggedIn);
     return loggedIn;

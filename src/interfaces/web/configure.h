@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "control/hubfaces.h"
+
 struct cJSON;
 class ChangeFeed;
 
@@ -9,7 +11,7 @@ class ChangeFeed;
 // push of a settings group (made by the hub). No object keeps state between requests.
 class Configure {
 public:
-    Configure();
+    explicit Configure(const HubFaces& faces);
     virtual ~Configure() = default;
     Configure(const Configure&) = delete;
     Configure& operator=(const Configure&) = delete;
@@ -35,12 +37,12 @@ protected:
     // A change the settings database refused (a full disk): nothing of it was applied.
     static constexpr int kStatusNotStored = 500;
 
-    static bool webUserLoggedIn();
+    bool webUserLoggedIn() const;
     // Adds "type" with the group's word unless the response already has a "type".
     static void addType(cJSON* response, const char* word);
     // The login gate of a settings group's read: "status" 200 and true while a web user is
     // logged in, else "status" 402 and false.
-    static bool addLoginStatus(cJSON* response);
+    bool addLoginStatus(cJSON* response) const;
     // The answer to a change that could not be stored: the group's "type" and "status"
     // kStatusNotStored, and no state after it (kAnswered).
     static int answerNotStored(cJSON* response, const char* word);
@@ -50,6 +52,8 @@ protected:
     // std::invalid_argument when it is missing or not a string.
     static std::string requiredText(const cJSON* request, const char* key);
 
+    // The hub, by concern.
+    const HubFaces faces;
     // Where a change asked from the web is published, for the other ports to show.
     const ChangeFeed& feed;
 };

@@ -26,13 +26,13 @@
 namespace {
 
 template <class Command>
-std::shared_ptr<Configure> make() {
-    return std::make_shared<Command>();
+std::shared_ptr<Configure> make(const HubFaces& faces) {
+    return std::make_shared<Command>(faces);
 }
 
 struct CommandWord {
     const char* word;
-    std::shared_ptr<Configure> (*create)();
+    std::shared_ptr<Configure> (*create)(const HubFaces& faces);
 };
 
 constexpr CommandWord kCommands[] = {
@@ -62,12 +62,12 @@ constexpr CommandWord kCommands[] = {
 
 }  // namespace
 
-std::shared_ptr<Configure> createConfigure(const std::string& type) {
+std::shared_ptr<Configure> createConfigure(const std::string& type, const HubFaces& faces) {
     LOG_DEBUG("input type : %s", LogExcerpt(type).c_str());
     for (const CommandWord& command : kCommands) {
         if (type != command.word)
             continue;
-        std::shared_ptr<Configure> object = command.create();
+        std::shared_ptr<Configure> object = command.create(faces);
         object->type = type;
         return object;
     }

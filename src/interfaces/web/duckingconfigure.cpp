@@ -7,7 +7,7 @@
 #include <cjson/cJSON.h>
 
 #include "control/ask.h"
-#include "control/systemcontrol.h"
+#include "control/duckingsettings.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
@@ -59,11 +59,10 @@ void addMember(cJSON* input, const Field& field, const DuckingSetting& setting) 
 }  // namespace
 
 int DuckingConfigure::GetConfigure(cJSON* response) {
-    SystemControl& hub = SystemControl::getInstance();
-    const DeviceState device = hub.GetDeviceState();
+    const DeviceState device = faces.device.GetDeviceState();
     const std::string& dante = device.dantePlugged;
     const std::string& danteCard = device.danteCard;
-    const std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
+    const std::vector<DuckingSetting> duckings = faces.ducking.GetDuckingSettings();
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
     addType(response, "ducking_settings");
@@ -88,16 +87,15 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // user may.
     if (!webUserLoggedIn())
         return 0;
-    SystemControl& hub = SystemControl::getInstance();
     const Field& source = *recordTable<DuckingSetting>().find(&DuckingSetting::enabled);
     for (int i = 0; i < kAudioChannels; ++i) {
         const cJSON* input = PutObject(request, "input" + std::to_string(i + 1));
         if (!input)
             continue;
         LOG_DEBUG("Input:%d", i);
-        const DuckingSetting stored = hub.GetDuckingSetting(i);
+        const DuckingSetting stored = faces.ducking.GetDuckingSetting(i);
         const bool stereo =
-            wordOf<ChannelMode>(hub.GetInputSetting(i).input_mode) == ChannelMode::Stereo;
+            wordOf<ChannelMode>(faces.inputs.GetInputSetting(i).input_mode) == ChannelMode::Stereo;
         // What the hub stored is shown for the input, or for both of its stereo pair.
         const auto ask = [&](Ask& asked, const Field& field, const std::string& value) {
             for (const int member : pairTargets(i, stereo))
@@ -110,7 +108,8 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (const std::optional<FilterSwitch> word = wordOf<FilterSwitch>(text)) {
                 Ask asked(feed, Show::Always);
                 ask(asked, source, text);
-                if (hub.SetDuckingEnable(i, word == FilterSwitch::Enable, 0) == kNotStored)
+                if (faces.ducking.SetDuckingEnable(i, word == FilterSwitch::Enable, 0) ==
+                    kNotStored)
                     return answerNotStored(response, kDuckingSettingsGroup);
             }
         }
@@ -133,7 +132,7 @@ int DuckingConfigure::SetConfigure(cJSON* request, cJSON* response) {
             }
             Ask asked(feed, Show::WhenChanged);
             ask(asked, field, lineShowsPutText(field) ? text : std::to_string(value));
-            if (hub.SetDuckingParameter(i, field.column, value, 0) == kNotStored)
+            if (faces.ducking.SetDuckingParameter(i, field.column, value, 0) == kNotStored)
                 return answerNotStored(response, kDuckingSettingsGroup);
         }
     }

@@ -8,6 +8,8 @@
 // announces it on the text connections.
 class DuckingConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     int GetConfigure(cJSON* response) override;
     int SetConfigure(cJSON* request, cJSON* response) override;
 };

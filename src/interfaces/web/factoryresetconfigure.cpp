@@ -1,7 +1,6 @@
 #include "interfaces/web/factoryresetconfigure.h"
 
 #include "control/changefeed.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 
 namespace {
@@ -18,6 +17,6 @@ int FactoryResetConfigure::GetConfigure(cJSON*) {
 int FactoryResetConfigure::SetConfigure(cJSON*, cJSON*) {
     feed.publish(Notice{Notice::Kind::FactoryResetting});
     Clock::sleepMs(kNoticeMs);
-    SystemControl::getInstance().resetDevice();
+    faces.standby.resetDevice();
     return 0;
 }

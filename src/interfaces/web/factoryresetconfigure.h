@@ -6,6 +6,8 @@
 // powers off, forgets its login user and settings and restarts.
 class FactoryResetConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
     // Adds nothing: 0 (if the process still runs by then).

@@ -9,7 +9,6 @@
 
 #include "control/constants.h"
 #include "control/plainfilename.h"
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "interfaces/web/constants.h"
@@ -44,10 +43,9 @@ int FirmwareUpdateConfigure::SetConfigure(cJSON* request, cJSON* response) {
         return 0;
     }
 
-    SystemControl& hub = SystemControl::getInstance();
-    hub.SetUpgrading(1);
-    hub.powerControlInterface(0);
-    const int result = hub.firmwareUpdate(name);
+    faces.device.SetUpgrading(1);
+    faces.standby.powerControlInterface(0);
+    const int result = faces.device.firmwareUpdate(name);
     cJSON_AddNumberToObject(response, "status", result == 0 ? kUpdateSucceeded : kUpdateFailed);
     cJSON_AddStringToObject(response, "type", "firmware_update");
     const std::unique_ptr<char, TextDeleter> text(cJSON_PrintUnformatted(response));
@@ -56,8 +54,8 @@ int FirmwareUpdateConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // A failed update restarts the device too: it starts again on the firmware it has, from
     // the power-off the update began with.
     if (result != 0)
-        hub.SetUpgrading(0);
-    if (hub.rebootDevice() != 0)
+        faces.device.SetUpgrading(0);
+    if (faces.standby.rebootDevice() != 0)
         LOG_ERROR("restart after the firmware update failed");
     return 0;
 }

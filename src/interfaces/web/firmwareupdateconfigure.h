@@ -6,6 +6,8 @@
 // and restarts the device.
 class FirmwareUpdateConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
     // "firmware-name" (required) names the uploaded file. The answer ("status" 800, or 801 when

@@ -6,6 +6,8 @@
 // may upload the firmware file.
 class FirmwareUpdateRequestConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
     // "type" "firmware_update_request", "status" 1000: 0.

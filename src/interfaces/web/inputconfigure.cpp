@@ -8,7 +8,6 @@
 
 #include "control/ask.h"
 #include "control/inputsettings.h"
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/settingwords.h"
 #include "interfaces/text/audiochannels.h"
@@ -31,10 +30,11 @@ const char* webKey(std::string InputSetting::*field) {
 // over.
 class InputChange {
 public:
-    InputChange() : ticket(InputSettle::getInstance().beginPut()) {}
+    explicit InputChange(InputsControl& inputs)
+        : inputs(inputs), ticket(InputSettle::getInstance().beginPut()) {}
     ~InputChange() {
         if (!settling)
-            SystemControl::getInstance().SetInputChanging(false);
+            inputs.SetInputChanging(false);
     }
     InputChange(const InputChange&) = delete;
     InputChange& operator=(const InputChange&) = delete;
@@ -46,6 +46,7 @@ public:
     }
 
 private:
+    InputsControl& inputs;
     const int ticket;
     bool settling = false;
 };
@@ -57,10 +58,9 @@ std::string key(const char* prefix, size_t index) {
 }  // namespace
 
 int InputConfigure::GetConfigure(cJSON* response) {
-    SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("-------->update input info");
-    const std::string dante = hub.GetDeviceState().dantePlugged;
-    const std::vector<InputSetting> inputs = hub.GetInputSettings();
+    const std::string dante = faces.device.GetDeviceState().dantePlugged;
+    const std::vector<InputSetting> inputs = faces.inputs.GetInputSettings();
     addType(response, "input_settings");
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     if (!addLoginStatus(response))
@@ -84,7 +84,7 @@ int InputConfigure::GetConfigure(cJSON* response) {
         if (i < kAnalogChannels)
             cJSON_AddStringToObject(phantom, key("ch", i).c_str(), inputs[i].phantom_power.c_str());
         cJSON_AddNumberToObject(signal, key("ch", i).c_str(),
-                                hub.GetInputSignalState(static_cast<unsigned>(i)));
+                                faces.inputs.GetInputSignalState(static_cast<unsigned>(i)));
     }
     return 0;
 }
@@ -94,9 +94,8 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // user may.
     if (!webUserLoggedIn())
         return 0;
-    SystemControl& hub = SystemControl::getInstance();
     std::lock_guard<std::mutex> lock(inputSetMutex);
-    InputChange change;
+    InputChange change(faces.inputs);
     int cycleTicket = 0;
     for (int c = 0; c < kAudioChannels; ++c) {
         const cJSON* input = PutObject(request, "chin" + std::to_string(c + 1));
@@ -109,17 +108,17 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             {
                 Ask ask(feed, Show::Always);
                 ask.line(InputSettings::field(&InputSetting::input_mode), c, mode);
-                if (hub.SetAnalogInputMode(c, mode, 0) == kNotStored)
+                if (faces.inputs.SetAnalogInputMode(c, mode, 0) == kNotStored)
                     return answerNotStored(response, kInputSettingsGroup);
             }
             if (wordOf<ChannelMode>(mode) == ChannelMode::Stereo) {
                 const int even = c & ~1;
-                if (hub.SetDuckingEnable(even, 1, 0) == kNotStored ||
-                    hub.SetDuckingEnable(even + 1, 1, 0) == kNotStored)
+                if (faces.ducking.SetDuckingEnable(even, 1, 0) == kNotStored ||
+                    faces.ducking.SetDuckingEnable(even + 1, 1, 0) == kNotStored)
                     return answerNotStored(response, kInputSettingsGroup);
             }
         }
-        const InputSetting stored = hub.GetInputSetting(c);
+        const InputSetting stored = faces.inputs.GetInputSetting(c);
         const std::vector<int> members =
             pairTargets(c, wordOf<ChannelMode>(stored.input_mode) == ChannelMode::Stereo);
         // The other ports are shown the change for the input, or for both of its stereo pair.
@@ -133,14 +132,14 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         if (PutText(input, webKey(&InputSetting::input_gain), gain)) {
             Ask asked(feed, Show::WhenStored);
             ask(asked, &InputSetting::input_gain, gain);
-            if (hub.SetInputGain(c, PutDecimal(gain), 0) == kNotStored)
+            if (faces.inputs.SetInputGain(c, PutDecimal(gain), 0) == kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
             return 0;
         }
         if (PutText(input, webKey(&InputSetting::mute), mute)) {
             Ask asked(feed, Show::Always);
             ask(asked, &InputSetting::mute, mute);
-            if (hub.SetInputMute(members, wordOf<OnOff>(mute) == OnOff::On) == kNotStored)
+            if (faces.inputs.SetInputMute(members, wordOf<OnOff>(mute) == OnOff::On) == kNotStored)
                 return answerNotStored(response, kInputSettingsGroup);
             return 0;
         }
@@ -158,7 +157,8 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 bool powered = false;
                 for (const int member : members)
                     powered = powered ||
-                              wordOf<OnOff>(hub.GetInputSetting(member).phantom_power) == OnOff::On;
+                              wordOf<OnOff>(faces.inputs.GetInputSetting(member).phantom_power) ==
+                                  OnOff::On;
                 if (powered)
                     phantom = textOf(OnOff::Off);
             }
@@ -175,7 +175,7 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                         ask(asked, &InputSetting::analog_type, type);
                     if (!phantom.empty())
                         ask(asked, &InputSetting::phantom_power, phantom);
-                    if (hub.SwitchInputStage(numbers, type, phantom) == kNotStored) {
+                    if (faces.inputs.SwitchInputStage(numbers, type, phantom) == kNotStored) {
                         change.settle(cycleTicket);
                         return answerNotStored(response, kInputSettingsGroup);
                     }
@@ -185,8 +185,8 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 // its signal state starts anew.
                 for (const int member : members) {
                     if (!type.empty() && wordOf<AnalogType>(type) != AnalogType::Microphone) {
-                        hub.clearClipChannel(static_cast<unsigned>(member));
-                        hub.ClearInputSignalState(static_cast<unsigned>(member));
+                        faces.inputs.clearClipChannel(static_cast<unsigned>(member));
+                        faces.inputs.ClearInputSignalState(static_cast<unsigned>(member));
                     }
                 }
             }

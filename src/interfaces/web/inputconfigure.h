@@ -9,6 +9,8 @@
 // after the last put. One put at a time.
 class InputConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     int GetConfigure(cJSON* response) override;
     int SetConfigure(cJSON* request, cJSON* response) override;
 };

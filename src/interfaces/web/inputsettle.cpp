@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "control/systemcontrol.h"
+#include "control/inputscontrol.h"
 #include "foundation/logging.h"
 
 namespace {
@@ -22,10 +22,15 @@ InputSettle& InputSettle::getInstance() {
     return *instance;
 }
 
+void InputSettle::connect(InputsControl& hubInputs) {
+    std::lock_guard<std::mutex> lock(mutex);
+    inputs = &hubInputs;
+}
+
 int InputSettle::beginPut() {
     std::lock_guard<std::mutex> lock(mutex);
     // Set under the lock: a step of an earlier put cannot clear it once this ticket is out.
-    SystemControl::getInstance().SetInputChanging(true);
+    inputs->SetInputChanging(true);
     return ++putCount;
 }
 
@@ -71,16 +76,15 @@ void InputSettle::run() {
 }
 
 bool InputSettle::takeDueSteps(Clock::TimePoint now, Clock::TimePoint& next) {
-    SystemControl& hub = SystemControl::getInstance();
     if (flagStep.due && flagStep.at <= now) {
         flagStep.due = false;
         if (flagStep.ticket == putCount)
-            hub.SetInputChanging(false);
+            inputs->SetInputChanging(false);
     }
     if (clipStep.due && clipStep.at <= now) {
         clipStep.due = false;
         if (clipStep.ticket == muteCycleCount)
-            hub.SetClipDetectEnable(true);
+            inputs->SetClipDetectEnable(true);
     }
     if (flagStep.due && clipStep.due)
         next = std::min(flagStep.at, clipStep.at);

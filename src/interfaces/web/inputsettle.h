@@ -6,6 +6,8 @@
 #include "foundation/clock.h"
 #include "foundation/tinythread.h"
 
+class InputsControl;
+
 // What follows the web input puts, carried by one thread for all of them. The hub's
 // input-change flag is set while a put runs and cleared 2 s after its end, unless another put
 // has begun since; input clip detection, which a put's mute cycle switched off, comes back
@@ -14,6 +16,10 @@
 class InputSettle final : public TinyThread {
 public:
     static InputSettle& getInstance();
+
+    // The inputs whose flag and clip detection it sets: given where the program is wired,
+    // before the first put.
+    void connect(InputsControl& hubInputs);
 
     // A put begins: sets the input-change flag and returns the put's ticket.
     int beginPut();
@@ -38,6 +44,7 @@ private:
     // when none is left.
     bool takeDueSteps(Clock::TimePoint now, Clock::TimePoint& next);
 
+    InputsControl* inputs = nullptr;
     std::mutex mutex;
     std::condition_variable wake;
     bool started = false;

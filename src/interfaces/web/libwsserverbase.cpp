@@ -9,8 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "control/devicecontrol.h"
 #include "control/signalrelay.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/log.h"
 #include "foundation/logdigest.h"
@@ -74,7 +74,8 @@ LibWSServerBase& LibWSServerBase::getInstance() {
     return *instance;
 }
 
-int LibWSServerBase::run_server(int port) {
+int LibWSServerBase::run_server(int port, DeviceControl& deviceControl) {
+    device = &deviceControl;
     routeLibraryLog(kLibraryLogLevel);
     lwsl_notice("Built to support server operations\n");
     LOG_INFO("Running websocket in server mode");
@@ -376,8 +377,7 @@ bool LibWSServerBase::acceptHandshake(lws* wsi) {
     if (lws_hdr_copy(wsi, &origin[0], length + 1, WSI_TOKEN_ORIGIN) < 0)
         return false;
     origin.resize(static_cast<size_t>(length));
-    SystemControl& hub = SystemControl::getInstance();
-    const std::string deviceName = hub.GetSystemSetting().devicename;
+    const std::string deviceName = device->GetSystemSetting().devicename;
     if (isOwnOrigin(origin, ownHosts(deviceName)))
         return true;
     if (refusals.admit(places.address(wsi)))

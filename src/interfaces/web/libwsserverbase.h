@@ -14,6 +14,7 @@
 #include "interfaces/web/constants.h"
 #include "interfaces/web/webplaces.h"
 
+class DeviceControl;
 class WsClientData;
 
 // The websocket server of the web pages, on libwebsockets: every received request goes to
@@ -40,9 +41,10 @@ public:
 
     static LibWSServerBase& getInstance();
 
-    // Serves the port on the calling thread until stop() (or SIGINT): 0 after a stop, -1 when
-    // the server cannot be created.
-    int run_server(int port);
+    // Serves the port on the calling thread until stop() (or SIGINT), checking the pages'
+    // origins against the device's own names: 0 after a stop, -1 when the server cannot be
+    // created.
+    int run_server(int port, DeviceControl& device);
     // Queues the text on every logged-in page. Any thread.
     void BroadcastMessage(const std::string& text);
     // Ends run_server from another thread and waits (kWebStopWaitMs at most) until it has
@@ -87,6 +89,8 @@ private:
     std::atomic<bool> stopFlag{false};
     std::atomic<bool> wakePending{false};
     // Service thread only from here on.
+    // The device whose names a page's origin must name (run_server).
+    DeviceControl* device = nullptr;
     // A text with the library's headroom in front.
     std::vector<unsigned char> writeBuffer;
     lws_vhost* vhost = nullptr;

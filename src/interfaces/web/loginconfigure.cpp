@@ -86,7 +86,7 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
         LOG_INFO("web login of user: %s", LogExcerpt(name).c_str());
     cJSON_AddNumberToObject(response, "status", kStatusOk);
 
-    UserRecord user = webUser();
+    UserRecord user = webUser(faces.accounts);
     const int64_t now = Clock::wallSeconds();
     if (user.failnumber >= kFailuresPerLock && user.failnumber % kFailuresPerLock == 0) {
         int64_t lockTime = storedLockTime(user.locktime);
@@ -95,7 +95,7 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
             // counts from now, or it would never end.
             lockTime = now;
             user.locktime = std::to_string(now);
-            saveWebUser(user);
+            saveWebUser(faces.accounts, user);
         }
         const int64_t wait = lockWait(user.failnumber);
         const int64_t elapsed = now - lockTime;
@@ -119,7 +119,7 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const std::string token = tokens.issue(WebTokens::Access::Full);
         user.failnumber = 0;
         // A success that cannot be stored is none: the count it would clear stays.
-        if (!saveWebUser(user)) {
+        if (!saveWebUser(faces.accounts, user)) {
             tokens.revoke(token);
             cJSON_AddNumberToObject(response, "errcode", kLoginNotStored);
             return 0;
@@ -139,8 +139,8 @@ int LoginConfigure::SetConfigure(cJSON* request, cJSON* response) {
     if (user.failnumber % kFailuresPerLock == 0)
         user.locktime = std::to_string(now);
     // The failure counts in the hub even when it cannot be stored, so that the lock-out holds.
-    if (!saveWebUser(user)) {
-        keepWebUser(user);
+    if (!saveWebUser(faces.accounts, user)) {
+        keepWebUser(faces.accounts, user);
         cJSON_AddNumberToObject(response, "errcode", kLoginNotStored);
         return 0;
     }

@@ -10,6 +10,8 @@
 // page is to change them first. Its answer goes to the asking page only.
 class LoginConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
     // Always 0. A request without a text "username" or "password" is answered as a wrong one

@@ -33,7 +33,7 @@ int LogoutConfigure::SetConfigure(cJSON* request, cJSON* response) {
     }
     cJSON_AddNumberToObject(response, "errcode", kLoggedOut);
     // The pages are logged out whether or not the flag is stored: a start clears it anyway.
-    if (!saveWebUser(webUser()))
-        keepWebUser(webUser());
+    if (!saveWebUser(faces.accounts, webUser(faces.accounts)))
+        keepWebUser(faces.accounts, webUser(faces.accounts));
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include "control/ask.h"
 #include "control/mixersettings.h"
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/textnumber.h"
@@ -37,12 +36,11 @@ int storedWholeGain(const std::string& stored) {
 }  // namespace
 
 int MixerConfigure::GetConfigure(cJSON* response) {
-    SystemControl& hub = SystemControl::getInstance();
-    const DeviceState device = hub.GetDeviceState();
+    const DeviceState device = faces.device.GetDeviceState();
     const std::string& dante = device.dantePlugged;
     const std::string& danteCard = device.danteCard;
     const std::string& ampMode = device.ampMode;
-    const std::vector<MixerSetting> mixers = hub.GetMixerSettings();
+    const std::vector<MixerSetting> mixers = faces.mixer.GetMixerSettings();
     addType(response, "mixer_settings");
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
@@ -73,7 +71,6 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // user may.
     if (!webUserLoggedIn())
         return 0;
-    SystemControl& hub = SystemControl::getInstance();
     for (int o = 1; o <= static_cast<int>(kMixerOutputs); ++o) {
         const cJSON* output = PutObject(request, "chout" + std::to_string(o));
         if (!output)
@@ -86,7 +83,7 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
             const int outputMask = 1 << (o - 1);
             std::string text;
             if (PutText(input, MixerSettings::gainField().webKey, text)) {
-                const std::string stored = hub.GetMixerGain(n - 1, o - 1);
+                const std::string stored = faces.mixer.GetMixerGain(n - 1, o - 1);
                 int gain = 0;
                 // Whole dB, as the page shows them: a change below 1 dB is none.
                 if (!wholeGain(text, gain)) {
@@ -99,7 +96,8 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     {
                         Ask ask(feed, Show::WhenStored);
                         ask.line(MixerSettings::gainField(static_cast<size_t>(n - 1)), o - 1, text);
-                        result = hub.SetMixerGain(inputMask, outputMask, static_cast<float>(gain));
+                        result = faces.mixer.SetMixerGain(inputMask, outputMask,
+                                                          static_cast<float>(gain));
                     }
                     if (result != 0 && MixerSettings::gainField().rule.allows(gain)) {
                         // A gain within the range the hub takes was not stored.
@@ -108,7 +106,7 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 }
             }
             if (PutText(input, MixerSettings::muteField().webKey, text)) {
-                const std::string stored = hub.GetMixerMute(n - 1, o - 1);
+                const std::string stored = faces.mixer.GetMixerMute(n - 1, o - 1);
                 if (text == stored)
                     continue;
                 LOG_DEBUG("currentMute: [%s], newMuteStr: [%s]", stored.c_str(),
@@ -121,7 +119,7 @@ int MixerConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 }
                 Ask ask(feed, Show::WhenStored);
                 ask.line(MixerSettings::muteField(static_cast<size_t>(n - 1)), o - 1, text);
-                if (hub.SetMixerMute(inputMask, outputMask, mute) != 0)
+                if (faces.mixer.SetMixerMute(inputMask, outputMask, mute) != 0)
                     return answerNotStored(response, kMixerSettingsGroup);
             }
         }

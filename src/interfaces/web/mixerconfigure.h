@@ -7,6 +7,8 @@
 // from the stored ones, through the hub's mixer setters, persists and announces each.
 class MixerConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     int GetConfigure(cJSON* response) override;
     int SetConfigure(cJSON* request, cJSON* response) override;
 };

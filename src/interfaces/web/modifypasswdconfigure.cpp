@@ -4,7 +4,6 @@
 
 #include <cjson/cJSON.h>
 
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/passwordhash.h"
 #include "interfaces/web/webaccount.h"
@@ -24,7 +23,7 @@ int ModifyPasswdConfigure::GetConfigure(cJSON*) {
 int ModifyPasswdConfigure::SetConfigure(cJSON* request, cJSON* response) {
     cJSON_AddStringToObject(response, "type", "password");
     cJSON_AddNumberToObject(response, "status", kStatusOk);
-    UserRecord user = webUser();
+    UserRecord user = webUser(faces.accounts);
     const cJSON* old = cJSON_GetObjectItem(request, "old_password");
     if (!cJSON_IsString(old) || !verifyPassword(old->valuestring, user.passwd)) {
         cJSON_AddNumberToObject(response, "errcode", kWrongOldPassword);
@@ -45,12 +44,12 @@ int ModifyPasswdConfigure::SetConfigure(cJSON* request, cJSON* response) {
     user.changetype = 1;
     user.passwd = hash;
     // Stored first: the system account follows only a password the database holds.
-    if (!saveWebUser(user)) {
+    if (!saveWebUser(faces.accounts, user)) {
         cJSON_AddNumberToObject(response, "errcode", kStatusNotStored);
         return 0;
     }
     WebTokens::getInstance().revokeAllBut(requestToken(request));
     cJSON_AddNumberToObject(response, "errcode", kStatusOk);
-    SystemControl::getInstance().ModifySystemUserPassword(user.username, hash);
+    faces.accounts.ModifySystemUserPassword(user.username, hash);
     return 0;
 }

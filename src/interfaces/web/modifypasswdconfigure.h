@@ -6,6 +6,8 @@
 // with it. Every login token but the changer's is revoked.
 class ModifyPasswdConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
     // "errcode" 200 when changed, 400 for a wrong "old_password" (then -1), 405 for the same

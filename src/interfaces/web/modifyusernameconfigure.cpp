@@ -4,7 +4,6 @@
 
 #include <cjson/cJSON.h>
 
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "interfaces/web/webaccount.h"
 #include "interfaces/web/webtokens.h"
@@ -24,16 +23,15 @@ int ModifyUsernameConfigure::SetConfigure(cJSON* request, cJSON* response) {
     cJSON_AddStringToObject(response, "type", "user_name");
     cJSON_AddNumberToObject(response, "status", kStatusOk);
     cJSON_AddStringToObject(response, "username", name.c_str());
-    UserRecord user = webUser();
+    UserRecord user = webUser(faces.accounts);
     if (name == user.username) {
         cJSON_AddNumberToObject(response, "errcode", kSameName);
         return 0;
     }
     if (name.empty())
         return 0;
-    SystemControl& hub = SystemControl::getInstance();
     // The root and service accounts must never be taken over by the web account.
-    if (!isAcceptableUserName(name) || hub.IsSystemUserExist(name)) {
+    if (!isAcceptableUserName(name) || faces.accounts.IsSystemUserExist(name)) {
         LOG_ERROR("web user name refused");
         return 0;
     }
@@ -41,13 +39,13 @@ int ModifyUsernameConfigure::SetConfigure(cJSON* request, cJSON* response) {
     user.changetype = 1;
     user.username = name;
     // Stored first: the system account follows only a name the database holds.
-    if (!saveWebUser(user)) {
+    if (!saveWebUser(faces.accounts, user)) {
         cJSON_AddNumberToObject(response, "errcode", kStatusNotStored);
         return 0;
     }
-    hub.DeleteSystemUser(oldName);
+    faces.accounts.DeleteSystemUser(oldName);
     WebTokens::getInstance().revokeAllBut(requestToken(request));
     cJSON_AddNumberToObject(response, "errcode", kStatusOk);
-    hub.CheckUserAndPassword(user.username, user.passwd);
+    faces.accounts.CheckUserAndPassword(user.username, user.passwd);
     return 0;
 }

@@ -6,6 +6,8 @@
 // SSH server's "Match User" line. Every login token but the changer's is revoked.
 class ModifyUsernameConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
     // Echoes the requested "username" (required) with "errcode" 200 when renamed, 407 for the

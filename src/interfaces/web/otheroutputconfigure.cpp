@@ -7,8 +7,8 @@
 #include <cjson/cJSON.h>
 
 #include "control/ask.h"
+#include "control/hubfaces.h"
 #include "control/ledslots.h"
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
@@ -38,30 +38,29 @@ bool isAmpOutput(int channel) {
 }
 
 // The mute LED and the level bar after a change of an amplifier output.
-void showAmpOutputs(SystemControl& hub, int channel, bool muteGiven, bool muted) {
+void showAmpOutputs(const HubFaces& faces, int channel, bool muteGiven, bool muted) {
     float gains[2] = {0, 0};
     for (const int amp : {0, 1})
-        parseDecimal(hub.GetOtherOutputSetting(amp).output_gain, gains[amp]);
+        parseDecimal(faces.outputs.GetOtherOutputSetting(amp).output_gain, gains[amp]);
     if (muteGiven)
-        hub.ShowMuteLed(channel, SystemControl::MuteLed::SpeakerLine, muted ? 1 : 0);
-    if (!hub.IsAmpProtected())
-        hub.SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
-                                                SystemControl::FindVolumeStep(gains[1])));
+        faces.outputs.ShowMuteLed(channel, OutputsControl::MuteLed::SpeakerLine, muted ? 1 : 0);
+    if (!faces.standby.IsAmpProtected())
+        faces.device.SetLedState(kLevelLedSlot, std::max(OutputsControl::FindVolumeStep(gains[0]),
+                                                         OutputsControl::FindVolumeStep(gains[1])));
 }
 
 }  // namespace
 
 int OtherOutputConfigure::GetConfigure(cJSON* response) {
-    SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("-------->update other output info");
-    const DeviceState device = hub.GetDeviceState();
+    const DeviceState device = faces.device.GetDeviceState();
     const std::string& dante = device.dantePlugged;
     const std::string& danteCard = device.danteCard;
     const std::string& ampMode = device.ampMode;
     const std::string& volc = device.volcConnected;
-    const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+    const std::vector<OtherOutputSetting> otherOutputs = faces.outputs.GetOtherOutputSettings();
     std::vector<std::string> atteMutes;
-    for (const OutputSetting& output : hub.GetOutputSettings())
+    for (const OutputSetting& output : faces.outputs.GetOutputSettings())
         atteMutes.push_back(output.atte_mute);
     addType(response, kGroup);
     cJSON_AddStringToObject(response, "dante", dante.c_str());
@@ -92,7 +91,6 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // user may.
     if (!webUserLoggedIn())
         return 0;
-    SystemControl& hub = SystemControl::getInstance();
     for (int i = 0; i < kAudioChannels; ++i) {
         const cJSON* channel = PutObject(request, "chout" + std::to_string(i + 1));
         if (!channel)
@@ -100,9 +98,9 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         std::string mode, mute, gain;
         bool modeChanged = false;
         if (PutText(channel, webKey(&OtherOutputSetting::output_mode), mode) && !mode.empty()) {
-            const std::string stored = hub.GetOtherOutputSetting(i).output_mode;
+            const std::string stored = faces.outputs.GetOtherOutputSetting(i).output_mode;
             const bool refused = !wordOf<ChannelMode>(mode);
-            if (!refused && hub.SetOtherOutputMode(i, mode) != 1)
+            if (!refused && faces.outputs.SetOtherOutputMode(i, mode) != 1)
                 return answerNotStored(response, kGroup);
             modeChanged = !refused && mode != stored;
         }
@@ -117,11 +115,11 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             // A new pairing shows on the page; the text clients keep the channel's mute.
             for (const int member : modeChanged ? std::vector<int>{} : members)
                 ask.line(settingOf(&OtherOutputSetting::output_mute), member);
-            if (hub.SetOtherOutputMute(members, muted) != 1)
+            if (faces.outputs.SetOtherOutputMute(members, muted) != 1)
                 return answerNotStored(response, kGroup);
         }
         // The VolC accessory's knob owns the amplifier outputs' volume while it is plugged in.
-        const bool volcOwned = isAmpOutput(i) && hub.GetVolcConnected();
+        const bool volcOwned = isAmpOutput(i) && faces.device.GetVolcConnected();
         bool gainApplied = false;
         if (PutText(channel, webKey(&OtherOutputSetting::output_gain), gain) && !gain.empty() &&
             !volcOwned) {
@@ -132,14 +130,14 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 // With a mute in the same put the text clients hear of the mute alone.
                 for (const int member : muteGiven ? std::vector<int>{} : members)
                     ask.line(settingOf(&OtherOutputSetting::output_gain), member, gain);
-                result = hub.SetOutputVolume(members, dB);
+                result = faces.outputs.SetOutputVolume(members, dB);
             }
             if (result == kNotStored)
                 return answerNotStored(response, kGroup);
             gainApplied = result == 0;
         }
         if (isAmpOutput(i) && (muteGiven || gainApplied))
-            showAmpOutputs(hub, i, muteGiven, muted);
+            showAmpOutputs(faces, i, muteGiven, muted);
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 // plugged in, its knob owns the volume of the two amplifier outputs.
 class OtherOutputConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     int GetConfigure(cJSON* response) override;
     int SetConfigure(cJSON* request, cJSON* response) override;
 };

@@ -6,7 +6,7 @@
 #include <cjson/cJSON.h>
 
 #include "control/ask.h"
-#include "control/systemcontrol.h"
+#include "control/hubfaces.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingwords.h"
@@ -35,23 +35,23 @@ struct ValueMember {
 
 struct Filter {
     const char* key;
-    int (SystemControl::*set)(int output, const std::string& field, const std::string& value);
-    int (SystemControl::*reset)(int output);
+    int (OutputsControl::*set)(int output, const std::string& field, const std::string& value);
+    int (OutputsControl::*reset)(int output);
     Operation resetOperation;
     ValueMember<OutputSetting> members[3];
 };
 
 const Filter kFilters[] = {
     {"hpbf",
-     &SystemControl::SetOutputHpbf,
-     &SystemControl::SaveOutputHpf,
+     &OutputsControl::SetOutputHpbf,
+     &OutputsControl::SaveOutputHpf,
      Operation::HighPassReset,
      {{"enabled", &OutputSetting::h_enabled},
       {"freq", &OutputSetting::h_freq},
       {"slope", &OutputSetting::h_slope}}},
     {"lpbf",
-     &SystemControl::SetOutputLpbf,
-     &SystemControl::SaveOutputLpf,
+     &OutputsControl::SetOutputLpbf,
+     &OutputsControl::SaveOutputLpf,
      Operation::LowPassReset,
      {{"enabled", &OutputSetting::l_enabled},
       {"freq", &OutputSetting::l_freq},
@@ -78,12 +78,11 @@ bool resetAsked(const cJSON* object) {
 }  // namespace
 
 int OutputConfigure::GetConfigure(cJSON* response) {
-    SystemControl& hub = SystemControl::getInstance();
-    const DeviceState device = hub.GetDeviceState();
+    const DeviceState device = faces.device.GetDeviceState();
     const std::string& dante = device.dantePlugged;
     const std::string& danteCard = device.danteCard;
     const std::string& ampMode = device.ampMode;
-    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
+    const std::vector<OutputSetting> outputs = faces.outputs.GetOutputSettings();
     cJSON_AddStringToObject(response, "dante", dante.c_str());
     cJSON_AddStringToObject(response, "ampmode", ampMode.c_str());
     cJSON_AddStringToObject(response, "dante_version", danteCard.c_str());
@@ -120,14 +119,13 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // user may.
     if (!webUserLoggedIn())
         return 0;
-    SystemControl& hub = SystemControl::getInstance();
     for (int o = 0; o < kAudioChannels; ++o) {
         const cJSON* output = PutObject(request, "output" + std::to_string(o));
         if (!output)
             continue;
         LOG_DEBUG("Output: %d", o);
         const int number = o + 1;
-        const auto stored = [&] { return hub.GetOutputSetting(o); };
+        const auto stored = [&] { return faces.outputs.GetOutputSetting(o); };
         std::string text;
 
         if (PutText(output, webKey(&OutputSetting::delay), text)) {
@@ -139,7 +137,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             else if (!parseLeadingInt(stored().delay, present) || present != delay) {
                 Ask ask(feed, Show::WhenStored);
                 ask.line(settingOf(&OutputSetting::delay), o, std::to_string(delay));
-                if (hub.SetOutputDelay(o, static_cast<float>(delay)) == kNotStored)
+                if (faces.outputs.SetOutputDelay(o, static_cast<float>(delay)) == kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
             }
         }
@@ -151,7 +149,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (resetAsked(put)) {
                 Ask ask(feed, Show::WhenStored);
                 ask.operation(filter.resetOperation, o);
-                if ((hub.*filter.reset)(o) == kNotStored)
+                if ((faces.outputs.*filter.reset)(o) == kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
                 continue;
             }
@@ -160,7 +158,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                     continue;
                 Ask ask(feed, Show::WhenStored);
                 ask.line(settingOf(member.stored), o, text);
-                if ((hub.*filter.set)(o, member.field, text) == kNotStored)
+                if ((faces.outputs.*filter.set)(o, member.field, text) == kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
             }
         }
@@ -169,7 +167,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (resetAsked(eq)) {
                 Ask ask(feed, Show::WhenStored);
                 ask.operation(Operation::EqReset, o);
-                if (hub.ApplyOutputEq(o) == kNotStored)
+                if (faces.outputs.ApplyOutputEq(o) == kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
             } else {
                 for (int b = 0; b < kEqBandsPerOutput; ++b) {
@@ -186,18 +184,18 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                         {
                             Ask ask(feed, Show::WhenStored);
                             ask.line(settingOf(member.stored), o * kEqBandsPerOutput + b, text);
-                            result = hub.UpdateOutputEqInfo(o, b, member.field, text);
+                            result = faces.outputs.UpdateOutputEqInfo(o, b, member.field, text);
                         }
                         if (result == kNotStored) {
                             // What the band took before stays stored: it reaches the DSP.
                             if (changed)
-                                hub.ApplyOutputEqBand(o, b);
+                                faces.outputs.ApplyOutputEqBand(o, b);
                             return answerNotStored(response, kOutputSettingsGroup);
                         }
                         changed = changed || result == 1;
                     }
                     if (changed)
-                        hub.ApplyOutputEqBand(o, b);
+                        faces.outputs.ApplyOutputEqBand(o, b);
                 }
             }
         }
@@ -208,15 +206,16 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 const int level = PutWholeNumber(text);
                 Ask ask(feed, Show::WhenStored);
                 ask.line(settingOf(&OutputSetting::atte_level), o, std::to_string(level));
-                if (hub.SetOutputAttenuator(o, static_cast<float>(level)) == kNotStored)
+                if (faces.outputs.SetOutputAttenuator(o, static_cast<float>(level)) == kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
             }
             if (PutText(atte, webKey(&OutputSetting::atte_mute), text)) {
                 const int muted = wordOf<MuteState>(text) != MuteState::Unmute;
                 LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
-                if (hub.SetOtherOutputMute(pairTargets(o, outputPairStereo(o)), muted) != 1)
+                const std::vector<int> members = pairTargets(o, outputPairStereo(o));
+                if (faces.outputs.SetOtherOutputMute(members, muted) != 1)
                     return answerNotStored(response, kOutputSettingsGroup);
-                hub.ShowMuteLed(o, SystemControl::MuteLed::BothMuted, muted);
+                faces.outputs.ShowMuteLed(o, OutputsControl::MuteLed::BothMuted, muted);
             }
         }
     }

@@ -9,6 +9,8 @@
 // or the EQ's factory values.
 class OutputConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     int GetConfigure(cJSON* response) override;
     int SetConfigure(cJSON* request, cJSON* response) override;
 };

@@ -6,7 +6,6 @@
 
 #include <cjson/cJSON.h>
 
-#include "control/systemcontrol.h"
 #include "interfaces/web/constants.h"
 
 namespace {
@@ -29,8 +28,7 @@ int PoweronConfigure::SetConfigure(cJSON* request, cJSON* response) {
     if (asked != "poweron" && asked != "poweroff")
         return 0;
     cJSON_AddNumberToObject(response, "codeValue", kPowerStateAnswer);
-    cJSON_AddStringToObject(response, "status",
-                            SystemControl::getInstance().IsDspReady() ? "poweron" : "poweroff");
+    cJSON_AddStringToObject(response, "status", faces.device.IsDspReady() ? "poweron" : "poweroff");
     cJSON_AddStringToObject(response, "type", "power_status");
     return 0;
 }

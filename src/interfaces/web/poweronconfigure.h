@@ -6,6 +6,8 @@
 // the power state.
 class PoweronConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
     // For "status" (required) "poweron" or "poweroff": "codeValue" 701, the state and

@@ -1,7 +1,6 @@
 #include "interfaces/web/rebootconfigure.h"
 
 #include "control/changefeed.h"
-#include "control/systemcontrol.h"
 
 int RebootConfigure::GetConfigure(cJSON*) {
     return 0;
@@ -9,6 +8,6 @@ int RebootConfigure::GetConfigure(cJSON*) {
 
 int RebootConfigure::SetConfigure(cJSON*, cJSON*) {
     feed.publish(Notice{Notice::Kind::Rebooting});
-    SystemControl::getInstance().rebootDevice();
+    faces.standby.rebootDevice();
     return 0;
 }

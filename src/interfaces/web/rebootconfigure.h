@@ -6,6 +6,8 @@
 // powers off and restarts.
 class RebootConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
     // Adds nothing: 0 (if the process still runs by then).

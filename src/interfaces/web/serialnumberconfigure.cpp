@@ -2,7 +2,6 @@
 
 #include <cjson/cJSON.h>
 
-#include "control/systemcontrol.h"
 #include "foundation/constants.h"
 #include "foundation/logging.h"
 #include "foundation/tools.h"
@@ -19,6 +18,6 @@ int SerialNumberConfigure::SetConfigure(cJSON* request, cJSON*) {
     }
     Tools::writeSerialNumber(serialNumber);
     const std::string stored = Tools::readSerialNumber();
-    SystemControl::getInstance().UpdateSerialNumber(stored);
+    faces.device.UpdateSerialNumber(stored);
     return 0;
 }

@@ -7,6 +7,8 @@
 // The web command "sn_info": writes the device's serial number into flash.
 class SerialNumberConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     // Adds nothing: 0.
     int GetConfigure(cJSON* response) override;
     // "value" (required) is written when it is a serial number the flash field takes

@@ -6,7 +6,7 @@
 #include <cjson/cJSON.h>
 
 #include "control/ask.h"
-#include "control/systemcontrol.h"
+#include "control/networkcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
@@ -56,10 +56,9 @@ int SerialPortConfigure::GetConfigure(cJSON* response) {
         addLoginStatus(response);
         return -1;
     }
-    SystemControl& hub = SystemControl::getInstance();
-    if (hub.GetNetworkInfo().ipAddress.empty())
-        hub.UpdateNetworkInfo();
-    const SerialPortSetting serial = hub.GetSerialPortSetting();
+    if (faces.network.GetNetworkInfo().ipAddress.empty())
+        faces.network.UpdateNetworkInfo();
+    const SerialPortSetting serial = faces.network.GetSerialPortSetting();
     cJSON_AddNumberToObject(response, "status", kStatusOk);
     for (const auto* member : groupMembers()) {
         const std::string value = member->access.get(serial);
@@ -75,9 +74,8 @@ int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // user may.
     if (!webUserLoggedIn())
         return 0;
-    SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("Serial Port Configuration");
-    std::vector<SystemControl::SerialValue> values;
+    std::vector<NetworkControl::SerialValue> values;
     int result = 0;
     {
         // A value the hub refused is not shown to the other ports; the reply shows what is
@@ -95,11 +93,11 @@ int SerialPortConfigure::SetConfigure(cJSON* request, cJSON* response) {
             ask.line(*member, 0, value);
         }
         // The values in one store; one the database refused changes nothing, not even the port.
-        result = hub.SetSerialValues(values);
+        result = faces.network.SetSerialValues(values);
     }
     if (result == kNotStored)
         return answerNotStored(response, "serial_port_settings");
-    hub.ApplySerialPortSettings();
+    faces.network.ApplySerialPortSettings();
     addType(response, "serial_port_settings");
     cJSON_AddNumberToObject(response, "status", kStatusOk);
     return 0;

@@ -7,6 +7,8 @@
 // reopens the port with the stored settings, so a change takes effect at once.
 class SerialPortConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     int GetConfigure(cJSON* response) override;
     int SetConfigure(cJSON* request, cJSON* response) override;
 };

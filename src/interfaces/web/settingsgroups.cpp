@@ -13,28 +13,28 @@
 namespace {
 
 // The web command class that reads a settings group; none for another word.
-std::unique_ptr<Configure> groupReader(const std::string& word) {
+std::unique_ptr<Configure> groupReader(const std::string& word, const HubFaces& faces) {
     if (word == "system_settings")
-        return std::make_unique<SystemConfigure>();
+        return std::make_unique<SystemConfigure>(faces);
     if (word == "input_settings")
-        return std::make_unique<InputConfigure>();
+        return std::make_unique<InputConfigure>(faces);
     if (word == "output_settings" || word == "eq_settings")
-        return std::make_unique<OutputConfigure>();
+        return std::make_unique<OutputConfigure>(faces);
     if (word == "mixer_settings")
-        return std::make_unique<MixerConfigure>();
+        return std::make_unique<MixerConfigure>(faces);
     if (word == "ducking_settings")
-        return std::make_unique<DuckingConfigure>();
+        return std::make_unique<DuckingConfigure>(faces);
     if (word == "other_output_settings")
-        return std::make_unique<OtherOutputConfigure>();
+        return std::make_unique<OtherOutputConfigure>(faces);
     if (word == "serial_port_settings")
-        return std::make_unique<SerialPortConfigure>();
+        return std::make_unique<SerialPortConfigure>(faces);
     return nullptr;
 }
 
 }  // namespace
 
-bool ReadSettingsGroup(const std::string& word, cJSON* object) {
-    const std::unique_ptr<Configure> group = groupReader(word);
+bool ReadSettingsGroup(const std::string& word, const HubFaces& faces, cJSON* object) {
+    const std::unique_ptr<Configure> group = groupReader(word, faces);
     if (!group)
         return false;
     group->GetConfigure(object);

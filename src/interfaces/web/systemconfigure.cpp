@@ -7,8 +7,8 @@
 #include "control/ask.h"
 #include "control/changefeed.h"
 #include "control/configpagehandle.h"
+#include "control/hubfaces.h"
 #include "control/powerrequest.h"
-#include "control/systemcontrol.h"
 #include "foundation/ipv4address.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
@@ -28,22 +28,22 @@ bool allowedBy(std::string Record::*field, const std::string& value) {
 
 // The record of the hub that holds a field of the put.
 template <class Record>
-Record storedRecord(SystemControl& hub);
+Record storedRecord(const HubFaces& faces);
 template <>
-SystemSetting storedRecord(SystemControl& hub) {
-    return hub.GetSystemSetting();
+SystemSetting storedRecord(const HubFaces& faces) {
+    return faces.device.GetSystemSetting();
 }
 template <>
-StandbySetting storedRecord(SystemControl& hub) {
-    return hub.GetStandbySetting();
+StandbySetting storedRecord(const HubFaces& faces) {
+    return faces.standby.GetStandbySetting();
 }
 template <>
-TelnetSetting storedRecord(SystemControl& hub) {
-    return hub.GetTelnetSetting();
+TelnetSetting storedRecord(const HubFaces& faces) {
+    return faces.accounts.GetTelnetSetting();
 }
 template <>
-SshSetting storedRecord(SystemControl& hub) {
-    return hub.GetSshSetting();
+SshSetting storedRecord(const HubFaces& faces) {
+    return faces.accounts.GetSshSetting();
 }
 
 // A key of the put: the hub's setter (which checks the value), and the naming of its table
@@ -51,76 +51,85 @@ SshSetting storedRecord(SystemControl& hub) {
 struct SystemMember {
     const char* key;
     // The hub's answer: kNotStored when the database refused the change.
-    int (*apply)(SystemControl& hub, const std::string& value);
-    void (*ask)(Ask& ask, SystemControl& hub, const std::string& value);
+    int (*apply)(const HubFaces& faces, const std::string& value);
+    void (*ask)(Ask& ask, const HubFaces& faces, const std::string& value);
 };
 
 template <class Record, std::string Record::*field>
-void askAbout(Ask& ask, SystemControl& hub, const std::string& value) {
-    ask.line(settingOf(field), 0, value, storedRecord<Record>(hub).*field);
+void askAbout(Ask& ask, const HubFaces& faces, const std::string& value) {
+    ask.line(settingOf(field), 0, value, storedRecord<Record>(faces).*field);
 }
 
 template <class Record, std::string Record::*field>
-SystemMember member(int (*apply)(SystemControl& hub, const std::string& value)) {
+SystemMember member(int (*apply)(const HubFaces& faces, const std::string& value)) {
     return {settingOf(field).webKey, apply, &askAbout<Record, field>};
 }
 
 // The keys before a power request, which ends the put (the blink before them).
 const SystemMember kIdentityMembers[] = {
     member<SystemSetting, &SystemSetting::devicename>(
-        [](SystemControl& hub, const std::string& value) { return hub.setDeviceName(value); }),
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.accounts.setDeviceName(value);
+        }),
 };
 
 // The keys after it.
 const SystemMember kPolicyMembers[] = {
-    member<SystemSetting, &SystemSetting::volume>([](SystemControl& hub, const std::string& value) {
-        return hub.SetSystemVolume(PutWholeNumber(value));
-    }),
+    member<SystemSetting, &SystemSetting::volume>(
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.outputs.SetSystemVolume(PutWholeNumber(value));
+        }),
     member<SystemSetting, &SystemSetting::autostandby>(
-        [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandby(value); }),
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.standby.SetAutoStandby(value);
+        }),
     member<SystemSetting, &SystemSetting::autostandby_time>(
-        [](SystemControl& hub, const std::string& value) { return hub.SetAutoStandbyTime(value); }),
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.standby.SetAutoStandbyTime(value);
+        }),
     member<StandbySetting, &StandbySetting::network_standby>(
-        [](SystemControl& hub, const std::string& value) { return hub.SetNetworkStandby(value); }),
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.standby.SetNetworkStandby(value);
+        }),
     member<StandbySetting, &StandbySetting::network_standby_time>(
-        [](SystemControl& hub, const std::string& value) {
-            return hub.SetNetworkStandbyTime(value);
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.standby.SetNetworkStandbyTime(value);
         }),
     member<StandbySetting, &StandbySetting::low_power_standby>(
-        [](SystemControl& hub, const std::string& value) {
-            return hub.SetLowPowerStandby(value, SystemControl::ModeFollows::Always);
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.standby.SetLowPowerStandby(value, StandbyControl::ModeFollows::Always);
         }),
     member<StandbySetting, &StandbySetting::low_power_standby_time>(
-        [](SystemControl& hub, const std::string& value) {
-            return hub.SetLowPowerStandbyTime(value);
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.standby.SetLowPowerStandbyTime(value);
         }),
     member<StandbySetting, &StandbySetting::audio_signal_detect>(
-        [](SystemControl& hub, const std::string& value) {
-            return hub.SetAudioSignalDetect(value);
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.standby.SetAudioSignalDetect(value);
         }),
     member<SystemSetting, &SystemSetting::audio_signal_detect_level>(
-        [](SystemControl& hub, const std::string& value) {
-            return hub.SetAudioSignalDetectLevel(value);
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.standby.SetAudioSignalDetectLevel(value);
         }),
     member<SystemSetting, &SystemSetting::trigger>(
-        [](SystemControl& hub, const std::string& value) {
-            return allowedBy(&SystemSetting::trigger, value) ? hub.SetTrigger(value) : 0;
+        [](const HubFaces& faces, const std::string& value) {
+            return allowedBy(&SystemSetting::trigger, value) ? faces.standby.SetTrigger(value) : 0;
         }),
     member<SystemSetting, &SystemSetting::trigger_mode>(
-        [](SystemControl& hub, const std::string& value) {
-            const int result = hub.SetTriggerMode(value);
-            hub.ReconsiderTrigger();
+        [](const HubFaces& faces, const std::string& value) {
+            const int result = faces.standby.SetTriggerMode(value);
+            faces.standby.ReconsiderTrigger();
             return result;
         }),
     member<SystemSetting, &SystemSetting::trigger_operation>(
-        [](SystemControl& hub, const std::string& value) {
-            return hub.SetTriggerOperation(value);
+        [](const HubFaces& faces, const std::string& value) {
+            return faces.standby.SetTriggerOperation(value);
         }),
     member<TelnetSetting, &TelnetSetting::enabled>(
-        [](SystemControl& hub, const std::string& value) {
+        [](const HubFaces& faces, const std::string& value) {
             if (!allowedBy(&TelnetSetting::enabled, value))
                 return 0;
-            if (hub.SetTelnetEnabled(value) != 0)
+            if (faces.accounts.SetTelnetEnabled(value) != 0)
                 return kNotStored;
             ApiControl& server = ApiControl::getInstance();
             if (value == settingOf(&TelnetSetting::enabled).rule.switchWord(false))
@@ -129,11 +138,11 @@ const SystemMember kPolicyMembers[] = {
                 server.start();
             return 0;
         }),
-    member<SshSetting, &SshSetting::enabled>([](SystemControl& hub, const std::string& value) {
+    member<SshSetting, &SshSetting::enabled>([](const HubFaces& faces, const std::string& value) {
         if (!allowedBy(&SshSetting::enabled, value))
             return 0;
         // The service follows only a switch the database holds.
-        if (hub.SetSshEnabled(value) != 0)
+        if (faces.accounts.SetSshEnabled(value) != 0)
             return kNotStored;
         if (value == settingOf(&SshSetting::enabled).rule.switchWord(true))
             Tools::RestartSshd();
@@ -173,34 +182,33 @@ constexpr size_t kAddressCount = sizeof kStaticAddresses / sizeof kStaticAddress
 }  // namespace
 
 int SystemConfigure::GetConfigure(cJSON* response) {
-    SystemControl& hub = SystemControl::getInstance();
     // A web request for a power change skips the one report that would show the old state.
-    if (hub.TakeSkippedSystemReport())
+    if (faces.device.TakeSkippedSystemReport())
         return 0;
     addType(response, "system_settings");
     if (!webUserLoggedIn()) {
         addLoginStatus(response);
         return -1;
     }
-    const NetworkInfo known = hub.GetNetworkInfo();
+    const NetworkInfo known = faces.network.GetNetworkInfo();
     if (known.ipAddress.empty() || known.netmask.empty())
-        hub.UpdateNetworkInfo();
-    const NetworkInfo network = hub.GetNetworkInfo();
-    const std::string userName = hub.GetUserRecord().username;
-    const std::string telnet = hub.GetTelnetSetting().enabled;
-    const std::string ssh = hub.GetSshSetting().enabled;
-    const int clipHold = hub.GetConfigSetting().clip_hold_time;
+        faces.network.UpdateNetworkInfo();
+    const NetworkInfo network = faces.network.GetNetworkInfo();
+    const std::string userName = faces.accounts.GetUserRecord().username;
+    const std::string telnet = faces.accounts.GetTelnetSetting().enabled;
+    const std::string ssh = faces.accounts.GetSshSetting().enabled;
+    const int clipHold = faces.network.GetConfigSetting().clip_hold_time;
 
     std::string uptime;
-    if (!SystemControl::ReadUptime(uptime))
+    if (!DeviceControl::ReadUptime(uptime))
         uptime = "0";
-    const bool powered = hub.IsPowerOn();
-    const NetworkInfo staticAddress = hub.GetStaticAddress();
-    const std::string temperature = std::to_string(hub.GetReportedTemperature());
-    const SystemSetting system = hub.GetSystemSetting();
-    const StandbySetting standby = hub.GetStandbySetting();
-    const DeviceState device = hub.GetDeviceState();
-    const int fsCheck = hub.GetUsbUpdateState().fsCheck;
+    const bool powered = faces.standby.IsPowerOn();
+    const NetworkInfo staticAddress = faces.network.GetStaticAddress();
+    const std::string temperature = std::to_string(faces.device.GetReportedTemperature());
+    const SystemSetting system = faces.device.GetSystemSetting();
+    const StandbySetting standby = faces.standby.GetStandbySetting();
+    const DeviceState device = faces.device.GetDeviceState();
+    const int fsCheck = faces.device.GetUsbUpdateState().fsCheck;
 
     const auto add = [response](const char* key, const std::string& value) {
         cJSON_AddStringToObject(response, key, value.c_str());
@@ -260,7 +268,6 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
     // user may.
     if (!webUserLoggedIn())
         return 0;
-    SystemControl& hub = SystemControl::getInstance();
     LOG_DEBUG("System:");
     // False once a member could not be stored: the members after it are left alone.
     const auto applyMembers = [&](const auto& members) {
@@ -271,8 +278,8 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
             LOG_DEBUG("%s: %s", member.key, LogExcerpt(value).c_str());
             // What the hub refused is not shown to the other ports.
             Ask ask(feed, Show::UnlessRefused);
-            member.ask(ask, hub, value);
-            if (member.apply(hub, value) == kNotStored)
+            member.ask(ask, faces, value);
+            if (member.apply(faces, value) == kNotStored)
                 return false;
         }
         return true;
@@ -283,7 +290,7 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
     if (PutText(request, "blink", blink)) {
         LOG_DEBUG("blink: %s", LogExcerpt(blink).c_str());
         if (blink == "enabled" || blink == "disabled") {
-            hub.SetBlink(blink);
+            faces.device.SetBlink(blink);
             feed.publish(Notice{Notice::Kind::Blink, blink == "enabled"});
         }
     }
@@ -291,13 +298,13 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
         return answerNotStored(response, kSystemSettingsGroup);
     std::string standby;
     if (PutText(request, "system_standby", standby)) {
-        if (hub.TriggerStandbyActive()) {
+        if (faces.standby.TriggerStandbyActive()) {
             LOG_INFO("In standby trigger state, unable to control power on/off");
         } else {
             // The power change pushes the new state; the read before it would show the old.
-            hub.SkipNextSystemReport();
+            faces.device.SkipNextSystemReport();
             const bool on = standby == "disabled";
-            hub.sendEvent(on ? PowerRequest::kPowerOn : PowerRequest::kNetworkStandby);
+            faces.standby.sendEvent(on ? PowerRequest::kPowerOn : PowerRequest::kNetworkStandby);
             feed.publish(Notice{Notice::Kind::PowerAsked, on});
             return kAnswered;
         }
@@ -313,11 +320,11 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
     const cJSON* clipHold = cJSON_GetObjectItem(request, clipHoldSetting.webKey);
     if (cJSON_IsNumber(clipHold)) {
         const int seconds = clipHold->valueint;
-        if (hub.SetClipHoldTime(seconds) == kNotStored)
+        if (faces.network.SetClipHoldTime(seconds) == kNotStored)
             return answerNotStored(response, kSystemSettingsGroup);
         // Shown once the hold time is the one put. The key/value options are stored apart from
         // the commits of the records, so the ask is made once the hub answered.
-        if (hub.GetConfigSetting().clip_hold_time == seconds) {
+        if (faces.network.GetConfigSetting().clip_hold_time == seconds) {
             Ask ask(feed, Show::Always);
             ask.line(clipHoldSetting, 0, std::to_string(seconds));
         }
@@ -326,10 +333,9 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
 }
 
 bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode) {
-    SystemControl& hub = SystemControl::getInstance();
     LOG_INFO("------------------- ip mode: %s --------------", LogExcerpt(mode).c_str());
     if (mode == "dhcp") {
-        hub.ClearNetworkAddress();
+        faces.network.ClearNetworkAddress();
         feed.publish(Notice{Notice::Kind::DhcpAsked});
     } else if (mode == "static") {
         std::string texts[kAddressCount];
@@ -344,7 +350,7 @@ bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
             }
         }
         // The network changes only to addresses the database holds.
-        if (hub.SetStaticAddress(texts[0], texts[1], texts[2], texts[3]) != 0)
+        if (faces.network.SetStaticAddress(texts[0], texts[1], texts[2], texts[3]) != 0)
             return false;
         feed.publish(Notice{Notice::Kind::StaticAsked});
         // The addresses are stored apart from the commits of the records, as the options are:
@@ -355,7 +361,7 @@ bool SystemConfigure::applyIpMode(const cJSON* request, const std::string& mode)
                 ask.line(settingOf(kStaticAddresses[k].value), 0, texts[k]);
         }
     }
-    hub.SetIpMode(mode);
+    faces.network.SetIpMode(mode);
     ConfigPageHandle::getInstance().UpdateNetStatus();
     return true;
 }

@@ -10,6 +10,8 @@
 // ends the put, and its answer is left to the power change's own push.
 class SystemConfigure : public Configure {
 public:
+    using Configure::Configure;
+
     int GetConfigure(cJSON* response) override;
     int SetConfigure(cJSON* request, cJSON* response) override;
 

@@ -4,7 +4,7 @@
 
 #include <cjson/cJSON.h>
 
-#include "control/systemcontrol.h"
+#include "control/accountscontrol.h"
 #include "foundation/settingtables.h"
 #include "interfaces/web/webtokens.h"
 
@@ -14,28 +14,28 @@ constexpr size_t kUserNameMax = 32;
 
 }  // namespace
 
-UserRecord webUser() {
-    return SystemControl::getInstance().GetUserRecord();
+UserRecord webUser(AccountsControl& accounts) {
+    return accounts.GetUserRecord();
 }
 
-bool saveWebUser(UserRecord user) {
+bool saveWebUser(AccountsControl& accounts, UserRecord user) {
     user.status = WebTokens::getInstance().anyFull() ? 1 : 0;
     // The logged-in flag is never read back (every start clears it): a record that differs
     // from the held one in it alone is held, not stored, so that a login and a logout also
     // work on a database that cannot be written.
-    UserRecord held = webUser();
+    UserRecord held = webUser(accounts);
     held.status = user.status;
     const RecordTable<UserRecord>& table = recordTable<UserRecord>();
     if (table.row(held) == table.row(user)) {
-        SystemControl::getInstance().KeepUserRecord(user);
+        accounts.KeepUserRecord(user);
         return true;
     }
-    return SystemControl::getInstance().SetUserRecord(user) == 0;
+    return accounts.SetUserRecord(user) == 0;
 }
 
-void keepWebUser(UserRecord user) {
+void keepWebUser(AccountsControl& accounts, UserRecord user) {
     user.status = WebTokens::getInstance().anyFull() ? 1 : 0;
-    SystemControl::getInstance().KeepUserRecord(user);
+    accounts.KeepUserRecord(user);
 }
 
 std::string requestToken(const cJSON* request) {

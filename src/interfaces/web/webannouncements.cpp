@@ -2,12 +2,12 @@
 
 #include <variant>
 
-#include "control/systemcontrol.h"
+#include "control/boardreports.h"
 #include "interfaces/web/settingsgroups.h"
 
 void WebAnnouncements::render(const FeedItem& item) {
     const Notice* notice = std::get_if<Notice>(&item);
     if (notice && notice->kind == Notice::Kind::Shown)
-        SystemControl::getInstance().NotifyWebPageOnChange(SystemControl::UpdateWebPageType,
-                                                           settingsGroupWord(notice->concern));
+        network_.NotifyWebPageOnChange(BoardReports::UpdateWebPageType,
+                                       settingsGroupWord(notice->concern));
 }

@@ -6,12 +6,12 @@
 
 #include <cjson/cJSON.h>
 
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "interfaces/web/configure.h"
 #include "interfaces/web/constants.h"
 #include "interfaces/web/createconfigure.h"
+#include "interfaces/web/inputsettle.h"
 #include "interfaces/web/libwsserverbase.h"
 #include "interfaces/web/logmask.h"
 #include "interfaces/web/settingsgroups.h"
@@ -76,8 +76,13 @@ WSHandle& WSHandle::getInstance() {
     return *instance;
 }
 
+void WSHandle::connect(const HubFaces& hubFaces) {
+    faces.emplace(hubFaces);
+    InputSettle::getInstance().connect(hubFaces.inputs);
+}
+
 void WSHandle::run() {
-    LibWSServerBase::getInstance().run_server(kWebSocketPort);
+    LibWSServerBase::getInstance().run_server(kWebSocketPort, faces->device);
 }
 
 void WSHandle::BroadcastMessage(const std::string& text) {
@@ -95,7 +100,7 @@ bool WSHandle::AddSettingsGroup(const std::string& word, cJSON* object) {
         GetUsbUpdateStatus(object);
         return true;
     }
-    return ReadSettingsGroup(word, object);
+    return ReadSettingsGroup(word, *faces, object);
 }
 
 std::vector<std::string> WSHandle::TakeBroadcastMessages() {
@@ -128,7 +133,7 @@ WebReply WSHandle::cmdhandler(const std::string& text, WebSession& session) {
         type = typeItem->valuestring;
         LOG_DEBUG("cmdtype %s", LogExcerpt(type).c_str());
 
-        const std::shared_ptr<Configure> command = createConfigure(type);
+        const std::shared_ptr<Configure> command = createConfigure(type, *faces);
         if (!command) {
             cJSON_AddNumberToObject(reply.get(), "status", kStatusUnreadable);
         } else {
@@ -194,8 +199,8 @@ int WSHandle::GetMsgDirectionType(const cJSON* request) {
 }
 
 void WSHandle::GetUsbUpdateStatus(cJSON* object) {
-    SystemControl& hub = SystemControl::getInstance();
-    const UsbUpdateState update = hub.GetUsbUpdateState();
+    DeviceControl& device = faces->device;
+    const UsbUpdateState update = device.GetUsbUpdateState();
     if (!cJSON_HasObjectItem(object, "type"))
         cJSON_AddStringToObject(object, "type", "usb_update");
     switch (update.state) {
@@ -211,7 +216,7 @@ void WSHandle::GetUsbUpdateStatus(cJSON* object) {
             cJSON_AddNumberToObject(object, "status", kUpdateSucceeded);
             break;
         default:
-            if (update.fsCheck == 0 && hub.GetFsCheckProgress() == kFsCheckDone)
+            if (update.fsCheck == 0 && device.GetFsCheckProgress() == kFsCheckDone)
                 cJSON_AddNumberToObject(object, "status", kUpdateIdle);
             break;
     }

@@ -2,9 +2,11 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "control/hubfaces.h"
 #include "control/webnotifier.h"
 #include "foundation/tinythread.h"
 #include "interfaces/web/websession.h"
@@ -25,6 +27,10 @@ struct WebReply {
 class WSHandle : public TinyThread, public WebNotifier {
 public:
     static WSHandle& getInstance();
+
+    // The hub the web commands reach, given where the program is wired, before the thread
+    // starts and before the hub pushes a settings group.
+    void connect(const HubFaces& hubFaces);
 
     // Queues a copy of the text for every web page that has logged in. Any thread.
     void BroadcastMessage(const std::string& text) override;
@@ -51,6 +57,7 @@ protected:
 private:
     WSHandle() = default;
 
+    std::optional<HubFaces> faces;
     std::mutex recentMutex;
     std::deque<std::string> recent;
 };

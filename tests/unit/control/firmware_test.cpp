@@ -108,7 +108,7 @@ protected:
     std::string update(const std::string& request, int result = 0) {
         const Json req(cJSON_Parse(request.c_str()));
         const Json reply(cJSON_CreateObject());
-        FirmwareUpdateConfigure command;
+        FirmwareUpdateConfigure command(hub.faces());
         EXPECT_EQ(result, command.SetConfigure(req.get(), reply.get()));
         return printed(reply);
     }
@@ -209,7 +209,7 @@ TEST_F(WebUpdateTest, TheUploadNameIsAFileNameQuotedAsOneWord) {
     const Json req(cJSON_CreateObject());
     cJSON_AddStringToObject(req.get(), "firmware-name", name.c_str());
     const Json reply(cJSON_CreateObject());
-    FirmwareUpdateConfigure command;
+    FirmwareUpdateConfigure command(hub.faces());
     EXPECT_EQ(0, command.SetConfigure(req.get(), reply.get()));
     EXPECT_EQ((CallLog::Calls{{"device_fw_upgrade.sh", "/tmp/" + name}, {"reboot"}}), log.calls());
 

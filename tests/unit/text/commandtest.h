@@ -54,7 +54,7 @@ public:
     ConnectedPages& operator=(const ConnectedPages&) = delete;
 
 private:
-    WebAnnouncements pages_;
+    WebAnnouncements pages_{SystemControl::getInstance().faces().network};
 };
 
 // One line typed on the asking connection and what it must leave behind.
