@@ -78,4 +78,6 @@ public:
     virtual void setAmpMute(int mute) = 0;
     virtual void setAmpOutputMute(int mute) = 0;
     virtual void muteoutput(int mute) = 0;
+    // The nearest step of the volume table; a tie goes to the lower step.
+    static int FindVolumeStep(float dB);
 };

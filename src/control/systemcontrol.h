@@ -199,8 +199,6 @@ public:
     // The same for the VolC knob: announced on the text connections, never stored. 0.
     int SetSystemVolumeByVolc(int step);
     void RestoreSystemVolumeAfterVolcRemoval();
-    // The nearest step of the volume table; a tie goes to the lower step.
-    static int FindVolumeStep(float dB);
     // 1 lit or 0 dark by the rule, once the mute has been set.
     int MuteLedState(MuteLed rule, int mute);
 

@@ -47,7 +47,7 @@ int SystemControl::WriteOutputGroupVolume(int group, const std::string& level) {
     return outputHandle ? outputHandle->SetOutPutVolume(group, level, 0) : 0;
 }
 
-int SystemControl::FindVolumeStep(float dB) {
+int OutputsControl::FindVolumeStep(float dB) {
     int low = 0;
     int high = kMaxVolumeStep;
     while (low <= high) {

@@ -214,7 +214,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (PutText(atte, webKey(&OutputSetting::atte_mute), text)) {
                 const int muted = wordOf<MuteState>(text) != MuteState::Unmute;
                 LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
-                if (hub.SetOtherOutputMute(pairTargets(o, outputPairStereo(o)), muted) != 1)
+                if (hub.SetOtherOutputMute(pairTargets(o, outputPairStereo(hub, o)), muted) != 1)
                     return answerNotStored(response, kOutputSettingsGroup);
                 hub.ShowMuteLed(o, SystemControl::MuteLed::BothMuted, muted);
             }
