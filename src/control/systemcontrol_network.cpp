@@ -166,23 +166,13 @@ int SystemControl::SetStaticAddress(const std::string& address, const std::strin
     wanted.netmask = netmask;
     wanted.gateway = gateway;
     wanted.dns = dns;
-    const std::vector<SettingField<NetworkInfo>>& keys = recordTable<NetworkInfo>().fields;
-    std::vector<std::pair<std::string, std::string>> values;
-    for (const SettingField<NetworkInfo>& key : keys) {
+    StoredChange change;
+    for (const SettingField<NetworkInfo>& key : recordTable<NetworkInfo>().fields) {
         const std::string text = key.access.get(wanted);
         if (!text.empty())
-            values.emplace_back(key.column, text);
+            change.set(networkSettings.network, key, text);
     }
-    if (!Sqlite3Base::GetInstance().updateConfigValues(values))
-        return kNotStored;
-    networkSettings.network.write([&](NetworkInfo& network) {
-        for (const SettingField<NetworkInfo>& key : keys) {
-            const std::string text = key.access.get(wanted);
-            if (!text.empty())
-                key.access.set(network, text);
-        }
-    });
-    return 0;
+    return change.commit() ? 0 : kNotStored;
 }
 
 NetworkInfo SystemControl::GetStaticAddress() const {
@@ -202,22 +192,20 @@ int SystemControl::SetTelnetValue(std::string TelnetSetting::*field, const std::
 
 int SystemControl::SetBroadcastEnable(bool on) {
     const SettingField<ConfigSetting>& broadcast = configField("broadcast_enable");
-    if (!Sqlite3Base::GetInstance().updateConfigValue(broadcast.column,
-                                                      broadcast.rule.switchWord(on)))
-        return kNotStored;
-    networkSettings.config.write([on](ConfigSetting& config) { config.broadcast_enable = on; });
-    return 0;
+    return StoredChange()
+                   .set(networkSettings.config, broadcast, broadcast.rule.switchWord(on))
+                   .commit()
+               ? 0
+               : kNotStored;
 }
 
 int SystemControl::SetClipHoldTime(int seconds) {
     const SettingField<ConfigSetting>& clipHold = configField("clip_hold_time");
     if (!clipHold.rule.allows(seconds))
         return -1;
-    if (!Sqlite3Base::GetInstance().updateConfigValue(clipHold.column, std::to_string(seconds)))
-        return kNotStored;
-    networkSettings.config.write(
-        [seconds](ConfigSetting& config) { config.clip_hold_time = seconds; });
-    return 0;
+    return StoredChange().set(networkSettings.config, clipHold, std::to_string(seconds)).commit()
+               ? 0
+               : kNotStored;
 }
 
 ConfigSetting SystemControl::GetConfigSetting() const {
