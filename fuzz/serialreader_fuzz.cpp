@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "interfaces/factory/constants.h"
 #include "interfaces/factory/ftmreceiver.h"
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    VLRCommand text(nullptr);
+    VLRCommand text(nullptr, SystemControl::getInstance().faces());
     FtmReceiver* self = nullptr;
     FtmReceiver receiver(text, [&self](const FtmRequest&) { self->ResetParser(); });
     self = &receiver;

@@ -62,7 +62,8 @@ void play(const uint8_t* data, size_t size, bool telnet, bool withLogin) {
     if (withLogin)
         login.reset(new ApiHandle::Login{kUser, passwordHash, kDefaultLoginTimeoutSeconds, &checks,
                                          &places});
-    ApiHandle handle(ours.get(), nullptr, -1, telnet, std::move(login));
+    ApiHandle handle(ours.get(), nullptr, SystemControl::getInstance().faces(), -1, telnet,
+                     std::move(login));
     Clock::TimePoint now = Clock::now();
     handle.greet(telnet ? kTelnetBanner : kSshBanner, now);
     while (size > 0) {

@@ -8,6 +8,7 @@
 #include "interfaces/daemonfrontends.h"
 #include "interfaces/factory/factorylink.h"
 #include "interfaces/text/apibroadcaster.h"
+#include "interfaces/text/apicontrol.h"
 #include "interfaces/text/textannouncements.h"
 #include "interfaces/web/webannouncements.h"
 #include "interfaces/web/wshandle.h"
@@ -44,6 +45,7 @@ inline SystemControl& startDaemonHub() {
     ChangeFeed::settings().connect(&pages);
     static BoardFactoryHardware factory;
     FactoryLink::connect(&factory);
+    ApiControl::getInstance().connect(hub.faces());
     hub.init();
     hub.connectDante(&DanteHandle::getInstance());
     return hub;

@@ -40,7 +40,7 @@ int main() {
     LOG_INFO("|    BuildTime:  [%s-%s]", __DATE__, __TIME__);
     LOG_INFO("%s", kDashes);
 
-    startDaemonHub();
+    const HubFaces faces = startDaemonHub().faces();
 
     VirWatchdog::getInstanc().start();
     UsbCheck::getInstance().start();
@@ -48,7 +48,7 @@ int main() {
     WSHandle::getInstance().start();
     CurrentLed::getInstance().start();
     DanteHandle::getInstance().start();
-    SshApiControl sshApiControl;
+    SshApiControl sshApiControl(faces);
     sshApiControl.start();
 
     HardwareControl2D::getInstance().illusoryRun();

@@ -59,7 +59,7 @@ bool listensOn(int port) {
 
 int startSshServer(const char* keys) {
     // Its logins run the console, which reaches the local text port.
-    auto* local = new SshApiControl();
+    auto* local = new SshApiControl(SystemControl::getInstance().faces());
     local->start();
     if (keys)
         SSHServer::SetAuthorizedKeys(keys);

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
@@ -70,7 +71,7 @@ FTMtest& FTMtest::getInstance() {
 }
 
 FTMtest::FTMtest()
-    : text(&ApiBroadcaster::getInstance()),
+    : text(&ApiBroadcaster::getInstance(), SystemControl::getInstance().faces()),
       receiver(text, [this](const FtmRequest& request) { runRequest(request); }),
       reopenWait(kReopenFirstWait),
       settings{kSerialStartBaudRate, kSerialStartDataBits, kSerialStartParity, kSerialStartStopBits,

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "control/hubfaces.h"
+
 class ApiBroadcaster;
 
 // One text command connection, whatever carries it (a TCP connection, the serial port):
@@ -15,7 +17,9 @@ class ApiBroadcaster;
 // apicommand_<concern>.cpp of its own and put `&ApiCommand::ApiXxx` in its table entry. The
 // argument text is exactly what followed the command word (usually a blank, then the words).
 // Replies go through reply (this connection only) or replyAndBroadcast (a change: every other
-// connection learns of it while broadcast mode is on); every reply line ends in "\r\n".
+// connection learns of it while broadcast mode is on); every reply line ends in "\r\n". A
+// handler reaches the hub through the faces the connection was built with, and hands its
+// helpers the face they need.
 class ApiCommand {
 public:
     using Handler = void (ApiCommand::*)(const std::string& args);
@@ -28,7 +32,8 @@ public:
     // Shared by every connection: the table never changes.
     static const Command kCommands[kCommandCount];
 
-    explicit ApiCommand(ApiBroadcaster* broadcaster) : broadcaster(broadcaster) {}
+    ApiCommand(ApiBroadcaster* broadcaster, const HubFaces& faces)
+        : broadcaster(broadcaster), faces(faces) {}
     virtual ~ApiCommand() = default;
     ApiCommand(const ApiCommand&) = delete;
     ApiCommand& operator=(const ApiCommand&) = delete;
@@ -132,6 +137,7 @@ protected:
     void leaveBroadcaster();
 
     ApiBroadcaster* const broadcaster;
+    const HubFaces faces;
 };
 
 // The line as typed: backspaces applied (one removes the character before it), then one

@@ -6,7 +6,6 @@
 
 #include <cctype>
 
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 
@@ -47,11 +46,6 @@ bool refused(ApiCommand& connection, int queued, const char* answer, int channel
     return false;
 }
 
-// The module as the hub holds it: none until start-up has handed it over.
-DanteModule* module() {
-    return SystemControl::getInstance().GetDanteModule();
-}
-
 }  // namespace
 
 void ApiCommand::ApiConnectDante(const std::string& args) {
@@ -75,7 +69,7 @@ void ApiCommand::ApiConnectDante(const std::string& args) {
     }
     const std::string txChannel = stream.substr(0, at);
     const std::string txDevice = stream.substr(at + 1);
-    DanteModule* dante = module();
+    DanteModule* dante = faces.device.GetDanteModule();
     const int queued = dante ? dante->ConnectChannel(txDevice, txChannel, channel) : 1;
     if (refused(*this, queued, "DanteConnect", channel, args))
         return;
@@ -88,7 +82,7 @@ void ApiCommand::ApiConnectStatus(const std::string& args) {
     if (!readChannel(*this, args, channel))
         return;
     LOG_DEBUG("ACK ConnectStatus %d", channel);
-    DanteModule* dante = module();
+    DanteModule* dante = faces.device.GetDanteModule();
     const std::string status = dante ? dante->GetConnectStatus(static_cast<unsigned>(channel)) : "";
     // The names come from other devices on the network: data, never control characters.
     reply("DanteConnect %d \"%s\"\r\n", channel, PrintableText(status).c_str());
@@ -98,7 +92,7 @@ void ApiCommand::ApiDisconnect(const std::string& args) {
     int channel = 0;
     if (!readChannel(*this, args, channel))
         return;
-    DanteModule* dante = module();
+    DanteModule* dante = faces.device.GetDanteModule();
     const int queued = dante ? dante->DisconnectChannel(channel) : 0;
     if (refused(*this, queued, "DanteDisconnect", channel, args))
         return;
@@ -108,6 +102,5 @@ void ApiCommand::ApiDisconnect(const std::string& args) {
 void ApiCommand::ApiDanteInserted(const std::string& args) {
     if (TrimWhitespace(args).find("sta") == std::string::npos)
         return;
-    reply("DanteInserted %d\r\n",
-          SystemControl::getInstance().GetDeviceState().dantePlugged == "true");
+    reply("DanteInserted %d\r\n", faces.device.GetDeviceState().dantePlugged == "true");
 }

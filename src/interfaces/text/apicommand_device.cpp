@@ -2,7 +2,6 @@
 // configuration. Each answers the asking connection only.
 #include "interfaces/text/apicommand.h"
 
-#include "control/systemcontrol.h"
 #include "foundation/printabletext.h"
 
 namespace {
@@ -20,13 +19,12 @@ struct DeviceStatus {
     std::string outputMode;
 };
 
-DeviceStatus readDeviceStatus() {
-    SystemControl& hub = SystemControl::getInstance();
-    hub.UpdateNetworkInfo();
-    const NetworkInfo network = hub.GetNetworkInfo();
-    const std::string telnetPort = hub.GetTelnetSetting().port;
-    const SystemSetting system = hub.GetSystemSetting();
-    const std::string ampMode = hub.GetDeviceState().ampMode;
+DeviceStatus readDeviceStatus(const HubFaces& faces) {
+    faces.network.UpdateNetworkInfo();
+    const NetworkInfo network = faces.network.GetNetworkInfo();
+    const std::string telnetPort = faces.accounts.GetTelnetSetting().port;
+    const SystemSetting system = faces.device.GetSystemSetting();
+    const std::string ampMode = faces.device.GetDeviceState().ampMode;
     return DeviceStatus{system.devicemodel,      system.macaddress, network.ipAddress,
                         network.netmask,         network.gateway,   telnetPort,
                         system.firmware_version, system.devicename, ampMode};
@@ -56,13 +54,11 @@ const char* outputTypeOf(const std::string& mode) {
 }  // namespace
 
 void ApiCommand::ApiVersion(const std::string&) {
-    SystemControl& hub = SystemControl::getInstance();
-    reply("Version %s\r\n", hub.GetSystemSetting().firmware_version.c_str());
+    reply("Version %s\r\n", faces.device.GetSystemSetting().firmware_version.c_str());
 }
 
 void ApiCommand::ApiType(const std::string&) {
-    SystemControl& hub = SystemControl::getInstance();
-    reply("Model %s\r\n", hub.GetSystemSetting().devicemodel.c_str());
+    reply("Model %s\r\n", faces.device.GetSystemSetting().devicemodel.c_str());
 }
 
 void ApiCommand::ApiSystemStatus(const std::string& args) {
@@ -70,8 +66,8 @@ void ApiCommand::ApiSystemStatus(const std::string& args) {
         reply("Invalid Command:%s\r\n", PrintableText(args).c_str());
         return;
     }
-    const DeviceStatus status = readDeviceStatus();
-    const std::string uptime = SystemControl::getInstance().GetUptime();
+    const DeviceStatus status = readDeviceStatus(faces);
+    const std::string uptime = faces.device.GetUptime();
     reply("Model %s\r\n", status.model.c_str());
     replyAddress(*this, status);
     reply("HTTP 80\r\n");
@@ -84,7 +80,7 @@ void ApiCommand::ApiSystemStatus(const std::string& args) {
 }
 
 void ApiCommand::ApiIpCfg(const std::string&) {
-    const DeviceStatus status = readDeviceStatus();
+    const DeviceStatus status = readDeviceStatus(faces);
     replyAddress(*this, status);
     reply("Telnet %s\r\n", status.telnetPort.c_str());
     reply("HTTP 80\r\n");

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "control/systemcontrol.h"
+#include "control/duckingsettings.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
@@ -41,8 +41,8 @@ const Wording* wordingOf(const Field& field) {
     return nullptr;
 }
 
-void duckingStatusLines(ApiCommand& command, int number) {
-    const DuckingSetting setting = SystemControl::getInstance().GetDuckingSetting(number - 1);
+void duckingStatusLines(ApiCommand& command, DuckingControl& ducking, int number) {
+    const DuckingSetting setting = ducking.GetDuckingSetting(number - 1);
     command.reply("%s %d %d\r\n", kDuckingEnabledWord, number,
                   wordOf<FilterSwitch>(setting.enabled) == FilterSwitch::Enable ? 1 : 0);
     for (const Field& field : recordTable<DuckingSetting>().fields) {
@@ -57,8 +57,12 @@ void duckingStatusLines(ApiCommand& command, int number) {
 // answered as refused and the settings after it are left alone.
 class Change {
 public:
-    Change(ApiCommand& command, const CommandArgs& args, int index)
-        : command(command), args(args), index(index) {}
+    Change(ApiCommand& command, const HubFaces& faces, const CommandArgs& args, int index)
+        : command(command),
+          ducking(faces.ducking),
+          inputs(faces.inputs),
+          args(args),
+          index(index) {}
 
     bool changed = false;
     bool notStored = false;
@@ -82,8 +86,7 @@ public:
         if (wording && wording->logSeparator)
             LOG_DEBUG("set input%d %s%s%s", index, field.textWord, wording->logSeparator,
                       text.c_str());
-        SystemControl& hub = SystemControl::getInstance();
-        if (stored(hub.SetDuckingParameter(index, field.column, field.stored(number), 0))) {
+        if (stored(ducking.SetDuckingParameter(index, field.column, field.stored(number), 0))) {
             announcePair(word.c_str(), text.c_str());
             changed = true;
         }
@@ -99,12 +102,14 @@ public:
 
     // The line for the input, or for both inputs of its stereo pair, first then second.
     void announcePair(const char* word, const char* value) {
-        for (const int target : pairTargets(index, inputPairStereo(index)))
+        for (const int target : pairTargets(index, inputs.InputPairStereo(index)))
             command.replyAndBroadcast("%s %d %s\r\n", word, target + 1, value);
     }
 
 private:
     ApiCommand& command;
+    DuckingControl& ducking;
+    InputsControl& inputs;
     const CommandArgs& args;
     const int index;
 };
@@ -120,12 +125,12 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
         if (number < 1 || number > kAudioChannels)
             reply("Invalid Command:Invalid channel:%d\r\n", number);
         else
-            duckingStatusLines(*this, number);
+            duckingStatusLines(*this, faces.ducking, number);
         return;
     }
-    SystemControl& hub = SystemControl::getInstance();
+    DuckingControl& ducking = faces.ducking;
     if (args.is("def")) {
-        if (hub.SetDuckingDefault() == kNotStored) {
+        if (ducking.SetDuckingDefault() == kNotStored) {
             reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
             return;
         }
@@ -136,7 +141,7 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
     if (args.is("sta")) {
         reply("Ducking Status:\r\n");
         for (int input = 1; input <= kAudioChannels; ++input)
-            duckingStatusLines(*this, input);
+            duckingStatusLines(*this, faces.ducking, input);
         return;
     }
     if (!usable) {
@@ -148,10 +153,10 @@ void ApiCommand::ApiDuckingSet(const std::string& argText) {
         return;
     }
     const int index = number - 1;
-    Change change(*this, args, index);
+    Change change(*this, faces, args, index);
     if (args.has("enable") || args.has("disable")) {
         const int enable = args.has("enable") ? 1 : 0;
-        if (change.stored(hub.SetDuckingEnable(index, enable, 0))) {
+        if (change.stored(ducking.SetDuckingEnable(index, enable, 0))) {
             change.announcePair(kDuckingEnabledWord, enable ? "1" : "0");
             change.changed = true;
         }

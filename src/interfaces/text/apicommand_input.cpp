@@ -2,7 +2,6 @@
 
 #include "control/constants.h"
 #include "control/inputsettings.h"
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingwords.h"
@@ -14,69 +13,65 @@ namespace {
 
 using Number = CommandArgs::Number;
 
-InputSetting input(int index) {
-    return SystemControl::getInstance().GetInputSetting(index);
-}
-
 // The word a reply names the field by.
 const char* word(std::string InputSetting::*field) {
     return InputSettings::field(field).textWord;
 }
 
 // One reply line of an input, by its number 1..6.
-using InputLine = void (*)(ApiCommand& command, int number);
+using InputLine = void (*)(ApiCommand& command, InputsControl& inputs, int number);
 
-void modeLine(ApiCommand& command, int number) {
+void modeLine(ApiCommand& command, InputsControl& inputs, int number) {
     command.reply("%s %d %s\r\n", word(&InputSetting::input_mode), number,
-                  input(number - 1).input_mode.c_str());
+                  inputs.GetInputSetting(number - 1).input_mode.c_str());
 }
 
-void gainLine(ApiCommand& command, int number) {
+void gainLine(ApiCommand& command, InputsControl& inputs, int number) {
     command.reply("%s %d %d\r\n", word(&InputSetting::input_gain), number,
-                  shownDb(input(number - 1).input_gain));
+                  shownDb(inputs.GetInputSetting(number - 1).input_gain));
 }
 
-void muteLine(ApiCommand& command, int number) {
+void muteLine(ApiCommand& command, InputsControl& inputs, int number) {
     command.reply("%s %d %d\r\n", word(&InputSetting::mute), number,
-                  wordOf<OnOff>(input(number - 1).mute) == OnOff::On ? 1 : 0);
+                  wordOf<OnOff>(inputs.GetInputSetting(number - 1).mute) == OnOff::On ? 1 : 0);
 }
 
-void typeLine(ApiCommand& command, int number) {
+void typeLine(ApiCommand& command, InputsControl& inputs, int number) {
     command.reply("%s %d %s\r\n", word(&InputSetting::analog_type), number,
-                  input(number - 1).analog_type.c_str());
+                  inputs.GetInputSetting(number - 1).analog_type.c_str());
 }
 
-void phantomLine(ApiCommand& command, int number) {
-    const int mask = SystemControl::getInstance().GetAmpPhantomPower();
+void phantomLine(ApiCommand& command, InputsControl& inputs, int number) {
+    const int mask = inputs.GetAmpPhantomPower();
     command.reply("%s %d %s\r\n", word(&InputSetting::phantom_power), number,
                   mask >> (number - 1) & 1 ? "1" : "0");
 }
 
-void signalLine(ApiCommand& command, int number) {
-    command.reply("InputSignal %d %d\r\n", number,
-                  SystemControl::getInstance().GetInputSignalState(number - 1));
+void signalLine(ApiCommand& command, InputsControl& inputs, int number) {
+    command.reply("InputSignal %d %d\r\n", number, inputs.GetInputSignalState(number - 1));
 }
 
 // A query command: "sta" for inputs 1..count, or one input's number; nothing is changed.
-void query(ApiCommand& command, const std::string& argText, int count, InputLine line) {
+void query(ApiCommand& command, InputsControl& inputs, const std::string& argText, int count,
+           InputLine line) {
     const CommandArgs args(argText);
     if (args.is("sta")) {
         for (int number = 1; number <= count; ++number)
-            line(command, number);
+            line(command, inputs, number);
         return;
     }
     int number = 0;
     if (func_isInt(args.trimmed(), number) && number >= 1 && number <= count)
-        line(command, number);
+        line(command, inputs, number);
     else
         command.reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
 }
 
 // The mute of an input, or of both inputs of its stereo pair, announced first then second.
 // False when it was not stored.
-bool setMute(ApiCommand& command, int index, int mute) {
-    const std::vector<int> targets = pairTargets(index, inputPairStereo(index));
-    if (SystemControl::getInstance().SetInputMute(targets, mute) == kNotStored)
+bool setMute(ApiCommand& command, InputsControl& inputs, int index, int mute) {
+    const std::vector<int> targets = pairTargets(index, inputs.InputPairStereo(index));
+    if (inputs.SetInputMute(targets, mute) == kNotStored)
         return false;
     for (const int target : targets)
         command.replyAndBroadcast("%s %d %d\r\n", word(&InputSetting::mute), target + 1, mute);
@@ -98,12 +93,12 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
             return;
         }
         for (int number = 1; number <= kAudioChannels; ++number) {
-            modeLine(*this, number);
-            gainLine(*this, number);
-            muteLine(*this, number);
-            typeLine(*this, number);
+            modeLine(*this, faces.inputs, number);
+            gainLine(*this, faces.inputs, number);
+            muteLine(*this, faces.inputs, number);
+            typeLine(*this, faces.inputs, number);
             if (number <= kAnalogChannels)
-                phantomLine(*this, number);
+                phantomLine(*this, faces.inputs, number);
         }
         return;
     }
@@ -116,7 +111,7 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
         return;
     }
     const int index = number - 1;
-    SystemControl& hub = SystemControl::getInstance();
+    InputsControl& inputs = faces.inputs;
     // Decides whether the group is pushed a second time.
     bool changed = false;
 
@@ -125,7 +120,7 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     const std::string mode = args.value("mode ");
     if (!mode.empty()) {
         LOG_DEBUG("set ch%d mode: %s", index, LogExcerpt(mode).c_str());
-        const int result = hub.SetAnalogInputMode(index, mode, 0);
+        const int result = inputs.SetAnalogInputMode(index, mode, 0);
         if (result == kNotStored)
             return refuseInputChange(*this, argText);
         if (result == 1) {
@@ -139,18 +134,18 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
     if (args.whole("gain", gain) == Number::Valid &&
         InputSettings::gainAllowed(static_cast<float>(gain))) {
         LOG_DEBUG("set ch%d gain: %d", index, gain);
-        const int result = hub.SetInputGain(index, static_cast<float>(gain), 0);
+        const int result = inputs.SetInputGain(index, static_cast<float>(gain), 0);
         if (result == kNotStored)
             return refuseInputChange(*this, argText);
         if (result == 1) {
-            for (const int target : pairTargets(index, inputPairStereo(index)))
+            for (const int target : pairTargets(index, inputs.InputPairStereo(index)))
                 replyAndBroadcast("%s %d %d\r\n", word(&InputSetting::input_gain), target + 1,
                                   gain);
             changed = true;
         }
     }
 
-    if (args.has("mute") && !setMute(*this, index, args.has("unmute") ? 0 : 1))
+    if (args.has("mute") && !setMute(*this, faces.inputs, index, args.has("unmute") ? 0 : 1))
         return refuseInputChange(*this, argText);
 
     const std::string type = args.value("type ");
@@ -162,9 +157,9 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
                   PrintableText(type).c_str());
         } else {
             LOG_DEBUG("set ch%d mode: %s", index, type.c_str());
-            const bool stereo = inputPairStereo(index);
+            const bool stereo = inputs.InputPairStereo(index);
             const std::vector<int> targets = pairTargets(index, stereo);
-            const int applied = hub.SetInputAnalogType(targets, type, 0);
+            const int applied = inputs.SetInputAnalogType(targets, type, 0);
             if (applied == kNotStored)
                 return refuseInputChange(*this, argText);
             if (stereo)
@@ -183,47 +178,47 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
             reply("Invalid Input:%d,Should be Input1 ~ 4\r\n", number);
         } else if (power.find("on") != std::string::npos) {
             replyAndBroadcast("%s %d 1\r\n", word(&InputSetting::phantom_power), number);
-            hub.SetAmpPhantomPower(index, 1);
+            inputs.SetAmpPhantomPower(index, 1);
         } else if (power.find("off") != std::string::npos) {
             replyAndBroadcast("%s %d 0\r\n", word(&InputSetting::phantom_power), number);
-            hub.SetAmpPhantomPower(index, 0);
+            inputs.SetAmpPhantomPower(index, 0);
         } else {
             for (int analog = 1; analog <= kAnalogChannels; ++analog)
-                phantomLine(*this, analog);
+                phantomLine(*this, faces.inputs, analog);
         }
     }
 
-    hub.SaveInputSettings(index);
+    inputs.SaveInputSettings(index);
     showConcern(Concern::Inputs);
     if (changed)
         showConcern(Concern::Inputs);
 }
 
 void ApiCommand::ApiInputModeGet(const std::string& argText) {
-    query(*this, argText, kAudioChannels, modeLine);
+    query(*this, faces.inputs, argText, kAudioChannels, modeLine);
 }
 
 void ApiCommand::ApiInputGainGet(const std::string& argText) {
-    query(*this, argText, kAudioChannels, gainLine);
+    query(*this, faces.inputs, argText, kAudioChannels, gainLine);
 }
 
 void ApiCommand::ApiInputTypeGet(const std::string& argText) {
-    query(*this, argText, kAnalogChannels, typeLine);
+    query(*this, faces.inputs, argText, kAnalogChannels, typeLine);
 }
 
 void ApiCommand::ApiInputPhantomGet(const std::string& argText) {
-    query(*this, argText, kAnalogChannels, phantomLine);
+    query(*this, faces.inputs, argText, kAnalogChannels, phantomLine);
 }
 
 void ApiCommand::ApiInputSignalGet(const std::string& argText) {
-    query(*this, argText, kAudioChannels, signalLine);
+    query(*this, faces.inputs, argText, kAudioChannels, signalLine);
 }
 
 void ApiCommand::ApiInputMuteSet(const std::string& argText) {
     const CommandArgs args(argText);
     if (args.is("sta")) {
         for (int number = 1; number <= kAudioChannels; ++number)
-            muteLine(*this, number);
+            muteLine(*this, faces.inputs, number);
         return;
     }
     std::string numberText, valueText;
@@ -235,7 +230,7 @@ void ApiCommand::ApiInputMuteSet(const std::string& argText) {
         return;
     }
     if (valueText.empty()) {
-        muteLine(*this, number);
+        muteLine(*this, faces.inputs, number);
         return;
     }
     int mute = 0;
@@ -243,7 +238,7 @@ void ApiCommand::ApiInputMuteSet(const std::string& argText) {
         reply("invalid cmd:%s\r\n", PrintableText(argText).c_str());
         return;
     }
-    if (!setMute(*this, number - 1, mute))
+    if (!setMute(*this, faces.inputs, number - 1, mute))
         return refuseInputChange(*this, argText);
     showConcern(Concern::Inputs);
 }
@@ -252,21 +247,20 @@ void ApiCommand::ApiMicGainSet(const std::string& argText) {
     const CommandArgs args(argText);
     if (!args.has("mic"))
         return;
-    SystemControl& hub = SystemControl::getInstance();
     if (args.has("init")) {
         for (int index = 0; index < kAnalogChannels; ++index)
-            hub.SetInputAnalogType(index, "microphone", 1);
+            faces.inputs.SetInputAnalogType(index, "microphone", 1);
     }
     // Both groups take the value after the first "gain", whichever word it belongs to.
     const std::string gain = args.value("gain");
     float dB = 0;
     const bool number = CommandArgs::readDecimal(gain, dB) == Number::Valid;
     if (args.has("ampgain") && number) {
-        hub.WriteOutputGroupVolume(1, gain);
+        faces.outputs.WriteOutputGroupVolume(1, gain);
         reply("set mic ampout gain:%s\r\n", gain.c_str());
     }
     if (args.has("pregain") && number) {
-        hub.WriteOutputGroupVolume(2, gain);
+        faces.outputs.WriteOutputGroupVolume(2, gain);
         reply("set mic preout gain:%s\r\n", gain.c_str());
     }
 }

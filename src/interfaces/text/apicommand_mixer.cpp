@@ -4,7 +4,6 @@
 
 #include "control/crosspointchange.h"
 #include "control/mixersettings.h"
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "interfaces/text/audiochannels.h"
@@ -37,15 +36,13 @@ bool readCrosspoint(const CommandArgs& args, Crosspoint& point) {
            args.whole("I", point.input) == Number::Valid;
 }
 
-void gainLine(ApiCommand& command, const Crosspoint& point) {
-    const std::string gain =
-        SystemControl::getInstance().GetMixerGain(point.input - 1, point.output - 1);
+void gainLine(ApiCommand& command, MixerControl& mixer, const Crosspoint& point) {
+    const std::string gain = mixer.GetMixerGain(point.input - 1, point.output - 1);
     command.reply("MixerGain O%d I%d %d\r\n", point.output, point.input, shownDb(gain));
 }
 
-void muteLine(ApiCommand& command, const Crosspoint& point) {
-    const std::string mute =
-        SystemControl::getInstance().GetMixerMute(point.input - 1, point.output - 1);
+void muteLine(ApiCommand& command, MixerControl& mixer, const Crosspoint& point) {
+    const std::string mute = mixer.GetMixerMute(point.input - 1, point.output - 1);
     command.reply("%s O%d I%d %d\r\n", MixerSettings::muteField().textWord, point.output,
                   point.input, mute == "1" ? 1 : 0);
 }
@@ -69,17 +66,17 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
     const bool numbers = readCrosspoint(args, point);
     if (args.has("sta") && numbers) {
         if (point.valid()) {
-            gainLine(*this, point);
-            muteLine(*this, point);
+            gainLine(*this, faces.mixer, point);
+            muteLine(*this, faces.mixer, point);
         }
         return;
     }
-    SystemControl& hub = SystemControl::getInstance();
+    MixerControl& mixer = faces.mixer;
     if (args.is("def")) {
         std::vector<int> pairs;
         for (int pair = 0; pair < kOutputPairs; ++pair)
             pairs.push_back(pair);
-        if (hub.SetMixerDefault(pairs) != 0)
+        if (mixer.SetMixerDefault(pairs) != 0)
             return refused(*this, argText);
         replyAndBroadcast("%s def\r\n", MixerSettings::gainField().textWord);
         showConcern(Concern::Mixer);
@@ -88,8 +85,8 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
     if (args.is("sta")) {
         for (point.output = 1; point.output <= kAudioChannels; ++point.output) {
             for (point.input = 1; point.input <= kAudioChannels; ++point.input) {
-                gainLine(*this, point);
-                muteLine(*this, point);
+                gainLine(*this, faces.mixer, point);
+                muteLine(*this, faces.mixer, point);
             }
         }
         return;
@@ -110,7 +107,7 @@ void ApiCommand::ApiMixerSet(const std::string& argText) {
         change.gain = gain;
     if (mute >= 0)
         change.mute = mute;
-    if ((change.gain || change.mute) && hub.SetMixerCrosspoints(change) != 0)
+    if ((change.gain || change.mute) && mixer.SetMixerCrosspoints(change) != 0)
         return refused(*this, argText);
 
     if (gainInRange)
@@ -130,7 +127,7 @@ void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
     if (args.is("sta")) {
         for (point.output = 1; point.output <= kAudioChannels; ++point.output) {
             for (point.input = 1; point.input <= kAudioChannels; ++point.input)
-                muteLine(*this, point);
+                muteLine(*this, faces.mixer, point);
         }
         return;
     }
@@ -140,7 +137,7 @@ void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
     }
     const std::string value = args.without("O").without("I").trimmed();
     if (value.empty()) {
-        muteLine(*this, point);
+        muteLine(*this, faces.mixer, point);
         return;
     }
     int mute = 0;
@@ -148,7 +145,7 @@ void ApiCommand::ApiMixerMuteSet(const std::string& argText) {
         reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
         return;
     }
-    if (SystemControl::getInstance().SetMixerMute(point.inputMask(), point.outputMask(), mute) != 0)
+    if (faces.mixer.SetMixerMute(point.inputMask(), point.outputMask(), mute) != 0)
         return refused(*this, argText);
     muteChanged(*this, point, mute);
     showConcern(Concern::Mixer);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "control/configpagehandle.h"
-#include "control/systemcontrol.h"
 #include "foundation/ipv4address.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
@@ -43,8 +42,8 @@ bool isReservedPort(int port) {
 
 // Whether the telnet-port server could take the port: the one it listens on now, or one that
 // no other socket holds.
-bool canListenOn(int port) {
-    const std::string current = hub().GetTelnetSetting().port;
+bool canListenOn(AccountsControl& accounts, int port) {
+    const std::string current = accounts.GetTelnetSetting().port;
     if (ApiControl::getInstance().isRunning() && ParseDecimal(current) == port)
         return true;
     return IsPortFree(port);
@@ -73,7 +72,7 @@ const char* staticWord(std::string NetworkInfo::*value) {
 }  // namespace
 
 void ApiCommand::ApiIpDhcpSet(const std::string& args) {
-    SystemControl& control = hub();
+    NetworkControl& control = faces.network;
     switch (FindFirstWord(args, {"on", "off", "sta"})) {
         case 0:
             replyAndBroadcast("IPDHCP 1\r\n");
@@ -109,7 +108,7 @@ void ApiCommand::ApiIpStaticSet(const std::string& args) {
         reply("Invalid IP address format\r\n");
         return;
     }
-    SystemControl& control = hub();
+    NetworkControl& control = faces.network;
     if (control.SetStaticAddress(address, netmask, gateway, "") != 0) {
         reply("Invalid value\r\n");
         return;
@@ -131,18 +130,18 @@ void ApiCommand::ApiIpPortSet(const std::string& args) {
     const int port = ParseDecimal(portText);
     if (!setting.rule.allows(port)) {
         if (portText == "sta")
-            reply("%s %s\r\n", setting.textWord, hub().GetTelnetSetting().port.c_str());
+            reply("%s %s\r\n", setting.textWord, faces.accounts.GetTelnetSetting().port.c_str());
         else
             reply("Failed to set IPPort: %s\r\n", PrintableText(portText).c_str());
         return;
     }
     // A port the server cannot bind would leave the telnet port dead while the stored setting
     // and the answer claimed success.
-    if (isReservedPort(port) || !canListenOn(port)) {
+    if (isReservedPort(port) || !canListenOn(faces.accounts, port)) {
         reply("Failed to set IPPort: [%d], the port is already in use.\r\n", port);
         return;
     }
-    if (hub().SetTelnetValue(&TelnetSetting::port, portText) != 0) {
+    if (faces.network.SetTelnetValue(&TelnetSetting::port, portText) != 0) {
         reply("Failed to set IPPort: %s\r\n", PrintableText(portText).c_str());
         return;
     }
@@ -153,7 +152,7 @@ void ApiCommand::ApiIpPortSet(const std::string& args) {
 }
 
 void ApiCommand::ApiSshSet(const std::string& args) {
-    SystemControl& control = hub();
+    AccountsControl& control = faces.accounts;
     const int word = FindFirstWord(args, {"off", "on", "sta"});
     switch (word) {
         case 0:
@@ -183,7 +182,7 @@ void ApiCommand::ApiSshSet(const std::string& args) {
 }
 
 void ApiCommand::ApiTelnetSet(const std::string& args) {
-    SystemControl& control = hub();
+    AccountsControl& control = faces.accounts;
     ApiControl& server = ApiControl::getInstance();
     switch (FindFirstWord(args, {"off", "on", "sta"})) {
         case 0:

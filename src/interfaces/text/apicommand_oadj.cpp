@@ -1,6 +1,6 @@
 #include "interfaces/text/apicommand.h"
 
-#include "control/systemcontrol.h"
+#include "control/outputsettings.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "interfaces/text/audiochannels.h"
@@ -53,13 +53,13 @@ void refuseOadjChange(ApiCommand& command, const CommandArgs& args) {
 }
 
 // The lines of one filter: "HPBF" or "LPBF".
-void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool highPass) {
-    SystemControl& hub = SystemControl::getInstance();
+void setFilter(ApiCommand& command, OutputsControl& outputs, const CommandArgs& args, int output,
+               bool highPass) {
     const OutputSettings::Filter& filter =
         highPass ? OutputSettings::kHighPass : OutputSettings::kLowPass;
     const auto set = [&](const char* key, const std::string& value) {
-        return highPass ? hub.SetOutputHpbf(output - 1, key, value)
-                        : hub.SetOutputLpbf(output - 1, key, value);
+        return highPass ? outputs.SetOutputHpbf(output - 1, key, value)
+                        : outputs.SetOutputLpbf(output - 1, key, value);
     };
     if (args.has("disable") || args.has("enable")) {
         const bool enable = !args.has("disable");
@@ -69,7 +69,8 @@ void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool hi
         return;
     }
     if (args.has("reset")) {
-        if (oadjNotStored(highPass ? hub.SaveOutputHpf(output - 1) : hub.SaveOutputLpf(output - 1)))
+        if (oadjNotStored(highPass ? outputs.SaveOutputHpf(output - 1)
+                                   : outputs.SaveOutputLpf(output - 1)))
             return refuseOadjChange(command, args);
         command.replyAndBroadcast("Out%sReset %d 1\r\n", highPass ? "HPBF" : "LPBF", output);
         return;
@@ -98,24 +99,22 @@ void setFilter(ApiCommand& command, const CommandArgs& args, int output, bool hi
 
 // One band value: within the command's range and taken by the hub (whose EQ gains stop at
 // +12 dB), announced; otherwise answered with the value's refusal, which names the range.
-void setBandValue(ApiCommand& command, const CommandArgs& args, int output, int band,
-                  const char* key, std::string EqBandSetting::*member, int low, int high,
+void setBandValue(ApiCommand& command, OutputsControl& outputs, const CommandArgs& args, int output,
+                  int band, const char* key, std::string EqBandSetting::*member, int low, int high,
                   const char* refusal) {
     const std::string value = args.value(key);
     if (value.empty())
         return;
     const char* field = recordTable<EqBandSetting>().find(member)->column;
-    if (wholeIn(value, low, high) &&
-        SystemControl::getInstance().SetOutputEQ(output - 1, band - 1, field, value) == 1)
+    if (wholeIn(value, low, high) && outputs.SetOutputEQ(output - 1, band - 1, field, value) == 1)
         command.replyAndBroadcast("%s %d %d %s\r\n", textWord(member), output, band, value.c_str());
     else
         command.reply(refusal, PrintableText(value).c_str(), low, high);
 }
 
-void setEq(ApiCommand& command, const CommandArgs& args, int output) {
-    SystemControl& hub = SystemControl::getInstance();
+void setEq(ApiCommand& command, OutputsControl& outputs, const CommandArgs& args, int output) {
     if (args.has("reset")) {
-        if (oadjNotStored(hub.ApplyOutputEq(output - 1)))
+        if (oadjNotStored(outputs.ApplyOutputEq(output - 1)))
             return refuseOadjChange(command, args);
         command.replyAndBroadcast("OutEQReset %d 1\r\n", output);
         return;
@@ -128,28 +127,28 @@ void setEq(ApiCommand& command, const CommandArgs& args, int output) {
     }
     const FieldRule& freq = settingRule(&EqBandSetting::freq);
     const FieldRule& q = settingRule(&EqBandSetting::quratio);
-    setBandValue(command, args, output, band, "amp", &EqBandSetting::gain, kMinAmplitude,
+    setBandValue(command, outputs, args, output, band, "amp", &EqBandSetting::gain, kMinAmplitude,
                  kMaxAmplitude, "invalid Amplitude:%s (%d~%ddB)\r\n");
-    setBandValue(command, args, output, band, "freq", &EqBandSetting::freq, low(freq), high(freq),
-                 "invalid Center frequency:%s (%d~%dhz)\r\n");
-    setBandValue(command, args, output, band, "Q", &EqBandSetting::quratio, low(q), high(q),
-                 "invalid Quality factor:%s (%d~%d)\r\n");
+    setBandValue(command, outputs, args, output, band, "freq", &EqBandSetting::freq, low(freq),
+                 high(freq), "invalid Center frequency:%s (%d~%dhz)\r\n");
+    setBandValue(command, outputs, args, output, band, "Q", &EqBandSetting::quratio, low(q),
+                 high(q), "invalid Quality factor:%s (%d~%d)\r\n");
     if (args.has("enable") || args.has("disable")) {
         const bool enable = args.has("enable");
-        if (oadjNotStored(
-                hub.SetOutputEQ(output - 1, band - 1, "enabled", enable ? "enable" : "disable")))
+        if (oadjNotStored(outputs.SetOutputEQ(output - 1, band - 1, "enabled",
+                                              enable ? "enable" : "disable")))
             return refuseOadjChange(command, args);
         command.replyAndBroadcast("%s %d %d %d\r\n", textWord(&EqBandSetting::enabled), output,
                                   band, enable ? 1 : 0);
     }
 }
 
-void setAttenuator(ApiCommand& command, const CommandArgs& args, int output) {
-    SystemControl& hub = SystemControl::getInstance();
+void setAttenuator(ApiCommand& command, OutputsControl& outputs, const CommandArgs& args,
+                   int output) {
     // Mute and unmute are answered to the asker only.
     if (args.has("mute")) {
         const bool unmute = args.has("unmute");
-        if (oadjNotStored(hub.SetOutputAttenuatorMute(output - 1, unmute ? 0 : 1)))
+        if (oadjNotStored(outputs.SetOutputAttenuatorMute(output - 1, unmute ? 0 : 1)))
             return refuseOadjChange(command, args);
         command.reply(unmute ? "OADJ output%d atte unmute\r\n" : "OADJ output%d atte mute\r\n",
                       output);
@@ -158,29 +157,28 @@ void setAttenuator(ApiCommand& command, const CommandArgs& args, int output) {
     float dB = 0;
     if (args.decimal("atte", dB) == Number::Valid &&
         settingRule(&OutputSetting::atte_level).allows(dB)) {
-        if (oadjNotStored(hub.SetOutputAttenuator(output - 1, dB)))
+        if (oadjNotStored(outputs.SetOutputAttenuator(output - 1, dB)))
             return refuseOadjChange(command, args);
         command.replyAndBroadcast("%s %d %s\r\n", textWord(&OutputSetting::atte_level), output,
                                   args.value("atte").c_str());
     }
 }
 
-void setDelay(ApiCommand& command, const CommandArgs& args, int output) {
+void setDelay(ApiCommand& command, OutputsControl& outputs, const CommandArgs& args, int output) {
     // The hub takes 0..30 ms; a delay it would refuse is neither stored nor announced.
     float ms = 0;
     if (args.decimal("delay", ms) == Number::Valid &&
         settingRule(&OutputSetting::delay).allows(ms)) {
-        if (oadjNotStored(SystemControl::getInstance().SetOutputDelay(output - 1, ms)))
+        if (oadjNotStored(outputs.SetOutputDelay(output - 1, ms)))
             return refuseOadjChange(command, args);
         command.replyAndBroadcast("%s %d %s\r\n", textWord(&OutputSetting::delay), output,
                                   args.value("delay").c_str());
     }
 }
 
-void statusLines(ApiCommand& command) {
-    SystemControl& hub = SystemControl::getInstance();
-    const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-    const DeviceState device = hub.GetDeviceState();
+void statusLines(ApiCommand& command, const HubFaces& faces) {
+    const std::vector<OutputSetting> outputs = faces.outputs.GetOutputSettings();
+    const DeviceState device = faces.device.GetDeviceState();
     const bool dante = device.dantePlugged != "false" && device.danteCard != "1";
     command.reply("Output Status:\r\n");
     const int shown = dante ? kAudioChannels : kOutputsWithoutDante;
@@ -209,7 +207,7 @@ void ApiCommand::ApiOadjSet(const std::string& argText) {
     LOG_DEBUG("Oadj cmd: %s", LogExcerpt(argText).c_str());
     const CommandArgs args(argText);
     if (args.has("stat")) {
-        statusLines(*this);
+        statusLines(*this, faces);
         return;
     }
     int output = 0;
@@ -221,19 +219,19 @@ void ApiCommand::ApiOadjSet(const std::string& argText) {
     }
     switch (args.firstOf({"hpbf", "lpbf", "eq", "atte", "delay"})) {
         case HighPass:
-            setFilter(*this, args, output, true);
+            setFilter(*this, faces.outputs, args, output, true);
             break;
         case LowPass:
-            setFilter(*this, args, output, false);
+            setFilter(*this, faces.outputs, args, output, false);
             break;
         case Eq:
-            setEq(*this, args, output);
+            setEq(*this, faces.outputs, args, output);
             break;
         case Attenuator:
-            setAttenuator(*this, args, output);
+            setAttenuator(*this, faces.outputs, args, output);
             break;
         case Delay:
-            setDelay(*this, args, output);
+            setDelay(*this, faces.outputs, args, output);
             break;
         default:
             break;

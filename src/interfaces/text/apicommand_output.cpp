@@ -6,7 +6,6 @@
 
 #include "control/ledslots.h"
 #include "control/settingtext.h"
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingwords.h"
@@ -27,10 +26,6 @@ constexpr int kAmplifierOutputs = 2;
 // The output pre-mute of VOUTMute, "on" until switched.
 std::atomic<bool> voutMuted{true};
 
-OtherOutputSetting output(int index) {
-    return SystemControl::getInstance().GetOtherOutputSetting(index);
-}
-
 const char* gainWord() {
     return textWord(&OtherOutputSetting::output_gain);
 }
@@ -39,8 +34,8 @@ const char* muteWord() {
     return textWord(&OtherOutputSetting::output_mute);
 }
 
-void statusLines(ApiCommand& command, int number) {
-    const OtherOutputSetting setting = output(number - 1);
+void statusLines(ApiCommand& command, OutputsControl& outputs, int number) {
+    const OtherOutputSetting setting = outputs.GetOtherOutputSetting(number - 1);
     command.reply("%s %d %d\r\n", gainWord(), number, shownDb(setting.output_gain));
     command.reply("%s %d %d\r\n", muteWord(), number,
                   wordOf<MuteState>(setting.output_mute) == MuteState::Mute ? 1 : 0);
@@ -49,37 +44,39 @@ void statusLines(ApiCommand& command, int number) {
 // The volume of the output, or of both outputs of its stereo pair, and the unmute that goes
 // with it. While the VolC knob owns the amplifier outputs their volume stays. False when the
 // change was not stored.
-bool setVolume(ApiCommand& command, int index, float dB) {
-    SystemControl& hub = SystemControl::getInstance();
-    const std::vector<int> targets = pairTargets(index, outputPairStereo(index));
-    if (index >= kAmplifierOutputs || !hub.GetVolcConnected()) {
-        if (hub.SetOutputVolumeUnmuted(targets, dB) != 0)
+bool setVolume(ApiCommand& command, const HubFaces& faces, int index, float dB) {
+    OutputsControl& outputs = faces.outputs;
+    const std::vector<int> targets = pairTargets(index, outputPairStereo(outputs, index));
+    if (index >= kAmplifierOutputs || !faces.device.GetVolcConnected()) {
+        if (outputs.SetOutputVolumeUnmuted(targets, dB) != 0)
             return false;
         for (const int target : targets)
             command.replyAndBroadcast("%s %d %d\r\n", gainWord(), target + 1, static_cast<int>(dB));
-    } else if (hub.SetOtherOutputMute(targets, 0) != 1) {
+    } else if (outputs.SetOtherOutputMute(targets, 0) != 1) {
         return false;
     }
-    hub.ShowMuteLed(index, SystemControl::MuteLed::Named, 0);
+    outputs.ShowMuteLed(index, OutputsControl::MuteLed::Named, 0);
     return true;
 }
 
 // False when the change was not stored.
-bool HandleOutputVolumeSet(ApiCommand& command, int index, const std::string& text) {
+bool HandleOutputVolumeSet(ApiCommand& command, const HubFaces& faces, int index,
+                           const std::string& text) {
     float dB = 0;
     if (CommandArgs::readDecimal(text, dB) != Number::Valid) {
         LOG_ERROR("The incoming volume string is incorrect");
         return true;
     }
-    if (!setVolume(command, index, std::clamp(dB, kMinVolumeDb, kMaxVolumeDb)))
+    if (!setVolume(command, faces, index, std::clamp(dB, kMinVolumeDb, kMaxVolumeDb)))
         return false;
     showConcern(Concern::OtherOutputs);
     return true;
 }
 
 // One dB up or down from the named output's own gain, even when its pair is stereo.
-bool HandleOutputVolumeAdjust(ApiCommand& command, int index, const std::string& direction) {
-    const std::string stored = output(index).output_gain;
+bool HandleOutputVolumeAdjust(ApiCommand& command, const HubFaces& faces, int index,
+                              const std::string& direction) {
+    const std::string stored = faces.outputs.GetOtherOutputSetting(index).output_gain;
     float dB = 0;
     if (!parseDecimal(stored, dB)) {
         LOG_ERROR("Failed to parse volume: '%s'", stored.c_str());
@@ -88,20 +85,21 @@ bool HandleOutputVolumeAdjust(ApiCommand& command, int index, const std::string&
     dB = std::clamp(dB + (direction == "+" ? 1.0f : -1.0f), kMinVolumeDb, kMaxVolumeDb);
     char text[32];
     snprintf(text, sizeof text, "%.1f", dB);
-    return HandleOutputVolumeSet(command, index, text);
+    return HandleOutputVolumeSet(command, faces, index, text);
 }
 
-bool HandleOutputMuteSet(ApiCommand& command, int index, int mute) {
-    SystemControl& hub = SystemControl::getInstance();
-    const std::vector<int> targets = pairTargets(index, outputPairStereo(index));
-    if (hub.SetOtherOutputMute(targets, mute) != 1)
+bool HandleOutputMuteSet(ApiCommand& command, OutputsControl& outputs, int index, int mute) {
+    const std::vector<int> targets = pairTargets(index, outputPairStereo(outputs, index));
+    if (outputs.SetOtherOutputMute(targets, mute) != 1)
         return false;
     for (const int target : targets) {
         command.replyAndBroadcast(
             "%s %d %d\r\n", muteWord(), target + 1,
-            wordOf<MuteState>(output(target).output_mute) == MuteState::Mute ? 1 : 0);
+            wordOf<MuteState>(outputs.GetOtherOutputSetting(target).output_mute) == MuteState::Mute
+                ? 1
+                : 0);
     }
-    hub.ShowMuteLed(index, SystemControl::MuteLed::Named, mute);
+    outputs.ShowMuteLed(index, OutputsControl::MuteLed::Named, mute);
     showConcern(Concern::OtherOutputs);
     return true;
 }
@@ -117,7 +115,7 @@ void ApiCommand::ApiOutputSet(const std::string& argText) {
     }
     if (argText == " sta") {
         for (int number = 1; number <= kAudioChannels; ++number)
-            statusLines(*this, number);
+            statusLines(*this, faces.outputs, number);
         return;
     }
     const CommandArgs args(argText);
@@ -131,15 +129,15 @@ void ApiCommand::ApiOutputSet(const std::string& argText) {
     const int index = token[0] - '1';
     bool stored = true;
     if (action == "+" || action == "-")
-        stored = HandleOutputVolumeAdjust(*this, index, action);
+        stored = HandleOutputVolumeAdjust(*this, faces, index, action);
     else if (action == "mute")
-        stored = HandleOutputMuteSet(*this, index, 1);
+        stored = HandleOutputMuteSet(*this, faces.outputs, index, 1);
     else if (action == "unmute")
-        stored = HandleOutputMuteSet(*this, index, 0);
+        stored = HandleOutputMuteSet(*this, faces.outputs, index, 0);
     else if (action == "sta")
-        statusLines(*this, index + 1);
+        statusLines(*this, faces.outputs, index + 1);
     else
-        stored = HandleOutputVolumeSet(*this, index, action);
+        stored = HandleOutputVolumeSet(*this, faces, index, action);
     if (!stored)
         reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
 }
@@ -167,17 +165,17 @@ void ApiCommand::ApiVolumeSet(const std::string& argText) {
         return;
     }
     const int index = number - 1;
-    if (!setVolume(*this, index, static_cast<float>(dB))) {
+    if (!setVolume(*this, faces, index, static_cast<float>(dB))) {
         reply("Invalid Command:%s\r\n", PrintableText(argText).c_str());
         return;
     }
-    SystemControl& hub = SystemControl::getInstance();
-    if (index < kAmplifierOutputs && !hub.IsAmpProtected()) {
+    if (index < kAmplifierOutputs && !faces.standby.IsAmpProtected()) {
         float gains[kAmplifierOutputs] = {};
         for (int amplifier = 0; amplifier < kAmplifierOutputs; ++amplifier)
-            parseDecimal(output(amplifier).output_gain, gains[amplifier]);
-        hub.SetLedState(kLevelLedSlot, std::max(SystemControl::FindVolumeStep(gains[0]),
-                                                SystemControl::FindVolumeStep(gains[1])));
+            parseDecimal(faces.outputs.GetOtherOutputSetting(amplifier).output_gain,
+                         gains[amplifier]);
+        faces.device.SetLedState(kLevelLedSlot, std::max(OutputsControl::FindVolumeStep(gains[0]),
+                                                         OutputsControl::FindVolumeStep(gains[1])));
     }
     showConcern(Concern::OtherOutputs);
     reply("VOL%d %d\r\n", number, dB);
@@ -199,7 +197,6 @@ void ApiCommand::ApiVoutMuteSet(const std::string& argText) {
     }
     reply(mute ? "VOUTMute on\r\n" : "VOUTMute off\r\n");
     voutMuted = mute == 1;
-    SystemControl& hub = SystemControl::getInstance();
-    hub.muteoutput(mute);
-    hub.setAmpOutputMute(mute);
+    faces.outputs.muteoutput(mute);
+    faces.outputs.setAmpOutputMute(mute);
 }

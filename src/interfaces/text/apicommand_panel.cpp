@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "control/systemcontrol.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
 #include "interfaces/text/apibroadcaster.h"
@@ -25,7 +24,7 @@ const char* optionWord(const char* key) {
 }  // namespace
 
 void ApiCommand::ApiBlinkSet(const std::string& args) {
-    SystemControl& control = hub();
+    DeviceControl& control = faces.device;
     switch (FindFirstWord(args, {"on", "off", "sta"})) {
         case 0:
             replyAndBroadcast("Blink on\r\n");
@@ -49,7 +48,7 @@ void ApiCommand::ApiBlinkSet(const std::string& args) {
 void ApiCommand::ApiBroadcastSet(const std::string& args) {
     traceArgument(args);
     const std::string word = TrimWhitespace(args);
-    SystemControl& control = hub();
+    NetworkControl& control = faces.network;
     ApiBroadcaster& fanOut = ApiBroadcaster::getInstance();
     if (word == "on" || word == "off") {
         const bool on = word == "on";
@@ -68,7 +67,7 @@ void ApiCommand::ApiClipHoldSet(const std::string& args) {
     const std::string word = TrimWhitespace(args);
     if (word.empty())
         return;
-    SystemControl& control = hub();
+    NetworkControl& control = faces.network;
     const char* clipHoldWord = optionWord("clip_hold_time");
     if (word == "sta") {
         reply("%s %d\r\n", clipHoldWord, control.GetConfigSetting().clip_hold_time);

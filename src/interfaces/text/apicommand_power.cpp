@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "control/powerrequest.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
@@ -27,15 +26,15 @@ struct StandbyKind {
     const char* word;
     std::string StandbySetting::*enabled;
     std::string StandbySetting::*minutes;
-    int (SystemControl::*setEnabled)(const std::string&);
-    int (SystemControl::*setMinutes)(const std::string&);
+    int (StandbyControl::*setEnabled)(const std::string&);
+    int (StandbyControl::*setMinutes)(const std::string&);
 };
 
 constexpr StandbyKind kStandbyKinds[] = {
     {"Network", &StandbySetting::network_standby, &StandbySetting::network_standby_time,
-     &SystemControl::SetNetworkStandby, &SystemControl::SetNetworkStandbyTime},
+     &StandbyControl::SetNetworkStandby, &StandbyControl::SetNetworkStandbyTime},
     {"Lowpower", &StandbySetting::low_power_standby, &StandbySetting::low_power_standby_time,
-     &SystemControl::SetLowPowerStandby, &SystemControl::SetLowPowerStandbyTime},
+     &StandbyControl::SetLowPowerStandby, &StandbyControl::SetLowPowerStandbyTime},
 };
 
 // The first kind whose word occurs in the argument; null for neither.
@@ -65,12 +64,12 @@ bool keywordValue(const std::string& args, const std::string& keyword, std::stri
 }  // namespace
 
 void ApiCommand::replySetting(const char* word) {
-    reply("%s %s\r\n", word, hub().GetSettingByWord(word).c_str());
+    reply("%s %s\r\n", word, faces.standby.GetSettingByWord(word).c_str());
 }
 
 void ApiCommand::ApiPwOn(const std::string&) {
     // The answer comes once the unit is on.
-    runAside([] { hub().powerControlInterface(1); },
+    runAside([&standby = faces.standby] { standby.powerControlInterface(1); },
              [this] {
                  replyAndBroadcast("Pwr on\r\n");
                  showConcern(Concern::System);
@@ -78,12 +77,12 @@ void ApiCommand::ApiPwOn(const std::string&) {
 }
 
 void ApiCommand::ApiPwOff(const std::string&) {
-    const std::optional<StandbyMode> mode = wordOf<StandbyMode>(hub().GetStandbyApiMode());
+    const std::optional<StandbyMode> mode = wordOf<StandbyMode>(faces.standby.GetStandbyApiMode());
     if (mode == StandbyMode::Eco) {
-        hub().sendEvent(PowerRequest::kLowPowerStandby);
+        faces.standby.sendEvent(PowerRequest::kLowPowerStandby);
         replyAndBroadcast("Pwr off\r\n");
     } else if (mode == StandbyMode::Net) {
-        hub().sendEvent(PowerRequest::kNetworkStandby);
+        faces.standby.sendEvent(PowerRequest::kNetworkStandby);
         replyAndBroadcast("Pwr off\r\n");
     } else if (mode == StandbyMode::Off) {
         reply("StbyMode is off\r\n");
@@ -92,16 +91,16 @@ void ApiCommand::ApiPwOff(const std::string&) {
 }
 
 void ApiCommand::ApiPwSta(const std::string&) {
-    reply(hub().IsPowerOn() ? "Pwr on\r\n" : "Pwr off\r\n");
+    reply(faces.standby.IsPowerOn() ? "Pwr on\r\n" : "Pwr off\r\n");
 }
 
 void ApiCommand::ApiStndby(const std::string&) {
     replyAndBroadcast("StndBy 1\r\n");
-    hub().sendEvent(PowerRequest::kLowPowerStandby);
+    faces.standby.sendEvent(PowerRequest::kLowPowerStandby);
 }
 
 void ApiCommand::ApiStbyModeSet(const std::string& args) {
-    SystemControl& control = hub();
+    StandbyControl& control = faces.standby;
     // A mode that could not be stored is refused, before it is announced.
     const auto refused = [&] { reply("Invalid Command:%s\r\n", PrintableText(args).c_str()); };
     // The modes are typed as stored, and searched for before "sta".
@@ -127,7 +126,7 @@ void ApiCommand::ApiNoSignalSet(const std::string& args) {
         const bool on = args.find("ON") != std::string::npos;
         if (on || args.find("OFF") != std::string::npos) {
             const std::string& value = settingOf(kind->enabled).rule.switchWord(on);
-            if ((hub().*kind->setEnabled)(value) == kNotStored)
+            if ((faces.standby.*kind->setEnabled)(value) == kNotStored)
                 reply("Invalid value\r\n");
             else
                 replyAndBroadcast("NoSignalSet %s %d\r\n", kind->word, on ? 1 : 0);
@@ -148,7 +147,7 @@ void ApiCommand::ApiNoSignalTimeSet(const std::string& args) {
         minutes < settingOf(kind->minutes).typedLow() ||
         minutes > settingOf(kind->minutes).typedHigh()) {
         reply("Invalid value\r\n");
-    } else if ((hub().*kind->setMinutes)(std::to_string(minutes)) != 0) {
+    } else if ((faces.standby.*kind->setMinutes)(std::to_string(minutes)) != 0) {
         // The number as it was checked and announced, not the typed text: "5e3" would read
         // as 5 here and as 5000 where the countdown reads the stored time.
         reply("Invalid value\r\n");
@@ -161,7 +160,7 @@ void ApiCommand::ApiNoSignalTimeSet(const std::string& args) {
 void ApiCommand::ApiTriggerSet(const std::string& args) {
     if (args.empty())
         return;
-    SystemControl& control = hub();
+    StandbyControl& control = faces.standby;
     const auto refused = [&] { reply("Invalid Command:%s\r\n", PrintableText(args).c_str()); };
     std::string word;
     if (args[0] == ' ') {
@@ -200,9 +199,9 @@ void ApiCommand::ApiTriggerSet(const std::string& args) {
 void ApiCommand::ApiMreset(const std::string&) {
     replyAndBroadcast("Mreset\r\n");
     runAside(
-        [] {
+        [&standby = faces.standby] {
             Clock::sleepMs(kShutdownPauseMs);
-            hub().resetDevice();
+            standby.resetDevice();
         },
         nullptr);
 }
@@ -210,9 +209,9 @@ void ApiCommand::ApiMreset(const std::string&) {
 void ApiCommand::ApiReboot(const std::string&) {
     replyAndBroadcast("Reboot\r\n");
     runAside(
-        [] {
+        [&standby = faces.standby] {
             Clock::sleepMs(kShutdownPauseMs);
-            hub().rebootDevice();
+            standby.rebootDevice();
         },
         nullptr);
 }

@@ -9,7 +9,6 @@
 #include "control/configpagehandle.h"
 #include "control/plainfilename.h"
 #include "control/powerrequest.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
@@ -99,12 +98,11 @@ void ApiCommand::ApiPresetRecall(const std::string& argText) {
     // A preset of which the settings would refuse a section is not recalled at all: taking
     // its other sections would leave the unit in a state that no preset holds.
     const int result = ConfigPageHandle::getInstance().LoadWholeConfig(file);
-    SystemControl& hub = SystemControl::getInstance();
     if (result == 0) {
         reply("Recall%c\r\n", digit);
-        hub.sendEvent(PowerRequest::kNetworkStandby);
+        faces.standby.sendEvent(PowerRequest::kNetworkStandby);
         Clock::sleepFor(kPowerCyclePause);
-        hub.sendEvent(PowerRequest::kPowerOn);
+        faces.standby.sendEvent(PowerRequest::kPowerOn);
     } else {
         reply("Recall failed, no save %c\r\n", digit);
     }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <vector>
 
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
@@ -48,17 +47,16 @@ std::vector<std::string> splitAtCommas(const std::string& text) {
 // group; CSpara answers its asker alone, with the set in the form of its status line.
 enum class SerialAnswer { Announce, Reply };
 
-void setSerialPort(ApiCommand& command, const std::string& args, const char* name,
-                   SerialAnswer answer) {
+void setSerialPort(ApiCommand& command, NetworkControl& network, const std::string& args,
+                   const char* name, SerialAnswer answer) {
     LOG_DEBUG("%s cmd: %s", name, LogExcerpt(args).c_str());
     if (args.empty()) {
         command.reply("Invalid value\r\n");
         return;
     }
-    SystemControl& hub = SystemControl::getInstance();
     const std::string text = TrimWhitespace(args);
     if (text == "[sta]") {
-        const SerialPortSetting serial = hub.GetSerialPortSetting();
+        const SerialPortSetting serial = network.GetSerialPortSetting();
         command.reply("%s[%s,%s,%s,%s]\r\n", name, PrintableText(serial.baudrate).c_str(),
                       PrintableText(serial.databits).c_str(), PrintableText(serial.parity).c_str(),
                       PrintableText(serial.stopbits).c_str());
@@ -76,16 +74,16 @@ void setSerialPort(ApiCommand& command, const std::string& args, const char* nam
     // Every item is checked before any is stored: a refused set changes nothing, so the port
     // cannot come up at a half-changed setting at the next start.
     for (size_t i = 0; i < kItemCount; ++i) {
-        if (!SystemControl::IsAllowedSerialValue(kSerialItems[i].field, items[i])) {
+        if (!NetworkControl::IsAllowedSerialValue(kSerialItems[i].field, items[i])) {
             command.reply(kSerialItems[i].refused, PrintableText(items[i]).c_str());
             return;
         }
     }
-    std::vector<SystemControl::SerialValue> values;
+    std::vector<NetworkControl::SerialValue> values;
     for (size_t i = 0; i < kItemCount; ++i)
         values.emplace_back(kSerialItems[i].field, items[i]);
     // All four in one store; one the database refused changes nothing.
-    if (hub.SetSerialValues(values) != 0) {
+    if (network.SetSerialValues(values) != 0) {
         command.reply("Invalid value\r\n");
         return;
     }
@@ -100,7 +98,7 @@ void setSerialPort(ApiCommand& command, const std::string& args, const char* nam
                       PrintableText(items[3]).c_str());
     }
     Clock::sleepFor(kApplyDelay);
-    hub.ApplySerialPortSettings();
+    network.ApplySerialPortSettings();
     if (answer == SerialAnswer::Announce)
         showConcern(Concern::SerialPort);
 }
@@ -108,9 +106,9 @@ void setSerialPort(ApiCommand& command, const std::string& args, const char* nam
 }  // namespace
 
 void ApiCommand::ApiSercSet(const std::string& args) {
-    setSerialPort(*this, args, "SERC", SerialAnswer::Announce);
+    setSerialPort(*this, faces.network, args, "SERC", SerialAnswer::Announce);
 }
 
 void ApiCommand::ApiCsParaSet(const std::string& args) {
-    setSerialPort(*this, args, "CSpara", SerialAnswer::Reply);
+    setSerialPort(*this, faces.network, args, "CSpara", SerialAnswer::Reply);
 }

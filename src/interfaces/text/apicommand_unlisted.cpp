@@ -3,7 +3,6 @@
 #include "interfaces/text/apicommand.h"
 
 #include "control/powerrequest.h"
-#include "control/systemcontrol.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
 #include "interfaces/text/argumentwords.h"
@@ -12,14 +11,15 @@
 namespace {
 
 // One telnet setting, stored: false when the database refused it.
-bool storeTelnetSetting(std::string TelnetSetting::*field, const std::string& value) {
-    return hub().SetTelnetValue(field, value) == 0;
+bool storeTelnetSetting(NetworkControl& network, std::string TelnetSetting::*field,
+                        const std::string& value) {
+    return network.SetTelnetValue(field, value) == 0;
 }
 
 }  // namespace
 
 void ApiCommand::ApiPower(const std::string& args) {
-    SystemControl& control = hub();
+    StandbyControl& control = faces.standby;
     if (args == "ON" || args == "OFF") {
         const bool on = args == "ON";
         control.powerControlInterface(on ? 1 : 0);
@@ -44,7 +44,7 @@ void ApiCommand::ApiIpLoginSet(const std::string& args) {
         case 0:
         case 1: {
             const char* value = word == 0 ? "on" : "off";
-            if (storeTelnetSetting(&TelnetSetting::needLogin, value))
+            if (storeTelnetSetting(faces.network, &TelnetSetting::needLogin, value))
                 reply("%s %s\r\n", settingOf(&TelnetSetting::needLogin).textWord, value);
             else
                 reply("Invalid value\r\n");
@@ -52,7 +52,7 @@ void ApiCommand::ApiIpLoginSet(const std::string& args) {
         }
         case 2:
             reply("%s %s\r\n", settingOf(&TelnetSetting::needLogin).textWord,
-                  hub().GetTelnetSetting().needLogin.c_str());
+                  faces.accounts.GetTelnetSetting().needLogin.c_str());
             break;
         default:
             reply("Invalid value\r\n");
@@ -61,7 +61,7 @@ void ApiCommand::ApiIpLoginSet(const std::string& args) {
 }
 
 void ApiCommand::ApiPwCtrlSet(const std::string& args) {
-    SystemControl& control = hub();
+    StandbyControl& control = faces.standby;
     const SettingField<StandbyApiSetting>& pwctrl = settingOf(&StandbyApiSetting::pwctrl);
     const int word = FindFirstWord(args, {"on", "off", "sta"});
     switch (word) {
@@ -95,7 +95,7 @@ void ApiCommand::ApiIpTimeoutSet(const std::string& args) {
     }
     if (word.find("sta") != std::string::npos) {
         reply("%s %s\r\n", settingOf(&TelnetSetting::timeout).textWord,
-              hub().GetTelnetSetting().timeout.c_str());
+              faces.accounts.GetTelnetSetting().timeout.c_str());
         return;
     }
     const SettingField<TelnetSetting>& timeout = settingOf(&TelnetSetting::timeout);
@@ -104,7 +104,7 @@ void ApiCommand::ApiIpTimeoutSet(const std::string& args) {
         reply("Invalid value\r\n");
         return;
     }
-    if (!storeTelnetSetting(&TelnetSetting::timeout, std::to_string(seconds))) {
+    if (!storeTelnetSetting(faces.network, &TelnetSetting::timeout, std::to_string(seconds))) {
         reply("Invalid value\r\n");
         return;
     }

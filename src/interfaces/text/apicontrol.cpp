@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
 
@@ -34,8 +33,12 @@ ApiControl::~ApiControl() {
         close(wakeFd);
 }
 
+void ApiControl::connect(const HubFaces& faces) {
+    this->faces.emplace(faces);
+}
+
 ApiControl::Listener ApiControl::listener() const {
-    const std::string portText = SystemControl::getInstance().GetTelnetSetting().port;
+    const std::string portText = faces->accounts.GetTelnetSetting().port;
     int port = ParseDecimal(portText);
     if (!settingOf(&TelnetSetting::port).rule.allows(port)) {
         LOG_INFO("telnet port \"%s\" is invalid, using %d", portText.c_str(), kDefaultTelnetPort);

@@ -7,9 +7,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "control/hubfaces.h"
 #include "foundation/clock.h"
 #include "foundation/tinythread.h"
 #include "interfaces/passwordchecks.h"
@@ -31,12 +33,18 @@
 //
 // A handler's long work (a power-on) runs aside on a thread of its own: the server goes on
 // serving every other connection meanwhile. Stopping the server waits for such work to end.
+//
+// The server reads its settings from the hub and hands the hub's faces to each connection:
+// it is connected to them before its first start (or restart).
 class ApiControl : public TinyThread {
 public:
     static ApiControl& getInstance();
 
     ApiControl();
     ~ApiControl();
+
+    // The hub's faces, for the server and its connections; once, before any start.
+    void connect(const HubFaces& faces);
 
     // Serve, on the port the settings hold now. Starts the thread when none runs; one that
     // runs takes the wish over (two threads never share the object).
@@ -98,6 +106,9 @@ private:
     int waitMs(Clock::TimePoint now, Clock::TimePoint next) const;
     std::unique_ptr<ApiHandle::Login> loginForNewConnection();
     void wake();
+
+    // Set once, before the thread starts.
+    std::optional<HubFaces> faces;
 
     // The thread's own state.
     Listener serving{};

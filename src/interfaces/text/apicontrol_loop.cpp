@@ -12,7 +12,6 @@
 #include <cstring>
 #include <utility>
 
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/socketaddress.h"
 #include "interfaces/text/apibroadcaster.h"
@@ -204,8 +203,8 @@ int ApiControl::ctlEvent(int fd, int add, Clock::TimePoint now, const std::strin
         LOG_DEBUG("--------------------fd: %d add epoll\n", fd);
         if (login)
             pendingLogins.add(static_cast<PendingPlaces::Id>(fd), peer, now);
-        auto handle = std::make_unique<ApiHandle>(fd, &ApiBroadcaster::getInstance(), epollFd,
-                                                  serving.telnet, std::move(login), peer);
+        auto handle = std::make_unique<ApiHandle>(fd, &ApiBroadcaster::getInstance(), *faces,
+                                                  epollFd, serving.telnet, std::move(login), peer);
         if (wakeFd >= 0)
             handle->serveAside([this] { wake(); });
         handle->greet(serving.banner, now);
@@ -296,7 +295,7 @@ int ApiControl::waitMs(Clock::TimePoint now, Clock::TimePoint next) const {
 std::unique_ptr<ApiHandle::Login> ApiControl::loginForNewConnection() {
     if (!serving.telnet)
         return nullptr;
-    const TelnetSetting telnet = SystemControl::getInstance().GetTelnetSetting();
+    const TelnetSetting telnet = faces->accounts.GetTelnetSetting();
     if (telnet.needLogin != kLoginSwitchOn)
         return nullptr;
     auto login = std::make_unique<ApiHandle::Login>();

@@ -11,9 +11,9 @@
 #include "foundation/printabletext.h"
 #include "interfaces/text/textlogdigests.h"
 
-ApiHandle::ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd, bool telnet,
-                     std::unique_ptr<Login> login, std::string peer)
-    : ApiCommand(broadcaster),
+ApiHandle::ApiHandle(int fd, ApiBroadcaster* broadcaster, const HubFaces& faces, int epollFd,
+                     bool telnet, std::unique_ptr<Login> login, std::string peer)
+    : ApiCommand(broadcaster, faces),
       sockfd(fd),
       epollFd(epollFd),
       peer(std::move(peer)),

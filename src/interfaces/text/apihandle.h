@@ -50,8 +50,8 @@ public:
     // epollFd: the server's, on which fd is registered for input (-1: none, as in tests).
     // telnet: the telnet layer comes off what arrives. login: null when none is needed.
     // peer: the address the connection comes from.
-    ApiHandle(int fd, ApiBroadcaster* broadcaster, int epollFd = -1, bool telnet = false,
-              std::unique_ptr<Login> login = nullptr, std::string peer = "");
+    ApiHandle(int fd, ApiBroadcaster* broadcaster, const HubFaces& faces, int epollFd = -1,
+              bool telnet = false, std::unique_ptr<Login> login = nullptr, std::string peer = "");
     ~ApiHandle() override;
 
     // Any thread: sends now what the socket takes and queues the rest; -1 once the peer is

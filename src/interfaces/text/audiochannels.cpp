@@ -1,16 +1,10 @@
 #include "interfaces/text/audiochannels.h"
 
-#include "control/systemcontrol.h"
 #include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 
-bool inputPairStereo(int input) {
-    return SystemControl::getInstance().InputPairStereo(input);
-}
-
-bool outputPairStereo(int output) {
-    return wordOf<ChannelMode>(
-               SystemControl::getInstance().GetOtherOutputSetting(output & ~1).output_mode) ==
+bool outputPairStereo(OutputsControl& outputs, int output) {
+    return wordOf<ChannelMode>(outputs.GetOtherOutputSetting(output & ~1).output_mode) ==
            ChannelMode::Stereo;
 }
 

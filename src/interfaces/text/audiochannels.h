@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control/outputscontrol.h"
 #include "foundation/settingtables.h"
 
 // Inputs and outputs as the audio commands address them: numbers 1..6 on the wire, indexes
@@ -13,8 +14,7 @@ inline constexpr int kAudioChannels = 6;
 // Inputs 1..4 have an analogue stage: a type and phantom power.
 inline constexpr int kAnalogChannels = 4;
 
-bool inputPairStereo(int input);
-bool outputPairStereo(int output);
+bool outputPairStereo(OutputsControl& outputs, int output);
 // The indexes a change reaches: both of a stereo pair, else the one named.
 std::vector<int> pairTargets(int index, bool stereo);
 

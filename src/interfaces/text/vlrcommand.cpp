@@ -14,7 +14,8 @@ LogDigest dropped("serial port writes dropped", ZLOG_LEVEL_ERROR);
 
 }  // namespace
 
-VLRCommand::VLRCommand(ApiBroadcaster* broadcaster) : ApiCommand(broadcaster) {
+VLRCommand::VLRCommand(ApiBroadcaster* broadcaster, const HubFaces& faces)
+    : ApiCommand(broadcaster, faces) {
     joinBroadcaster();
 }
 

@@ -12,7 +12,7 @@ class TtyBase;
 class VLRCommand : public ApiCommand {
 public:
     // Joins the broadcaster (when not null); writes go nowhere until setTty.
-    explicit VLRCommand(ApiBroadcaster* broadcaster);
+    VLRCommand(ApiBroadcaster* broadcaster, const HubFaces& faces);
     ~VLRCommand() override;
 
     void setTty(TtyBase* port) { this->port = port; }

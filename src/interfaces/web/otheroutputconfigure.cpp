@@ -104,7 +104,7 @@ int OtherOutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                 return answerNotStored(response, kGroup);
             modeChanged = !refused && mode != stored;
         }
-        const bool stereo = outputPairStereo(i);
+        const bool stereo = outputPairStereo(faces.outputs, i);
         const std::vector<int> members = pairTargets(i, stereo);
 
         const bool muteGiven = PutText(channel, webKey(&OtherOutputSetting::output_mute), mute);

@@ -212,7 +212,7 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
             if (PutText(atte, webKey(&OutputSetting::atte_mute), text)) {
                 const int muted = wordOf<MuteState>(text) != MuteState::Unmute;
                 LOG_DEBUG(muted ? "------------->mute" : "------------->unmute");
-                const std::vector<int> members = pairTargets(o, outputPairStereo(o));
+                const std::vector<int> members = pairTargets(o, outputPairStereo(faces.outputs, o));
                 if (faces.outputs.SetOtherOutputMute(members, muted) != 1)
                     return answerNotStored(response, kOutputSettingsGroup);
                 faces.outputs.ShowMuteLed(o, OutputsControl::MuteLed::BothMuted, muted);

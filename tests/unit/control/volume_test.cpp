@@ -20,7 +20,8 @@ using hubfakes::TriggerInput;
 // A text connection that keeps every line the broadcaster sends it.
 class TextConnection : public ApiCommand {
 public:
-    explicit TextConnection(ApiBroadcaster* broadcaster) : ApiCommand(broadcaster) {
+    TextConnection(ApiBroadcaster* broadcaster, const HubFaces& faces)
+        : ApiCommand(broadcaster, faces) {
         joinBroadcaster();
     }
     ~TextConnection() override { leaveBroadcaster(); }
@@ -153,7 +154,7 @@ TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheSt
     EXPECT_EQ(stored, settingsdb::dump());
 
     // Each knob change is announced on the text connections while broadcast is on.
-    TextConnection telnet(&ApiBroadcaster::getInstance());
+    TextConnection telnet(&ApiBroadcaster::getInstance(), hub.faces());
     hub.SetSystemVolumeByVolc(50);
     EXPECT_EQ("OutputGain 1 -21\r\nOutputGain 2 -21\r\n", telnet.received);
     ApiBroadcaster::getInstance().enabled = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "control/systemcontrol.h"
 #include "interfaces/text/apicommand.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 class Listener : public ApiCommand {
 public:
     Listener(ApiBroadcaster* broadcaster, std::string& log, char tag)
-        : ApiCommand(broadcaster), log(log), tag(tag) {
+        : ApiCommand(broadcaster, SystemControl::getInstance().faces()), log(log), tag(tag) {
         joinBroadcaster();
     }
     ~Listener() override { leaveBroadcaster(); }

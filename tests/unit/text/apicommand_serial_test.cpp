@@ -70,8 +70,8 @@ TEST(ApiCsParaSet, AnswersTheAskerAloneAndPushesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        commandtest::Connection asker(&ApiBroadcaster::getInstance());
-        commandtest::Connection other(&ApiBroadcaster::getInstance());
+        commandtest::Connection asker(&ApiBroadcaster::getInstance(), hub.faces());
+        commandtest::Connection other(&ApiBroadcaster::getInstance(), hub.faces());
         asker.ApiCsParaSet(c.args);
         EXPECT_EQ(c.reply, asker.take());
         EXPECT_EQ("", other.take());

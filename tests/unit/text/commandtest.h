@@ -11,6 +11,7 @@
 #include "../foundation/settingsdb.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicommand.h"
+#include "interfaces/text/apicontrol.h"
 #include "interfaces/web/webannouncements.h"
 #include "interfaces/web/wshandle.h"
 
@@ -26,7 +27,8 @@ using Commands = std::vector<std::vector<std::string>>;
 // A connection that keeps what it is sent.
 class Connection : public ApiCommand {
 public:
-    explicit Connection(ApiBroadcaster* broadcaster) : ApiCommand(broadcaster) {
+    Connection(ApiBroadcaster* broadcaster, const HubFaces& faces)
+        : ApiCommand(broadcaster, faces) {
         joinBroadcaster();
     }
     ~Connection() override { leaveBroadcaster(); }
@@ -56,6 +58,15 @@ public:
 private:
     WebAnnouncements pages_{SystemControl::getInstance().faces().network};
 };
+
+// The telnet-port server that IPPort and Telnet reach, connected to the hub on the program's
+// first use, as the daemon's start-up connects it.
+inline void connectTelnetServerOnce(SystemControl& hub) {
+    static bool connected = false;
+    if (!connected)
+        ApiControl::getInstance().connect(hub.faces());
+    connected = true;
+}
 
 // One line typed on the asking connection and what it must leave behind.
 struct Case {
@@ -90,6 +101,7 @@ class CommandTest : public hubfakes::HubTest {
 protected:
     void SetUp() override {
         HubTest::SetUp();
+        connectTelnetServerOnce(hub);
         setWebLogin(hub, true);
         WSHandle::getInstance().TakeBroadcastMessages();
     }
@@ -126,8 +138,8 @@ protected:
         }
     }
 
-    Connection asker{&ApiBroadcaster::getInstance()};
-    Connection other{&ApiBroadcaster::getInstance()};
+    Connection asker{&ApiBroadcaster::getInstance(), hub.faces()};
+    Connection other{&ApiBroadcaster::getInstance(), hub.faces()};
     ConnectedPages pages;
 };
 
