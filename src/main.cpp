@@ -40,10 +40,11 @@ int main() {
     LOG_INFO("|    BuildTime:  [%s-%s]", __DATE__, __TIME__);
     LOG_INFO("%s", kDashes);
 
-    startDaemonHub();
+    SystemControl& hub = startDaemonHub();
 
     VirWatchdog::getInstanc().start();
-    UsbCheck::getInstance().start();
+    UsbCheck usbCheck(hub);
+    usbCheck.start();
     FTMtest::getInstance().start();
     WSHandle::getInstance().start();
     CurrentLed::getInstance().start();

@@ -9,6 +9,7 @@
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
 #include "foundation/ttybase.h"
+#include "interfaces/factory/factorylink.h"
 #include "interfaces/factory/ftmframe.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/formattedtext.h"
@@ -70,7 +71,8 @@ FTMtest& FTMtest::getInstance() {
 }
 
 FTMtest::FTMtest()
-    : text(&ApiBroadcaster::getInstance()),
+    : faces(FactoryLink::faces()),
+      text(&ApiBroadcaster::getInstance()),
       receiver(text, [this](const FtmRequest& request) { runRequest(request); }),
       reopenWait(kReopenFirstWait),
       settings{kSerialStartBaudRate, kSerialStartDataBits, kSerialStartParity, kSerialStartStopBits,
