@@ -55,7 +55,8 @@ int main() {
     HardwareControl2D::getInstance().illusoryRun();
 
     // The other threads still run and use objects that a normal return would destroy
-    // (the local listener among them): end the process here, with the log written out.
+    // (the USB check and the local listener among them): end the process here, with the log
+    // written out.
     zlog_flush();
     _exit(0);
 }

@@ -57,7 +57,7 @@ bool listensOn(int port) {
     return false;
 }
 
-int startSshServer(AccountsControl& accounts, const char* keys) {
+int startSshServer(const HubFaces& faces, const char* keys) {
     // Its logins run the console, which reaches the local text port.
     auto* local = new SshApiControl();
     local->start();
@@ -66,7 +66,7 @@ int startSshServer(AccountsControl& accounts, const char* keys) {
     // Served on a thread of this program's own, whose end tells that the server could not
     // listen (the library has said why on standard error).
     static std::atomic<bool> ended{false};
-    std::thread([&accounts] {
+    std::thread([&accounts = faces.accounts] {
         SSHServer server(accounts);
         server.serve();
         ended = true;
@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     InitLog(*GetLogCategory(), kLogConfPath);
-    AccountsControl& accounts = startDaemonHub().faces().accounts;
+    const HubFaces faces = startDaemonHub().faces();
     // The hub's and the server's threads still run when it ends: it ends at once.
-    if ((ip ? startIpServer() : startSshServer(accounts, argc == 3 ? argv[2] : nullptr)) != 0)
+    if ((ip ? startIpServer() : startSshServer(faces, argc == 3 ? argv[2] : nullptr)) != 0)
         _exit(1);
     printf("ready\n");
     fflush(stdout);
