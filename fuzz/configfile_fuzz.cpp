@@ -118,7 +118,8 @@ bool sound(const Records& before, const Records& after) {
          after.telnet.timeout == before.telnet.timeout);
     const bool serial =
         sameSerial(before.serialPort, after.serialPort) ||
-        (SystemControl::IsAllowedBaudRate(after.serialPort.baudrate) &&
+        (NetworkControl::IsAllowedSerialValue(&SerialPortSetting::baudrate,
+                                              after.serialPort.baudrate) &&
          after.serialPort.databits == "8" && oneOf(after.serialPort.parity, {"N", "E", "O"}) &&
          oneOf(after.serialPort.stopbits, {"1", "2"}) &&
          after.serialPort.flowctrl == before.serialPort.flowctrl);

@@ -20,9 +20,7 @@ public:
     virtual void ClearInputSignalState(unsigned input) = 0;
     // -60..10 dB: 1 stored, 0 refused.
     virtual int SetInputGain(int input, float dB, int force) = 0;
-    // Nonzero mutes; the partner does not follow. 0.
-    virtual int SetInputMute(int input, int mute) = 0;
-    // The same for each input of the list, in one store.
+    // Nonzero mutes each input of the list, in one store; a partner does not follow. 0.
     virtual int SetInputMute(const std::vector<int>& inputs, int mute) = 0;
     // "stereo" or "mono" for both inputs of the pair: 1 stored, 0 refused or unchanged.
     virtual int SetAnalogInputMode(int input, const std::string& mode, int force) = 0;

@@ -18,10 +18,8 @@ public:
     virtual int SetMixerMute(int inputMask, int outputMask, int mute) = 0;
     // A gain and a mute at once, in one store (the gain first to the DSP): as SetMixerGain.
     virtual int SetMixerCrosspoints(const CrosspointChange& change) = 0;
-    // Mixer output pair 0, 1 or 2: even outputs take inputs 0, 2, 4, odd ones 1, 3, 5, in one
-    // store. 0, or kNotStored.
-    virtual int SetMixerDefault(int pair) = 0;
-    // The same for each pair of the list, in one store.
+    // Each mixer output pair of the list (0, 1 or 2): even outputs take inputs 0, 2, 4, odd ones
+    // 1, 3, 5, in one store. 0, or kNotStored.
     virtual int SetMixerDefault(const std::vector<int>& pairs) = 0;
     // A copy of one crosspoint's text; empty outside 0..5.
     virtual std::string GetMixerGain(int input, int mixerOutput) = 0;

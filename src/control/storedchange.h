@@ -56,6 +56,14 @@ public:
         guardedBy(guarded);
         return add(guarded.value_, 0, recordTable<Record>().find(field), std::move(value));
     }
+    // A field of a guarded single-row record by its table line (a flag or a number, as the
+    // key/value options hold them).
+    template <class Record>
+    StoredChange& set(Guarded<Record>& guarded, const SettingField<Record>& setting,
+                      std::string value) {
+        guardedBy(guarded);
+        return add(guarded.value_, 0, &setting, std::move(value));
+    }
     // A field of record `row` of a guarded list.
     template <class Record>
     StoredChange& set(Guarded<std::vector<Record>>& guarded, int row, std::string Record::*field,

@@ -29,7 +29,6 @@
 #include "control/networkcontrol.h"
 #include "control/networksettings.h"
 #include "control/notstored.h"
-#include "control/outputgroupsetting.h"
 #include "control/outputhandle.h"
 #include "control/outputscontrol.h"
 #include "control/outputsettings.h"
@@ -100,13 +99,6 @@ public:
     // The address, mask, gateway and DNS server the interface is about to take, in memory only.
     void SetNetworkAddress(const std::string& address, const std::string& netmask,
                            const std::string& gateway, const std::string& dns);
-    // True when the text's leading number is one of the serial rates the port offers.
-    static bool IsAllowedBaudRate(const std::string& baudRate);
-    // Each checks and stores one serial value: 0, or -1 when refused (nothing stored).
-    int setSercBaudRate(const std::string& baudRate);
-    int setSercDataBits(const std::string& dataBits);
-    int setSercParity(const std::string& parity);
-    int setSercStopBits(const std::string& stopBits);
 
     // Web notifications (systemcontrol_notify.cpp).
     enum NotifyKind {
@@ -134,11 +126,6 @@ public:
     // Starts the ducking thread: 1, or 0 when it cannot be started.
     int StartDuckingProcess();
     void SetInputDuckingGain(int input, float attenuation);
-    // 1 when at least one input's value was stored, else 0.
-    int SetDuckingDepth(int input, int value, int force);
-    int SetDuckingThreshold(int input, int value, int force);
-    int SetDuckingAttackTime(int input, int value, int force);
-    int SetDuckingReleaseTime(int input, int value, int force);
 
     // Power-on re-application of every stored input, mixer and ducking value, input by input
     // (systemcontrol_reapply.cpp); then the ducking step runs. 0.
@@ -166,11 +153,7 @@ public:
     int SetInputPhantomPower(int input, const std::string& power, int force);
     // Memory and the ducking thread's detect threshold: 1, or 0 for an input outside 0..5.
     int SetInputThreshold(int input, float dB, int force);
-    // The same without force and without writing the gain again.
-    int UpdateInputAnalogType(int input, const std::string& type);
     bool IsInputChanging() const;
-    // 0, or kNotStored.
-    int SaveMixerSettings(int input, int mixerOutput);
     // The linear (8.24) level of audio_signal_detect_level.
     int32_t GetSignalDetectThreshold();
 
@@ -187,7 +170,6 @@ public:
     int OutputAdjustmentsInit();
     // The outputs' records from the database, as at start-up.
     void LoadOutputSettings();
-    std::vector<OutputGroupSetting> GetOutputGroups();
     // At power-on each output group's volume goes back to its turn-on volume: the groups' gain
     // offsets, in group order.
     std::vector<std::string> TurnOnOutputGroups();
@@ -223,7 +205,6 @@ public:
     // unit as it comes on.
     void reapplyPolicy();
     int SetStandbyApiMode(const std::string& mode);
-    StandbyApiSetting GetStandbyApiSetting();
     // What the power manager reports to the policy (control/standbyevents.h).
     void TriggerEdge() override;
     void SignalReport(bool present) override;
@@ -244,7 +225,6 @@ public:
     int GetInputSignalState(unsigned input) override;
     void ClearInputSignalState(unsigned input) override;
     int SetInputGain(int input, float dB, int force) override;
-    int SetInputMute(int input, int mute) override;
     int SetInputMute(const std::vector<int>& inputs, int mute) override;
     int SetAnalogInputMode(int input, const std::string& mode, int force) override;
     int SetInputAnalogType(int input, const std::string& type, int force) override;
@@ -296,7 +276,6 @@ public:
     int SetMixerGain(int inputMask, int outputMask, float dB) override;
     int SetMixerMute(int inputMask, int outputMask, int mute) override;
     int SetMixerCrosspoints(const CrosspointChange& change) override;
-    int SetMixerDefault(int pair) override;
     int SetMixerDefault(const std::vector<int>& pairs) override;
     std::string GetMixerGain(int input, int mixerOutput) override;
     std::string GetMixerMute(int input, int mixerOutput) override;
@@ -446,10 +425,6 @@ public:
 private:
     SystemControl();
 
-    // A serial value that meets its rule is stored: 0, or -1 (logged).
-    int setSerial(std::string SerialPortSetting::*field, const std::string& value,
-                  const char* setter);
-
     // The signal processor and the input stage: null before init().
     OutputHandle* GetOutputHandle();
     HARDWARE_INPUT_OPT* GetInputHandle();
@@ -484,8 +459,8 @@ private:
     int setAnalogInputModeLocked(int input, const std::string& mode, int force);
     // The type of each input of the list in one store, then applied to each that changed (each
     // when forced): the last input's result, or kNotStored.
-    int setInputAnalogTypeLocked(const std::vector<int>& inputs, const std::string& type, int force,
-                                 bool update);
+    int setInputAnalogTypeLocked(const std::vector<int>& inputs, const std::string& type,
+                                 int force);
     // The type of each input of the list that does not hold it, in one store: false when not
     // stored.
     bool storeAnalogTypes(const std::vector<int>& inputs, const std::string& type);

@@ -8,14 +8,6 @@
 #include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 
-namespace {
-
-const char* columnOf(std::string DuckingSetting::*member) {
-    return recordTable<DuckingSetting>().find(member)->column;
-}
-
-}  // namespace
-
 int SystemControl::StartDuckingProcess() {
     return ducking ? ducking->start() : 0;
 }
@@ -54,22 +46,6 @@ int SystemControl::setDuckingEnableLocked(int input, int enable, int force) {
         return kNotStored;
     ducking->SetAnySource(duckingSettings.anySource());
     return 0;
-}
-
-int SystemControl::SetDuckingDepth(int input, int value, int force) {
-    return SetDuckingParameter(input, columnOf(&DuckingSetting::depth), value, force);
-}
-
-int SystemControl::SetDuckingThreshold(int input, int value, int force) {
-    return SetDuckingParameter(input, columnOf(&DuckingSetting::threshold), value, force);
-}
-
-int SystemControl::SetDuckingAttackTime(int input, int value, int force) {
-    return SetDuckingParameter(input, columnOf(&DuckingSetting::attack_time), value, force);
-}
-
-int SystemControl::SetDuckingReleaseTime(int input, int value, int force) {
-    return SetDuckingParameter(input, columnOf(&DuckingSetting::release_time), value, force);
 }
 
 int SystemControl::SetDuckingParameter(int input, const std::string& name, int value, int force) {

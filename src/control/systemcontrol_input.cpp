@@ -87,8 +87,7 @@ const std::vector<SystemControl::InputReach>& SystemControl::inputReaches() {
              if (!InputSettings::analog(input))
                  return;
              std::lock_guard<std::mutex> lock(hub.settingsMutex);
-             hub.setInputAnalogTypeLocked({input}, hub.inputSettings.get(input).analog_type, 1,
-                                          false);
+             hub.setInputAnalogTypeLocked({input}, hub.inputSettings.get(input).analog_type, 1);
          }},
         // The power manager switches every input's phantom power from its stored value early in
         // its power-on, before the signal processor is loaded.
@@ -123,10 +122,6 @@ int SystemControl::setInputGainLocked(int input, float dB, bool force) {
             dsp->SetInputGain(t, dB);
     }
     return 1;
-}
-
-int SystemControl::SetInputMute(int input, int mute) {
-    return SetInputMute(std::vector<int>{input}, mute);
 }
 
 int SystemControl::SetInputMute(const std::vector<int>& targets, int mute) {
@@ -221,18 +216,11 @@ int SystemControl::SetInputAnalogType(const std::vector<int>& targets, const std
             return 0;
     }
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return setInputAnalogTypeLocked(targets, type, force, false);
-}
-
-int SystemControl::UpdateInputAnalogType(int input, const std::string& type) {
-    if (!InputSettings::analog(input))
-        return 0;
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    return setInputAnalogTypeLocked({input}, type, 0, true);
+    return setInputAnalogTypeLocked(targets, type, force);
 }
 
 int SystemControl::setInputAnalogTypeLocked(const std::vector<int>& targets,
-                                            const std::string& type, int force, bool update) {
+                                            const std::string& type, int force) {
     const std::vector<int> retyped =
         force ? targets : inputSettings.differing(targets, &InputSetting::analog_type, type);
     if (!storeAnalogTypes(retyped, type))
@@ -240,7 +228,7 @@ int SystemControl::setInputAnalogTypeLocked(const std::vector<int>& targets,
     int result = 0;
     for (const int input : targets) {
         const bool changes = std::find(retyped.begin(), retyped.end(), input) != retyped.end();
-        result = changes ? applyAnalogType(input, type, update) : 0;
+        result = changes ? applyAnalogType(input, type, false) : 0;
     }
     return result;
 }

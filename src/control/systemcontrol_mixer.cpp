@@ -47,21 +47,6 @@ void SystemControl::applyCrosspoints(const CrosspointChange& change) {
         MixerSettings::apply(*dsp, change);
 }
 
-int SystemControl::SaveMixerSettings(int input, int mixerOutput) {
-    if (!valid(input) || !valid(mixerOutput))
-        return 0;
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    const size_t entry = static_cast<size_t>(input);
-    const bool stored = Sqlite3Base::GetInstance().updateFields(
-        mixer.records().at(static_cast<size_t>(mixerOutput)),
-        {&MixerSettings::gainField(entry), &MixerSettings::muteField(entry)}, mixerOutput);
-    return stored ? 0 : kNotStored;
-}
-
-int SystemControl::SetMixerDefault(int pair) {
-    return SetMixerDefault(std::vector<int>{pair});
-}
-
 int SystemControl::SetMixerDefault(const std::vector<int>& pairs) {
     std::lock_guard<std::mutex> lock(settingsMutex);
     std::vector<CrosspointChange> changes;

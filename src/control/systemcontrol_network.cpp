@@ -104,42 +104,9 @@ int SystemControl::SetIpMode(const std::string& mode) {
     return 0;
 }
 
-bool SystemControl::IsAllowedBaudRate(const std::string& baudRate) {
-    return IsAllowedSerialValue(&SerialPortSetting::baudrate, baudRate);
-}
-
 bool NetworkControl::IsAllowedSerialValue(std::string SerialPortSetting::*field,
                                           const std::string& value) {
     return serialRule(field).check(value) == FieldRule::Check::Ok;
-}
-
-int SystemControl::setSercBaudRate(const std::string& baudRate) {
-    int rate = 0;
-    if (!parseLeadingInt(baudRate, rate))
-        return -1;
-    return setSerial(&SerialPortSetting::baudrate, baudRate, "setBaudrate");
-}
-
-int SystemControl::setSercDataBits(const std::string& dataBits) {
-    return setSerial(&SerialPortSetting::databits, dataBits, "setDataBits");
-}
-
-int SystemControl::setSercParity(const std::string& parity) {
-    return setSerial(&SerialPortSetting::parity, parity, "setParity");
-}
-
-int SystemControl::setSercStopBits(const std::string& stopBits) {
-    return setSerial(&SerialPortSetting::stopbits, stopBits, "setStopBit");
-}
-
-int SystemControl::setSerial(std::string SerialPortSetting::*field, const std::string& value,
-                             const char* setter) {
-    if (!IsAllowedSerialValue(field, value)) {
-        LOG_ERROR("failed to %s: %s", setter, value.c_str());
-        return -1;
-    }
-    LOG_DEBUG("%s: %s", setter, value.c_str());
-    return StoredChange().set(networkSettings.serialPort, field, value).commit() ? 0 : kNotStored;
 }
 
 int SystemControl::SetSerialValues(const std::vector<SerialValue>& values) {
@@ -166,23 +133,13 @@ int SystemControl::SetStaticAddress(const std::string& address, const std::strin
     wanted.netmask = netmask;
     wanted.gateway = gateway;
     wanted.dns = dns;
-    const std::vector<SettingField<NetworkInfo>>& keys = recordTable<NetworkInfo>().fields;
-    std::vector<std::pair<std::string, std::string>> values;
-    for (const SettingField<NetworkInfo>& key : keys) {
+    StoredChange change;
+    for (const SettingField<NetworkInfo>& key : recordTable<NetworkInfo>().fields) {
         const std::string text = key.access.get(wanted);
         if (!text.empty())
-            values.emplace_back(key.column, text);
+            change.set(networkSettings.network, key, text);
     }
-    if (!Sqlite3Base::GetInstance().updateConfigValues(values))
-        return kNotStored;
-    networkSettings.network.write([&](NetworkInfo& network) {
-        for (const SettingField<NetworkInfo>& key : keys) {
-            const std::string text = key.access.get(wanted);
-            if (!text.empty())
-                key.access.set(network, text);
-        }
-    });
-    return 0;
+    return change.commit() ? 0 : kNotStored;
 }
 
 NetworkInfo SystemControl::GetStaticAddress() const {
@@ -202,22 +159,20 @@ int SystemControl::SetTelnetValue(std::string TelnetSetting::*field, const std::
 
 int SystemControl::SetBroadcastEnable(bool on) {
     const SettingField<ConfigSetting>& broadcast = configField("broadcast_enable");
-    if (!Sqlite3Base::GetInstance().updateConfigValue(broadcast.column,
-                                                      broadcast.rule.switchWord(on)))
-        return kNotStored;
-    networkSettings.config.write([on](ConfigSetting& config) { config.broadcast_enable = on; });
-    return 0;
+    return StoredChange()
+                   .set(networkSettings.config, broadcast, broadcast.rule.switchWord(on))
+                   .commit()
+               ? 0
+               : kNotStored;
 }
 
 int SystemControl::SetClipHoldTime(int seconds) {
     const SettingField<ConfigSetting>& clipHold = configField("clip_hold_time");
     if (!clipHold.rule.allows(seconds))
         return -1;
-    if (!Sqlite3Base::GetInstance().updateConfigValue(clipHold.column, std::to_string(seconds)))
-        return kNotStored;
-    networkSettings.config.write(
-        [seconds](ConfigSetting& config) { config.clip_hold_time = seconds; });
-    return 0;
+    return StoredChange().set(networkSettings.config, clipHold, std::to_string(seconds)).commit()
+               ? 0
+               : kNotStored;
 }
 
 ConfigSetting SystemControl::GetConfigSetting() const {

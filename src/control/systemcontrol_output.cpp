@@ -394,10 +394,6 @@ std::vector<OtherOutputSetting> SystemControl::GetOtherOutputSettings() {
     return outputSettings.otherOutputs.get();
 }
 
-std::vector<OutputGroupSetting> SystemControl::GetOutputGroups() {
-    return outputSettings.groups.get();
-}
-
 std::vector<std::string> SystemControl::TurnOnOutputGroups() {
     return outputSettings.turnOnGroups();
 }

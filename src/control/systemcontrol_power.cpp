@@ -306,10 +306,6 @@ StandbySetting SystemControl::GetStandbySetting() {
     return standbyPolicy.getStandby();
 }
 
-StandbyApiSetting SystemControl::GetStandbyApiSetting() {
-    return standbyPolicy.getApi();
-}
-
 std::string SystemControl::GetSettingByWord(const std::string& word) {
     if (const auto* field = recordTable<SystemSetting>().findTextWord(word))
         return field->access.get(systemSettings.get());

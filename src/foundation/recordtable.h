@@ -14,18 +14,20 @@
 // loaders, the single-value updates, the restore and the configuration file are all driven by
 // these tables, so that a setting is described in one place (foundation/settingtables.h).
 
-// Where a record holds one column's value: a text member, an int member, or one entry of a list
-// member. A column that the record does not hold (the user row's time stamps) has none.
+// Where a record holds one column's value: a text member, an int member, a flag member (stored as
+// "1" or "0"), or one entry of a list member. A column that the record does not hold (the user
+// row's time stamps) has none.
 template <class Record>
 class FieldAccess {
 public:
     FieldAccess() = default;
     FieldAccess(std::string Record::*text) : text_(text) {}
     FieldAccess(int Record::*number) : number_(number) {}
+    FieldAccess(bool Record::*flag) : flag_(flag) {}
     FieldAccess(std::vector<std::string> Record::*list, size_t entry)
         : list_(list), entry_(entry) {}
 
-    bool holds() const { return text_ || number_ || list_; }
+    bool holds() const { return text_ || number_ || flag_ || list_; }
     bool isText(std::string Record::*text) const { return text_ && text_ == text; }
     bool isEntry(std::vector<std::string> Record::*list, size_t entry) const {
         return list_ && list_ == list && entry_ == entry;
@@ -36,7 +38,7 @@ public:
     std::vector<std::string> Record::*list() const { return list_; }
     size_t entry() const { return entry_; }
 
-    // The record's text, or null for an int, a column it does not hold or a missing entry.
+    // The record's text, or null for an int, a flag, a column it does not hold or a missing entry.
     std::string* at(Record& record) const {
         if (text_)
             return &(record.*text_);
@@ -51,12 +53,15 @@ public:
             return record.*text_;
         if (number_)
             return std::to_string(record.*number_);
+        if (flag_)
+            return record.*flag_ ? "1" : "0";
         if (list_ && entry_ < (record.*list_).size())
             return (record.*list_)[entry_];
         return "";
     }
     // Sets the value; a list that lacks the entry keeps its size unless `grow` is set. An int
-    // takes the text's leading number, or 0. False when the record holds no place for it.
+    // takes the text's leading number, or 0; a flag is set by "1" alone. False when the record
+    // holds no place for it.
     bool set(Record& record, const std::string& value, bool grow = false) const {
         if (text_) {
             record.*text_ = value;
@@ -64,6 +69,8 @@ public:
             int number = 0;
             parseLeadingInt(value, number);
             record.*number_ = number;
+        } else if (flag_) {
+            record.*flag_ = value == "1";
         } else if (list_) {
             std::vector<std::string>& entries = record.*list_;
             if (entry_ >= entries.size()) {
@@ -81,6 +88,7 @@ public:
 private:
     std::string Record::*text_ = nullptr;
     int Record::*number_ = nullptr;
+    bool Record::*flag_ = nullptr;
     std::vector<std::string> Record::*list_ = nullptr;
     size_t entry_ = 0;
 };

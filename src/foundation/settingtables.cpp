@@ -562,7 +562,7 @@ const RecordTable<ConfigSetting>& recordTable() {
         1,
         {
             // "1" while changes are announced to the other text connections and the web clients.
-            field<R>("broadcast_enable", {}, "1")
+            field<R>("broadcast_enable", &R::broadcast_enable, "1")
                 .checkedBy(FieldRule::words({"1", "0"}))
                 .inText("Broadcast"),
             // Seconds that an input's clip indication is held.

@@ -58,7 +58,8 @@ public:
         const char* column;
         std::string value;
     };
-    // Some columns of one row.
+    // Some columns of one row. In the key/value table (config_settings) each column is a key,
+    // and the row is 0.
     struct RowChange {
         const char* table;
         int id;
@@ -93,11 +94,8 @@ public:
         return !change.values.empty() && storeRows({change});
     }
     // The key/value settings are read from the database once and then kept: a stored change
-    // replaces the kept value.
+    // (storeRows) replaces the kept value.
     bool getConfigValue(const std::string& key, std::string& value);
-    bool updateConfigValue(const std::string& key, const std::string& value);
-    // Several values in one transaction: false, none stored, when the store failed (logged).
-    bool updateConfigValues(const std::vector<std::pair<std::string, std::string>>& values);
     bool insertConfigValue(const std::string& key, const std::string& value);
     int readUserSetting(UserRecord& user);
     bool updateUserSetting(const UserRecord& user);
@@ -194,9 +192,10 @@ private:
         }
         return storeRows({{table.name, row, {{field->column, value}}}});
     }
-    // Writes one row's change with a kept statement: false (with the reason in lastError_)
-    // when it was not written.
-    bool writeRowLocked(const RowChange& row);
+    // Writes one row's change with kept statements: false when it was not written, with where
+    // ("row 3", or a key) and why (lastError_).
+    bool writeRowLocked(const RowChange& row, std::string& where);
+    bool writeKeysLocked(const RowChange& row, std::string& where);
     // The statement of that SQL text, prepared once and kept while the connection is open.
     Sqlite3Statement* keptStatement(const std::string& sql);
     // The statement that sets the columns of one row, and its values bound to it: false when a

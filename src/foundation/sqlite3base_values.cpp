@@ -64,6 +64,11 @@ bool removeContents(int dirFd) {
     return complete;
 }
 
+// The key/value table, whose rows are keys.
+bool isKeyValueTable(const char* table) {
+    return std::strcmp(table, recordTable<ConfigSetting>().name) == 0;
+}
+
 }  // namespace
 
 int Sqlite3Base::updateTableValue(const std::string& table, const std::string& column, int value) {
@@ -80,15 +85,17 @@ bool Sqlite3Base::storeRows(const std::vector<RowChange>& rows, const char* what
         LOG_ERROR("%s: no database is open", what);
         return false;
     }
-    // One row is one statement, committed on its own; several share a transaction.
-    const bool several = rows.size() > 1;
+    // One statement is committed on its own; several (rows, or keys) share a transaction.
+    const bool several = rows.size() > 1 || (rows.size() == 1 && isKeyValueTable(rows[0].table) &&
+                                             rows[0].values.size() > 1);
     if (several && execLocked("BEGIN IMMEDIATE;") != SQLITE_OK) {
         LOG_ERROR("%s: cannot begin a transaction: %s", what, lastError_.c_str());
         return false;
     }
     for (const RowChange& row : rows) {
-        if (!writeRowLocked(row)) {
-            LOG_ERROR("%s of %s row %d failed: %s", what, row.table, row.id, lastError_.c_str());
+        std::string where;
+        if (!writeRowLocked(row, where)) {
+            LOG_ERROR("%s of %s %s failed: %s", what, row.table, where.c_str(), lastError_.c_str());
             if (several)
                 execLocked("ROLLBACK;");
             return false;
@@ -99,10 +106,19 @@ bool Sqlite3Base::storeRows(const std::vector<RowChange>& rows, const char* what
         execLocked("ROLLBACK;");
         return false;
     }
+    for (const RowChange& row : rows) {
+        if (!isKeyValueTable(row.table))
+            continue;
+        for (const ColumnValue& value : row.values)
+            configValues_[value.column] = value.value;
+    }
     return true;
 }
 
-bool Sqlite3Base::writeRowLocked(const RowChange& row) {
+bool Sqlite3Base::writeRowLocked(const RowChange& row, std::string& where) {
+    if (isKeyValueTable(row.table))
+        return writeKeysLocked(row, where);
+    where = "row " + std::to_string(row.id);
     if (row.note)
         LOG_DEBUG("%s", row.note);
     Sqlite3Statement* update = keptStatement(updateSql(row.table, row.values));
@@ -122,6 +138,30 @@ bool Sqlite3Base::writeRowLocked(const RowChange& row) {
         lastError_ = "no such row";
     }
     return lastResult_ == SQLITE_DONE;
+}
+
+bool Sqlite3Base::writeKeysLocked(const RowChange& row, std::string& where) {
+    Sqlite3Statement* update = keptStatement("UPDATE config_settings SET value = ? WHERE key = ?;");
+    if (!update) {
+        lastError_ = sqlite3_errmsg(db_);
+        return false;
+    }
+    for (const ColumnValue& value : row.values) {
+        where = value.column;
+        const bool bound = update->bindText(1, value.value) == SQLITE_OK &&
+                           update->bindText(2, value.column) == SQLITE_OK;
+        lastResult_ = bound ? update->step() : SQLITE_RANGE;
+        lastError_ = lastResult_ == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+        update->reset();
+        // A key without a row takes nothing: the change is not stored.
+        if (lastResult_ == SQLITE_DONE && sqlite3_changes(db_) == 0) {
+            lastResult_ = SQLITE_NOTFOUND;
+            lastError_ = "no such key";
+        }
+        if (lastResult_ != SQLITE_DONE)
+            return false;
+    }
+    return true;
 }
 
 Sqlite3Statement* Sqlite3Base::keptStatement(const std::string& sql) {
@@ -182,46 +222,6 @@ bool Sqlite3Base::getConfigValue(const std::string& key, std::string& value) {
     if (result != SQLITE_DONE)
         LOG_ERROR("Query failed: %s\n", sqlite3_errmsg(db_));
     return false;
-}
-
-bool Sqlite3Base::updateConfigValue(const std::string& key, const std::string& value) {
-    return updateConfigValues({{key, value}});
-}
-
-bool Sqlite3Base::updateConfigValues(
-    const std::vector<std::pair<std::string, std::string>>& values) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_) {
-        LOG_ERROR("store: no database is open");
-        return false;
-    }
-    const bool several = values.size() > 1;
-    if (several && execLocked("BEGIN IMMEDIATE;") != SQLITE_OK) {
-        LOG_ERROR("store: cannot begin a transaction: %s", lastError_.c_str());
-        return false;
-    }
-    for (const auto& entry : values) {
-        Sqlite3Statement update(db_, "UPDATE config_settings SET value = ? WHERE key = ?;");
-        const bool written = update.ok() && update.bindText(1, entry.second) == SQLITE_OK &&
-                             update.bindText(2, entry.first) == SQLITE_OK &&
-                             update.step() == SQLITE_DONE;
-        // A key without a row takes nothing: the change is not stored.
-        if (!written || sqlite3_changes(db_) == 0) {
-            LOG_ERROR("store of config_settings %s failed: %s", entry.first.c_str(),
-                      written ? "no such key" : sqlite3_errmsg(db_));
-            if (several)
-                execLocked("ROLLBACK;");
-            return false;
-        }
-    }
-    if (several && execLocked("COMMIT;") != SQLITE_OK) {
-        LOG_ERROR("store: cannot commit: %s", lastError_.c_str());
-        execLocked("ROLLBACK;");
-        return false;
-    }
-    for (const auto& entry : values)
-        configValues_[entry.first] = entry.second;
-    return true;
 }
 
 bool Sqlite3Base::insertConfigValue(const std::string& key, const std::string& value) {

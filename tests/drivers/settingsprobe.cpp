@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../unit/control/hubparts.h"
 #include "control/systemcontrol.h"
 #include "foundation/settingtables.h"
 #include "foundation/sqlite3base.h"
@@ -47,7 +48,7 @@ int load() {
     std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
     std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
     std::vector<MixerSetting> mixers = hub.GetMixerSettings();
-    const size_t outputGroups = hub.GetOutputGroups().size();
+    const size_t outputGroups = HubParts::outputs(hub).groups.get().size();
     const NetworkInfo network = hub.GetNetworkInfo();
     const UserRecord user = hub.GetUserRecord();
     const ConfigSetting config = hub.GetConfigSetting();
@@ -56,7 +57,10 @@ int load() {
     SerialPortSetting serialPort = hub.GetSerialPortSetting();
     SystemSetting systemRecord = hub.GetSystemSetting();
     StandbySetting standby = hub.GetStandbySetting();
-    StandbyApiSetting standbyApi = hub.GetStandbyApiSetting();
+    // As the text commands read it.
+    json standbyApi = json::object();
+    for (const auto& field : recordTable<StandbyApiSetting>().fields)
+        standbyApi[field.column] = hub.GetSettingByWord(field.textWord);
     json outputs = records(outputRecords);
     for (size_t k = 0; k < outputRecords.size(); ++k)
         outputs[k]["bands"] = records(outputRecords[k].bands);
@@ -93,7 +97,7 @@ int load() {
         {"telnet", record(telnet)},
         {"serialPort", record(serialPort)},
         {"standby", record(standby)},
-        {"standbyApi", record(standbyApi)},
+        {"standbyApi", standbyApi},
     };
     printf("%s\n", loaded.dump(1).c_str());
     return 0;

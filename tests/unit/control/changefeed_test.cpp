@@ -79,6 +79,43 @@ TEST_F(HubTest, ACommitPublishesEachFieldOnceWithItsTextsBeforeAndAfter) {
     }
 }
 
+// The options and the static address are keys of the key/value table: their commits publish
+// them as the records' fields are, and one that the database refuses changes nothing.
+TEST_F(HubTest, TheKeyValueSettingsArePublishedByTheirCommit) {
+    FeedRecorder feed;
+    const auto& clipHold = *recordTable<ConfigSetting>().find("clip_hold_time");
+    const auto& broadcast = *recordTable<ConfigSetting>().find("broadcast_enable");
+    const int held = hub.GetConfigSetting().clip_hold_time;
+    ASSERT_EQ(0, hub.SetClipHoldTime(held + 1));
+    ASSERT_EQ(0, hub.SetBroadcastEnable(false));
+    ASSERT_EQ(0, hub.SetStaticAddress("10.0.0.5", "", "", "10.0.0.1"));
+
+    ASSERT_EQ(3u, feed.items.size());
+    const std::vector<Field> expected[] = {
+        {{"config_settings", 0, &clipHold, std::to_string(held), std::to_string(held + 1)}},
+        {{"config_settings", 0, &broadcast, "1", "0"}},
+    };
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(expected[k], fieldsOf(std::get<SettingChange>(feed.items[k])));
+    }
+    const std::vector<Field> address = fieldsOf(std::get<SettingChange>(feed.items[2]));
+    ASSERT_EQ(2u, address.size());
+    EXPECT_EQ(&settingOf(&NetworkInfo::ipAddress), address[0].line);
+    EXPECT_EQ("10.0.0.5", address[0].after);
+    EXPECT_EQ(&settingOf(&NetworkInfo::dns), address[1].line);
+    EXPECT_EQ("10.0.0.1", address[1].after);
+    EXPECT_EQ("10.0.0.5", hub.GetStaticAddress().ipAddress);
+
+    refuseUpdatesOf("config_settings");
+    EXPECT_EQ(kNotStored, hub.SetClipHoldTime(held));
+    EXPECT_EQ(kNotStored, hub.SetStaticAddress("10.0.0.6", "255.0.0.0", "", ""));
+    EXPECT_EQ(held + 1, hub.GetConfigSetting().clip_hold_time);
+    EXPECT_EQ("10.0.0.5", hub.GetStaticAddress().ipAddress);
+    EXPECT_EQ("10.0.0.5", hub.GetNetworkInfo().ipAddress);
+    EXPECT_EQ(3u, feed.items.size());
+}
+
 TEST_F(HubTest, AnAskGathersItsCommitsAndARefusedOneIsNotStored) {
     FeedRecorder feed;
     const auto& mute = MixerSettings::muteField(2);

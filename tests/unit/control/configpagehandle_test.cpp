@@ -19,6 +19,7 @@
 #include "foundation/shellcommand.h"
 #include "foundation/ttybase.h"
 #include "hubfakes.h"
+#include "hubparts.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) 
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ(Calls{}, calls);
     EXPECT_TRUE(log.has("debug", "init device preset"));
-    EXPECT_EQ("50", hub.GetOutputGroups()[0].output_volume);
+    EXPECT_EQ("50", HubParts::outputs(hub).groups.get()[0].output_volume);
 
     hub.SetDspReady(true);
     EXPECT_EQ(0, page.initDevicePreset());

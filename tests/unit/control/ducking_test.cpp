@@ -112,7 +112,7 @@ protected:
         loadInputs("input_mode='mono'");
         ducking->Enable();
         hub.SetDuckingEnable(0, 1, 0);
-        hub.SetDuckingThreshold(0, -30, 1);
+        hub.SetDuckingParameter(0, "threshold", -30, 1);
     }
     void TearDown() override {
         hub.SetDspReady(false);
@@ -181,7 +181,7 @@ TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
 TEST_F(DuckingTest, EachPassReadsOnceAndTheStepAndThePushKeepTheirIntervals) {
     // A depth below 5 never gets past 0 dB (each raise truncates to 0): while the source is
     // attacked the input is raised, and written, at every step. Its writes mark the steps.
-    hub.SetDuckingDepth(1, 4, 0);
+    hub.SetDuckingParameter(1, "depth", 4, 0);
     setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
     const LogCapture lines;
@@ -226,7 +226,7 @@ TEST_F(DuckingTest, ChangedRecordsAreTakenAtTheNextPass) {
     std::vector<DuckingSetting> section = hub.GetDuckingSettings();
     section[2].depth = "10";
     ASSERT_EQ(0, hub.RestoreSection(section));
-    hub.SetDuckingDepth(3, 5, 0);
+    hub.SetDuckingParameter(3, "depth", 5, 0);
 
     dsp->levels[0] = level(-20);
     ASSERT_TRUE(runUntilGains(1, 500));
@@ -271,9 +271,9 @@ TEST_F(DuckingTest, AttackAfterItsCountDucksTheOthersAndReleaseBringsThemBack) {
 }
 
 TEST_F(DuckingTest, DepthsThatAreNotAMultipleOfFiveOrZero) {
-    hub.SetDuckingDepth(1, 7, 0);
-    hub.SetDuckingDepth(2, 0, 0);
-    hub.SetDuckingReleaseTime(0, 20, 0);
+    hub.SetDuckingParameter(1, "depth", 7, 0);
+    hub.SetDuckingParameter(2, "depth", 0, 0);
+    hub.SetDuckingParameter(0, "release_time", 20, 0);
     settle();
     dsp->levels[0] = level(-20);
     ASSERT_TRUE(runUntilGains(1, 500));
@@ -305,7 +305,7 @@ TEST_F(DuckingTest, WithoutAnySourceEveryDuckedInputComesBack) {
 }
 
 TEST_F(DuckingTest, AnAttackTimeBelow20msAttacksAtTheNextDetection) {
-    hub.SetDuckingAttackTime(0, 10, 0);
+    hub.SetDuckingParameter(0, "attack_time", 10, 0);
     settle();
     ASSERT_TRUE(runUntilGains(1, 200));
     EXPECT_EQ(kDuck20, dsp->gainsOf(1));
@@ -329,7 +329,7 @@ TEST_F(DuckingTest, StoredValuesThatAreNotNumbersOrOutOfRangeFallBackToTheDefaul
 
 TEST_F(DuckingTest, AMicrophoneSourceCounts14dBHigher) {
     loadInputs("analog_type='microphone' WHERE id=0");
-    hub.SetDuckingThreshold(0, -30, 1);
+    hub.SetDuckingParameter(0, "threshold", -30, 1);
     settle();
     dsp->levels[0] = level(-20);
     run(1000);
@@ -406,25 +406,25 @@ TEST_F(DuckingTest, SettersFollowTheStereoPairAndForce) {
                                 " FROM duckingsetting WHERE id=" + std::to_string(row) + ";");
     };
 
-    EXPECT_EQ(1, hub.SetDuckingDepth(2, 12, 0));
+    EXPECT_EQ(1, hub.SetDuckingParameter(2, "depth", 12, 0));
     EXPECT_EQ("12", stored("depth", 2));
     EXPECT_EQ("12", stored("depth", 3));
     hub.SetDuckingEnable(3, 1, 0);
     EXPECT_EQ("enable", stored("enabled", 2));
     EXPECT_EQ("enable", stored("enabled", 3));
     // Input 5 is mono: alone.
-    EXPECT_EQ(1, hub.SetDuckingReleaseTime(4, 500, 0));
+    EXPECT_EQ(1, hub.SetDuckingParameter(4, "release_time", 500, 0));
     EXPECT_EQ("500", stored("release_time", 4));
     EXPECT_EQ("1000", stored("release_time", 5));
 
     // Equal values: nothing without force, stored again with it.
     settingsdb::exec("UPDATE duckingsetting SET depth='x' WHERE id=2;");
-    EXPECT_EQ(0, hub.SetDuckingDepth(2, 12, 0));
+    EXPECT_EQ(0, hub.SetDuckingParameter(2, "depth", 12, 0));
     EXPECT_EQ("x", stored("depth", 2));
-    EXPECT_EQ(1, hub.SetDuckingDepth(2, 12, 1));
+    EXPECT_EQ(1, hub.SetDuckingParameter(2, "depth", 12, 1));
     EXPECT_EQ("12", stored("depth", 2));
 
-    EXPECT_EQ(0, hub.SetDuckingDepth(6, 12, 1));
+    EXPECT_EQ(0, hub.SetDuckingParameter(6, "depth", 12, 1));
     EXPECT_EQ(0, hub.SetDuckingParameter(1, "colour", 3, 1));
 
     hub.SetDuckingDefault();

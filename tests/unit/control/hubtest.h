@@ -10,6 +10,7 @@
 #include "control/systemcontrol.h"
 #include "daemonhub.h"
 #include "foundation/passwordhash.h"
+#include "foundation/settingtables.h"
 
 // The hub connected to the board as the daemon's start-up connects it.
 inline void connectBoard(SystemControl& hub) {
@@ -52,4 +53,12 @@ inline void setWebLogin(SystemControl& hub, bool on) {
     UserRecord user = hub.GetUserRecord();
     user.status = on ? 1 : 0;
     hub.KeepUserRecord(user);
+}
+
+// The standby API record as the text commands read it, each field by its word.
+inline StandbyApiSetting heldStandbyApi(SystemControl& hub) {
+    StandbyApiSetting record;
+    for (const SettingField<StandbyApiSetting>& field : recordTable<StandbyApiSetting>().fields)
+        field.access.set(record, hub.GetSettingByWord(field.textWord));
+    return record;
 }

@@ -44,7 +44,7 @@ TEST_F(HubTest, GainModeAndDuckingFollowTheStereoPartnerAndMuteNever) {
         hub.SetAnalogInputMode(2, "mono", 1);
         for (const int input : {2, 3}) {
             hub.SetInputGain(input, 0, 0);
-            hub.SetDuckingDepth(input, 20, 1);
+            hub.SetDuckingParameter(input, "depth", 20, 1);
             hub.SetDuckingEnable(input, 0, 1);
         }
         hub.SetAnalogInputMode(3, c.mode, 1);
@@ -59,7 +59,7 @@ TEST_F(HubTest, GainModeAndDuckingFollowTheStereoPartnerAndMuteNever) {
         EXPECT_EQ(c.gainRows, std::vector<std::string>(gains.begin() + 2, gains.begin() + 4))
             << c.mode;
 
-        EXPECT_EQ(1, hub.SetDuckingDepth(2, 15, 0));
+        EXPECT_EQ(1, hub.SetDuckingParameter(2, "depth", 15, 0));
         hub.SetDuckingEnable(2, 1, 0);
         const auto ducking = column("duckingsetting", "depth");
         EXPECT_EQ(c.depthRows, std::vector<std::string>(ducking.begin() + 2, ducking.begin() + 4))
@@ -69,19 +69,19 @@ TEST_F(HubTest, GainModeAndDuckingFollowTheStereoPartnerAndMuteNever) {
             << c.mode;
 
         calls.clear();
-        hub.SetInputMute(2, 1);
+        hub.SetInputMute({2}, 1);
         EXPECT_EQ(Calls{"SetInputMute 2 1"}, calls) << c.mode;
         const auto mutes = column("inputsetting", "mute");
         EXPECT_EQ("on", mutes[2]) << c.mode;
         EXPECT_EQ("off", mutes[3]) << c.mode;
-        hub.SetInputMute(2, 0);
+        hub.SetInputMute({2}, 0);
     }
 }
 
 TEST_F(HubTest, ASwitchToStereoGivesThePartnerTheFirstInputsDucking) {
     hub.SetAnalogInputMode(4, "mono", 1);
-    hub.SetDuckingDepth(4, 12, 0);
-    hub.SetDuckingThreshold(5, -40, 0);
+    hub.SetDuckingParameter(4, "depth", 12, 0);
+    hub.SetDuckingParameter(5, "threshold", -40, 0);
     calls.clear();
 
     EXPECT_EQ(1, hub.SetAnalogInputMode(5, "stereo", 0));
@@ -103,21 +103,24 @@ TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
     EXPECT_EQ("-63.000000", hub.GetInputSetting(2).input_threshold);
     EXPECT_EQ("microphone", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=2"));
 
-    // The web page's update: another detect threshold, and the gain stays as it was.
+    // The web page's switch: another detect threshold, and the fade ends on the stored gain.
     calls.clear();
-    EXPECT_EQ(1, hub.UpdateInputAnalogType(2, "unbalance"));
-    EXPECT_EQ(1, hub.UpdateInputAnalogType(2, "microphone"));
+    EXPECT_EQ(0, hub.SwitchInputStage({3}, "unbalance", ""));
+    EXPECT_EQ(0, hub.SwitchInputStage({3}, "microphone", ""));
     EXPECT_EQ((Calls{"AnalogInputModeSet 2 1", "SetInputTrim 2 11", "AnalogInputModeSet 2 2",
                      "SetInputTrim 2 5"}),
-              calls);
+              only(calls, {"AnalogInputModeSet", "SetInputTrim"}));
+    EXPECT_EQ("SetInputGain 2 -10", only(calls, {"SetInputGain"}).back());
+    EXPECT_EQ("-10.000000", hub.GetInputSetting(2).input_gain);
     EXPECT_EQ("-71.000000", hub.GetInputSetting(2).input_threshold);
 
     // Not ready: stored, nothing applied.
     hub.SetDspReady(false);
     calls.clear();
     EXPECT_EQ(0, hub.SetInputAnalogType(2, "balance", 0));
-    EXPECT_EQ(0, hub.UpdateInputAnalogType(1, "balance"));
     EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(0, hub.SwitchInputStage({2}, "balance", ""));
+    EXPECT_EQ(Calls{}, only(calls, {"AnalogInputModeSet", "SetInputTrim"}));
     EXPECT_EQ("balance", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=2"));
     EXPECT_EQ("balance", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=1"));
 }
@@ -262,7 +265,7 @@ TEST_F(HubTest, MixerDefaultRoutesAPairAndStoresItsTwelveCrosspoints) {
     hub.SetMixerGain(0x3F, 0x3F, -6);
     calls.clear();
 
-    EXPECT_EQ(0, hub.SetMixerDefault(1));
+    EXPECT_EQ(0, hub.SetMixerDefault({1}));
     EXPECT_EQ((Calls{"SetMatrixMute 21 4 0", "SetMatrixMute 42 8 0", "SetMatrixMute 21 8 1",
                      "SetMatrixMute 42 4 1", "SetMatrixGain 255 12 0"}),
               calls);

@@ -117,7 +117,8 @@ TEST_F(NetStatusTest, StoredStaticValuesReachTheScriptAsOneWordEach) {
                                    "`touch /tmp/owned`", "255.0.0.0 \"x\"\n; ls"};
     const char* keys[] = {"static_ip", "static_gateway", "static_netmask", "static_dns"};
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(Sqlite3Base::GetInstance().updateConfigValue(keys[i], hostile[i]));
+        ASSERT_TRUE(Sqlite3Base::GetInstance().storeRows(
+            {{"config_settings", 0, {{keys[i], hostile[i]}}}}));
     setDhcp("off");
     const CallLog log;
 

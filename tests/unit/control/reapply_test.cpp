@@ -29,11 +29,10 @@ TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {
     hub.SetDspReady(false);
     EXPECT_EQ(1, hub.SetAnalogInputMode(2, "mono", 0));
     EXPECT_EQ(1, hub.SetInputGain(2, -10, 0));
-    EXPECT_EQ(0, hub.SetInputMute(3, 1));
+    EXPECT_EQ(0, hub.SetInputMute({3}, 1));
     EXPECT_EQ(0, hub.SetInputAnalogType(1, "unbalance", 0));
-    EXPECT_EQ(1, hub.SetDuckingDepth(4, 12, 0));
-    hub.SetMixerGain(1 << 5, 1 << 0, -3);
-    hub.SaveMixerSettings(5, 0);
+    EXPECT_EQ(1, hub.SetDuckingParameter(4, "depth", 12, 0));
+    EXPECT_EQ(0, hub.SetMixerCrosspoints({1 << 5, 1 << 0, -3.0f, {}}));
     EXPECT_EQ(1, hub.SetOutputEQ(3, 2, "enabled", "enable"));
     EXPECT_EQ(1, hub.SetOutputEQ(3, 2, "gain", "4"));
     EXPECT_EQ(1, hub.SetOutputHpbf(1, "freq", "250"));
@@ -82,7 +81,7 @@ TEST_F(ReapplyTest, AnInputsValuesReachTheHardwareInTheirOrder) {
     hub.SetDspReady(false);
     hub.SetAnalogInputMode(2, "mono", 1);
     hub.SetInputGain(2, -10, 0);
-    hub.SetInputMute(2, 1);
+    hub.SetInputMute({2}, 1);
     hub.SetInputAnalogType(2, "microphone", 1);
     hub.SetInputPhantomPower(2, "on", 1);
     hub.SetOutputVolume(2, -20);

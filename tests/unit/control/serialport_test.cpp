@@ -20,51 +20,41 @@ std::string storedSerial(const char* column) {
                             " FROM serial_port_setting WHERE id=0;");
 }
 
+// Each value as the text command and the web page set it.
 TEST(SerialPortTest, SettersAcceptTheirValuesAndRefuseTheRest) {
     struct Case {
-        Setter setter;
         const char* column;
         std::string SerialPortSetting::*field;
         const char* value;
-        int result;
-        const char* error = nullptr;  // the refusal's log line, when it has one
+        int result;  // a refusal says so in an error line that names the value
     } cases[] = {
-        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, "9600", 0},
+        {"baudrate", &SerialPortSetting::baudrate, "9600", 0},
         // Kept as written: the number is read from its start.
-        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, " 19200", 0},
-        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, "4800x", 0},
-        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, "300", -1,
-         "failed to setBaudrate: 300"},
-        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, "abc", -1},
-        {&SystemControl::setSercBaudRate, "baudrate", &SerialPortSetting::baudrate, "99999999999",
-         -1},
-        {&SystemControl::setSercDataBits, "databits", &SerialPortSetting::databits, "8", 0},
-        {&SystemControl::setSercDataBits, "databits", &SerialPortSetting::databits, "7", -1,
-         "failed to setDataBits: 7"},
-        {&SystemControl::setSercParity, "parity", &SerialPortSetting::parity, "E", 0},
-        {&SystemControl::setSercParity, "parity", &SerialPortSetting::parity, "O", 0},
-        {&SystemControl::setSercParity, "parity", &SerialPortSetting::parity, "e", -1,
-         "failed to setParity: e"},
-        {&SystemControl::setSercParity, "parity", &SerialPortSetting::parity, "S", -1,
-         "failed to setParity: S"},
-        {&SystemControl::setSercStopBits, "stopbits", &SerialPortSetting::stopbits, "2", 0},
-        {&SystemControl::setSercStopBits, "stopbits", &SerialPortSetting::stopbits, "3", -1,
-         "failed to setStopBit: 3"},
+        {"baudrate", &SerialPortSetting::baudrate, " 19200", 0},
+        {"baudrate", &SerialPortSetting::baudrate, "4800x", 0},
+        {"baudrate", &SerialPortSetting::baudrate, "300", -1},
+        {"baudrate", &SerialPortSetting::baudrate, "abc", -1},
+        {"baudrate", &SerialPortSetting::baudrate, "99999999999", -1},
+        {"databits", &SerialPortSetting::databits, "8", 0},
+        {"databits", &SerialPortSetting::databits, "7", -1},
+        {"parity", &SerialPortSetting::parity, "E", 0},
+        {"parity", &SerialPortSetting::parity, "O", 0},
+        {"parity", &SerialPortSetting::parity, "e", -1},
+        {"parity", &SerialPortSetting::parity, "S", -1},
+        {"stopbits", &SerialPortSetting::stopbits, "2", 0},
+        {"stopbits", &SerialPortSetting::stopbits, "3", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         SystemControl& hub = freshHub();
         const std::string before = storedSerial(c.column);
         const LogCapture lines;
-        EXPECT_EQ(c.result, (hub.*c.setter)(c.value));
+        EXPECT_EQ(c.result, hub.SetSerialValues({{c.field, c.value}}));
         const std::string expected = c.result == 0 ? c.value : before;
         EXPECT_EQ(expected, hub.GetSerialPortSetting().*c.field);
         EXPECT_EQ(expected, storedSerial(c.column));
-        if (c.error) {
-            EXPECT_TRUE(lines.has("error", c.error));
-        } else if (c.result != 0) {
-            EXPECT_EQ("", lines.text());
-        }
+        if (c.result != 0)
+            EXPECT_TRUE(lines.has("error", std::string("serial value refused: ") + c.value));
     }
 }
 
@@ -86,10 +76,10 @@ TEST(SerialPortTest, ApplyingReopensThePortWithTheStoredSettings) {
     SystemControl& hub = freshHub();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.baud);
-        ASSERT_EQ(0, hub.setSercBaudRate(c.baud));
-        ASSERT_EQ(0, hub.setSercParity(c.parity));
-        ASSERT_EQ(0, hub.setSercStopBits(c.stopBits));
-        ASSERT_EQ(0, hub.SetSerialValues({{&SerialPortSetting::flowctrl, c.flow}}));
+        ASSERT_EQ(0, hub.SetSerialValues({{&SerialPortSetting::baudrate, c.baud},
+                                          {&SerialPortSetting::parity, c.parity},
+                                          {&SerialPortSetting::stopbits, c.stopBits},
+                                          {&SerialPortSetting::flowctrl, c.flow}}));
         hub.ApplySerialPortSettings();
 
         const UniqueFd port(open("/dev/ttyS1", O_RDWR | O_NOCTTY | O_NONBLOCK));

@@ -72,8 +72,7 @@ protected:
             return recordTable<SystemSetting>().find(column)->access.get(hub.GetSystemSetting());
         if (table == "standby_settings")
             return recordTable<StandbySetting>().find(column)->access.get(hub.GetStandbySetting());
-        return recordTable<StandbyApiSetting>().find(column)->access.get(
-            hub.GetStandbyApiSetting());
+        return hub.GetSettingByWord(recordTable<StandbyApiSetting>().find(column)->textWord);
     }
 
     std::string stored(const std::string& name) {

@@ -28,7 +28,7 @@ std::vector<std::string> recordTexts(SystemControl& hub) {
         addTexts(texts, input);
     addTexts(texts, hub.GetSystemSetting());
     addTexts(texts, hub.GetStandbySetting());
-    addTexts(texts, hub.GetStandbyApiSetting());
+    addTexts(texts, heldStandbyApi(hub));
     for (const auto& output : hub.GetOtherOutputSettings())
         addTexts(texts, output);
     for (const auto& output : hub.GetOutputSettings())
@@ -69,7 +69,7 @@ TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
          "otheroutputsetting", kNotStored, 1},
         {"a pair's mode", [](SystemControl& h) { return h.SetOtherOutputMode(1, "mono"); },
          "otheroutputsetting", kNotStored, 1},
-        {"the default mixer of a pair", [](SystemControl& h) { return h.SetMixerDefault(1); },
+        {"the default mixer of a pair", [](SystemControl& h) { return h.SetMixerDefault({1}); },
          "mixersetting", kNotStored, 0},
         {"a stereo pair's analogue type",
          [](SystemControl& h) {

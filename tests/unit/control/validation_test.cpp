@@ -43,7 +43,7 @@ std::string hubRecords(SystemControl& hub) {
     const std::string clipHold = std::to_string(hub.GetConfigSetting().clip_hold_time);
     SystemSetting system = hub.GetSystemSetting();
     StandbySetting standby = hub.GetStandbySetting();
-    StandbyApiSetting standbyApi = hub.GetStandbyApiSetting();
+    StandbyApiSetting standbyApi = heldStandbyApi(hub);
     std::string text = recordText(system) + recordText(standby) + recordText(standbyApi) +
                        recordsText(inputs) + recordsText(mixers) + recordsText(otherOutputs) +
                        recordsText(duckings) + recordsText(outputs) + clipHold;
@@ -85,18 +85,23 @@ TEST_F(HubTest, SettersStoreTheAcceptedEdgeAndRefuseTheRestWithoutATrace) {
          0},
         {"phantom input 4", [](SystemControl& h) { return h.SetInputPhantomPower(4, "on", 1); },
          -1},
-        {"mixer default pair 3", [](SystemControl& h) { return h.SetMixerDefault(3); }, 0},
+        {"mixer default pair 3", [](SystemControl& h) { return h.SetMixerDefault({3}); }, 0},
         {"mixer gain 10",
-         [](SystemControl& h) { return h.SetMixerGain(1, 1, 10) + h.SaveMixerSettings(0, 0); }, 0,
-         "SELECT gain_in1 FROM mixersetting WHERE id=0", "10.000000"},
+         [](SystemControl& h) {
+             return h.SetMixerCrosspoints({1, 1, 10.0f, {}});
+         },
+         0, "SELECT gain_in1 FROM mixersetting WHERE id=0", "10.000000"},
         {"mixer gain 10.5", [](SystemControl& h) { return h.SetMixerGain(1, 1, 10.5); }, -1},
         {"mixer gain -61", [](SystemControl& h) { return h.SetMixerGain(1, 1, -61); }, -1},
         {"mixer gain NaN", [](SystemControl& h) { return h.SetMixerGain(1, 1, kNaN); }, -1},
         // A negative depth would boost the ducked input.
-        {"ducking depth 60", [](SystemControl& h) { return h.SetDuckingDepth(0, 60, 0); }, 1,
+        {"ducking depth 60",
+         [](SystemControl& h) { return h.SetDuckingParameter(0, "depth", 60, 0); }, 1,
          "SELECT depth FROM duckingsetting WHERE id=0", "60"},
-        {"ducking depth 61", [](SystemControl& h) { return h.SetDuckingDepth(0, 61, 0); }, 0},
-        {"ducking depth -1", [](SystemControl& h) { return h.SetDuckingDepth(0, -1, 1); }, 0},
+        {"ducking depth 61",
+         [](SystemControl& h) { return h.SetDuckingParameter(0, "depth", 61, 0); }, 0},
+        {"ducking depth -1",
+         [](SystemControl& h) { return h.SetDuckingParameter(0, "depth", -1, 1); }, 0},
         {"clip hold 0", [](SystemControl& h) { return (h.SetClipHoldTime(0), 0); }, 0},
         {"clip hold 61", [](SystemControl& h) { return (h.SetClipHoldTime(61), 0); }, 0},
         {"clip hold 60", [](SystemControl& h) { return (h.SetClipHoldTime(60), 0); }, 0,

@@ -6,6 +6,7 @@
 
 #include "control/volumetable.h"
 #include "hubfakes.h"
+#include "hubparts.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/apicommand.h"
 #include "interfaces/web/wshandle.h"
@@ -112,7 +113,7 @@ TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
         EXPECT_EQ(c.calls, calls) << c.step;
         EXPECT_EQ(c.atteMute, atteMute(0)) << c.step;
         EXPECT_EQ(c.atteMute, atteMute(1)) << c.step;
-        EXPECT_EQ(c.groupMute, hub.GetOutputGroups()[0].output_mute) << c.step;
+        EXPECT_EQ(c.groupMute, HubParts::outputs(hub).groups.get()[0].output_mute) << c.step;
         EXPECT_EQ(c.volume, hub.GetSystemSetting().volume) << c.step;
         EXPECT_EQ(c.gain, hub.GetOtherOutputSetting(0).output_gain) << c.step;
         EXPECT_EQ(c.gain, hub.GetOtherOutputSetting(1).output_gain) << c.step;

@@ -28,15 +28,20 @@ TEST_F(SettingsValues, ConfigKeysReadTheFirstRowAndNeverCreateOnUpdate) {
     EXPECT_FALSE(db.getConfigValue("no_such_key", value));
     EXPECT_EQ("kept", value);
 
-    // A key without a row stores nothing: the change is refused.
-    EXPECT_FALSE(db.updateConfigValue("no_such_key", "1"));
+    // A key without a row stores nothing: the change is refused, with the keys stored beside it.
+    EXPECT_FALSE(db.storeRows({{"config_settings", 0, {{"no_such_key", "1"}}}}));
+    EXPECT_FALSE(
+        db.storeRows({{"config_settings", 0, {{"static_dns", "10.0.0.7"}, {"no_such_key", "1"}}}}));
+    EXPECT_TRUE(db.getConfigValue("static_dns", value));
+    EXPECT_EQ("192.168.1.1", value);
+    EXPECT_EQ("192.168.1.1", cell("SELECT value FROM config_settings WHERE key='static_dns';"));
     EXPECT_EQ("0", cell("SELECT count(*) FROM config_settings WHERE key='no_such_key';"));
 
     EXPECT_TRUE(db.insertConfigValue("static_ip", "10.0.0.9"));
     EXPECT_TRUE(db.getConfigValue("static_ip", value));
     EXPECT_EQ("192.168.1.254", value);
 
-    EXPECT_TRUE(db.updateConfigValue("static_ip", "10.0.0.1"));
+    EXPECT_TRUE(db.storeRows({{"config_settings", 0, {{"static_ip", "10.0.0.1"}}}}));
     EXPECT_EQ((std::vector<std::string>{"10.0.0.1", "10.0.0.1"}),
               column("SELECT value FROM config_settings WHERE key='static_ip' ORDER BY id;"));
 }
@@ -63,7 +68,7 @@ TEST_F(SettingsValues, HostileTextsAreStoredByteForByte) {
     for (const auto& text : hostile) {
         SCOPED_TRACE(text);
         db.updateField(&SystemSetting::devicename, 0, text);
-        db.updateConfigValue("static_dns", text);
+        db.storeRows({{"config_settings", 0, {{"static_dns", text}}}});
         UserRecord user = original;
         user.username = text;
         user.passwd = text;
@@ -83,7 +88,7 @@ TEST_F(SettingsValues, HostileTextsAreStoredByteForByte) {
 
     // With the three cells put back, nothing else in the database differs.
     db.updateField(&SystemSetting::devicename, 0, "");
-    db.updateConfigValue("static_dns", originalDns);
+    db.storeRows({{"config_settings", 0, {{"static_dns", originalDns}}}});
     db.updateUserSetting(original);
     EXPECT_EQ(before, settingsdb::dump());
 }

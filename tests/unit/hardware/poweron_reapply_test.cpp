@@ -36,11 +36,9 @@ TEST_F(PowerOnReapply, ChangesMadeWhileOffLandOnTheDspAtPowerOn) {
     EXPECT_EQ(1, hub.SetInputGain(1, -3, 0));
     hub.SetInputAnalogType(1, "unbalance", 0);
     EXPECT_EQ(1, hub.SetAnalogInputMode(4, "mono", 0));
-    hub.SetInputMute(4, 1);
-    hub.SetMixerGain(1 << 5, 1 << 0, -6);
-    hub.SaveMixerSettings(5, 0);
-    hub.SetMixerMute(1 << 0, 1 << 1, 1);
-    hub.SaveMixerSettings(0, 1);
+    hub.SetInputMute({4}, 1);
+    EXPECT_EQ(0, hub.SetMixerCrosspoints({1 << 5, 1 << 0, -6.0f, {}}));
+    EXPECT_EQ(0, hub.SetMixerCrosspoints({1 << 0, 1 << 1, {}, 1}));
     for (const auto& [key, value] : {std::pair<const char*, const char*>{"enabled", "enable"},
                                      {"freq", "1000"},
                                      {"quratio", "2"},

@@ -77,7 +77,7 @@ TEST_F(CommandTest, StbyModeStoresTheModeWithItsStandbyOrNothing) {
         return std::vector<std::vector<std::string>>{
             recordTable<SystemSetting>().row(hub.GetSystemSetting()),
             recordTable<StandbySetting>().row(hub.GetStandbySetting()),
-            recordTable<StandbyApiSetting>().row(hub.GetStandbyApiSetting())};
+            recordTable<StandbyApiSetting>().row(heldStandbyApi(hub))};
     };
     const auto held = records();
     const auto stored = settingsdb::dump();
