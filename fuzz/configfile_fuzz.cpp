@@ -36,7 +36,7 @@ struct Records {
 };
 
 Records records() {
-    const ConfigSnapshot s = ConfigPageHandle::Snapshot();
+    const ConfigSnapshot s = ConfigPageHandle::getInstance().Snapshot();
     return Records{s.devInfo,    s.standbyInfo, s.inputInfo, s.otherOutputInfo, s.mixerInfo,
                    s.outputInfo, s.duckingInfo, s.sshInfo,   s.telnetInfo,      s.serialPortInfo};
 }
@@ -129,7 +129,7 @@ bool sound(const Records& before, const Records& after) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    boardHub();
+    ConfigPageHandle::getInstance().connect(boardHub());
     return 0;
 }
 

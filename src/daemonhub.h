@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/changefeed.h"
+#include "control/configpagehandle.h"
 #include "control/systemcontrol.h"
 #include "dante/dantehandle.h"
 #include "hardware/boardfactoryhardware.h"
@@ -32,6 +33,21 @@ inline HubLinks daemonHubLinks() {
     return links;
 }
 
+// What is given the hub, or its faces, before the hub starts: the factory tests (with the
+// board's factory hardware) and the configuration page.
+inline void connectHubUsers(SystemControl& hub) {
+    static BoardFactoryHardware factory;
+    FactoryLink::connect(&factory, hub.faces());
+    ConfigPageHandle::getInstance().connect(hub);
+}
+
+// The network-audio module, which names itself after the hub's device face, handed to the hub.
+inline void connectDanteModule(SystemControl& hub) {
+    DanteHandle& dante = DanteHandle::getInstance();
+    dante.connect(hub.faces().device);
+    hub.connectDante(&dante);
+}
+
 // The hub connected to the board's layers and started: the daemon's start-up, and that of the
 // programs that run a part of the daemon in a process of their own (test drivers, fuzz targets).
 // The hub reaches the layers above it through the interfaces it owns; the module gets its
@@ -43,10 +59,9 @@ inline SystemControl& startDaemonHub() {
     ChangeFeed::settings().connect(&texts);
     static WebAnnouncements pages(hub.faces().network);
     ChangeFeed::settings().connect(&pages);
-    static BoardFactoryHardware factory;
-    FactoryLink::connect(&factory);
+    connectHubUsers(hub);
     ApiControl::getInstance().connect(hub.faces());
     hub.init();
-    hub.connectDante(&DanteHandle::getInstance());
+    connectDanteModule(hub);
     return hub;
 }

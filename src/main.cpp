@@ -40,10 +40,12 @@ int main() {
     LOG_INFO("|    BuildTime:  [%s-%s]", __DATE__, __TIME__);
     LOG_INFO("%s", kDashes);
 
-    const HubFaces faces = startDaemonHub().faces();
+    SystemControl& hub = startDaemonHub();
+    const HubFaces faces = hub.faces();
 
     VirWatchdog::getInstanc().start();
-    UsbCheck::getInstance().start();
+    UsbCheck usbCheck(hub);
+    usbCheck.start();
     FTMtest::getInstance().start();
     WSHandle::getInstance().start();
     CurrentLed::getInstance().start();
@@ -54,7 +56,8 @@ int main() {
     HardwareControl2D::getInstance().illusoryRun();
 
     // The other threads still run and use objects that a normal return would destroy
-    // (the local listener among them): end the process here, with the log written out.
+    // (the USB check and the local listener among them): end the process here, with the log
+    // written out.
     zlog_flush();
     _exit(0);
 }

@@ -113,16 +113,19 @@ ConfigPageHandle& ConfigPageHandle::getInstance() {
     return *instance;
 }
 
+void ConfigPageHandle::connect(SystemControl& hub) {
+    this->hub = &hub;
+}
+
 int ConfigPageHandle::initDevicePreset() {
     LOG_DEBUG("init device preset");
-    SystemControl& hub = SystemControl::getInstance();
     std::vector<std::string> trims;
-    for (const InputSetting& input : hub.GetInputSettings())
+    for (const InputSetting& input : hub->GetInputSettings())
         trims.push_back(input.input_level_trim);
-    const std::vector<std::string> offsets = hub.TurnOnOutputGroups();
-    HARDWARE_INPUT_OPT* const stage = hub.GetInputHandle();
-    OutputHandle* const dsp = hub.GetOutputHandle();
-    if (!hub.IsDspReady() || !stage || !dsp)
+    const std::vector<std::string> offsets = hub->TurnOnOutputGroups();
+    HARDWARE_INPUT_OPT* const stage = hub->GetInputHandle();
+    OutputHandle* const dsp = hub->GetOutputHandle();
+    if (!hub->IsDspReady() || !stage || !dsp)
         return 0;
     for (size_t input = 0; input < trims.size(); ++input)
         stage->SetInputVolume(static_cast<int>(input), trims[input]);
@@ -133,17 +136,16 @@ int ConfigPageHandle::initDevicePreset() {
 
 void ConfigPageHandle::UpdateNetStatus() {
     std::lock_guard<std::mutex> lock(mutex);
-    SystemControl& hub = SystemControl::getInstance();
     // The address is about to change: the telnet-port connections go (the listener stays).
-    hub.CloseTelnetConnections();
+    hub->CloseTelnetConnections();
 
-    const std::string dhcp = hub.GetNetworkInfo().dhcp;
+    const std::string dhcp = hub->GetNetworkInfo().dhcp;
     if (dhcp == "on") {
         LOG_INFO("modify network info[%s]", kDhcpCommand);
         runNetworkStep(kDhcpCommand);
     } else if (dhcp == "off") {
-        const NetworkInfo address = hub.GetStaticAddress();
-        hub.SetNetworkAddress(address.ipAddress, address.netmask, address.gateway, address.dns);
+        const NetworkInfo address = hub->GetStaticAddress();
+        hub->SetNetworkAddress(address.ipAddress, address.netmask, address.gateway, address.dns);
         const std::string command = shellCommand(
             kStaticCommand, {address.ipAddress, address.gateway, address.netmask, address.dns});
         LOG_INFO("modify network info[%s]", command.c_str());
@@ -151,23 +153,22 @@ void ConfigPageHandle::UpdateNetStatus() {
     }
 
     if (exists(kIpConflictMarker)) {
-        hub.notifyWebPageInfo(SystemControl::MessageType, kIpConflictMessage);
+        hub->notifyWebPageInfo(SystemControl::MessageType, kIpConflictMessage);
         runNetworkStep(kIpConflictRemove);
     } else {
         if (dhcp == "off")
             terminateDhcpClients();
         runNetworkStep(kWebServerRestart);
     }
-    hub.UpdateNetworkInfo();
+    hub->UpdateNetworkInfo();
 }
 
 ConfigSnapshot ConfigPageHandle::Snapshot() {
-    SystemControl& hub = SystemControl::getInstance();
-    return ConfigSnapshot{hub.GetSystemSetting(),   hub.GetStandbySetting(),
-                          hub.GetInputSettings(),   hub.GetOtherOutputSettings(),
-                          hub.GetMixerSettings(),   hub.GetOutputSettings(),
-                          hub.GetDuckingSettings(), hub.GetSshSetting(),
-                          hub.GetTelnetSetting(),   hub.GetSerialPortSetting()};
+    return ConfigSnapshot{hub->GetSystemSetting(),   hub->GetStandbySetting(),
+                          hub->GetInputSettings(),   hub->GetOtherOutputSettings(),
+                          hub->GetMixerSettings(),   hub->GetOutputSettings(),
+                          hub->GetDuckingSettings(), hub->GetSshSetting(),
+                          hub->GetTelnetSetting(),   hub->GetSerialPortSetting()};
 }
 
 std::string ConfigPageHandle::SaveConfig(const std::string& path) {
@@ -188,7 +189,7 @@ int ConfigPageHandle::restoreFile(const std::string& path, bool whole) {
     ConfigSnapshot snapshot;
     if (!LoadFromJsonFile(path, snapshot))
         return -1;
-    switch (SystemControl::getInstance().RestoreConfiguration(snapshot, whole)) {
+    switch (hub->RestoreConfiguration(snapshot, whole)) {
         case SystemControl::RestoreResult::Restored:
             return 0;
         case SystemControl::RestoreResult::SomeRefused:
@@ -233,10 +234,9 @@ void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
         return;
     cJSON_AddNumberToObject(reply, "status", result == 0 ? kRestored : kRestorePartly);
     // The power-on applies what was restored to the hardware.
-    SystemControl& hub = SystemControl::getInstance();
-    hub.sendEvent(PowerRequest::kNetworkStandby);
+    hub->sendEvent(PowerRequest::kNetworkStandby);
     Clock::sleepMs(kPowerCycleMs);
-    hub.sendEvent(PowerRequest::kPowerOn);
+    hub->sendEvent(PowerRequest::kPowerOn);
 }
 
 int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {

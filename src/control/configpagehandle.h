@@ -5,6 +5,7 @@
 
 #include "foundation/configsnapshot.h"
 
+class SystemControl;
 struct cJSON;
 
 // The web configuration page's backup, restore and log export; the power-on re-application of
@@ -21,6 +22,9 @@ public:
     static constexpr int kNotStored = 0x1012;
 
     static ConfigPageHandle& getInstance();
+    // The hub whose settings it saves and restores: main hands it over before anything else
+    // is called.
+    void connect(SystemControl& hub);
 
     // At power-on, once the DSP is ready: the stored input trims and output group values to
     // the hardware; each group's turn-on volume becomes its volume, ready or not. 0.
@@ -30,7 +34,7 @@ public:
     // store the setting and answer their client first.
     void UpdateNetStatus();
     // The hub's settings as the configuration file carries them.
-    static ConfigSnapshot Snapshot();
+    ConfigSnapshot Snapshot();
     // Writes the hub's settings to the configuration file: the path, or empty when it could not
     // be written.
     std::string SaveConfig(const std::string& path);
@@ -50,10 +54,11 @@ private:
     ConfigPageHandle() = default;
 
     // LoadConfig, and with `whole` LoadWholeConfig.
-    static int restoreFile(const std::string& path, bool whole);
+    int restoreFile(const std::string& path, bool whole);
     // One restore item of a request; adds its "status".
     void restoreItem(cJSON* request, cJSON* reply);
 
+    SystemControl* hub = nullptr;
     // Serialises UpdateNetStatus.
     std::mutex mutex;
 };

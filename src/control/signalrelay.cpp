@@ -31,8 +31,9 @@ void SignalRelay::signalhandler(int signal) {
     errno = savedErrno;
 }
 
-int SignalRelay::Install(std::initializer_list<int> signals) {
+int SignalRelay::Install(SystemControl& hub, std::initializer_list<int> signals) {
     std::lock_guard<std::mutex> lock(mutex);
+    this->hub = &hub;
     return installHandler(signals);
 }
 
@@ -78,14 +79,16 @@ void SignalRelay::run() {
 
 void SignalRelay::deliver(int signal) {
     std::function<void()> action;
+    SystemControl* handler = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
         const auto route = routes.find(signal);
         if (route != routes.end())
             action = route->second;
+        handler = hub;
     }
     if (action)
         action();
     else
-        SystemControl::getInstance().HandleSignal(signal);
+        handler->HandleSignal(signal);
 }

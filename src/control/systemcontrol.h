@@ -541,10 +541,6 @@ private:
     Guarded<std::string> uptime;
 };
 
-// Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp).
-void UpgradeDatabaseSchema();
-
-// The hub, as the layers above it reach it.
-inline SystemControl& hub() {
-    return SystemControl::getInstance();
-}
+// Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp). The
+// system row's columns it adds take the values of the identity and network given.
+void UpgradeDatabaseSchema(const SystemSetting& system, const NetworkInfo& network);

@@ -41,7 +41,7 @@ int SystemControl::init() {
     if (runShellCommand(kRemountRo) != 0)
         LOG_ERROR("cannot remount the root file system read-only: %s", kRemountRo);
     temperature = kStartTemperature;
-    SignalRelay::getInstance().Install({SIGTERM, SIGUSR1});
+    SignalRelay::getInstance().Install(*this, {SIGTERM, SIGUSR1});
 
     LoadSettings();
     LOG_INFO("init_db end");
@@ -175,7 +175,7 @@ int SystemControl::LoadSettings() {
     SetDefaultSystemInfo();
 
     db.create_tables();
-    UpgradeDatabaseSchema();
+    UpgradeDatabaseSchema(systemSettings.get(), networkSettings.network.get());
     db.init_tables();
     db.init_systemsettting(systemSettings.get(), networkSettings.network.get());
     networkSettings.load();

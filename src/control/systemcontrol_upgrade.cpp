@@ -3,7 +3,7 @@
 #include "foundation/settingsschema.h"
 #include "foundation/sqlite3base.h"
 
-void UpgradeDatabaseSchema() {
+void UpgradeDatabaseSchema(const SystemSetting& system, const NetworkInfo& network) {
     Sqlite3Base& db = Sqlite3Base::GetInstance();
     db.upgradeInputSettingTable();
     db.upgradeSystemSettingTable();
@@ -11,14 +11,14 @@ void UpgradeDatabaseSchema() {
 
     // Whatever the version record says (1 to 7, none, empty, newer), every column the program
     // reads and writes exists afterwards; those of versions 1 to 7 take their upgrade defaults.
-    SystemControl& hub = SystemControl::getInstance();
     for (const auto& table : settingsTables()) {
         const std::string name = table.name;
-        db.completeTable(name, [&hub, &name]() -> std::vector<std::vector<std::string>> {
-            if (name != "systemsetting")
-                return defaultRows(name);
-            return {systemSettingRow(hub.GetSystemSetting(), hub.GetNetworkInfo())};
-        });
+        db.completeTable(name,
+                         [&system, &network, &name]() -> std::vector<std::vector<std::string>> {
+                             if (name != "systemsetting")
+                                 return defaultRows(name);
+                             return {systemSettingRow(system, network)};
+                         });
     }
 
     const int version = db.get_database_version();

@@ -49,23 +49,23 @@ using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 // Reads or changes the hub's update state under its records lock.
 template <class F>
-auto withState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {
-    return hub().changeUsbUpdateState(std::forward<F>(f));
+auto withState(SystemControl& hub, F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {
+    return hub.changeUsbUpdateState(std::forward<F>(f));
 }
 
-void setState(int state) {
-    withState([state](UsbUpdateState& s) { s.state = state; });
+void setState(SystemControl& hub, int state) {
+    withState(hub, [state](UsbUpdateState& s) { s.state = state; });
 }
 
-void setFailed(int reason) {
-    withState([reason](UsbUpdateState& s) {
+void setFailed(SystemControl& hub, int reason) {
+    withState(hub, [reason](UsbUpdateState& s) {
         s.state = kFailed;
         s.reason = reason;
     });
 }
 
-void pushUpdateStatus() {
-    hub().notifyWebPageInfo(SystemControl::UpdateWebPageType, "update_status");
+void pushUpdateStatus(SystemControl& hub) {
+    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "update_status");
 }
 
 bool exists(const std::string& path) {
@@ -138,71 +138,65 @@ bool firmwareVersion(const std::string& name, std::string& version) {
     return true;
 }
 
-void muteAmplifier(int mute) {
-    hub().setAmpOutputMute(mute);
-    hub().muteoutput(mute);
+void muteAmplifier(SystemControl& hub, int mute) {
+    hub.setAmpOutputMute(mute);
+    hub.muteoutput(mute);
 }
 
-void showPowerLed() {
-    hub().SetLedState(kPowerLedSlot, hub().IsPowerOn() ? 1 : 0);
+void showPowerLed(SystemControl& hub) {
+    hub.SetLedState(kPowerLedSlot, hub.IsPowerOn() ? 1 : 0);
 }
 
 // Copies the stick's firmware file to the user-data partition and runs the upgrade on it.
-void install(const std::string& name) {
-    muteAmplifier(1);
-    hub().SetLedState(kUpdateLedSlot, 1);
-    setState(kUpdating);
-    pushUpdateStatus();
+void install(SystemControl& hub, const std::string& name) {
+    muteAmplifier(hub, 1);
+    hub.SetLedState(kUpdateLedSlot, 1);
+    setState(hub, kUpdating);
+    pushUpdateStatus(hub);
 
     const std::string copied = std::string(kUserDataFolder) + name;
     if (runShellCommand("cp", {std::string(kStickDir) + name, kUserDataFolder}) != 0) {
         LOG_DEBUG("Copy file Failed: %s", name.c_str());
-        hub().SetUpgrading(0);
+        hub.SetUpgrading(0);
         unlink(copied.c_str());
-        hub().SetLedState(kUpdateLedSlot, 0);
-        muteAmplifier(0);
-        showPowerLed();
-        setFailed(kCopyFailed);
-        pushUpdateStatus();
+        hub.SetLedState(kUpdateLedSlot, 0);
+        muteAmplifier(hub, 0);
+        showPowerLed(hub);
+        setFailed(hub, kCopyFailed);
+        pushUpdateStatus(hub);
         return;
     }
 
-    withState([](UsbUpdateState& s) {
+    withState(hub, [](UsbUpdateState& s) {
         s.inProgress = 1;
         s.handled = 1;
     });
     LOG_DEBUG("Updated file: %s", name.c_str());
-    hub().SetUpgrading(1);
-    hub().powerControlInterface(0);
+    hub.SetUpgrading(1);
+    hub.powerControlInterface(0);
     const int status = runUpgradeScript(copied);
-    hub().SetLedState(kUpdateLedSlot, 0);
-    showPowerLed();
+    hub.SetLedState(kUpdateLedSlot, 0);
+    showPowerLed(hub);
     if (runShellCommand(kStickInstalledTouch) != 0)
         LOG_ERROR("cannot leave the installed mark: %s", kStickInstalledTouch);
 
     if (status == 0) {
-        setState(kSucceeded);
-        pushUpdateStatus();
-        hub().device_poweroff();
-        hub().SetUpgrading(0);
+        setState(hub, kSucceeded);
+        pushUpdateStatus(hub);
+        hub.device_poweroff();
+        hub.SetUpgrading(0);
         Clock::sleepMs(kRebootDelayMs);
         if (runShellCommand(kRebootCommand) != 0)
             LOG_ERROR("reboot failed");
         return;
     }
-    setFailed(kScriptFailed);
-    pushUpdateStatus();
-    withState([](UsbUpdateState& s) { s.inProgress = 0; });
-    hub().SetUpgrading(0);
+    setFailed(hub, kScriptFailed);
+    pushUpdateStatus(hub);
+    withState(hub, [](UsbUpdateState& s) { s.inProgress = 0; });
+    hub.SetUpgrading(0);
 }
 
 }  // namespace
-
-UsbCheck& UsbCheck::getInstance() {
-    // Never destroyed: its thread runs until the process ends.
-    static UsbCheck* instance = new UsbCheck();
-    return *instance;
-}
 
 void UsbCheck::run() {
     // The thread wakes when /dev or the user data change (a stick's device, the file-system
@@ -211,18 +205,18 @@ void UsbCheck::run() {
     DirectoryWatch watch({kDevDir, kUserDataFolder}, std::chrono::milliseconds(kPassMs));
     for (;;) {
         bool again = false;
-        if (USBCheck(&again) == 1 && USBMount(1) == 1)
-            USBUpdateCheck();
-        FileSystemCheck();
-        const bool checking = withState([](UsbUpdateState& s) { return s.fsCheck == 1; });
+        if (USBCheck(hub, &again) == 1 && USBMount(hub, 1) == 1)
+            USBUpdateCheck(hub);
+        FileSystemCheck(hub);
+        const bool checking = withState(hub, [](UsbUpdateState& s) { return s.fsCheck == 1; });
         watch.waitForChange(again || checking
                                 ? std::optional<Clock::Duration>(std::chrono::milliseconds(kPassMs))
                                 : std::nullopt);
     }
 }
 
-int USBCheck(bool* again) {
-    if (withState([](UsbUpdateState& s) { return s.inProgress; }) == 1) {
+int USBCheck(SystemControl& hub, bool* again) {
+    if (withState(hub, [](UsbUpdateState& s) { return s.inProgress; }) == 1) {
         if (again)
             *again = true;
         return 0;
@@ -234,7 +228,8 @@ int USBCheck(bool* again) {
             *again = true;
         return 0;
     }
-    const std::map<std::string, int> known = withState([](UsbUpdateState& s) { return s.devices; });
+    const std::map<std::string, int> known =
+        withState(hub, [](UsbUpdateState& s) { return s.devices; });
     std::vector<std::string> seen;
     std::vector<std::string> appeared;
     while (const dirent* entry = readdir(dir.get())) {
@@ -258,7 +253,7 @@ int USBCheck(bool* again) {
     }
 
     bool unmount = false;
-    withState([&](UsbUpdateState& s) {
+    withState(hub, [&](UsbUpdateState& s) {
         for (const std::string& name : appeared)
             s.devices[name] = kPresent;
         for (auto& [name, state] : s.devices) {
@@ -269,13 +264,13 @@ int USBCheck(bool* again) {
         }
     });
     if (unmount)
-        USBMount(0);
+        USBMount(hub, 0);
     return appeared.empty() ? 0 : 1;
 }
 
-int USBMount(int mount) {
+int USBMount(SystemControl& hub, int mount) {
     if (mount == 0) {
-        const bool wasMounted = withState([](UsbUpdateState& s) {
+        const bool wasMounted = withState(hub, [](UsbUpdateState& s) {
             const bool was = s.mounted != 0;
             s.mounted = 0;
             return was;
@@ -291,9 +286,9 @@ int USBMount(int mount) {
     }
 
     const std::map<std::string, int> devices =
-        withState([](UsbUpdateState& s) { return s.devices; });
-    const auto mounted = [](const std::string& name) {
-        withState([&name](UsbUpdateState& s) {
+        withState(hub, [](UsbUpdateState& s) { return s.devices; });
+    const auto mounted = [&hub](const std::string& name) {
+        withState(hub, [&name](UsbUpdateState& s) {
             s.devices[name] = kMounted;
             s.mounted = 1;
             s.handled = 0;
@@ -318,7 +313,7 @@ int USBMount(int mount) {
             result = 1;
         } else {
             LOG_INFO("Failed to mount USB device %s\n", name.c_str());
-            withState([&name](UsbUpdateState& s) {
+            withState(hub, [&name](UsbUpdateState& s) {
                 s.devices[name] = kMountFailedDevice;
                 s.state = kFailed;
                 s.reason = kMountFailed;
@@ -328,7 +323,7 @@ int USBMount(int mount) {
     return result;
 }
 
-int USBUpdateCheck() {
+int USBUpdateCheck(SystemControl& hub) {
     Dir dir(opendir(kStickDir), closedir);
     if (!dir) {
         LOG_DEBUG("Failed to open directory %s", kStickDir);
@@ -342,11 +337,11 @@ int USBUpdateCheck() {
             LOG_DEBUG("Error converting string to int: %s", uptime.c_str());
         } else if (seconds <= kStickSettleSeconds) {
             // The stick whose installation caused the restart stays in: leave it alone.
-            withState([](UsbUpdateState& s) { s.handled = 1; });
+            withState(hub, [](UsbUpdateState& s) { s.handled = 1; });
             return 0;
         }
     }
-    if (withState([](UsbUpdateState& s) { return s.handled != 0 || s.fsCheck != 0; }))
+    if (withState(hub, [](UsbUpdateState& s) { return s.handled != 0 || s.fsCheck != 0; }))
         return 0;
 
     bool found = false;
@@ -354,7 +349,7 @@ int USBUpdateCheck() {
         const std::string name = entry->d_name;
         if (name == kFactoryTestFile) {
             LOG_INFO("usb is inserted, usb_test file exist");
-            hub().SendFactoryReply(kFactoryTestReply);
+            hub.SendFactoryReply(kFactoryTestReply);
             continue;
         }
         if (name.compare(0, strlen(kFirmwarePrefix), kFirmwarePrefix) != 0 ||
@@ -370,16 +365,16 @@ int USBUpdateCheck() {
         LOG_DEBUG("version_str: %s", version.c_str());
         if (version == running) {
             LOG_INFO("Current Version is the same as the firmware version:%s\n", name.c_str());
-            setState(kSameVersion);
+            setState(hub, kSameVersion);
             break;
         }
         found = true;
-        install(name);
+        install(hub, name);
     }
     if (found)
         return 0;
     LOG_DEBUG("No Update Firmware Founded in USB Disk");
-    const bool sameVersion = withState([](UsbUpdateState& s) {
+    const bool sameVersion = withState(hub, [](UsbUpdateState& s) {
         s.inProgress = 0;
         s.handled = 1;
         if (s.state == kSameVersion)
@@ -389,14 +384,13 @@ int USBUpdateCheck() {
         return false;
     });
     if (!sameVersion)
-        pushUpdateStatus();
+        pushUpdateStatus(hub);
     return 0;
 }
 
-void FileSystemCheck() {
-    SystemControl& h = hub();
+void FileSystemCheck(SystemControl& hub) {
     if (!exists(kFsCheckLock)) {
-        const bool ended = withState([](UsbUpdateState& s) {
+        const bool ended = withState(hub, [](UsbUpdateState& s) {
             if (s.fsCheck != 1)
                 return false;
             s.state = kIdle;
@@ -404,19 +398,19 @@ void FileSystemCheck() {
             return true;
         });
         if (ended) {
-            h.SetFsCheckProgress(kFsCheckDone);
-            h.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+            hub.SetFsCheckProgress(kFsCheckDone);
+            hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
         }
         return;
     }
-    const bool started = withState([](UsbUpdateState& s) {
+    const bool started = withState(hub, [](UsbUpdateState& s) {
         if (s.fsCheck != 0)
             return false;
         s.fsCheck = 1;
         return true;
     });
     if (started)
-        h.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+        hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
 
     // "A/B": the progress is B * 100 / A; a line without two numbers, or with A 0, says nothing.
     std::string line;
@@ -429,6 +423,6 @@ void FileSystemCheck() {
         !wholeNumber(line.substr(slash + 1), second) || first == 0 || second > LLONG_MAX / 100)
         return;
     const long long progress = second * 100 / first;
-    if (progress <= INT_MAX && progress != h.GetFsCheckProgress())
-        h.SetFsCheckProgress(static_cast<int>(progress));
+    if (progress <= INT_MAX && progress != hub.GetFsCheckProgress())
+        hub.SetFsCheckProgress(static_cast<int>(progress));
 }

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/systemcontrol.h"
 #include "dante/constants.h"
 #include "dante/link/dante_host.h"
 #include "dante/link/link_print.h"
@@ -54,6 +53,10 @@ DanteHandle::DanteHandle() : wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     SetPowerGpio(true);
     Clock::sleepFor(kSettle);
     SetResetGpio(true);
+}
+
+void DanteHandle::connect(DeviceControl& device) {
+    this->device = &device;
 }
 
 void DanteHandle::InitGpio() {
@@ -257,8 +260,7 @@ std::string DanteHandle::GetConnectStatus(unsigned channel) {
 }
 
 std::string DanteHandle::GetDanteMacString() {
-    SystemControl& hub = SystemControl::getInstance();
-    const std::string model = hub.GetSystemSetting().devicemodel;
+    const std::string model = device.load()->GetSystemSetting().devicemodel;
     const DanteReplyState::Mac mac = reply.macAddress();
     char tail[8];
     snprintf(tail, sizeof tail, "%02x%02x%02x", mac[3], mac[4], mac[5]);

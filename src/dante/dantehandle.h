@@ -8,6 +8,7 @@
 #include <string>
 
 #include "control/dantemodule.h"
+#include "control/devicecontrol.h"
 #include "dante/link/dantehostport.h"
 #include "dante/link/dantereplystate.h"
 #include "foundation/clock.h"
@@ -25,6 +26,10 @@
 class DanteHandle : public DanteModule, public DanteHostPort {
 public:
     static DanteHandle& getInstance();
+
+    // The hub's device face, whose model names the module: main hands it over before the hub
+    // is given the module.
+    void connect(DeviceControl& device);
 
     // Powers the module on (non-zero; a module already on gets a 100 ms reset pulse) or off.
     // Powering off ends the link thread and waits for it; what the module reported stays.
@@ -67,6 +72,7 @@ private:
     // Waits until the nominal time has passed (true) or the link is asked to end (false).
     bool waitUnlessStopped(Clock::Duration nominal);
 
+    std::atomic<DeviceControl*> device{nullptr};
     TtyBase uart;
     DanteReplyState reply;
     // Set while Dante_Plugged has the module powered; the link runs only meanwhile.

@@ -57,17 +57,17 @@ bool listensOn(int port) {
     return false;
 }
 
-int startSshServer(const char* keys) {
+int startSshServer(const HubFaces& faces, const char* keys) {
     // Its logins run the console, which reaches the local text port.
-    auto* local = new SshApiControl(SystemControl::getInstance().faces());
+    auto* local = new SshApiControl(faces);
     local->start();
     if (keys)
         SSHServer::SetAuthorizedKeys(keys);
     // Served on a thread of this program's own, whose end tells that the server could not
     // listen (the library has said why on standard error).
     static std::atomic<bool> ended{false};
-    std::thread([] {
-        SSHServer server;
+    std::thread([&accounts = faces.accounts] {
+        SSHServer server(accounts);
         server.serve();
         ended = true;
     }).detach();
@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     InitLog(*GetLogCategory(), kLogConfPath);
-    startDaemonHub();
+    const HubFaces faces = startDaemonHub().faces();
     // The hub's and the server's threads still run when it ends: it ends at once.
-    if ((ip ? startIpServer() : startSshServer(argc == 3 ? argv[2] : nullptr)) != 0)
+    if ((ip ? startIpServer() : startSshServer(faces, argc == 3 ? argv[2] : nullptr)) != 0)
         _exit(1);
     printf("ready\n");
     fflush(stdout);

@@ -5,11 +5,11 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "control/systemcontrol.h"
 #include "foundation/logging.h"
 #include "foundation/textnumber.h"
 #include "foundation/tools.h"
 #include "foundation/ttybase.h"
+#include "interfaces/factory/factorylink.h"
 #include "interfaces/factory/ftmframe.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/formattedtext.h"
@@ -71,7 +71,8 @@ FTMtest& FTMtest::getInstance() {
 }
 
 FTMtest::FTMtest()
-    : text(&ApiBroadcaster::getInstance(), SystemControl::getInstance().faces()),
+    : faces(FactoryLink::faces()),
+      text(&ApiBroadcaster::getInstance(), faces),
       receiver(text, [this](const FtmRequest& request) { runRequest(request); }),
       reopenWait(kReopenFirstWait),
       settings{kSerialStartBaudRate, kSerialStartDataBits, kSerialStartParity, kSerialStartStopBits,

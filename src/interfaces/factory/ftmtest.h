@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "control/hubfaces.h"
 #include "foundation/clock.h"
 #include "foundation/tinythread.h"
 #include "interfaces/factory/constants.h"
@@ -37,10 +38,11 @@ int TtyPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // the handshake; a code without a handler gets no reply. A command answers with one reply
 // frame, after its action, or before it when the action may end the process or suspend the
 // unit; an argument it does not take is answered "ERROR" (a few commands stay silent). They
-// reach the hardware through the hub and FactoryLink.
+// reach the hardware through the hub's faces and the factory hardware (FactoryLink).
 class FTMtest : public TinyThread {
 public:
-    // Built on first use, which opens the port at 115200 8N1 and makes the text connection.
+    // Built on first use, once FactoryLink is connected: it takes the hub's faces, opens the port
+    // at 115200 8N1 and makes the text connection.
     static FTMtest& getInstance();
 
     // Reopens the port with the texts: baud rate and data and stop bits as decimal numbers,
@@ -136,6 +138,7 @@ private:
     void FtmSwitchMode(const std::string& argument);
     void FtmDefault(const std::string& argument);
 
+    const HubFaces faces;
     VLRCommand text;
     FtmReceiver receiver;
     std::map<std::string, int> commandMap;

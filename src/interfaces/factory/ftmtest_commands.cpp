@@ -9,7 +9,6 @@
 
 #include "control/ledslots.h"
 #include "control/powerrequest.h"
-#include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
@@ -153,7 +152,7 @@ void FTMtest::FtmReboot(const std::string& argument) {
         return;
     }
     reply(kOk);
-    hub().rebootDevice();
+    faces.standby.rebootDevice();
 }
 
 void FTMtest::FtmSerialNumber(const std::string& argument) {
@@ -173,7 +172,7 @@ void FTMtest::FtmSerialNumber(const std::string& argument) {
         reply(kError);
         return;
     }
-    hub().UpdateSerialNumber(argument);
+    faces.device.UpdateSerialNumber(argument);
     LOG_INFO("ftm wirte sn [%s] success", argument.c_str());
     reply(kOk);
 }
@@ -183,12 +182,12 @@ void FTMtest::FtmSoftwareVersion(const std::string& argument) {
         reply(kError);
         return;
     }
-    reply("OK,swver=" + hub().GetSystemSetting().firmware_version);
+    reply("OK,swver=" + faces.device.GetSystemSetting().firmware_version);
 }
 
 void FTMtest::FtmEthMac(const std::string& argument) {
     if (contains(argument, "?")) {
-        std::string mac = hub().GetSystemSetting().macaddress;
+        std::string mac = faces.device.GetSystemSetting().macaddress;
         mac.erase(std::remove(mac.begin(), mac.end(), ':'), mac.end());
         reply("OK,ethmac=" + mac);
     } else if (argument.empty()) {
@@ -196,24 +195,24 @@ void FTMtest::FtmEthMac(const std::string& argument) {
     } else if (!Tools::IsValidMac(argument)) {
         reply("OK,error ethmac");
     } else {
-        hub().UpdateMacAddress(argument);
+        faces.device.UpdateMacAddress(argument);
         reply("OK,write ethmac success" + argument);
         Tools::WriteMacAddress(argument);
-        hub().resetDevice();
+        faces.standby.resetDevice();
     }
 }
 
 void FTMtest::FtmEthVersion(const std::string&) {}
 
 void FTMtest::FtmPowerOn(const std::string& argument) {
-    SystemControl& control = hub();
+    StandbyControl& standby = faces.standby;
     if (contains(argument, "1")) {
-        control.SetTrigger("off");
+        standby.SetTrigger("off");
         FactoryLink::hardware()->SetAmpProtected(0);
-        control.sendEvent(PowerRequest::kPowerOn);
+        standby.sendEvent(PowerRequest::kPowerOn);
         reply(kOk);
     } else if (contains(argument, "0")) {
-        control.sendEvent(PowerRequest::kNetworkStandby);
+        standby.sendEvent(PowerRequest::kNetworkStandby);
         reply(kOk);
     } else if (contains(argument, "2")) {
         reply(kOk);
@@ -246,7 +245,7 @@ void FTMtest::FtmVolume(const std::string& argument) {
         reply(kError);
         return;
     }
-    hub().SetSystemVolume(step);
+    faces.outputs.SetSystemVolume(step);
     reply(kOk);
 }
 
@@ -263,7 +262,7 @@ void FTMtest::FtmSource(const std::string& argument) {
         reply(kError);
         return;
     }
-    hub().SwitchInputAnalogType(inputs->second, type->second);
+    faces.inputs.SwitchInputAnalogType(inputs->second, type->second);
     reply(kOk);
 }
 
@@ -272,13 +271,12 @@ void FTMtest::FtmType(const std::string& argument) {
         reply(kError);
         return;
     }
-    reply("OK,model type=" + hub().GetSystemSetting().devicemodel);
+    reply("OK,model type=" + faces.device.GetSystemSetting().devicemodel);
 }
 
 void FTMtest::FtmTriggerMode(const std::string& argument) {
-    SystemControl& control = hub();
     if (contains(argument, "?")) {
-        reply("OK,triggermode:" + control.GetSystemSetting().trigger_operation);
+        reply("OK,triggermode:" + faces.device.GetSystemSetting().trigger_operation);
         return;
     }
     const auto operation = triggerOperations().find(argument);
@@ -286,10 +284,11 @@ void FTMtest::FtmTriggerMode(const std::string& argument) {
         reply(kError);
         return;
     }
-    control.SetTriggerOperation(operation->second);
-    control.SetTriggerMode("no");
-    control.SetTrigger("on");
-    control.ReconsiderTrigger();
+    StandbyControl& standby = faces.standby;
+    standby.SetTriggerOperation(operation->second);
+    standby.SetTriggerMode("no");
+    standby.SetTrigger("on");
+    standby.ReconsiderTrigger();
     reply(kOk);
 }
 
@@ -299,7 +298,7 @@ void FTMtest::FtmPreMute(const std::string& argument) {
         return;
     }
     const int mute = argument == "1";
-    hub().muteoutput(mute);
+    faces.outputs.muteoutput(mute);
     reply(mute ? "OK,pre mute" : "OK,pre unmute");
 }
 
@@ -309,7 +308,7 @@ void FTMtest::FtmAmpMute(const std::string& argument) {
         return;
     }
     const int mute = argument == "1";
-    hub().setAmpMute(mute);
+    faces.outputs.setAmpMute(mute);
     reply(mute ? "OK,amp mute" : "OK,amp unmute");
 }
 
@@ -318,7 +317,7 @@ void FTMtest::FtmIpMode(const std::string& argument) {
         reply(kError);
         return;
     }
-    hub().setNetWorkDhcpEnable();
+    faces.network.setNetWorkDhcpEnable();
     reply(kOk);
 }
 
@@ -328,7 +327,7 @@ void FTMtest::FtmReset(const std::string& argument) {
         return;
     }
     reply(kOk);
-    hub().resetDevice();
+    faces.standby.resetDevice();
 }
 
 void FTMtest::FtmAudioSenseDetect(const std::string& argument) {
@@ -355,18 +354,17 @@ void FTMtest::FtmTemperature(const std::string& argument) {
         reply(kError);
         return;
     }
-    const int temperature = hub().GetTemperature();
+    const int temperature = faces.device.GetTemperature();
     reply(temperature == -1 ? kError : "OK,temper_val=0," + std::to_string(temperature));
 }
 
 void FTMtest::FtmAgingMode(const std::string& argument) {
-    SystemControl& control = hub();
-    const int tone = control.GetModelType();
+    const int tone = faces.device.GetModelType();
     if (argument == "1") {
         LOG_DEBUG("set aging mode 1");
-        control.SetNetworkStandby("disabled");
-        control.SetLowPowerStandby("disabled");
-        control.SetLedState(kLevelLedSlot, 100);
+        faces.standby.SetNetworkStandby("disabled");
+        faces.standby.SetLowPowerStandby("disabled");
+        faces.device.SetLedState(kLevelLedSlot, 100);
         FactoryLink::hardware()->SineWaveSwitch(0, 1, tone);
         FactoryLink::hardware()->SineWaveSwitch(1, 1, tone);
     } else if (argument == "0") {
@@ -400,7 +398,7 @@ void FTMtest::FtmClearAmpProtect(const std::string& argument) {
 }
 
 void FTMtest::FtmEthIp(const std::string& argument) {
-    const std::string address = hub().GetNetworkInfo().ipAddress;
+    const std::string address = faces.network.GetNetworkInfo().ipAddress;
     if (!contains(argument, "?") || address.empty()) {
         reply(kError);
         return;
@@ -468,5 +466,5 @@ void FTMtest::FtmDefault(const std::string& argument) {
         return;
     }
     reply(kOk);
-    hub().resetDevice();
+    faces.standby.resetDevice();
 }

@@ -15,7 +15,6 @@
 
 #include <cjson/cJSON.h>
 
-#include "control/systemcontrol.h"
 #include "foundation/logdigest.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
@@ -34,15 +33,15 @@ LogDigest factoryRefused("factory-test connections refused");
 LogDigest idleClosed("factory-test connections closed without a request");
 LogDigest jsonRequests("factory-test requests in JSON");
 
-void setTrigger(const char* operation) {
-    hub().SetTrigger("on");
-    hub().SetTriggerMode("no");
-    hub().SetTriggerOperation(operation);
+void setTrigger(StandbyControl& standby, const char* operation) {
+    standby.SetTrigger("on");
+    standby.SetTriggerMode("no");
+    standby.SetTriggerOperation(operation);
 }
 
-void setAnalogTypes(const char* type) {
+void setAnalogTypes(InputsControl& inputs, const char* type) {
     for (int input = 0; input < 4; ++input)
-        hub().SetInputAnalogType(input, type, 1);
+        inputs.SetInputAnalogType(input, type, 1);
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ iphandle& iphandle::getInstance() {
     return *instance;
 }
 
-iphandle::iphandle() {
+iphandle::iphandle() : faces(FactoryLink::faces()) {
     LOG_DEBUG("____%s____start", "iphandle");
 }
 
@@ -220,7 +219,7 @@ bool iphandle::processJson(Client& client, const char* text) {
         }
         Tools::writeSerialNumber(serialNumber);
         const std::string stored = Tools::readSerialNumber();
-        hub().UpdateSerialNumber(stored);
+        faces.device.UpdateSerialNumber(stored);
         client.reply = stored == serialNumber ? "Cmd:WriteSerialNumberSuccess\n" : kFail;
     }
 
@@ -230,7 +229,7 @@ bool iphandle::processJson(Client& client, const char* text) {
             client.reply = kFail;
             return whole;
         }
-        hub().SetSystemVolume(vol->valueint);
+        faces.outputs.SetSystemVolume(vol->valueint);
         client.reply = "Cmd:VolAdjusted";
     }
 
@@ -241,12 +240,12 @@ bool iphandle::processJson(Client& client, const char* text) {
             client.reply = kFail;
             return whole;
         }
-        hub().UpdateMacAddress(address);
+        faces.device.UpdateMacAddress(address);
         Tools::WriteMacAddress(address);
         // The factory reset ends the device's useful life: the answer goes first.
         send(client, "Cmd:WriteMacSuccess\n");
         client.reply.clear();
-        hub().resetDevice();
+        faces.standby.resetDevice();
     }
     return whole;
 }
@@ -260,69 +259,68 @@ bool iphandle::processCode(Client& client, const std::string& request) {
     for (size_t i = 0; i < 4; ++i)
         code = code << 8 | (i < request.size() ? static_cast<uint8_t>(request[i]) : 0);
 
-    SystemControl& control = hub();
     std::string& reply = client.reply;
     switch (code) {
         case 0xFF550100:
-            reply = "MCUVersion:" + control.GetSystemSetting().firmware_version + "\n";
+            reply = "MCUVersion:" + faces.device.GetSystemSetting().firmware_version + "\n";
             break;
         case 0xFF550101:
             break;
         case 0xFF550114:
             send(client, "Cmd:IP_MODE\n");
-            control.setNetWorkDhcpEnable();
+            faces.network.setNetWorkDhcpEnable();
             break;
         case 0xFF55011F:
             FactoryLink::hardware()->device_powersleep();
             reply = "Cmd:EnterLowPowerStandby\n";
             break;
         case 0xFF550120:
-            control.device_poweroff();
+            faces.standby.device_poweroff();
             reply = "Cmd:EnterNetworkStandby\n";
             break;
         case 0xFF550121:
-            control.device_poweron();
+            faces.standby.device_poweron();
             reply = "Cmd:ExitNetworkStandby\n";
             break;
         case 0xFF550122:
-            reply = "csn:" + control.GetSystemSetting().serialnumber;
+            reply = "csn:" + faces.device.GetSystemSetting().serialnumber;
             break;
         case 0xFF550124:
-            control.resetDevice();
+            faces.standby.resetDevice();
             reply = "Cmd:AllReset\n";
             break;
         case 0xFF550125:
-            reply = "Mac:" + control.GetSystemSetting().macaddress + "\n";
+            reply = "Mac:" + faces.device.GetSystemSetting().macaddress + "\n";
             break;
         case 0xFF55020C:
-            reply = "device_model:" + control.GetSystemSetting().devicemodel;
+            reply = "device_model:" + faces.device.GetSystemSetting().devicemodel;
             break;
         case 0xFF55020D:
-            control.muteoutput(1);
+            faces.outputs.muteoutput(1);
             reply = "Cmd:PreMute";
             break;
         case 0xFF55020E:
-            control.setAmpMute(1);
+            faces.outputs.setAmpMute(1);
             reply = "Cmd:AmpMute";
             break;
         case 0xFF55020F:
-            setTrigger("network_standby");
+            setTrigger(faces.standby, "network_standby");
             reply = "Cmd:SetTriggerMode-Standby";
             break;
         case 0xFF550210:
-            setTrigger("mute");
+            setTrigger(faces.standby, "mute");
             reply = "Cmd:SetTriggerMode-Mute";
             break;
         case 0xFF550211:
-            setAnalogTypes("balance");
+            setAnalogTypes(faces.inputs, "balance");
             reply = "Cmd:Balance";
             break;
         case 0xFF550212:
-            setAnalogTypes("unbalance");
+            setAnalogTypes(faces.inputs, "unbalance");
             reply = "Cmd:Unbalance";
             break;
         case 0xFF550213:
-            setAnalogTypes("microphone");
+            setAnalogTypes(faces.inputs, "microphone");
             reply = "Cmd:Mic";
             break;
         case 0xFF550214:

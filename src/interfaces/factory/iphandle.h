@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "control/hubfaces.h"
 #include "foundation/clock.h"
 #include "foundation/tinythread.h"
 
@@ -24,6 +25,7 @@
 // another station's request (a power-on takes seconds) does not count.
 class iphandle : public TinyThread {
 public:
+    // Built on first use, once FactoryLink is connected: it takes the hub's faces.
     static iphandle& getInstance();
 
     // Listens and makes the event set: 0, or -1 (logged).
@@ -58,6 +60,7 @@ private:
     bool processCode(Client& client, const std::string& request);
     void send(const Client& client, const std::string& text);
 
+    const HubFaces faces;
     int listenFd = -1;
     int epollFd = -1;
     std::map<int, std::unique_ptr<Client>> clients;

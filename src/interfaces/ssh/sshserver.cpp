@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -21,7 +22,6 @@
 #include <libssh/libssh.h>
 #include <libssh/server.h>
 
-#include "control/systemcontrol.h"
 #include "foundation/childprocess.h"
 #include "foundation/logdigest.h"
 #include "foundation/logging.h"
@@ -415,14 +415,14 @@ void endSession(ssh_session session, SshPlaces::Place place) {
     ssh_free(session);
 }
 
-void sessionThread(ssh_session session, SshPlaces::Place place, const std::string& address,
-                   Clock::TimePoint deadline) {
+void sessionThread(AccountsControl& accounts, ssh_session session, SshPlaces::Place place,
+                   const std::string& address, Clock::TimePoint deadline) {
     Client client;
     client.session = session;
     client.deadline = deadline;
     client.place = place;
     client.address = address;
-    const SshSetting ssh = SystemControl::getInstance().GetSshSetting();
+    const SshSetting ssh = accounts.GetSshSetting();
     client.username = ssh.username;
     client.passwordHash = ssh.password;
     {
@@ -544,7 +544,8 @@ int SSHServer::serve() {
         }
         puts("Creating thread");
         try {
-            std::thread(sessionThread, session, place, address, deadline).detach();
+            std::thread(sessionThread, std::ref(accounts), session, place, address, deadline)
+                .detach();
         } catch (const std::system_error&) {
             fputs("Failed to pthread_create\n", stderr);
             endSession(session, place);

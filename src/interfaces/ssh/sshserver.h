@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "control/accountscontrol.h"
 #include "foundation/tinythread.h"
 
 // The program's own SSH server on port 22, on libssh. The running system never builds one:
@@ -19,6 +20,9 @@
 // in PasswordChecks: a share for each address and one limit for all.
 class SSHServer : public TinyThread {
 public:
+    // The logins are checked against the accounts' stored SSH user, read as each client comes.
+    explicit SSHServer(AccountsControl& accounts) : accounts(accounts) {}
+
     // The file holding the one public key that may log in; empty (the default) offers no
     // public-key login. Set before the thread starts.
     static void SetAuthorizedKeys(const std::string& path);
@@ -32,5 +36,6 @@ protected:
     void run() override;
 
 private:
+    AccountsControl& accounts;
     std::atomic<bool> running{false};
 };

@@ -15,7 +15,8 @@
 // The hub connected to the board as the daemon's start-up connects it.
 inline void connectBoard(SystemControl& hub) {
     hub.connect(daemonHubLinks());
-    hub.connectDante(&DanteHandle::getInstance());
+    connectHubUsers(hub);
+    connectDanteModule(hub);
 }
 
 // The same on a program's first use of the hub: later, a test connects its fakes and the board

@@ -53,8 +53,9 @@ TEST(SerialPortTest, SettersAcceptTheirValuesAndRefuseTheRest) {
         const std::string expected = c.result == 0 ? c.value : before;
         EXPECT_EQ(expected, hub.GetSerialPortSetting().*c.field);
         EXPECT_EQ(expected, storedSerial(c.column));
-        if (c.result != 0)
+        if (c.result != 0) {
             EXPECT_TRUE(lines.has("error", std::string("serial value refused: ") + c.value));
+        }
     }
 }
 

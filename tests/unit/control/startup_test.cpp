@@ -110,7 +110,7 @@ TEST(StartupTest, PasswordsStoredInTheClearBecomeHashes) {
 
 TEST(StartupTest, SignalsAreHandledOnAThreadOfTheirOwn) {
     SystemControl& hub = freshHub();
-    ASSERT_EQ(0, SignalRelay::getInstance().Install({SIGTERM, SIGUSR1}));
+    ASSERT_EQ(0, SignalRelay::getInstance().Install(hub, {SIGTERM, SIGUSR1}));
     const LogCapture lines;
     raise(SIGTERM);
     EXPECT_TRUE(waitFor([&] { return lines.has("info", "unsupport signal:15"); }));

@@ -136,8 +136,8 @@ protected:
     std::vector<std::string> pushes() { return WSHandle::getInstance().TakeBroadcastMessages(); }
     // One pass of the thread's stick handling.
     void pass() {
-        if (USBCheck() == 1 && USBMount(1) == 1)
-            USBUpdateCheck();
+        if (USBCheck(hub) == 1 && USBMount(hub, 1) == 1)
+            USBUpdateCheck(hub);
     }
 
     KeepFile keepVersion{"/etc/os-release"};
@@ -152,9 +152,9 @@ TEST_F(UsbUpdateTest, AFirmwareOfAnotherVersionIsCopiedInstalledAndTheUnitRestar
     Stick stick("sda1", {{name, "firmware image"}});
     const LogCapture lines;
 
-    EXPECT_EQ(1, USBCheck());
-    EXPECT_EQ(1, USBMount(1));
-    EXPECT_EQ(0, USBUpdateCheck());
+    EXPECT_EQ(1, USBCheck(hub));
+    EXPECT_EQ(1, USBMount(hub, 1));
+    EXPECT_EQ(0, USBUpdateCheck(hub));
 
     EXPECT_EQ((CommandCalls{{"mount", "/dev/sda1", "/mnt", "-t", "vfat", "-o", "iocharset=utf8"},
                             {"device_fw_upgrade.sh", std::string("/media/userdata/") + name},
@@ -177,7 +177,7 @@ TEST_F(UsbUpdateTest, AFirmwareOfAnotherVersionIsCopiedInstalledAndTheUnitRestar
     EXPECT_TRUE(lines.has("debug", std::string("Updated file: ") + name));
 
     // Until the restart no device is scanned.
-    EXPECT_EQ(0, USBCheck());
+    EXPECT_EQ(0, USBCheck(hub));
 }
 
 TEST_F(UsbUpdateTest, NamesCarryingQuotesAndCommandsStayFileNames) {
@@ -290,7 +290,7 @@ TEST_F(UsbUpdateTest, AFailedUpgradeIsReportedAndTheNextStickIsExamined) {
 
     // Out and in again: examined anew, installed once the script succeeds.
     stick.remove();
-    EXPECT_EQ(0, USBCheck());
+    EXPECT_EQ(0, USBCheck(hub));
     EXPECT_FALSE(stickMounted());
     unlink("/board/stub-exit/device_fw_upgrade.sh");
     stick.insert();
@@ -321,8 +321,8 @@ TEST_F(UsbUpdateTest, MountFailuresStandUntilTheDeviceIsRemoved) {
     Stick partition("sda1", {{"KQ-ZEPH-Z100_v1.1.5.dat", "fw"}});
     const LogCapture lines;
 
-    EXPECT_EQ(1, USBCheck());
-    EXPECT_EQ(1, USBMount(1));
+    EXPECT_EQ(1, USBCheck(hub));
+    EXPECT_EQ(1, USBMount(hub, 1));
     UsbUpdateState s = state();
     EXPECT_EQ((std::map<std::string, int>{{"sda", 3}, {"sda1", 2}}), s.devices);
     EXPECT_EQ(3, s.state);
@@ -336,11 +336,11 @@ TEST_F(UsbUpdateTest, MountFailuresStandUntilTheDeviceIsRemoved) {
               pushes());
 
     // Still there: not tried again.
-    EXPECT_EQ(0, USBCheck());
+    EXPECT_EQ(0, USBCheck(hub));
     // Removed: unmounted and forgotten.
     disk.remove();
     partition.remove();
-    EXPECT_EQ(0, USBCheck());
+    EXPECT_EQ(0, USBCheck(hub));
     EXPECT_FALSE(stickMounted());
     EXPECT_EQ((std::vector<std::string>{"umount", "/mnt"}), log.calls().back());
     EXPECT_TRUE(lines.has("info", "USB device is unmounted"));
@@ -349,8 +349,8 @@ TEST_F(UsbUpdateTest, MountFailuresStandUntilTheDeviceIsRemoved) {
     EXPECT_EQ(0, s.mounted);
     // Inserted again: tried again.
     disk.insert();
-    EXPECT_EQ(1, USBCheck());
-    EXPECT_EQ(0, USBMount(1));
+    EXPECT_EQ(1, USBCheck(hub));
+    EXPECT_EQ(0, USBMount(hub, 1));
 }
 
 TEST_F(UsbUpdateTest, AStickInstalledBeforeTheRestartIsLeftAloneRightAfterIt) {
@@ -367,9 +367,9 @@ TEST_F(UsbUpdateTest, AStickInstalledBeforeTheRestartIsLeftAloneRightAfterIt) {
         writeFile(kInstalledLock, "");
         writeFile("/board/stub-exit/device_fw_upgrade.sh", "1");
         const CallLog scripts;
-        EXPECT_EQ(1, USBCheck());
-        EXPECT_EQ(1, USBMount(1));
-        USBUpdateCheck();
+        EXPECT_EQ(1, USBCheck(hub));
+        EXPECT_EQ(1, USBMount(hub, 1));
+        USBUpdateCheck(hub);
         run("/usr/bin/umount /proc/uptime");
         // Taken away, and made anew by the installation.
         EXPECT_EQ(c.examined, exists(kInstalledLock));
@@ -377,14 +377,14 @@ TEST_F(UsbUpdateTest, AStickInstalledBeforeTheRestartIsLeftAloneRightAfterIt) {
         EXPECT_EQ(c.examined ? 3 : 0, state().state);
         EXPECT_EQ(c.examined ? 2u : 1u, scripts.calls().size());
         stick.remove();
-        USBCheck();
+        USBCheck(hub);
         stick.insert();
     }
 }
 
 TEST_F(UsbUpdateTest, TheFileSystemCheckHoldsSticksAndReportsItsEnd) {
     writeFile(kFsLock, "");
-    FileSystemCheck();
+    FileSystemCheck(hub);
     EXPECT_EQ(1, state().fsCheck);
     ASSERT_EQ(1u, pushes().size());  // "system_settings"
 
@@ -405,14 +405,14 @@ TEST_F(UsbUpdateTest, TheFileSystemCheckHoldsSticksAndReportsItsEnd) {
     };
     for (const auto& l : lines) {
         writeFile(kFsProgress, l.line);
-        FileSystemCheck();
+        FileSystemCheck(hub);
         EXPECT_EQ(l.progress, hub.GetFsCheckProgress()) << l.line;
     }
     EXPECT_EQ(std::vector<std::string>{}, pushes());
 
     unlink(kFsLock);
     hub.changeUsbUpdateState([](UsbUpdateState& update) { update.state = 4; });
-    FileSystemCheck();
+    FileSystemCheck(hub);
     EXPECT_EQ(0, state().fsCheck);
     EXPECT_EQ(0, state().state);
     EXPECT_EQ(100, hub.GetFsCheckProgress());

@@ -9,6 +9,7 @@
 #include "../foundation/boardfiles.h"
 #include "../foundation/farend.h"
 #include "../foundation/logcapture.h"
+#include "daemonhub.h"
 #include "foundation/constants.h"
 #include "interfaces/factory/ftmframe.h"
 
@@ -17,6 +18,7 @@ namespace {
 class FactoryReplies : public testing::Test {
 protected:
     void SetUp() override {
+        connectHubUsers(SystemControl::getInstance());
         FTMtest::getInstance();
         ASSERT_TRUE(farEnd.valid());
         farEnd.drain();

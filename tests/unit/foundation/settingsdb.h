@@ -34,7 +34,7 @@ inline Sqlite3Base& fresh() {
 inline void build(const SystemSetting& system = {}, const NetworkInfo& network = {}) {
     Sqlite3Base& db = Sqlite3Base::GetInstance();
     db.create_tables();
-    UpgradeDatabaseSchema();
+    UpgradeDatabaseSchema(system, network);
     db.init_tables();
     db.init_systemsettting(system, network);
     ConfigSetting config;

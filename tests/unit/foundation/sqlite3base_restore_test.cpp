@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "control/configpagehandle.h"
+#include "daemonhub.h"
 #include "foundation/config_manager.h"
 #include "foundation/settingtables.h"
 #include "foundation/ttybase.h"
@@ -98,7 +99,7 @@ View databaseView() {
 
 // The hub's settings as the backup takes them.
 ConfigSnapshot hubSnapshot() {
-    return ConfigPageHandle::Snapshot();
+    return ConfigPageHandle::getInstance().Snapshot();
 }
 
 // What a restore receives: the snapshot written to a backup file and read back.
@@ -162,7 +163,8 @@ protected:
         // The serial restore reopens the control port through the hub's front ends.
         HubLinks links;
         links.frontEnds = &DaemonFrontEnds::getInstance();
-        SystemControl::getInstance().connect(links);
+        hub.connect(links);
+        connectHubUsers(hub);
         startAfresh();
     }
     // The serial restore opens the process's control port; later tests expect it closed.
