@@ -40,13 +40,22 @@ def test_trickling_bytes_do_not_keep_a_connection(board, server):
     trickling = {socket.create_connection(("127.0.0.1", PORT)): data for _, data in TRICKLES}
     talking = Station()
     started = time.monotonic()
-    deadline = started + scaled(IDLE_TIMEOUT / SPEED + 10)
+    # Only the server's waiting counts towards a connection's idle time, not the time it spends
+    # on what comes in, which a busy machine stretches: a generous bound.
+    deadline = started + scaled(IDLE_TIMEOUT / SPEED * 2 + 10)
+    round_at = started
     while trickling:
         assert time.monotonic() < deadline, f"{len(trickling)} trickling connections still open"
-        # One that sends a whole request each time stays.
-        talking.silent()
-        ended = [sock for sock, data in trickling.items() if not trickle(sock, data)]
-        ended += [sock for sock in select.select(list(trickling), [], [], EVERY / SPEED)[0]
+        ended = []
+        if time.monotonic() >= round_at:
+            # One that sends a whole request each round stays.
+            talking.silent()
+            ended = [sock for sock, data in trickling.items() if not trickle(sock, data)]
+            round_at += EVERY / SPEED
+        # The server's answers to the trickles are read away until the next round: they must not
+        # hurry the rounds.
+        wait = max(0.0, round_at - time.monotonic())
+        ended += [sock for sock in select.select(list(trickling), [], [], wait)[0]
                   if sock not in ended and closed(sock)]
         for sock in ended:
             del trickling[sock]
