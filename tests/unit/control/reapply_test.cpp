@@ -110,10 +110,11 @@ TEST(InputReachTest, NamesEveryStoredInputFieldOnce) {
     for (const auto& field : recordTable<InputSetting>().fields) {
         int named = 0;
         for (const auto& reach : reaches) {
-            if (field.access.isText(reach.field)) {
+            if (reach.names(field.access.text())) {
                 ++named;
-                EXPECT_EQ(reach.step == SystemControl::InputReach::Step::Elsewhere,
-                          reach.reapply == nullptr)
+                EXPECT_EQ(1u, reach.fields.size()) << field.column;
+                EXPECT_EQ(reach.how.step == SystemControl::InputReapply::Step::Elsewhere,
+                          reach.how.reapply == nullptr)
                     << field.column;
             }
         }
