@@ -143,6 +143,18 @@ public:
     int SetEqBandField(int output, int band, const std::string& column, const std::string& value);
     // The outputs' records from the database, as at start-up.
     void LoadOutputSettings();
+    // How a stored output field reaches the DSP, after its setter's change and again at every
+    // power-on: from the records, under settingsMutex, to the DSP while it is ready. A stored
+    // number that is none counts as its default; `numbers` notes it. The tables
+    // (systemcontrol_output.cpp) name every field of an output's record and of a band's once, in
+    // the order of the power-on, which applies an output's bands after its own fields.
+    using OutputReach = FieldReach<OutputSetting, void (*)(SystemControl& hub, OutputHandle& dsp,
+                                                           int output, StoredNumbers& numbers)>;
+    using BandReach =
+        FieldReach<EqBandSetting, void (*)(SystemControl& hub, OutputHandle& dsp, int output,
+                                           int band, StoredNumbers& numbers)>;
+    static const std::vector<OutputReach>& outputReaches();
+    static const std::vector<BandReach>& bandReaches();
     // At power-on each output group's volume goes back to its turn-on volume: the groups' gain
     // offsets, in group order.
     std::vector<std::string> TurnOnOutputGroups();
@@ -461,17 +473,17 @@ private:
     bool setOtherOutputMuteLocked(const std::vector<int>& outputs, int mute);
     bool storeOutputMutes(const std::vector<int>& outputs, int mute);
     void writeOutputMuteLocked(int output, int mute);
-    int setOutputAttenuatorLocked(int output, float dB);
-    int setOutputAttenuatorMuteLocked(int output, int mute);
     // The output's stored level to the DSP with the mute, or muted while the device mute holds.
     void writeAttenuatorLocked(int output, int mute);
     int updateOutputEqInfoLocked(int output, int band, const std::string& key,
                                  const std::string& value);
-    void applyOutputEqBandLocked(int output, int band);
     int setOutputFilter(int output, bool highPass, const std::string& key,
                         const std::string& value);
-    void applyOutputFilter(int output, bool highPass);
     int resetOutputFilter(int output, bool highPass);
+    // The reaches of the changed fields (outputReaches, bandReaches), for a caller that holds
+    // settingsMutex: a stored number that is none is logged.
+    void reachOutput(int output, const std::vector<std::string OutputSetting::*>& changed);
+    void reachBand(int output, int band, const std::vector<std::string EqBandSetting::*>& changed);
     // After a pair's mode changed: the first input of each stereo pair gives both its ducking
     // values.
     void reapplyStereoDucking();
