@@ -16,19 +16,22 @@ void reachAttackThreshold(const DuckingSettings::Target& target) {
                                                (target.microphone ? kMicrophoneOffsetDb : 0)));
 }
 
-// The parameters whose value the process takes otherwise than by reading the records.
-struct Reach {
-    std::string DuckingSetting::*field;
-    void (*reach)(const DuckingSettings::Target& target);
-};
-const Reach kReaches[] = {
-    {&DuckingSetting::threshold, &reachAttackThreshold},
-};
-
 }  // namespace
 
 bool DuckingSettings::validInput(int input) {
     return input >= 0 && input < kInputs;
+}
+
+const std::vector<DuckingSettings::Reach>& DuckingSettings::reaches() {
+    static const std::vector<Reach> list = {
+        // Its setter tells the process whether any input is a source.
+        {{&DuckingSetting::enabled}, nullptr},
+        {{&DuckingSetting::threshold}, &reachAttackThreshold},
+        // The process reads them at each of its steps.
+        {{&DuckingSetting::depth, &DuckingSetting::attack_time, &DuckingSetting::release_time},
+         nullptr},
+    };
+    return list;
 }
 
 const std::vector<DuckingSettings::Parameter>& DuckingSettings::parameters() {
@@ -38,10 +41,8 @@ const std::vector<DuckingSettings::Parameter>& DuckingSettings::parameters() {
             if (field.access.isText(&DuckingSetting::enabled))
                 continue;
             Parameter parameter{&field, nullptr};
-            for (const Reach& reach : kReaches) {
-                if (field.access.isText(reach.field))
-                    parameter.reach = reach.reach;
-            }
+            for (const Reach* reach : Reach::of(reaches(), {field.access.text()}))
+                parameter.reach = reach->how;
             built.push_back(parameter);
         }
         return built;

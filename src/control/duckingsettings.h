@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "control/fieldreach.h"
 #include "control/guarded.h"
 #include "control/storedchange.h"
 #include "foundation/recordtable.h"
@@ -27,11 +28,13 @@ public:
         // The input's level sits at a microphone's.
         bool microphone;
     };
-    // A numeric field, which the setters take by its column, and how its value reaches the
-    // process beyond the restart of the input's raise that every change makes.
+    // How each stored field reaches the process beyond the restart of the input's raise that
+    // every parameter change makes; null where nothing more is done. Every field once.
+    using Reach = FieldReach<DuckingSetting, void (*)(const Target& target)>;
+    static const std::vector<Reach>& reaches();
+    // A numeric field, which the setters take by its column, and its reach.
     struct Parameter {
         const SettingField<DuckingSetting>* field;
-        // Null: the process reads the stored value at each of its steps.
         void (*reach)(const Target& target);
     };
 

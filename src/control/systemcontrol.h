@@ -19,6 +19,7 @@
 #include "control/devicestate.h"
 #include "control/duckingcontrol.h"
 #include "control/duckingsettings.h"
+#include "control/fieldreach.h"
 #include "control/guarded.h"
 #include "control/hardware_input_opt.h"
 #include "control/hubfaces.h"
@@ -116,7 +117,7 @@ public:
     // applies its stored value with force under the lock its setter takes, through the body the
     // setter uses. The table (systemcontrol_input.cpp) names every field once, in the order of
     // the power-on.
-    struct InputReach {
+    struct InputReapply {
         enum class Step {
             // Before the line output of the input's number takes its stored volume.
             BeforeLineVolume,
@@ -124,11 +125,11 @@ public:
             // The input's re-apply leaves it: the table says how it reaches the unit.
             Elsewhere,
         };
-        std::string InputSetting::*field;
         Step step;
         // Null for a field re-applied elsewhere.
         void (*reapply)(SystemControl& hub, int input);
     };
+    using InputReach = FieldReach<InputSetting, InputReapply>;
     static const std::vector<InputReach>& inputReaches();
 
     // "on" or "off"; switched at once, whatever the DSP: 0, or -1 for an input outside 0..3.
@@ -142,6 +143,18 @@ public:
     int SetEqBandField(int output, int band, const std::string& column, const std::string& value);
     // The outputs' records from the database, as at start-up.
     void LoadOutputSettings();
+    // How a stored output field reaches the DSP, after its setter's change and again at every
+    // power-on: from the records, under settingsMutex, to the DSP while it is ready. A stored
+    // number that is none counts as its default; `numbers` notes it. The tables
+    // (systemcontrol_output.cpp) name every field of an output's record and of a band's once, in
+    // the order of the power-on, which applies an output's bands after its own fields.
+    using OutputReach = FieldReach<OutputSetting, void (*)(SystemControl& hub, OutputHandle& dsp,
+                                                           int output, StoredNumbers& numbers)>;
+    using BandReach =
+        FieldReach<EqBandSetting, void (*)(SystemControl& hub, OutputHandle& dsp, int output,
+                                           int band, StoredNumbers& numbers)>;
+    static const std::vector<OutputReach>& outputReaches();
+    static const std::vector<BandReach>& bandReaches();
     // At power-on each output group's volume goes back to its turn-on volume: the groups' gain
     // offsets, in group order.
     std::vector<std::string> TurnOnOutputGroups();
@@ -149,18 +162,20 @@ public:
     // Standby, trigger and power (systemcontrol_power.cpp).
     int TriggerInputActive();
     int TriggerMuteActive();
-    // How a stored change of a policy field reaches the unit, by the column of the field a
-    // setter is named for: at once, once the setter has stored it with every value tied to it,
-    // and again at every power-on. The table names every field of the standby records and the
-    // system row's trigger and standby fields once.
-    struct PolicyReach {
-        const char* column;
+    // How a stored change of a policy field reaches the unit: at once, once the setter has
+    // stored it with every value tied to it, and again at every power-on. A table for each of
+    // the system row (its trigger and standby fields), the standby record and the standby API
+    // record (systemcontrol_power.cpp) names every policy field of its record once.
+    struct PolicyEffect {
         // Empty: the unit reads the value where it counts.
         std::optional<StandbyCause> now;
         // Null: the power-on does nothing for it.
         void (SystemControl::*atPowerOn)();
     };
-    static const std::vector<PolicyReach>& policyReaches();
+    template <class Record>
+    using PolicyReach = FieldReach<Record, PolicyEffect>;
+    template <class Record>
+    static const std::vector<PolicyReach<Record>>& policyReaches();
     int SetStandbyApiMode(const std::string& mode);
     // What the power manager reports to the policy (control/standbyevents.h).
     void TriggerEdge() override;
@@ -458,17 +473,17 @@ private:
     bool setOtherOutputMuteLocked(const std::vector<int>& outputs, int mute);
     bool storeOutputMutes(const std::vector<int>& outputs, int mute);
     void writeOutputMuteLocked(int output, int mute);
-    int setOutputAttenuatorLocked(int output, float dB);
-    int setOutputAttenuatorMuteLocked(int output, int mute);
     // The output's stored level to the DSP with the mute, or muted while the device mute holds.
     void writeAttenuatorLocked(int output, int mute);
     int updateOutputEqInfoLocked(int output, int band, const std::string& key,
                                  const std::string& value);
-    void applyOutputEqBandLocked(int output, int band);
     int setOutputFilter(int output, bool highPass, const std::string& key,
                         const std::string& value);
-    void applyOutputFilter(int output, bool highPass);
     int resetOutputFilter(int output, bool highPass);
+    // The reaches of the changed fields (outputReaches, bandReaches), for a caller that holds
+    // settingsMutex: a stored number that is none is logged.
+    void reachOutput(int output, const std::vector<std::string OutputSetting::*>& changed);
+    void reachBand(int output, int band, const std::vector<std::string EqBandSetting::*>& changed);
     // After a pair's mode changed: the first input of each stereo pair gives both its ducking
     // values.
     void reapplyStereoDucking();
@@ -477,7 +492,7 @@ private:
     int setDuckingParameterLocked(int input, const std::string& name, int value, int force);
     // DuckingInit's steps for one input.
     void reapplyInput(int input);
-    void reapplyInputFields(int input, InputReach::Step step);
+    void reapplyInputFields(int input, InputReapply::Step step);
     void reapplyDucking(int input);
     void reapplyMixerRow(int mixerOutput);
     // The identity, network and serial settings the unit starts with, at debug level.
@@ -540,6 +555,16 @@ private:
     // The uptime last read, for when it cannot be read.
     Guarded<std::string> uptime;
 };
+
+template <>
+const std::vector<SystemControl::PolicyReach<SystemSetting>>&
+SystemControl::policyReaches<SystemSetting>();
+template <>
+const std::vector<SystemControl::PolicyReach<StandbySetting>>&
+SystemControl::policyReaches<StandbySetting>();
+template <>
+const std::vector<SystemControl::PolicyReach<StandbyApiSetting>>&
+SystemControl::policyReaches<StandbyApiSetting>();
 
 // Brings a database of any older schema to the current one (systemcontrol_upgrade.cpp). The
 // system row's columns it adds take the values of the identity and network given.

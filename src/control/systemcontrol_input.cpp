@@ -45,57 +45,64 @@ constexpr DetectLevel kDetectLevels[] = {
 }  // namespace
 
 const std::vector<SystemControl::InputReach>& SystemControl::inputReaches() {
-    using Step = InputReach::Step;
+    using Step = InputReapply::Step;
     static const std::vector<InputReach> table = {
-        {&InputSetting::mute, Step::BeforeLineVolume,
-         [](SystemControl& hub, int input) {
-             std::lock_guard<std::mutex> lock(hub.settingsMutex);
-             hub.setInputMuteLocked(
-                 {input}, wordOf<OnOff>(hub.inputSettings.get(input).mute) == OnOff::On ? 1 : 0);
-         }},
+        {{&InputSetting::mute},
+         {Step::BeforeLineVolume,
+          [](SystemControl& hub, int input) {
+              std::lock_guard<std::mutex> lock(hub.settingsMutex);
+              hub.setInputMuteLocked(
+                  {input}, wordOf<OnOff>(hub.inputSettings.get(input).mute) == OnOff::On ? 1 : 0);
+          }}},
         // A gain that is no number is applied, and stored, as 0 dB.
-        {&InputSetting::input_gain, Step::BeforeLineVolume,
-         [](SystemControl& hub, int input) {
-             std::lock_guard<std::mutex> lock(hub.settingsMutex);
-             const std::string text = hub.inputSettings.get(input).input_gain;
-             float gain = 0;
-             if (!parseDecimal(text, gain)) {
-                 LOG_DEBUG("Invalid argument:%s", ("input_gain \"" + text + "\"").c_str());
-                 gain = 0;
-             }
-             if (InputSettings::gainAllowed(gain))
-                 hub.setInputGainLocked(input, gain, true);
-         }},
+        {{&InputSetting::input_gain},
+         {Step::BeforeLineVolume,
+          [](SystemControl& hub, int input) {
+              std::lock_guard<std::mutex> lock(hub.settingsMutex);
+              const std::string text = hub.inputSettings.get(input).input_gain;
+              float gain = 0;
+              if (!parseDecimal(text, gain)) {
+                  LOG_DEBUG("Invalid argument:%s", ("input_gain \"" + text + "\"").c_str());
+                  gain = 0;
+              }
+              if (InputSettings::gainAllowed(gain))
+                  hub.setInputGainLocked(input, gain, true);
+          }}},
         // Not the stored threshold: every input starts at one, and its type then sets its own.
-        {&InputSetting::input_threshold, Step::AfterLineVolume,
-         [](SystemControl& hub, int input) { hub.SetInputThreshold(input, kStartThresholdDb, 1); }},
+        {{&InputSetting::input_threshold},
+         {Step::AfterLineVolume,
+          [](SystemControl& hub, int input) {
+              hub.SetInputThreshold(input, kStartThresholdDb, 1);
+          }}},
         // A pair's mode gives a stereo pair its first input's ducking, under the ducking lock.
-        {&InputSetting::input_mode, Step::AfterLineVolume,
-         [](SystemControl& hub, int input) {
-             int applied = 0;
-             {
-                 std::lock_guard<std::mutex> lock(hub.settingsMutex);
-                 const std::string mode = hub.inputSettings.get(input).input_mode;
-                 if (InputSettings::allows(&InputSetting::input_mode, mode))
-                     applied = hub.setAnalogInputModeLocked(input, mode, 1);
-             }
-             if (applied != 0)
-                 hub.reapplyStereoDucking();
-         }},
-        {&InputSetting::analog_type, Step::AfterLineVolume,
-         [](SystemControl& hub, int input) {
-             if (!InputSettings::analog(input))
-                 return;
-             std::lock_guard<std::mutex> lock(hub.settingsMutex);
-             hub.setInputAnalogTypeLocked({input}, hub.inputSettings.get(input).analog_type, 1);
-         }},
+        {{&InputSetting::input_mode},
+         {Step::AfterLineVolume,
+          [](SystemControl& hub, int input) {
+              int applied = 0;
+              {
+                  std::lock_guard<std::mutex> lock(hub.settingsMutex);
+                  const std::string mode = hub.inputSettings.get(input).input_mode;
+                  if (InputSettings::allows(&InputSetting::input_mode, mode))
+                      applied = hub.setAnalogInputModeLocked(input, mode, 1);
+              }
+              if (applied != 0)
+                  hub.reapplyStereoDucking();
+          }}},
+        {{&InputSetting::analog_type},
+         {Step::AfterLineVolume,
+          [](SystemControl& hub, int input) {
+              if (!InputSettings::analog(input))
+                  return;
+              std::lock_guard<std::mutex> lock(hub.settingsMutex);
+              hub.setInputAnalogTypeLocked({input}, hub.inputSettings.get(input).analog_type, 1);
+          }}},
         // The power manager switches every input's phantom power from its stored value early in
         // its power-on, before the signal processor is loaded.
-        {&InputSetting::phantom_power, Step::Elsewhere, nullptr},
+        {{&InputSetting::phantom_power}, {Step::Elsewhere, nullptr}},
         // The device preset gives the input stage every input's trim at power-on.
-        {&InputSetting::input_level_trim, Step::Elsewhere, nullptr},
+        {{&InputSetting::input_level_trim}, {Step::Elsewhere, nullptr}},
         // A name reaches no hardware.
-        {&InputSetting::input_name, Step::Elsewhere, nullptr},
+        {{&InputSetting::input_name}, {Step::Elsewhere, nullptr}},
     };
     return table;
 }

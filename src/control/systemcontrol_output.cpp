@@ -35,11 +35,24 @@ EqBandSetting defaultBand(int output, int band) {
     return recordTable<EqBandSetting>().defaultRecord(output * kEqBandsPerOutput + band);
 }
 
-// How the stored delay reaches the DSP, at its change and again at power-on: as the number its
-// text reads as (a text that is none counts as 0 ms; `numbers` notes it).
-void applyDelay(OutputHandle& dsp, int output, const OutputSetting& setting,
-                StoredNumbers& numbers) {
-    dsp.SetDelay(output, numbers.decimal(setting.delay, 0.0f, "delay"));
+// The stored attenuator level as a number: false, and a line in the log, when it is none.
+bool storedLevel(const OutputSetting& stored, int output, float& level) {
+    if (parseDecimal(stored.atte_level, level))
+        return true;
+    LOG_DEBUG("stored atte_level \"%s\" of output %d is not a number", stored.atte_level.c_str(),
+              output + 1);
+    return false;
+}
+
+// Every field of a band, for applying a band as it is stored.
+const std::vector<std::string EqBandSetting::*>& bandFields() {
+    static const std::vector<std::string EqBandSetting::*> fields = [] {
+        std::vector<std::string EqBandSetting::*> all;
+        for (const auto& field : recordTable<EqBandSetting>().fields)
+            all.push_back(field.access.text());
+        return all;
+    }();
+    return fields;
 }
 
 bool validOutput(int output) {
@@ -52,6 +65,100 @@ bool validBand(int band) {
 
 }  // namespace
 
+const std::vector<SystemControl::OutputReach>& SystemControl::outputReaches() {
+    using R = OutputSetting;
+    static const std::vector<OutputReach> table = {
+        {{&R::h_enabled, &R::h_slope, &R::h_freq, &R::h_gain},
+         [](SystemControl& hub, OutputHandle& dsp, int output, StoredNumbers& numbers) {
+             OutputSettings::applyFilter(dsp, output, hub.outputSettings.output(output),
+                                         OutputSettings::kHighPass, numbers);
+         }},
+        {{&R::l_enabled, &R::l_slope, &R::l_freq, &R::l_gain},
+         [](SystemControl& hub, OutputHandle& dsp, int output, StoredNumbers& numbers) {
+             OutputSettings::applyFilter(dsp, output, hub.outputSettings.output(output),
+                                         OutputSettings::kLowPass, numbers);
+         }},
+        // A delay that is no number counts as 0 ms.
+        {{&R::delay},
+         [](SystemControl& hub, OutputHandle& dsp, int output, StoredNumbers& numbers) {
+             dsp.SetDelay(output,
+                          numbers.decimal(hub.outputSettings.output(output).delay, 0.0f, "delay"));
+         }},
+        // A mute text that is not the word it is applied as is stored as that word first.
+        {{&R::atte_mute},
+         [](SystemControl& hub, OutputHandle&, int output, StoredNumbers&) {
+             const std::string present = hub.outputSettings.output(output).atte_mute;
+             const MuteState mute = wordOf<MuteState>(present) == MuteState::Mute
+                                        ? MuteState::Mute
+                                        : MuteState::Unmute;
+             StoredChange change;
+             if (present != textOf(mute) &&
+                 !change.set(hub.outputSettings.outputs, output, &R::atte_mute, textOf(mute))
+                      .commit())
+                 return;
+             hub.writeAttenuatorLocked(output, mute == MuteState::Mute ? 1 : 0);
+         }},
+        // A level that is no number is applied, and stored, as 0 dB; one outside the range is
+        // not applied. Any mute text but "unmute" mutes it.
+        {{&R::atte_level},
+         [](SystemControl& hub, OutputHandle& dsp, int output, StoredNumbers& numbers) {
+             const OutputSetting stored = hub.outputSettings.output(output);
+             const float level = numbers.decimal(stored.atte_level, 0.0f, "atte_level");
+             if (!outputField(&R::atte_level).rule.allows(level))
+                 return;
+             float present = 0;
+             StoredChange change;
+             if (!storedLevel(stored, output, present) &&
+                 !change.set(hub.outputSettings.outputs, output, &R::atte_level, decimalText(level))
+                      .commit())
+                 return;
+             const bool muted = wordOf<MuteState>(stored.atte_mute) != MuteState::Unmute;
+             dsp.SetAttenuator(output, level, muted || hub.outputSettings.deviceMute ? 1 : 0);
+         }},
+    };
+    return table;
+}
+
+const std::vector<SystemControl::BandReach>& SystemControl::bandReaches() {
+    using R = EqBandSetting;
+    static const std::vector<BandReach> table = {
+        // The row's identity reaches no hardware.
+        {{&R::uuid}, nullptr},
+        {{&R::enabled, &R::freq, &R::quratio, &R::gain},
+         [](SystemControl& hub, OutputHandle& dsp, int output, int band, StoredNumbers& numbers) {
+             OutputSettings::applyBand(dsp, output, band,
+                                       hub.outputSettings.output(output).bands[band], numbers);
+         }},
+    };
+    return table;
+}
+
+void SystemControl::reachOutput(int output,
+                                const std::vector<std::string OutputSetting::*>& changed) {
+    OutputHandle* dsp = readyDsp();
+    if (!dsp)
+        return;
+    StoredNumbers numbers;
+    for (const OutputReach* reach : OutputReach::of(outputReaches(), changed))
+        reach->how(*this, *dsp, output, numbers);
+    if (!numbers.ok())
+        LOG_DEBUG("parse error: %s", numbers.errors().c_str());
+}
+
+void SystemControl::reachBand(int output, int band,
+                              const std::vector<std::string EqBandSetting::*>& changed) {
+    OutputHandle* dsp = readyDsp();
+    if (!dsp)
+        return;
+    StoredNumbers numbers;
+    for (const BandReach* reach : BandReach::of(bandReaches(), changed)) {
+        if (reach->how)
+            reach->how(*this, *dsp, output, band, numbers);
+    }
+    if (!numbers.ok())
+        LOG_DEBUG("parse error: %s", numbers.errors().c_str());
+}
+
 int SystemControl::SetOutputEQ(int output, int band, const std::string& key,
                                const std::string& value) {
     if (!validOutput(output) || !validBand(band))
@@ -59,7 +166,7 @@ int SystemControl::SetOutputEQ(int output, int band, const std::string& key,
     std::lock_guard<std::mutex> lock(settingsMutex);
     const int result = updateOutputEqInfoLocked(output, band, key, value);
     if (result == 1)
-        applyOutputEqBandLocked(output, band);
+        reachBand(output, band, {recordTable<EqBandSetting>().find(key)->access.text()});
     return result;
 }
 
@@ -113,21 +220,10 @@ int SystemControl::SetEqBandField(int output, int band, const std::string& colum
     return change.commit() ? 0 : kNotStored;
 }
 
-void SystemControl::applyOutputEqBandLocked(int output, int band) {
-    OutputHandle* dsp = readyDsp();
-    if (!dsp)
-        return;
-    const EqBandSetting setting = outputSettings.output(output).bands[band];
-    StoredNumbers numbers;
-    OutputSettings::applyBand(*dsp, output, band, setting, numbers);
-    if (!numbers.ok())
-        LOG_DEBUG("parse error: %s", numbers.errors().c_str());
-}
-
 int SystemControl::ApplyOutputEqBand(int output, int band) {
     if (validOutput(output) && validBand(band)) {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        applyOutputEqBandLocked(output, band);
+        reachBand(output, band, bandFields());
     }
     return 0;
 }
@@ -205,20 +301,8 @@ int SystemControl::setOutputFilter(int output, bool highPass, const std::string&
     change.set(outputSettings.outputs, output, field, value);
     if (!change.commit())
         return kNotStored;
-    applyOutputFilter(output, highPass);
+    reachOutput(output, {field});
     return 1;
-}
-
-void SystemControl::applyOutputFilter(int output, bool highPass) {
-    OutputHandle* dsp = readyDsp();
-    if (!dsp)
-        return;
-    StoredNumbers numbers;
-    OutputSettings::applyFilter(*dsp, output, outputSettings.output(output),
-                                highPass ? OutputSettings::kHighPass : OutputSettings::kLowPass,
-                                numbers);
-    if (!numbers.ok())
-        LOG_DEBUG("parse error: %s", numbers.errors().c_str());
 }
 
 int SystemControl::SaveOutputHpf(int output) {
@@ -234,12 +318,14 @@ int SystemControl::resetOutputFilter(int output, bool highPass) {
         return 0;
     const Filter& filter = highPass ? OutputSettings::kHighPass : OutputSettings::kLowPass;
     std::lock_guard<std::mutex> lock(settingsMutex);
+    const std::vector<std::string OutputSetting::*> fields = {filter.enabled, filter.slope,
+                                                              filter.freq, filter.gain};
     StoredChange change;
-    for (const auto member : {filter.enabled, filter.slope, filter.freq, filter.gain})
+    for (const auto member : fields)
         change.set(outputSettings.outputs, output, member, outputDefault(member));
     if (!change.commit())
         return kNotStored;
-    applyOutputFilter(output, highPass);
+    reachOutput(output, fields);
     return 0;
 }
 
@@ -256,10 +342,7 @@ int SystemControl::SetOutputDelay(int output, float ms) {
     if (!change.set(outputSettings.outputs, output, &OutputSetting::delay, decimalText(ms))
              .commit())
         return kNotStored;
-    if (OutputHandle* dsp = readyDsp()) {
-        StoredNumbers numbers;
-        applyDelay(*dsp, output, outputSettings.output(output), numbers);
-    }
+    reachOutput(output, {&OutputSetting::delay});
     return 1;
 }
 
@@ -267,18 +350,9 @@ int SystemControl::SetOutputAttenuator(int output, float dB) {
     if (!validOutput(output) || !outputField(&OutputSetting::atte_level).rule.allows(dB))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return setOutputAttenuatorLocked(output, dB);
-}
-
-int SystemControl::setOutputAttenuatorLocked(int output, float dB) {
-    const OutputSetting stored = outputSettings.output(output);
-    const bool muted = wordOf<MuteState>(stored.atte_mute) != MuteState::Unmute;
     float present = 0;
-    const bool number = parseDecimal(stored.atte_level, present);
-    if (!number)
-        LOG_DEBUG("stored atte_level \"%s\" of output %d is not a number",
-                  stored.atte_level.c_str(), output + 1);
-    const bool changed = !number || present != dB;
+    const bool changed =
+        !storedLevel(outputSettings.output(output), output, present) || present != dB;
     if (changed) {
         StoredChange change;
         if (!change.set(outputSettings.outputs, output, &OutputSetting::atte_level, decimalText(dB))
@@ -286,8 +360,7 @@ int SystemControl::setOutputAttenuatorLocked(int output, float dB) {
             return kNotStored;
     }
     // Written even when the level is unchanged.
-    if (OutputHandle* dsp = readyDsp())
-        dsp->SetAttenuator(output, dB, muted || outputSettings.deviceMute ? 1 : 0);
+    reachOutput(output, {&OutputSetting::atte_level});
     return changed ? 1 : 0;
 }
 
@@ -295,17 +368,13 @@ int SystemControl::SetOutputAttenuatorMute(int output, int mute) {
     if (!validOutput(output))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    return setOutputAttenuatorMuteLocked(output, mute);
-}
-
-int SystemControl::setOutputAttenuatorMuteLocked(int output, int mute) {
-    const std::string text = mute ? "mute" : "unmute";
+    const std::string text = textOf(mute ? MuteState::Mute : MuteState::Unmute);
     if (outputSettings.output(output).atte_mute != text) {
         StoredChange change;
         if (!change.set(outputSettings.outputs, output, &OutputSetting::atte_mute, text).commit())
             return kNotStored;
     }
-    writeAttenuatorLocked(output, mute);
+    reachOutput(output, {&OutputSetting::atte_mute});
     return 1;
 }
 
@@ -344,27 +413,23 @@ int SystemControl::SetOutputLimiter(int output, float dB) {
 
 int SystemControl::OutputAdjustmentsInit() {
     LOG_INFO("init output ajustments");
-    const FieldRule& levelRule = outputField(&OutputSetting::atte_level).rule;
     for (int output = 0; output < kOutputCount; ++output) {
         std::lock_guard<std::mutex> lock(settingsMutex);
         OutputHandle* dsp = readyDsp();
         if (!dsp)
             break;
-        const OutputSetting setting = outputSettings.output(output);
         const bool stereo =
             wordOf<ChannelMode>(inputSettings.get(output).input_mode) == ChannelMode::Stereo;
-        StoredNumbers numbers;
         dsp->SetStereoMode(output, stereo ? 1 : 0);
-        for (const Filter* filter : {&OutputSettings::kHighPass, &OutputSettings::kLowPass})
-            OutputSettings::applyFilter(*dsp, output, setting, *filter, numbers);
-        applyDelay(*dsp, output, setting, numbers);
-        setOutputAttenuatorMuteLocked(
-            output, wordOf<MuteState>(setting.atte_mute) == MuteState::Mute ? 1 : 0);
-        const float level = numbers.decimal(setting.atte_level, 0.0f, "atte_level");
-        if (levelRule.allows(level))
-            setOutputAttenuatorLocked(output, level);
-        for (int band = 0; band < kEqBandsPerOutput; ++band)
-            OutputSettings::applyBand(*dsp, output, band, setting.bands[band], numbers);
+        StoredNumbers numbers;
+        for (const OutputReach& reach : outputReaches())
+            reach.how(*this, *dsp, output, numbers);
+        for (int band = 0; band < kEqBandsPerOutput; ++band) {
+            for (const BandReach& reach : bandReaches()) {
+                if (reach.how)
+                    reach.how(*this, *dsp, output, band, numbers);
+            }
+        }
         if (!numbers.ok())
             LOG_INFO(
                 "failed to OutputAdjustmentsInit, %s",

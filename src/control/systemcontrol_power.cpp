@@ -37,46 +37,79 @@ PolicyStep SystemControl::heldPolicy() {
     return {system, system, standbyPolicy.getStandby()};
 }
 
-const std::vector<SystemControl::PolicyReach>& SystemControl::policyReaches() {
-    static const std::vector<PolicyReach> table = {
+template <>
+const std::vector<SystemControl::PolicyReach<SystemSetting>>&
+SystemControl::policyReaches<SystemSetting>() {
+    using R = SystemSetting;
+    static const std::vector<PolicyReach<R>> table = {
         // Its callers reconsider the trigger (ReconsiderTrigger) once they have answered.
-        {"trigger_mode", std::nullopt, nullptr},
-        {"trigger_operation", StandbyCause::TriggerOperationStored, nullptr},
-        {"trigger", StandbyCause::TriggerStored, &SystemControl::applyTriggerMuteAtPowerOn},
-        {"autostandby", StandbyCause::CountdownFieldStored, nullptr},
-        {"autostandby_time", StandbyCause::CountdownFieldStored, nullptr},
+        {{&R::trigger_mode}, {std::nullopt, nullptr}},
+        {{&R::trigger_operation}, {StandbyCause::TriggerOperationStored, nullptr}},
+        {{&R::trigger}, {StandbyCause::TriggerStored, &SystemControl::applyTriggerMuteAtPowerOn}},
+        {{&R::autostandby}, {StandbyCause::CountdownFieldStored, nullptr}},
+        {{&R::autostandby_time}, {StandbyCause::CountdownFieldStored, nullptr}},
         // Read by the signal watch of a unit powered off.
-        {"audio_signal_detect_level", std::nullopt, nullptr},
-        {"network_standby", StandbyCause::NetworkStandbyStored, nullptr},
+        {{&R::audio_signal_detect_level}, {std::nullopt, nullptr}},
+    };
+    return table;
+}
+
+template <>
+const std::vector<SystemControl::PolicyReach<StandbySetting>>&
+SystemControl::policyReaches<StandbySetting>() {
+    using R = StandbySetting;
+    static const std::vector<PolicyReach<R>> table = {
+        {{&R::network_standby}, {StandbyCause::NetworkStandbyStored, nullptr}},
         // The times change a running countdown only while their standby is enabled; their
         // setters hold the auto-standby pair for it.
-        {"network_standby_time", StandbyCause::CountdownFieldStored, nullptr},
-        {"low_power_standby", StandbyCause::LowPowerStandbyStored, nullptr},
-        {"low_power_standby_time", StandbyCause::CountdownFieldStored, nullptr},
+        {{&R::network_standby_time}, {StandbyCause::CountdownFieldStored, nullptr}},
+        {{&R::low_power_standby}, {StandbyCause::LowPowerStandbyStored, nullptr}},
+        {{&R::low_power_standby_time}, {StandbyCause::CountdownFieldStored, nullptr}},
         // Read when a signal starts while the unit is off.
-        {"audio_signal_detect", std::nullopt, nullptr},
+        {{&R::audio_signal_detect}, {std::nullopt, nullptr}},
+    };
+    return table;
+}
+
+template <>
+const std::vector<SystemControl::PolicyReach<StandbyApiSetting>>&
+SystemControl::policyReaches<StandbyApiSetting>() {
+    using R = StandbyApiSetting;
+    static const std::vector<PolicyReach<R>> table = {
         // Read by the text commands' power switch.
-        {"pwctrl", std::nullopt, nullptr},
-        {"stbymode", std::nullopt, nullptr},
+        {{&R::pwctrl}, {std::nullopt, nullptr}},
+        {{&R::stbymode}, {std::nullopt, nullptr}},
     };
     return table;
 }
 
 template <class Record>
 void SystemControl::reachPolicy(std::string Record::*field, const PolicyStep& step) {
-    const std::string column = recordTable<Record>().find(field)->column;
-    for (const PolicyReach& reach : policyReaches()) {
-        if (column == reach.column && reach.now)
-            decideAndRun(*reach.now, StandbyPolicyState::of(step.before, step.standby),
+    for (const PolicyReach<Record>* reach :
+         PolicyReach<Record>::of(policyReaches<Record>(), {field})) {
+        if (reach->how.now)
+            decideAndRun(*reach->how.now, StandbyPolicyState::of(step.before, step.standby),
                          StandbyPolicyState::of(step.system, step.standby));
     }
 }
 
-void SystemControl::reapplyPolicy() {
-    for (const PolicyReach& reach : policyReaches()) {
-        if (reach.atPowerOn)
-            (this->*reach.atPowerOn)();
+namespace {
+
+// The power-on steps of a record's policy fields, in the table's order.
+template <class Record>
+void reapplyPolicyOf(SystemControl& hub) {
+    for (const SystemControl::PolicyReach<Record>& reach : SystemControl::policyReaches<Record>()) {
+        if (reach.how.atPowerOn)
+            (hub.*reach.how.atPowerOn)();
     }
+}
+
+}  // namespace
+
+void SystemControl::reapplyPolicy() {
+    reapplyPolicyOf<SystemSetting>(*this);
+    reapplyPolicyOf<StandbySetting>(*this);
+    reapplyPolicyOf<StandbyApiSetting>(*this);
 }
 
 int SystemControl::TriggerInputActive() {

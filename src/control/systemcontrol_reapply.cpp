@@ -48,16 +48,16 @@ int SystemControl::DuckingInit() {
 }
 
 void SystemControl::reapplyInput(int input) {
-    reapplyInputFields(input, InputReach::Step::BeforeLineVolume);
+    reapplyInputFields(input, InputReapply::Step::BeforeLineVolume);
     if (input >= kFirstLineOutput)
         ReapplyOutputVolume(input);
-    reapplyInputFields(input, InputReach::Step::AfterLineVolume);
+    reapplyInputFields(input, InputReapply::Step::AfterLineVolume);
 }
 
-void SystemControl::reapplyInputFields(int input, InputReach::Step step) {
+void SystemControl::reapplyInputFields(int input, InputReapply::Step step) {
     for (const InputReach& reach : inputReaches()) {
-        if (reach.step == step)
-            reach.reapply(*this, input);
+        if (reach.how.step == step)
+            reach.how.reapply(*this, input);
     }
 }
 

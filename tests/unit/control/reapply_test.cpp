@@ -3,6 +3,8 @@
 // falls back to its default and stops nothing.
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -110,16 +112,59 @@ TEST(InputReachTest, NamesEveryStoredInputFieldOnce) {
     for (const auto& field : recordTable<InputSetting>().fields) {
         int named = 0;
         for (const auto& reach : reaches) {
-            if (field.access.isText(reach.field)) {
+            if (reach.names(field.access.text())) {
                 ++named;
-                EXPECT_EQ(reach.step == SystemControl::InputReach::Step::Elsewhere,
-                          reach.reapply == nullptr)
+                EXPECT_EQ(1u, reach.fields.size()) << field.column;
+                EXPECT_EQ(reach.how.step == SystemControl::InputReapply::Step::Elsewhere,
+                          reach.how.reapply == nullptr)
                     << field.column;
             }
         }
         EXPECT_EQ(1, named) << field.column;
     }
     EXPECT_EQ(recordTable<InputSetting>().fields.size(), reaches.size());
+}
+
+// How many entries of the reach list name each field of the record, by column.
+template <class Record, class How>
+std::vector<std::pair<std::string, int>> reachCounts(
+    const std::vector<FieldReach<Record, How>>& reaches) {
+    std::vector<std::pair<std::string, int>> counts;
+    size_t named = 0;
+    for (const auto& field : recordTable<Record>().fields) {
+        const auto count = std::count_if(reaches.begin(), reaches.end(), [&field](const auto& r) {
+            return r.names(field.access.text());
+        });
+        counts.emplace_back(field.column, static_cast<int>(count));
+    }
+    for (const auto& reach : reaches)
+        named += reach.fields.size();
+    // No entry names a field twice, or one the record does not have.
+    counts.emplace_back("(fields named)", static_cast<int>(named));
+    return counts;
+}
+
+// Every field of the outputs', bands' and ducking records is named once in its reach list, so
+// that each setter and the power-on find how it reaches the hardware.
+TEST(OutputReachTest, NamesEveryStoredFieldOnce) {
+    const struct {
+        const char* list;
+        std::vector<std::pair<std::string, int>> counts;
+        size_t fields;
+    } cases[] = {
+        {"outputs", reachCounts(SystemControl::outputReaches()),
+         recordTable<OutputSetting>().fields.size()},
+        {"bands", reachCounts(SystemControl::bandReaches()),
+         recordTable<EqBandSetting>().fields.size()},
+        {"ducking", reachCounts(DuckingSettings::reaches()),
+         recordTable<DuckingSetting>().fields.size()},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.fields + 1, c.counts.size()) << c.list;
+        for (size_t k = 0; k < c.fields; ++k)
+            EXPECT_EQ(1, c.counts[k].second) << c.list << " " << c.counts[k].first;
+        EXPECT_EQ(static_cast<int>(c.fields), c.counts.back().second) << c.list;
+    }
 }
 
 TEST_F(ReapplyTest, ABadStoredFieldFallsBackToItsDefaultAndStopsNothing) {

@@ -439,26 +439,35 @@ TEST_F(StandbyTest, EachSignalReportFollowsThePolicyAsStoredThen) {
     EXPECT_EQ((Calls{"sendEvent 1", kStop}), powerCalls());
 }
 
-// Each field of the standby records, and each column the policy's table names, is named there
-// once and belongs to one record: no stored policy field goes without saying how it reaches the
-// unit.
-TEST(PolicyReachTest, NamesEveryPolicyFieldOnce) {
-    const auto& reaches = SystemControl::policyReaches();
-    const auto named = [&reaches](const std::string& column) {
-        return std::count_if(reaches.begin(), reaches.end(),
-                             [&column](const auto& reach) { return column == reach.column; });
-    };
-    for (const auto& field : recordTable<StandbySetting>().fields)
-        EXPECT_EQ(1, named(field.column)) << field.column;
-    for (const auto& field : recordTable<StandbyApiSetting>().fields)
-        EXPECT_EQ(1, named(field.column)) << field.column;
-    for (const auto& reach : reaches) {
-        EXPECT_EQ(1, named(reach.column)) << reach.column;
-        EXPECT_EQ(1, (recordTable<SystemSetting>().find(reach.column) != nullptr) +
-                         (recordTable<StandbySetting>().find(reach.column) != nullptr) +
-                         (recordTable<StandbyApiSetting>().find(reach.column) != nullptr))
-            << reach.column;
+// Each field of a policy table's record is named there at most once, each field of the standby
+// records exactly once, and the system row's table names its trigger and standby fields: no
+// stored policy field goes without saying how it reaches the unit.
+template <class Record>
+std::map<std::string, int> policyNames() {
+    std::map<std::string, int> named;
+    for (const auto& field : recordTable<Record>().fields) {
+        for (const auto& reach : SystemControl::policyReaches<Record>())
+            named[field.column] += reach.names(field.access.text()) ? 1 : 0;
     }
+    size_t fields = 0;
+    for (const auto& reach : SystemControl::policyReaches<Record>())
+        fields += reach.fields.size();
+    EXPECT_EQ(fields, static_cast<size_t>(std::count_if(
+                          named.begin(), named.end(), [](const auto& n) { return n.second > 0; })));
+    return named;
+}
+
+TEST(PolicyReachTest, NamesEveryPolicyFieldOnce) {
+    for (const auto& [column, count] : policyNames<StandbySetting>())
+        EXPECT_EQ(1, count) << column;
+    for (const auto& [column, count] : policyNames<StandbyApiSetting>())
+        EXPECT_EQ(1, count) << column;
+    const std::map<std::string, int> system = policyNames<SystemSetting>();
+    for (const char* column : {"trigger_mode", "trigger_operation", "trigger", "autostandby",
+                               "autostandby_time", "audio_signal_detect_level"})
+        EXPECT_EQ(1, system.at(column)) << column;
+    for (const auto& [column, count] : system)
+        EXPECT_LE(count, 1) << column;
 }
 
 TEST_F(StandbyTest, TheTriggerInputIsJudgedByItsContactType) {
