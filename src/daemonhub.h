@@ -12,6 +12,7 @@
 #include "interfaces/text/apicontrol.h"
 #include "interfaces/text/textannouncements.h"
 #include "interfaces/web/webannouncements.h"
+#include "interfaces/web/webpushes.h"
 #include "interfaces/web/wshandle.h"
 
 // The hub as the board's parts reach it, made once for the process.
@@ -27,8 +28,10 @@ inline HubLinks daemonHubLinks() {
     HubLinks links;
     linkBoardParts(links, daemonBoardHub());
     links.texts = &ApiBroadcaster::getInstance();
-    WSHandle::getInstance().connect(SystemControl::getInstance().faces());
-    links.web = &WSHandle::getInstance();
+    const HubFaces faces = SystemControl::getInstance().faces();
+    WSHandle::getInstance().connect(faces);
+    static WebPushes webPushes(faces);
+    links.web = &webPushes;
     links.frontEnds = &DaemonFrontEnds::getInstance();
     return links;
 }

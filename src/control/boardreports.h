@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "control/notice.h"
+
 // What the board reports to the hub, which keeps it and tells the web pages and the text
 // connections (systemcontrol_notify.cpp, systemcontrol_devicestate.cpp, systemcontrol_links.cpp,
 // systemcontrol_volume.cpp): the power state, the temperature, the VolC accessory and its knob,
@@ -10,16 +12,10 @@ class BoardReports {
 public:
     virtual ~BoardReports() = default;
 
-    // Web notifications.
-    enum NotifyKind {
-        TemperatureType = 0,
-        VoltageType = 1,
-        UpdateWebPageType = 2,  // the text names a settings group
-        MessageType = 3,        // the text is a message for the user
-        PowerProtected = 4,
-    };
-    // Pushes one notification to the web clients while a web user is logged in; 0.
-    virtual int notifyWebPageInfo(int kind, const std::string& text) = 0;
+    // The web pages are shown again the current state of the settings group that shows the
+    // concern, or a message for the user, while a web user is logged in.
+    virtual void notifyWebGroup(Concern concern) = 0;
+    virtual void notifyWebMessage(const std::string& text) = 0;
     // The power state and the temperature reach the web clients whoever is logged in; 0.
     virtual int NotifyPowerStatus(int on) = 0;
     virtual int NotifyTemperature() = 0;

@@ -153,7 +153,7 @@ void ConfigPageHandle::UpdateNetStatus() {
     }
 
     if (exists(kIpConflictMarker)) {
-        hub->notifyWebPageInfo(SystemControl::MessageType, kIpConflictMessage);
+        hub->notifyWebMessage(kIpConflictMessage);
         runNetworkStep(kIpConflictRemove);
     } else {
         if (dhcp == "off")

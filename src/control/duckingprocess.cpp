@@ -124,7 +124,7 @@ bool DuckingProcess::Pass(uint32_t now) {
         WatchSignals(*levels);
 
     if (now - pushTime >= kPushIntervalMs) {
-        owner->notifyWebPageInfo(SystemControl::UpdateWebPageType, "input_settings");
+        owner->notifyWebGroup(Concern::Inputs);
         pushTime = now;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "control/notice.h"
 #include "control/notstored.h"
 #include "foundation/networkinfo.h"
 #include "foundation/settingrecords.h"
@@ -51,7 +52,7 @@ public:
     virtual ConfigSetting GetConfigSetting() const = 0;
     // Reopens the serial control port with the stored values.
     virtual void ApplySerialPortSettings() = 0;
-    // Pushes one notification (of a kind of BoardReports::NotifyKind) to the web clients while a
-    // web user is logged in and broadcasting is enabled; 0.
-    virtual int NotifyWebPageOnChange(int kind, const std::string& text) = 0;
+    // A text command answered about the concern's settings: the web pages are shown their
+    // settings group again while broadcast mode is on and a web user is logged in; 0.
+    virtual int NotifyWebPageOnChange(Concern concern) = 0;
 };

@@ -107,6 +107,8 @@ public:
 
     // Broadcast mode of the text connections (TextAnnouncer); off without any.
     bool BroadcastEnabled();
+    // The web pages are shown the firmware update's state again while a web user is logged in.
+    void notifyWebUpdateStatus();
     static std::string FormatUptime(int seconds);
 
     // Ducking (systemcontrol_ducking.cpp). Inputs 0..5; a stereo pair's settings follow its
@@ -319,7 +321,7 @@ public:
     int SetClipHoldTime(int seconds) override;
     ConfigSetting GetConfigSetting() const override;
     void ApplySerialPortSettings() override;
-    int NotifyWebPageOnChange(int kind, const std::string& text) override;
+    int NotifyWebPageOnChange(Concern concern) override;
     // DeviceControl
     int GetTemperature() override;
     std::string GetUptime() override;
@@ -354,7 +356,8 @@ public:
     int SetOutputLimiter(int output, float dB) override;
     void SetDeviceMute(int status) override;
     // BoardReports
-    int notifyWebPageInfo(int kind, const std::string& text) override;
+    void notifyWebGroup(Concern concern) override;
+    void notifyWebMessage(const std::string& text) override;
     int NotifyPowerStatus(int on) override;
     int NotifyTemperature() override;
     void SetReportedTemperature(int degrees) override;
@@ -421,8 +424,6 @@ private:
     HARDWARE_INPUT_OPT* GetInputHandle();
     // The signal processor while it is ready for writes, else null.
     OutputHandle* readyDsp();
-    // The text to every web client.
-    void pushToWeb(const std::string& text);
     // A section that the database's checks take, into the restore's change: false when it is
     // refused.
     bool addRestored(StoredChange& change, const SystemSetting& section);

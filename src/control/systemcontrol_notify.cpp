@@ -1,77 +1,30 @@
 #include "control/systemcontrol.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-
-#include <cjson/cJSON.h>
+#include <string>
 
 #include "control/constants.h"
-#include "foundation/logging.h"
 #include "foundation/textfile.h"
 #include "foundation/textnumber.h"
 
-namespace {
-
-constexpr int kPowerOffCode = 700;
-constexpr int kPowerOffBySignalCode = 702;
-
-struct JsonDeleter {
-    void operator()(cJSON* json) const { cJSON_Delete(json); }
-};
-using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
-
-struct TextDeleter {
-    void operator()(char* text) const { cJSON_free(text); }
-};
-
-// The object printed without blanks or line ends.
-std::string printed(const cJSON* object) {
-    const std::unique_ptr<char, TextDeleter> text(cJSON_PrintUnformatted(object));
-    return text ? text.get() : "{}";
+void SystemControl::notifyWebGroup(Concern concern) {
+    if (links.web && accounts.webUserLoggedIn())
+        links.web->showSettingsGroup(concern);
 }
 
-const char* eventName(int kind) {
-    switch (kind) {
-        case SystemControl::TemperatureType:
-            return "TemperatureType";
-        case SystemControl::VoltageType:
-            return "VoltageType";
-        case SystemControl::MessageType:
-            return "MessageType";
-        case SystemControl::PowerProtected:
-            return "PowerProtected";
-        default:
-            return "Unknown";
-    }
+void SystemControl::notifyWebUpdateStatus() {
+    if (links.web && accounts.webUserLoggedIn())
+        links.web->showUpdateStatus();
 }
 
-}  // namespace
-
-void SystemControl::pushToWeb(const std::string& text) {
-    if (links.web)
-        links.web->BroadcastMessage(text);
+void SystemControl::notifyWebMessage(const std::string& text) {
+    if (links.web && accounts.webUserLoggedIn())
+        links.web->showMessage(text);
 }
 
-int SystemControl::notifyWebPageInfo(int kind, const std::string& text) {
-    if (!accounts.webUserLoggedIn())
-        return 0;
-    const JsonPtr object(cJSON_CreateObject());
-    if (kind != UpdateWebPageType) {
-        cJSON_AddStringToObject(object.get(), "type", eventName(kind));
-        cJSON_AddStringToObject(object.get(), "value", text.c_str());
-    } else if (links.web) {
-        links.web->AddSettingsGroup(text, object.get());
-    }
-    const std::string message = printed(object.get());
-    LOG_DEBUG("sendboardcast type: %s response: %s", text.c_str(), message.c_str());
-    pushToWeb(message);
-    return 0;
-}
-
-int SystemControl::NotifyWebPageOnChange(int kind, const std::string& text) {
+int SystemControl::NotifyWebPageOnChange(Concern concern) {
     if (BroadcastEnabled())
-        notifyWebPageInfo(kind, text);
+        notifyWebGroup(concern);
     return 0;
 }
 
@@ -80,23 +33,14 @@ bool SystemControl::BroadcastEnabled() {
 }
 
 int SystemControl::NotifyPowerStatus(int on) {
-    const JsonPtr object(cJSON_CreateObject());
-    cJSON_AddStringToObject(object.get(), "type", "power_status");
-    cJSON_AddStringToObject(object.get(), "status", on ? "poweron" : "poweroff");
-    if (!on) {
-        const bool bySignal = standbyPolicy.signalSense();
-        cJSON_AddNumberToObject(object.get(), "codeValue",
-                                bySignal ? kPowerOffBySignalCode : kPowerOffCode);
-    }
-    pushToWeb(printed(object.get()));
+    if (links.web)
+        links.web->showPowerStatus(on != 0, standbyPolicy.signalSense());
     return 0;
 }
 
 int SystemControl::NotifyTemperature() {
-    const JsonPtr object(cJSON_CreateObject());
-    cJSON_AddStringToObject(object.get(), "temperature",
-                            std::to_string(temperature.load()).c_str());
-    pushToWeb(printed(object.get()));
+    if (links.web)
+        links.web->showTemperature(temperature.load());
     return 0;
 }
 

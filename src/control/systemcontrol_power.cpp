@@ -386,7 +386,7 @@ void SystemControl::SetDantePlugged(int plugged) {
             links.dante->Dante_Plugged(0);
         device.write([](DeviceState& state) { state.dantePlugged = "false"; });
     }
-    notifyWebPageInfo(UpdateWebPageType, "system_settings");
+    notifyWebGroup(Concern::System);
 }
 
 void SystemControl::UpdateDanteCardState() {

@@ -143,7 +143,7 @@ void SystemControl::pushVolumeChange(const std::vector<int>& targets, float dB) 
         LOG_DEBUG("change channel[%d] volume to %f", output, dB);
     // The group shows every output of the change at once: one push tells them all.
     if (!targets.empty())
-        notifyWebPageInfo(UpdateWebPageType, "system_settings");
+        notifyWebGroup(Concern::System);
 }
 
 void SystemControl::setOutputVolumeLocked(int output, float dB) {
@@ -233,8 +233,8 @@ int SystemControl::SetSystemVolume(int step) {
     }
     if (!links.power->IsAmpProtected())
         links.leds->SetLedState(kLevelLedSlot, step);
-    notifyWebPageInfo(UpdateWebPageType, "system_settings");
-    notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
+    notifyWebGroup(Concern::System);
+    notifyWebGroup(Concern::OtherOutputs);
     LOG_DEBUG("change amp output volume to %d", step);
     return 0;
 }
@@ -292,9 +292,9 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
         }
     }
     if (BroadcastEnabled()) {
-        notifyWebPageInfo(UpdateWebPageType, "eq_settings");
-        notifyWebPageInfo(UpdateWebPageType, "system_settings");
-        notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
+        notifyWebGroup(Concern::Eq);
+        notifyWebGroup(Concern::System);
+        notifyWebGroup(Concern::OtherOutputs);
     }
     LOG_DEBUG("change amp output volume to %d", step);
     return 0;
@@ -338,8 +338,8 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
     systemSettings.hold(&SystemSetting::volume, std::to_string(step));
     if (!links.power->IsAmpProtected())
         links.leds->SetLedState(kLevelLedSlot, step);
-    notifyWebPageInfo(UpdateWebPageType, "system_settings");
-    notifyWebPageInfo(UpdateWebPageType, "other_output_settings");
+    notifyWebGroup(Concern::System);
+    notifyWebGroup(Concern::OtherOutputs);
     LOG_DEBUG("change amp output volume to %d", step);
 }
 

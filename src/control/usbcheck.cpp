@@ -65,7 +65,7 @@ void setFailed(SystemControl& hub, int reason) {
 }
 
 void pushUpdateStatus(SystemControl& hub) {
-    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "update_status");
+    hub.notifyWebUpdateStatus();
 }
 
 bool exists(const std::string& path) {
@@ -399,7 +399,7 @@ void FileSystemCheck(SystemControl& hub) {
         });
         if (ended) {
             hub.SetFsCheckProgress(kFsCheckDone);
-            hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+            hub.notifyWebGroup(Concern::System);
         }
         return;
     }
@@ -410,7 +410,7 @@ void FileSystemCheck(SystemControl& hub) {
         return true;
     });
     if (started)
-        hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+        hub.notifyWebGroup(Concern::System);
 
     // "A/B": the progress is B * 100 / A; a line without two numbers, or with A 0, says nothing.
     std::string line;

@@ -2,21 +2,23 @@
 
 #include <string>
 
-struct cJSON;
+#include "control/notice.h"
 
-// The web pages as the hub notifies them. The board's is WSHandle (src/interfaces/web), which
-// main gives the hub before init. Any thread may call it.
+// The web pages as the hub notifies them: what to show, which the web port renders as the pages
+// read it. The board's is WebPushes (src/interfaces/web), which main gives the hub before init.
+// Any thread may call it. Each push reaches every web page that has logged in (or shown a valid
+// token); it is dropped when none has.
 class WebNotifier {
 public:
     virtual ~WebNotifier() = default;
 
-    // Queues a copy of the text for every web page that has logged in (or shown a valid
-    // token); dropped when none has.
-    virtual void BroadcastMessage(const std::string& text) = 0;
-    // Adds to the object the current state of the settings group the word names, as the web
-    // page reads it: "system_settings", "input_settings", "output_settings" (also for
-    // "eq_settings"), "mixer_settings", "ducking_settings", "other_output_settings",
-    // "serial_port_settings", and the firmware update's "update_status". False, with the
-    // object untouched, for any other word.
-    virtual bool AddSettingsGroup(const std::string& word, cJSON* object) = 0;
+    // The current state of the settings group that shows the concern.
+    virtual void showSettingsGroup(Concern concern) = 0;
+    // The firmware update's state.
+    virtual void showUpdateStatus() = 0;
+    // A message for the user.
+    virtual void showMessage(const std::string& text) = 0;
+    // The power state; when off, whether the audio signal detection was on.
+    virtual void showPowerStatus(bool on, bool signalSense) = 0;
+    virtual void showTemperature(int degrees) = 0;
 };

@@ -42,7 +42,7 @@ void announce(const char* line) {
 }
 
 void tellWeb(const char* message) {
-    HardwareControl2D::boardHub().reports.notifyWebPageInfo(BoardReports::MessageType, message);
+    HardwareControl2D::boardHub().reports.notifyWebMessage(message);
 }
 
 }  // namespace

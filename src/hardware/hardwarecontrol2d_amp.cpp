@@ -159,7 +159,7 @@ void HardwareControl2D::AMPModeSelectionHandle() {
     if (!IsPowerOn()) {
         if (mode) {
             reports.SetAmpMode(mode->text);
-            reports.notifyWebPageInfo(BoardReports::UpdateWebPageType, "system_settings");
+            reports.notifyWebGroup(Concern::System);
         }
         return;
     }
@@ -178,5 +178,5 @@ void HardwareControl2D::AMPModeSelectionHandle() {
              ReadGpioValue(mPins[kPathEntry[1]]));
     LOG_INFO("protect_event_value: %d", Tools::ReadProtectKey());
     LOG_INFO("amp module value: %c", ReadGpioValue(kAmpEnableGpio));
-    reports.notifyWebPageInfo(BoardReports::UpdateWebPageType, "system_settings");
+    reports.notifyWebGroup(Concern::System);
 }

@@ -140,7 +140,7 @@ int HardwareControl2D::powerOnLocked() {
     leds().SetLedState(kMuteLedSlot,
                        hub.powerOn.MuteLedState(OutputsControl::MuteLed::BothMuted, 0));
     hub.policy.PoweredOn();
-    hub.reports.notifyWebPageInfo(BoardReports::UpdateWebPageType, "system_settings");
+    hub.reports.notifyWebGroup(Concern::System);
 
     mSleepEntered = false;
     mPowerOnRunning = false;
@@ -242,7 +242,7 @@ void HardwareControl2D::powerOffLocked(PowerState after) {
     stampPowerOff();
     StopAutoStandbyTimer();
     power.transition(after);
-    hub.reports.notifyWebPageInfo(BoardReports::UpdateWebPageType, "system_settings");
+    hub.reports.notifyWebGroup(Concern::System);
     LOG_INFO("********************** devie poweroff end...");
 }
 

@@ -23,7 +23,7 @@ constexpr int kCooledDegrees = 60;
 constexpr int kClearPowerCycleMs = 4000;
 
 void tellWeb(const std::string& message) {
-    HardwareControl2D::boardHub().reports.notifyWebPageInfo(BoardReports::MessageType, message);
+    HardwareControl2D::boardHub().reports.notifyWebMessage(message);
 }
 
 void releaseProtectionLed() {

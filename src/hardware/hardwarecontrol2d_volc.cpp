@@ -55,5 +55,5 @@ void HardwareControl2D::SetVolcConnected(bool connected) {
         LOG_DEBUG("VOLC Connected!");
     else
         LOG_DEBUG("VOLC Disconnected!");
-    reports.notifyWebPageInfo(BoardReports::UpdateWebPageType, "system_settings");
+    reports.notifyWebGroup(Concern::System);
 }

@@ -12,33 +12,34 @@
 
 namespace {
 
-// The web command class that reads a settings group; none for another word.
-std::unique_ptr<Configure> groupReader(const std::string& word, const HubFaces& faces) {
-    if (word == "system_settings")
-        return std::make_unique<SystemConfigure>(faces);
-    if (word == "input_settings")
-        return std::make_unique<InputConfigure>(faces);
-    if (word == "output_settings" || word == "eq_settings")
-        return std::make_unique<OutputConfigure>(faces);
-    if (word == "mixer_settings")
-        return std::make_unique<MixerConfigure>(faces);
-    if (word == "ducking_settings")
-        return std::make_unique<DuckingConfigure>(faces);
-    if (word == "other_output_settings")
-        return std::make_unique<OtherOutputConfigure>(faces);
-    if (word == "serial_port_settings")
-        return std::make_unique<SerialPortConfigure>(faces);
+// The web command class that reads the settings group of a concern.
+std::unique_ptr<Configure> groupReader(Concern concern, const HubFaces& faces) {
+    switch (concern) {
+        case Concern::System:
+            return std::make_unique<SystemConfigure>(faces);
+        case Concern::Inputs:
+            return std::make_unique<InputConfigure>(faces);
+        // The EQ page reads the output group.
+        case Concern::Outputs:
+        case Concern::Eq:
+            return std::make_unique<OutputConfigure>(faces);
+        case Concern::Mixer:
+            return std::make_unique<MixerConfigure>(faces);
+        case Concern::Ducking:
+            return std::make_unique<DuckingConfigure>(faces);
+        case Concern::OtherOutputs:
+            return std::make_unique<OtherOutputConfigure>(faces);
+        case Concern::SerialPort:
+            return std::make_unique<SerialPortConfigure>(faces);
+    }
     return nullptr;
 }
 
 }  // namespace
 
-bool ReadSettingsGroup(const std::string& word, const HubFaces& faces, cJSON* object) {
-    const std::unique_ptr<Configure> group = groupReader(word, faces);
-    if (!group)
-        return false;
-    group->GetConfigure(object);
-    return true;
+void ReadSettingsGroup(Concern concern, const HubFaces& faces, cJSON* object) {
+    if (const std::unique_ptr<Configure> group = groupReader(concern, faces))
+        group->GetConfigure(object);
 }
 
 const char* settingsGroupWord(Concern concern) {

@@ -14,7 +14,6 @@
 #include "interfaces/web/inputsettle.h"
 #include "interfaces/web/libwsserverbase.h"
 #include "interfaces/web/logmask.h"
-#include "interfaces/web/settingsgroups.h"
 #include "interfaces/web/webtokens.h"
 
 namespace {
@@ -26,9 +25,6 @@ constexpr int kStatusBadToken = 402;
 constexpr int kDirectionNone = 0;
 constexpr int kDirectionGet = 1;
 constexpr int kDirectionPut = 2;
-// "error" of the update's failure reasons.
-constexpr int kUpdateErrors[] = {604, 603, 602, 605};
-constexpr int kFsCheckDone = 100;
 
 struct JsonDeleter {
     void operator()(cJSON* json) const { cJSON_Delete(json); }
@@ -93,14 +89,6 @@ void WSHandle::BroadcastMessage(const std::string& text) {
             recent.pop_front();
     }
     LibWSServerBase::getInstance().BroadcastMessage(text);
-}
-
-bool WSHandle::AddSettingsGroup(const std::string& word, cJSON* object) {
-    if (word == "update_status") {
-        GetUsbUpdateStatus(object);
-        return true;
-    }
-    return ReadSettingsGroup(word, *faces, object);
 }
 
 std::vector<std::string> WSHandle::TakeBroadcastMessages() {
@@ -196,28 +184,4 @@ int WSHandle::GetMsgDirectionType(const cJSON* request) {
         return kDirectionGet;
     LOG_DEBUG("value: %s", LogExcerpt(direction->valuestring).c_str());
     return kDirectionNone;
-}
-
-void WSHandle::GetUsbUpdateStatus(cJSON* object) {
-    DeviceControl& device = faces->device;
-    const UsbUpdateState update = device.GetUsbUpdateState();
-    if (!cJSON_HasObjectItem(object, "type"))
-        cJSON_AddStringToObject(object, "type", "usb_update");
-    switch (update.state) {
-        case 1:
-            cJSON_AddNumberToObject(object, "status", kUpdateRunning);
-            break;
-        case 3:
-            cJSON_AddNumberToObject(object, "status", kUpdateFailed);
-            if (update.reason >= 0 && update.reason < 4)
-                cJSON_AddNumberToObject(object, "error", kUpdateErrors[update.reason]);
-            break;
-        case 2:
-            cJSON_AddNumberToObject(object, "status", kUpdateSucceeded);
-            break;
-        default:
-            if (update.fsCheck == 0 && device.GetFsCheckProgress() == kFsCheckDone)
-                cJSON_AddNumberToObject(object, "status", kUpdateIdle);
-            break;
-    }
 }

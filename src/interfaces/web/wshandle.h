@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "control/hubfaces.h"
-#include "control/webnotifier.h"
 #include "foundation/tinythread.h"
 #include "interfaces/web/websession.h"
 
@@ -20,21 +19,19 @@ struct WebReply {
     bool isPrivate = false;
 };
 
-// The web front end, and the hub's way to the web pages (control/webnotifier.h): its thread
-// runs the websocket server on port 3000, and cmdhandler turns each request of a page into its
-// answer (the envelope every web command shares: request keys, reply layout, status codes, the
-// token check and the direction rules).
-class WSHandle : public TinyThread, public WebNotifier {
+// The web front end: its thread runs the websocket server on port 3000, and cmdhandler turns
+// each request of a page into its answer (the envelope every web command shares: request keys,
+// reply layout, status codes, the token check and the direction rules).
+class WSHandle : public TinyThread {
 public:
     static WSHandle& getInstance();
 
     // The hub the web commands reach, given where the program is wired, before the thread
-    // starts and before the hub pushes a settings group.
+    // starts.
     void connect(const HubFaces& hubFaces);
 
     // Queues a copy of the text for every web page that has logged in. Any thread.
-    void BroadcastMessage(const std::string& text) override;
-    bool AddSettingsGroup(const std::string& word, cJSON* object) override;
+    void BroadcastMessage(const std::string& text);
     // The texts broadcast since the last call (at most the last 32), oldest first: what the
     // hub's unit tests read of its pushes.
     std::vector<std::string> TakeBroadcastMessages();
@@ -46,10 +43,6 @@ public:
     int DispatchConfigure(Configure& command, cJSON* request, cJSON* reply, WebSession& session);
     // 2 for "put", 1 for "get", 0 for none or any other word.
     static int GetMsgDirectionType(const cJSON* request);
-
-    // The firmware update's state as the web page reads it ("type" "usb_update" when the
-    // object has no "type" yet, "status" and "error").
-    void GetUsbUpdateStatus(cJSON* object);
 
 protected:
     void run() override;

@@ -44,69 +44,81 @@ const char* kSerialGroup =
     R"("parity":"Even","stopbits":"2"})";
 
 TEST_F(NotifyTest, SettingsGroupsAndMessagesGoOutOnlyWhileAWebUserIsLoggedIn) {
-    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "serial_port_settings");
-    hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
-    hub.notifyWebPageInfo(SystemControl::MessageType, "AMP Protected!!!");
+    hub.notifyWebGroup(Concern::SerialPort);
+    hub.NotifyWebPageOnChange(Concern::SerialPort);
+    hub.notifyWebMessage("AMP Protected!!!");
+    hub.notifyWebUpdateStatus();
     EXPECT_EQ(Texts{}, pushes.take());
 
     logIn(true);
     const LogCapture lines;
-    hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
-    hub.notifyWebPageInfo(SystemControl::MessageType, "IP is being used");
-    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "configure");
-    EXPECT_EQ((Texts{kSerialGroup, R"({"type":"MessageType","value":"IP is being used"})", "{}"}),
-              pushes.take());
+    hub.NotifyWebPageOnChange(Concern::SerialPort);
+    hub.notifyWebMessage("IP is being used");
+    const char* message = R"({"type":"MessageType","value":"IP is being used"})";
+    EXPECT_EQ((Texts{kSerialGroup, message}), pushes.take());
     EXPECT_TRUE(lines.has(
         "debug",
         std::string("sendboardcast type: serial_port_settings response: ") + kSerialGroup));
+    EXPECT_TRUE(lines.has(
+        "debug", std::string("sendboardcast type: IP is being used response: ") + message));
 }
 
 TEST_F(NotifyTest, TextCommandChangesAreNotPushedWhileBroadcastIsOff) {
     logIn(true);
     ApiBroadcaster::getInstance().enabled = false;
-    hub.NotifyWebPageOnChange(SystemControl::UpdateWebPageType, "serial_port_settings");
+    hub.NotifyWebPageOnChange(Concern::SerialPort);
     EXPECT_EQ(Texts{}, pushes.take());
     // The hub's own pushes go on.
-    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "serial_port_settings");
+    hub.notifyWebGroup(Concern::SerialPort);
     EXPECT_EQ(Texts{kSerialGroup}, pushes.take());
 }
 
-TEST_F(NotifyTest, EachGroupWordPushesItsGroup) {
+TEST_F(NotifyTest, EachConcernPushesItsGroupUnderItsWord) {
     logIn(true);
     struct Case {
+        Concern concern;
         const char* word;
         const char* begins;
     } cases[] = {
-        {"input_settings", R"({"type":"input_settings","dante":"false","status":200,"gain":)"},
-        {"output_settings",
+        {Concern::Inputs, "input_settings",
+         R"({"type":"input_settings","dante":"false","status":200,"gain":)"},
+        {Concern::Outputs, "output_settings",
          R"({"dante":"false","ampmode":"4 Ohm","dante_version":"2","type":"output_settings","status":200,"output0":{"delay":)"},
         // The EQ page reads the output group.
-        {"eq_settings",
+        {Concern::Eq, "eq_settings",
          R"({"dante":"false","ampmode":"4 Ohm","dante_version":"2","type":"output_settings",)"},
-        {"mixer_settings",
+        {Concern::Mixer, "mixer_settings",
          R"({"type":"mixer_settings","dante":"false","dante_version":"2","ampmode":"4 Ohm","status":200,"mixer_settings":{"chout1":{"chin1":{"gain":"0","mute":"0"},)"},
-        {"ducking_settings",
+        {Concern::Ducking, "ducking_settings",
          R"({"dante":"false","dante_version":"2","type":"ducking_settings","status":200,"input1":{"depth":"-20","enable":"disable","threshold":"-30","attack_time":"100","release_time":"1000"},)"},
-        {"other_output_settings",
+        {Concern::OtherOutputs, "other_output_settings",
          R"({"type":"other_output_settings","dante":"false","dante_version":"2","ampmode":"4 Ohm","volc":"false","status":200,"gain":{"ch0":"-21",)"},
-        {"system_settings", R"({"type":"system_settings","uptime":")"},
-        {"update_status", R"({"type":"usb_update"})"},
-        {"no_such_group", "{}"},
+        {Concern::System, "system_settings", R"({"type":"system_settings","uptime":")"},
+        {Concern::SerialPort, "serial_port_settings", kSerialGroup},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, c.word);
+        const LogCapture lines;
+        hub.notifyWebGroup(c.concern);
         const Texts texts = pushes.take();
         ASSERT_EQ(1u, texts.size());
         EXPECT_EQ(0u, texts[0].rfind(c.begins, 0)) << texts[0];
+        EXPECT_TRUE(lines.has(
+            "debug", std::string("sendboardcast type: ") + c.word + " response: " + texts[0]));
     }
+
+    const LogCapture lines;
+    hub.notifyWebUpdateStatus();
+    EXPECT_EQ(Texts{R"({"type":"usb_update"})"}, pushes.take());
+    EXPECT_TRUE(
+        lines.has("debug", R"(sendboardcast type: update_status response: {"type":"usb_update"})"));
 }
 
 TEST_F(NotifyTest, ASkippedSystemReportPushesAnEmptyObjectOnce) {
     logIn(true);
     hub.SkipNextSystemReport();
-    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
-    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "system_settings");
+    hub.notifyWebGroup(Concern::System);
+    hub.notifyWebGroup(Concern::System);
     const Texts texts = pushes.take();
     ASSERT_EQ(2u, texts.size());
     EXPECT_EQ("{}", texts[0]);

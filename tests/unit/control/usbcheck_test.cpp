@@ -331,7 +331,7 @@ TEST_F(UsbUpdateTest, MountFailuresStandUntilTheDeviceIsRemoved) {
     EXPECT_TRUE(lines.has("info", "USB device sda1 is mounted at /mnt"));
     // Recorded, not pushed: the web page reads it with its next report.
     EXPECT_EQ(std::vector<std::string>{}, pushes());
-    hub.notifyWebPageInfo(SystemControl::UpdateWebPageType, "update_status");
+    hub.notifyWebUpdateStatus();
     EXPECT_EQ(std::vector<std::string>{R"({"type":"usb_update","status":801,"error":604})"},
               pushes());
 
