@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <memory>
 #include <string>
 
 #include <cjson/cJSON.h>
@@ -12,15 +11,12 @@
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "interfaces/web/constants.h"
+#include "interfaces/web/jsontext.h"
 #include "interfaces/web/wshandle.h"
 
 namespace {
 
 constexpr int kUpdateRefused = 1000;
-
-struct TextDeleter {
-    void operator()(char* text) const { cJSON_free(text); }
-};
 
 }  // namespace
 
@@ -48,9 +44,7 @@ int FirmwareUpdateConfigure::SetConfigure(cJSON* request, cJSON* response) {
     const int result = faces.device.firmwareUpdate(name);
     cJSON_AddNumberToObject(response, "status", result == 0 ? kUpdateSucceeded : kUpdateFailed);
     cJSON_AddStringToObject(response, "type", "firmware_update");
-    const std::unique_ptr<char, TextDeleter> text(cJSON_PrintUnformatted(response));
-    if (text)
-        WSHandle::getInstance().BroadcastMessage(text.get());
+    WSHandle::getInstance().BroadcastMessage(jsonText(response));
     // A failed update restarts the device too: it starts again on the firmware it has, from
     // the power-off the update began with.
     if (result != 0)

@@ -1,12 +1,12 @@
 #include "interfaces/web/webpushes.h"
 
-#include <memory>
 #include <string>
 
 #include <cjson/cJSON.h>
 
 #include "foundation/logging.h"
 #include "interfaces/web/constants.h"
+#include "interfaces/web/jsontext.h"
 #include "interfaces/web/settingsgroups.h"
 #include "interfaces/web/wshandle.h"
 
@@ -20,28 +20,13 @@ constexpr int kUpdateErrorCodes[] = {604, 603, 602, 605};
 // The file system check's progress once it has finished.
 constexpr int kFsCheckFinished = 100;
 
-struct PushDeleter {
-    void operator()(cJSON* json) const { cJSON_Delete(json); }
-};
-using PushObject = std::unique_ptr<cJSON, PushDeleter>;
-
-struct PushTextDeleter {
-    void operator()(char* text) const { cJSON_free(text); }
-};
-
-// The object printed without blanks or line ends.
-std::string pushText(const cJSON* object) {
-    const std::unique_ptr<char, PushTextDeleter> text(cJSON_PrintUnformatted(object));
-    return text ? text.get() : "{}";
-}
-
 void broadcastPush(const cJSON* object) {
-    WSHandle::getInstance().BroadcastMessage(pushText(object));
+    WSHandle::getInstance().BroadcastMessage(jsonText(object));
 }
 
 // A push of the hub's own, logged under what it shows: a group's word or the message.
 void broadcastHubPush(const std::string& shown, const cJSON* object) {
-    const std::string text = pushText(object);
+    const std::string text = jsonText(object);
     LOG_DEBUG("sendboardcast type: %s response: %s", shown.c_str(), text.c_str());
     WSHandle::getInstance().BroadcastMessage(text);
 }
@@ -49,26 +34,26 @@ void broadcastHubPush(const std::string& shown, const cJSON* object) {
 }  // namespace
 
 void WebPushes::showSettingsGroup(Concern concern) {
-    const PushObject object(cJSON_CreateObject());
+    const JsonPtr object(cJSON_CreateObject());
     ReadSettingsGroup(concern, faces_, object.get());
     broadcastHubPush(settingsGroupWord(concern), object.get());
 }
 
 void WebPushes::showUpdateStatus() {
-    const PushObject object(cJSON_CreateObject());
+    const JsonPtr object(cJSON_CreateObject());
     addUpdateStatus(object.get());
     broadcastHubPush("update_status", object.get());
 }
 
 void WebPushes::showMessage(const std::string& text) {
-    const PushObject object(cJSON_CreateObject());
+    const JsonPtr object(cJSON_CreateObject());
     cJSON_AddStringToObject(object.get(), "type", "MessageType");
     cJSON_AddStringToObject(object.get(), "value", text.c_str());
     broadcastHubPush(text, object.get());
 }
 
 void WebPushes::showPowerStatus(bool on, bool signalSense) {
-    const PushObject object(cJSON_CreateObject());
+    const JsonPtr object(cJSON_CreateObject());
     cJSON_AddStringToObject(object.get(), "type", "power_status");
     cJSON_AddStringToObject(object.get(), "status", on ? "poweron" : "poweroff");
     if (!on)
@@ -78,7 +63,7 @@ void WebPushes::showPowerStatus(bool on, bool signalSense) {
 }
 
 void WebPushes::showTemperature(int degrees) {
-    const PushObject object(cJSON_CreateObject());
+    const JsonPtr object(cJSON_CreateObject());
     cJSON_AddStringToObject(object.get(), "temperature", std::to_string(degrees).c_str());
     broadcastPush(object.get());
 }

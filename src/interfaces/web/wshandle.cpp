@@ -12,6 +12,7 @@
 #include "interfaces/web/constants.h"
 #include "interfaces/web/createconfigure.h"
 #include "interfaces/web/inputsettle.h"
+#include "interfaces/web/jsontext.h"
 #include "interfaces/web/libwsserverbase.h"
 #include "interfaces/web/logmask.h"
 #include "interfaces/web/webtokens.h"
@@ -26,32 +27,16 @@ constexpr int kDirectionNone = 0;
 constexpr int kDirectionGet = 1;
 constexpr int kDirectionPut = 2;
 
-struct JsonDeleter {
-    void operator()(cJSON* json) const { cJSON_Delete(json); }
-};
-using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
-
-struct TextDeleter {
-    void operator()(char* text) const { cJSON_free(text); }
-};
-
 // The valid token the request's "token" names, or null.
 WebTokens::GrantPtr requestGrant(const cJSON* request) {
     const cJSON* token = cJSON_GetObjectItem(request, "token");
     return cJSON_IsString(token) ? WebTokens::getInstance().grant(token->valuestring) : nullptr;
 }
 
-// The object printed without blanks, or indented (a tab per level, a tab after each colon).
-std::string printed(const cJSON* object, bool indented) {
-    const std::unique_ptr<char, TextDeleter> text(indented ? cJSON_Print(object)
-                                                           : cJSON_PrintUnformatted(object));
-    return text ? text.get() : "{}";
-}
-
 // The answer to a text that names no command: "status" 401, indented.
 std::string unreadable(cJSON* reply) {
     cJSON_AddNumberToObject(reply, "status", kStatusUnreadable);
-    return printed(reply, true);
+    return jsonText(reply, true);
 }
 
 // What a token of a factory-credential login may do: change the credentials, log out, beat.
@@ -135,7 +120,7 @@ WebReply WSHandle::cmdhandler(const std::string& text, WebSession& session) {
         LOG_DEBUG("%s", LogExcerpt(error.what()).c_str());
     }
     // The login answer carries the token: it is for the asking page alone.
-    return {printed(reply.get(), false), type == "login"};
+    return {jsonText(reply.get()), type == "login"};
 }
 
 int WSHandle::DispatchConfigure(Configure& command, cJSON* request, cJSON* reply,
