@@ -37,8 +37,10 @@ def test_readings_in_a_row_above_the_threshold_power_the_unit_on(board, input_in
     store_input_types(board, types)
     word = LEVEL_WORDS[input_index]
     with AmpBoard() as chips, PowerProbe() as probe:
-        watching(chips, probe)
+        # Marked before the watch starts: a mark taken between a reading's address write and
+        # its read would lose that reading, though the daemon counts it.
         mark = chips.mark()
+        watching(chips, probe)
         chips.set_dsp_param(word, LOUD)
         probe.wait_state("on")
         watched = until_power_on(chips.events(mark))
