@@ -179,20 +179,61 @@ public:
     template <class Record>
     static const std::vector<PolicyReach<Record>>& policyReaches();
     int SetStandbyApiMode(const std::string& mode);
-    // What the power manager reports to the policy (control/standbyevents.h).
-    void TriggerEdge() override;
-    void SignalReport(bool present) override;
-    void CountdownExpired(bool signalPresent) override;
-    void Startup() override;
-    void PoweredOn() override;
-    WakeSources WakeSourcesWanted() override;
-    bool LowPowerTriggerHolds() override;
-    int32_t GetSignalDetectThreshold() override;
-
     void UpdateDanteCardState();
 
     // The hub's faces, as main hands them to the ports.
     HubFaces faces();
+
+    // What the hub reaches outside its layer: main connects the board's before init(), a unit
+    // test its fakes. The network-audio module follows once it has had its power-up pulse.
+    void connect(const HubLinks& links);
+    void connectDante(DanteModule* module);
+    // The audio chain's objects: init() makes them with the links' maker, a unit test gives its
+    // own (or none). The old ducking process ends before the handles it used go.
+    void SetAudioChain(std::unique_ptr<OutputHandle> output,
+                       std::unique_ptr<HARDWARE_INPUT_OPT> input,
+                       std::unique_ptr<DuckingProcess> duckingProcess);
+
+    void CloseTelnetConnections();
+    void SendFactoryReply(const std::string& text);
+
+    void SetFsCheckProgress(int percent);
+    // f(UsbUpdateState&) under the state's own lock: its result.
+    template <class F>
+    auto changeUsbUpdateState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {
+        return usbUpdate.write(std::forward<F>(f));
+    }
+
+    // The restore of a configuration file (systemcontrol_restore.cpp): each section that the
+    // database's checks take (Sqlite3Base::restore...) is stored, all in one transaction, and
+    // only then taken by the records; the serial port section also reopens the port. Call it
+    // without settingsMutex and policyMutex, which it takes.
+    enum class RestoreResult {
+        Restored,     // every section
+        SomeRefused,  // the sections the checks took; the refused ones keep their values
+        Refused,      // a section was refused where all were asked for: nothing changed
+        NotStored,    // the database refused to store them: nothing changed
+    };
+    // With `whole`, one refused section refuses them all.
+    RestoreResult RestoreConfiguration(const ConfigSnapshot& snapshot, bool whole);
+    // One section alone: 0, or -1 when refused or not stored (nothing changed).
+    int RestoreSection(const SystemSetting& section);
+    int RestoreSection(const StandbySetting& section);
+    int RestoreSection(const std::vector<InputSetting>& section);
+    int RestoreSection(const std::vector<OtherOutputSetting>& section);
+    int RestoreSection(const std::vector<MixerSetting>& section);
+    int RestoreSection(const std::vector<OutputSetting>& section);
+    int RestoreSection(const std::vector<DuckingSetting>& section);
+    int RestoreSection(const SshSetting& section);
+    int RestoreSection(const TelnetSetting& section);
+    int RestoreSection(const SerialPortSetting& section);
+
+    std::mutex settingsMutex;
+    std::mutex policyMutex;
+
+private:
+    // The interfaces the hub implements, reached through them alone: the ports through faces(),
+    // the board's parts through the interfaces they are given.
 
     // The faces the ports are given (control/hubfaces.h), each as its header describes it.
     // InputsControl
@@ -368,53 +409,15 @@ public:
     void SetAmpMode(const std::string& mode) override;
     void ReportSwitchMode(int code) override;
     void ReportTriggerIn() override;
-
-    // What the hub reaches outside its layer: main connects the board's before init(), a unit
-    // test its fakes. The network-audio module follows once it has had its power-up pulse.
-    void connect(const HubLinks& links);
-    void connectDante(DanteModule* module);
-    // The audio chain's objects: init() makes them with the links' maker, a unit test gives its
-    // own (or none). The old ducking process ends before the handles it used go.
-    void SetAudioChain(std::unique_ptr<OutputHandle> output,
-                       std::unique_ptr<HARDWARE_INPUT_OPT> input,
-                       std::unique_ptr<DuckingProcess> duckingProcess);
-
-    void CloseTelnetConnections();
-    void SendFactoryReply(const std::string& text);
-
-    void SetFsCheckProgress(int percent);
-    // f(UsbUpdateState&) under the state's own lock: its result.
-    template <class F>
-    auto changeUsbUpdateState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {
-        return usbUpdate.write(std::forward<F>(f));
-    }
-
-    // The restore of a configuration file (systemcontrol_restore.cpp): each section that the
-    // database's checks take (Sqlite3Base::restore...) is stored, all in one transaction, and
-    // only then taken by the records; the serial port section also reopens the port. Call it
-    // without settingsMutex and policyMutex, which it takes.
-    enum class RestoreResult {
-        Restored,     // every section
-        SomeRefused,  // the sections the checks took; the refused ones keep their values
-        Refused,      // a section was refused where all were asked for: nothing changed
-        NotStored,    // the database refused to store them: nothing changed
-    };
-    // With `whole`, one refused section refuses them all.
-    RestoreResult RestoreConfiguration(const ConfigSnapshot& snapshot, bool whole);
-    // One section alone: 0, or -1 when refused or not stored (nothing changed).
-    int RestoreSection(const SystemSetting& section);
-    int RestoreSection(const StandbySetting& section);
-    int RestoreSection(const std::vector<InputSetting>& section);
-    int RestoreSection(const std::vector<OtherOutputSetting>& section);
-    int RestoreSection(const std::vector<MixerSetting>& section);
-    int RestoreSection(const std::vector<OutputSetting>& section);
-    int RestoreSection(const std::vector<DuckingSetting>& section);
-    int RestoreSection(const SshSetting& section);
-    int RestoreSection(const TelnetSetting& section);
-    int RestoreSection(const SerialPortSetting& section);
-
-    std::mutex settingsMutex;
-    std::mutex policyMutex;
+    // What the power manager reports to the policy (control/standbyevents.h).
+    void TriggerEdge() override;
+    void SignalReport(bool present) override;
+    void CountdownExpired(bool signalPresent) override;
+    void Startup() override;
+    void PoweredOn() override;
+    WakeSources WakeSourcesWanted() override;
+    bool LowPowerTriggerHolds() override;
+    int32_t GetSignalDetectThreshold() override;
 
 private:
     SystemControl();
