@@ -85,9 +85,6 @@ public:
     int init();
     // The defaults, the database's schema, upgrades and default rows, then the stored settings.
     int LoadSettings();
-    int SetDefaultSystemInfo();
-    void InitDefaultChannelSettings();
-    void UpdateModelNames();
     // modelType from the model strap; unchanged when the strap cannot be read.
     void VelmorModelCheck();
     // Fills the web page's hidden model element with the model of the strap, unless it names a
@@ -105,8 +102,6 @@ public:
     void SetNetworkAddress(const std::string& address, const std::string& netmask,
                            const std::string& gateway, const std::string& dns);
 
-    // Broadcast mode of the text connections (TextAnnouncer); off without any.
-    bool BroadcastEnabled();
     // The web pages are shown the firmware update's state again while a web user is logged in.
     void notifyWebUpdateStatus();
     static std::string FormatUptime(int seconds);
@@ -136,15 +131,8 @@ public:
 
     // "on" or "off"; switched at once, whatever the DSP: 0, or -1 for an input outside 0..3.
     int SetInputPhantomPower(int input, const std::string& power, int force);
-    // Memory and the ducking thread's detect threshold: 1, or 0 for an input outside 0..5.
-    int SetInputThreshold(int input, float dB, int force);
     bool IsInputChanging() const;
 
-    // One band column in the database, then in memory; the caller holds settingsMutex. 0 (also
-    // for a band or column there is not), or kNotStored.
-    int SetEqBandField(int output, int band, const std::string& column, const std::string& value);
-    // The outputs' records from the database, as at start-up.
-    void LoadOutputSettings();
     // How a stored output field reaches the DSP, after its setter's change and again at every
     // power-on: from the records, under settingsMutex, to the DSP while it is ready. A stored
     // number that is none counts as its default; `numbers` notes it. The tables
@@ -178,7 +166,6 @@ public:
     using PolicyReach = FieldReach<Record, PolicyEffect>;
     template <class Record>
     static const std::vector<PolicyReach<Record>>& policyReaches();
-    int SetStandbyApiMode(const std::string& mode);
     void UpdateDanteCardState();
 
     // The hub's faces, as main hands them to the ports.
@@ -419,8 +406,23 @@ private:
     bool LowPowerTriggerHolds() override;
     int32_t GetSignalDetectThreshold() override;
 
-private:
     SystemControl();
+
+    // LoadSettings' steps: the records of a new device, the channels' default rows, the old
+    // model names renamed.
+    int SetDefaultSystemInfo();
+    void InitDefaultChannelSettings();
+    void UpdateModelNames();
+    // The outputs' records from the database, as at start-up.
+    void LoadOutputSettings();
+    // Broadcast mode of the text connections (TextAnnouncer); off without any.
+    bool BroadcastEnabled();
+    // Memory and the ducking thread's detect threshold: 1, or 0 for an input outside 0..5.
+    int SetInputThreshold(int input, float dB, int force);
+    // One band column in the database, then in memory; the caller holds settingsMutex. 0 (also
+    // for a band or column there is not), or kNotStored.
+    int SetEqBandField(int output, int band, const std::string& column, const std::string& value);
+    int SetStandbyApiMode(const std::string& mode);
 
     // The signal processor and the input stage: null before init().
     OutputHandle* GetOutputHandle();
