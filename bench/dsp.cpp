@@ -76,11 +76,11 @@ void readyTheHub() {
     hub.connect(links);
     hub.LoadSettings();
     hub.SetAudioChain(links.audioChain->CreateOutputHandle(), nullptr, nullptr);
-    hub.SetDspReady(true);
+    daemonBoardHub().powerOn.SetDspReady(true);
     Clock::setSpeed(1000);
     for (int output = 0; output < kOutputs; ++output) {
         for (int band = 0; band < kBands; ++band)
-            hub.SetOutputEQ(output, band, "enabled", "enable");
+            hub.faces().outputs.SetOutputEQ(output, band, "enabled", "enable");
     }
     Clock::setSpeed(1);
 }
@@ -94,7 +94,7 @@ void BM_FullEqSet(benchmark::State& state) {
         const std::string gain = ++round % 2 ? "3" : "-3";
         for (int output = 0; output < kOutputs; ++output) {
             for (int band = 0; band < kBands; ++band)
-                hub.SetOutputEQ(output, band, "gain", gain);
+                hub.faces().outputs.SetOutputEQ(output, band, "gain", gain);
         }
     }
     Clock::setSpeed(1);
@@ -107,7 +107,7 @@ void BM_FullEqSetDspOnly(benchmark::State& state) {
     for (auto _ : state) {
         for (int output = 0; output < kOutputs; ++output) {
             for (int band = 0; band < kBands; ++band)
-                hub.ApplyOutputEqBand(output, band);
+                hub.faces().outputs.ApplyOutputEqBand(output, band);
         }
     }
     Clock::setSpeed(1);

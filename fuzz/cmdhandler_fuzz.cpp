@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SystemControl& hub = startDaemonHub();
     // Logged in, so the settings reads answer in full; a stored password that no text
     // matches, so no login spends time hashing.
-    UserRecord user = hub.GetUserRecord();
+    UserRecord user = hub.faces().accounts.GetUserRecord();
     user.status = 1;
     user.passwd = "-";
-    hub.KeepUserRecord(user);
+    hub.faces().accounts.KeepUserRecord(user);
     return 0;
 }
 

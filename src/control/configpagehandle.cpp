@@ -120,12 +120,12 @@ void ConfigPageHandle::connect(SystemControl& hub) {
 int ConfigPageHandle::initDevicePreset() {
     LOG_DEBUG("init device preset");
     std::vector<std::string> trims;
-    for (const InputSetting& input : hub->GetInputSettings())
+    for (const InputSetting& input : hub->faces().inputs.GetInputSettings())
         trims.push_back(input.input_level_trim);
     const std::vector<std::string> offsets = hub->TurnOnOutputGroups();
     HARDWARE_INPUT_OPT* const stage = hub->GetInputHandle();
     OutputHandle* const dsp = hub->GetOutputHandle();
-    if (!hub->IsDspReady() || !stage || !dsp)
+    if (!hub->faces().device.IsDspReady() || !stage || !dsp)
         return 0;
     for (size_t input = 0; input < trims.size(); ++input)
         stage->SetInputVolume(static_cast<int>(input), trims[input]);
@@ -139,12 +139,12 @@ void ConfigPageHandle::UpdateNetStatus() {
     // The address is about to change: the telnet-port connections go (the listener stays).
     hub->CloseTelnetConnections();
 
-    const std::string dhcp = hub->GetNetworkInfo().dhcp;
+    const std::string dhcp = hub->faces().network.GetNetworkInfo().dhcp;
     if (dhcp == "on") {
         LOG_INFO("modify network info[%s]", kDhcpCommand);
         runNetworkStep(kDhcpCommand);
     } else if (dhcp == "off") {
-        const NetworkInfo address = hub->GetStaticAddress();
+        const NetworkInfo address = hub->faces().network.GetStaticAddress();
         hub->SetNetworkAddress(address.ipAddress, address.netmask, address.gateway, address.dns);
         const std::string command = shellCommand(
             kStaticCommand, {address.ipAddress, address.gateway, address.netmask, address.dns});
@@ -153,22 +153,24 @@ void ConfigPageHandle::UpdateNetStatus() {
     }
 
     if (exists(kIpConflictMarker)) {
-        hub->notifyWebMessage(kIpConflictMessage);
+        BoardReports& reports = *hub;
+        reports.notifyWebMessage(kIpConflictMessage);
         runNetworkStep(kIpConflictRemove);
     } else {
         if (dhcp == "off")
             terminateDhcpClients();
         runNetworkStep(kWebServerRestart);
     }
-    hub->UpdateNetworkInfo();
+    hub->faces().network.UpdateNetworkInfo();
 }
 
 ConfigSnapshot ConfigPageHandle::Snapshot() {
-    return ConfigSnapshot{hub->GetSystemSetting(),   hub->GetStandbySetting(),
-                          hub->GetInputSettings(),   hub->GetOtherOutputSettings(),
-                          hub->GetMixerSettings(),   hub->GetOutputSettings(),
-                          hub->GetDuckingSettings(), hub->GetSshSetting(),
-                          hub->GetTelnetSetting(),   hub->GetSerialPortSetting()};
+    return ConfigSnapshot{
+        hub->faces().device.GetSystemSetting(),    hub->faces().standby.GetStandbySetting(),
+        hub->faces().inputs.GetInputSettings(),    hub->faces().outputs.GetOtherOutputSettings(),
+        hub->faces().mixer.GetMixerSettings(),     hub->faces().outputs.GetOutputSettings(),
+        hub->faces().ducking.GetDuckingSettings(), hub->faces().accounts.GetSshSetting(),
+        hub->faces().accounts.GetTelnetSetting(),  hub->faces().network.GetSerialPortSetting()};
 }
 
 std::string ConfigPageHandle::SaveConfig(const std::string& path) {
@@ -234,9 +236,9 @@ void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
         return;
     cJSON_AddNumberToObject(reply, "status", result == 0 ? kRestored : kRestorePartly);
     // The power-on applies what was restored to the hardware.
-    hub->sendEvent(PowerRequest::kNetworkStandby);
+    hub->faces().standby.sendEvent(PowerRequest::kNetworkStandby);
     Clock::sleepMs(kPowerCycleMs);
-    hub->sendEvent(PowerRequest::kPowerOn);
+    hub->faces().standby.sendEvent(PowerRequest::kPowerOn);
 }
 
 int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {

@@ -99,7 +99,7 @@ void DuckingProcess::ClearSignalState(unsigned input) {
 }
 
 bool DuckingProcess::Pass(uint32_t now) {
-    if (!environment->IsPowerOn() || !owner->IsDspReady()) {
+    if (!environment->IsPowerOn() || !owner->faces().device.IsDspReady()) {
         ready = false;
         return false;
     }
@@ -124,14 +124,15 @@ bool DuckingProcess::Pass(uint32_t now) {
         WatchSignals(*levels);
 
     if (now - pushTime >= kPushIntervalMs) {
-        owner->notifyWebGroup(Concern::Inputs);
+        BoardReports& reports = *owner;
+        reports.notifyWebGroup(Concern::Inputs);
         pushTime = now;
     }
     return true;
 }
 
 std::optional<OutputHandle::SignalLevels> DuckingProcess::ReadLevels() {
-    if (!owner->IsDspReady())
+    if (!owner->faces().device.IsDspReady())
         return std::nullopt;
     OutputHandle::SignalLevels levels{};
     owner->GetOutputHandle()->GetSignalLevels(levels);
@@ -141,7 +142,7 @@ std::optional<OutputHandle::SignalLevels> DuckingProcess::ReadLevels() {
 void DuckingProcess::WatchSignals(const OutputHandle::SignalLevels& levels) {
     bool anyPresent = false;
     for (int i = 0; i < kInputs; ++i) {
-        if (!owner->IsDspReady())
+        if (!owner->faces().device.IsDspReady())
             continue;
         const int present = detectThresholds[i] < levels[i] ? 1 : 0;
         anyPresent = anyPresent || present != 0;

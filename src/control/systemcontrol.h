@@ -85,9 +85,6 @@ public:
     int init();
     // The defaults, the database's schema, upgrades and default rows, then the stored settings.
     int LoadSettings();
-    int SetDefaultSystemInfo();
-    void InitDefaultChannelSettings();
-    void UpdateModelNames();
     // modelType from the model strap; unchanged when the strap cannot be read.
     void VelmorModelCheck();
     // Fills the web page's hidden model element with the model of the strap, unless it names a
@@ -105,8 +102,6 @@ public:
     void SetNetworkAddress(const std::string& address, const std::string& netmask,
                            const std::string& gateway, const std::string& dns);
 
-    // Broadcast mode of the text connections (TextAnnouncer); off without any.
-    bool BroadcastEnabled();
     // The web pages are shown the firmware update's state again while a web user is logged in.
     void notifyWebUpdateStatus();
     static std::string FormatUptime(int seconds);
@@ -136,15 +131,8 @@ public:
 
     // "on" or "off"; switched at once, whatever the DSP: 0, or -1 for an input outside 0..3.
     int SetInputPhantomPower(int input, const std::string& power, int force);
-    // Memory and the ducking thread's detect threshold: 1, or 0 for an input outside 0..5.
-    int SetInputThreshold(int input, float dB, int force);
     bool IsInputChanging() const;
 
-    // One band column in the database, then in memory; the caller holds settingsMutex. 0 (also
-    // for a band or column there is not), or kNotStored.
-    int SetEqBandField(int output, int band, const std::string& column, const std::string& value);
-    // The outputs' records from the database, as at start-up.
-    void LoadOutputSettings();
     // How a stored output field reaches the DSP, after its setter's change and again at every
     // power-on: from the records, under settingsMutex, to the DSP while it is ready. A stored
     // number that is none counts as its default; `numbers` notes it. The tables
@@ -178,21 +166,61 @@ public:
     using PolicyReach = FieldReach<Record, PolicyEffect>;
     template <class Record>
     static const std::vector<PolicyReach<Record>>& policyReaches();
-    int SetStandbyApiMode(const std::string& mode);
-    // What the power manager reports to the policy (control/standbyevents.h).
-    void TriggerEdge() override;
-    void SignalReport(bool present) override;
-    void CountdownExpired(bool signalPresent) override;
-    void Startup() override;
-    void PoweredOn() override;
-    WakeSources WakeSourcesWanted() override;
-    bool LowPowerTriggerHolds() override;
-    int32_t GetSignalDetectThreshold() override;
-
     void UpdateDanteCardState();
 
     // The hub's faces, as main hands them to the ports.
     HubFaces faces();
+
+    // What the hub reaches outside its layer: main connects the board's before init(), a unit
+    // test its fakes. The network-audio module follows once it has had its power-up pulse.
+    void connect(const HubLinks& links);
+    void connectDante(DanteModule* module);
+    // The audio chain's objects: init() makes them with the links' maker, a unit test gives its
+    // own (or none). The old ducking process ends before the handles it used go.
+    void SetAudioChain(std::unique_ptr<OutputHandle> output,
+                       std::unique_ptr<HARDWARE_INPUT_OPT> input,
+                       std::unique_ptr<DuckingProcess> duckingProcess);
+
+    void CloseTelnetConnections();
+    void SendFactoryReply(const std::string& text);
+
+    void SetFsCheckProgress(int percent);
+    // f(UsbUpdateState&) under the state's own lock: its result.
+    template <class F>
+    auto changeUsbUpdateState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {
+        return usbUpdate.write(std::forward<F>(f));
+    }
+
+    // The restore of a configuration file (systemcontrol_restore.cpp): each section that the
+    // database's checks take (Sqlite3Base::restore...) is stored, all in one transaction, and
+    // only then taken by the records; the serial port section also reopens the port. Call it
+    // without settingsMutex and policyMutex, which it takes.
+    enum class RestoreResult {
+        Restored,     // every section
+        SomeRefused,  // the sections the checks took; the refused ones keep their values
+        Refused,      // a section was refused where all were asked for: nothing changed
+        NotStored,    // the database refused to store them: nothing changed
+    };
+    // With `whole`, one refused section refuses them all.
+    RestoreResult RestoreConfiguration(const ConfigSnapshot& snapshot, bool whole);
+    // One section alone: 0, or -1 when refused or not stored (nothing changed).
+    int RestoreSection(const SystemSetting& section);
+    int RestoreSection(const StandbySetting& section);
+    int RestoreSection(const std::vector<InputSetting>& section);
+    int RestoreSection(const std::vector<OtherOutputSetting>& section);
+    int RestoreSection(const std::vector<MixerSetting>& section);
+    int RestoreSection(const std::vector<OutputSetting>& section);
+    int RestoreSection(const std::vector<DuckingSetting>& section);
+    int RestoreSection(const SshSetting& section);
+    int RestoreSection(const TelnetSetting& section);
+    int RestoreSection(const SerialPortSetting& section);
+
+    std::mutex settingsMutex;
+    std::mutex policyMutex;
+
+private:
+    // The interfaces the hub implements, reached through them alone: the ports through faces(),
+    // the board's parts through the interfaces they are given.
 
     // The faces the ports are given (control/hubfaces.h), each as its header describes it.
     // InputsControl
@@ -368,56 +396,33 @@ public:
     void SetAmpMode(const std::string& mode) override;
     void ReportSwitchMode(int code) override;
     void ReportTriggerIn() override;
+    // What the power manager reports to the policy (control/standbyevents.h).
+    void TriggerEdge() override;
+    void SignalReport(bool present) override;
+    void CountdownExpired(bool signalPresent) override;
+    void Startup() override;
+    void PoweredOn() override;
+    WakeSources WakeSourcesWanted() override;
+    bool LowPowerTriggerHolds() override;
+    int32_t GetSignalDetectThreshold() override;
 
-    // What the hub reaches outside its layer: main connects the board's before init(), a unit
-    // test its fakes. The network-audio module follows once it has had its power-up pulse.
-    void connect(const HubLinks& links);
-    void connectDante(DanteModule* module);
-    // The audio chain's objects: init() makes them with the links' maker, a unit test gives its
-    // own (or none). The old ducking process ends before the handles it used go.
-    void SetAudioChain(std::unique_ptr<OutputHandle> output,
-                       std::unique_ptr<HARDWARE_INPUT_OPT> input,
-                       std::unique_ptr<DuckingProcess> duckingProcess);
-
-    void CloseTelnetConnections();
-    void SendFactoryReply(const std::string& text);
-
-    void SetFsCheckProgress(int percent);
-    // f(UsbUpdateState&) under the state's own lock: its result.
-    template <class F>
-    auto changeUsbUpdateState(F&& f) -> decltype(f(std::declval<UsbUpdateState&>())) {
-        return usbUpdate.write(std::forward<F>(f));
-    }
-
-    // The restore of a configuration file (systemcontrol_restore.cpp): each section that the
-    // database's checks take (Sqlite3Base::restore...) is stored, all in one transaction, and
-    // only then taken by the records; the serial port section also reopens the port. Call it
-    // without settingsMutex and policyMutex, which it takes.
-    enum class RestoreResult {
-        Restored,     // every section
-        SomeRefused,  // the sections the checks took; the refused ones keep their values
-        Refused,      // a section was refused where all were asked for: nothing changed
-        NotStored,    // the database refused to store them: nothing changed
-    };
-    // With `whole`, one refused section refuses them all.
-    RestoreResult RestoreConfiguration(const ConfigSnapshot& snapshot, bool whole);
-    // One section alone: 0, or -1 when refused or not stored (nothing changed).
-    int RestoreSection(const SystemSetting& section);
-    int RestoreSection(const StandbySetting& section);
-    int RestoreSection(const std::vector<InputSetting>& section);
-    int RestoreSection(const std::vector<OtherOutputSetting>& section);
-    int RestoreSection(const std::vector<MixerSetting>& section);
-    int RestoreSection(const std::vector<OutputSetting>& section);
-    int RestoreSection(const std::vector<DuckingSetting>& section);
-    int RestoreSection(const SshSetting& section);
-    int RestoreSection(const TelnetSetting& section);
-    int RestoreSection(const SerialPortSetting& section);
-
-    std::mutex settingsMutex;
-    std::mutex policyMutex;
-
-private:
     SystemControl();
+
+    // LoadSettings' steps: the records of a new device, the channels' default rows, the old
+    // model names renamed.
+    int SetDefaultSystemInfo();
+    void InitDefaultChannelSettings();
+    void UpdateModelNames();
+    // The outputs' records from the database, as at start-up.
+    void LoadOutputSettings();
+    // Broadcast mode of the text connections (TextAnnouncer); off without any.
+    bool BroadcastEnabled();
+    // Memory and the ducking thread's detect threshold: 1, or 0 for an input outside 0..5.
+    int SetInputThreshold(int input, float dB, int force);
+    // One band column in the database, then in memory; the caller holds settingsMutex. 0 (also
+    // for a band or column there is not), or kNotStored.
+    int SetEqBandField(int output, int band, const std::string& column, const std::string& value);
+    int SetStandbyApiMode(const std::string& mode);
 
     // The signal processor and the input stage: null before init().
     OutputHandle* GetOutputHandle();

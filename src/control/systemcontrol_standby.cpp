@@ -19,7 +19,7 @@ public:
         return once(triggerActive_, [this] { return hub_.TriggerInputActive() != 0; });
     }
     bool powered() const override {
-        return once(powered_, [this] { return hub_.IsPowerOn(); });
+        return once(powered_, [this] { return hub_.faces().standby.IsPowerOn(); });
     }
     bool noInputSignal() const override {
         return once(noInputSignal_, [] { return Tools::ReadInputDetectKeys() < 1; });

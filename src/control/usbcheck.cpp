@@ -139,27 +139,27 @@ bool firmwareVersion(const std::string& name, std::string& version) {
 }
 
 void muteAmplifier(SystemControl& hub, int mute) {
-    hub.setAmpOutputMute(mute);
-    hub.muteoutput(mute);
+    hub.faces().outputs.setAmpOutputMute(mute);
+    hub.faces().outputs.muteoutput(mute);
 }
 
 void showPowerLed(SystemControl& hub) {
-    hub.SetLedState(kPowerLedSlot, hub.IsPowerOn() ? 1 : 0);
+    hub.faces().device.SetLedState(kPowerLedSlot, hub.faces().standby.IsPowerOn() ? 1 : 0);
 }
 
 // Copies the stick's firmware file to the user-data partition and runs the upgrade on it.
 void install(SystemControl& hub, const std::string& name) {
     muteAmplifier(hub, 1);
-    hub.SetLedState(kUpdateLedSlot, 1);
+    hub.faces().device.SetLedState(kUpdateLedSlot, 1);
     setState(hub, kUpdating);
     pushUpdateStatus(hub);
 
     const std::string copied = std::string(kUserDataFolder) + name;
     if (runShellCommand("cp", {std::string(kStickDir) + name, kUserDataFolder}) != 0) {
         LOG_DEBUG("Copy file Failed: %s", name.c_str());
-        hub.SetUpgrading(0);
+        hub.faces().device.SetUpgrading(0);
         unlink(copied.c_str());
-        hub.SetLedState(kUpdateLedSlot, 0);
+        hub.faces().device.SetLedState(kUpdateLedSlot, 0);
         muteAmplifier(hub, 0);
         showPowerLed(hub);
         setFailed(hub, kCopyFailed);
@@ -172,10 +172,10 @@ void install(SystemControl& hub, const std::string& name) {
         s.handled = 1;
     });
     LOG_DEBUG("Updated file: %s", name.c_str());
-    hub.SetUpgrading(1);
-    hub.powerControlInterface(0);
+    hub.faces().device.SetUpgrading(1);
+    hub.faces().standby.powerControlInterface(0);
     const int status = runUpgradeScript(copied);
-    hub.SetLedState(kUpdateLedSlot, 0);
+    hub.faces().device.SetLedState(kUpdateLedSlot, 0);
     showPowerLed(hub);
     if (runShellCommand(kStickInstalledTouch) != 0)
         LOG_ERROR("cannot leave the installed mark: %s", kStickInstalledTouch);
@@ -183,8 +183,8 @@ void install(SystemControl& hub, const std::string& name) {
     if (status == 0) {
         setState(hub, kSucceeded);
         pushUpdateStatus(hub);
-        hub.device_poweroff();
-        hub.SetUpgrading(0);
+        hub.faces().standby.device_poweroff();
+        hub.faces().device.SetUpgrading(0);
         Clock::sleepMs(kRebootDelayMs);
         if (runShellCommand(kRebootCommand) != 0)
             LOG_ERROR("reboot failed");
@@ -193,7 +193,7 @@ void install(SystemControl& hub, const std::string& name) {
     setFailed(hub, kScriptFailed);
     pushUpdateStatus(hub);
     withState(hub, [](UsbUpdateState& s) { s.inProgress = 0; });
-    hub.SetUpgrading(0);
+    hub.faces().device.SetUpgrading(0);
 }
 
 }  // namespace
@@ -389,6 +389,7 @@ int USBUpdateCheck(SystemControl& hub) {
 }
 
 void FileSystemCheck(SystemControl& hub) {
+    BoardReports& reports = hub;
     if (!exists(kFsCheckLock)) {
         const bool ended = withState(hub, [](UsbUpdateState& s) {
             if (s.fsCheck != 1)
@@ -399,7 +400,7 @@ void FileSystemCheck(SystemControl& hub) {
         });
         if (ended) {
             hub.SetFsCheckProgress(kFsCheckDone);
-            hub.notifyWebGroup(Concern::System);
+            reports.notifyWebGroup(Concern::System);
         }
         return;
     }
@@ -410,7 +411,7 @@ void FileSystemCheck(SystemControl& hub) {
         return true;
     });
     if (started)
-        hub.notifyWebGroup(Concern::System);
+        reports.notifyWebGroup(Concern::System);
 
     // "A/B": the progress is B * 100 / A; a line without two numbers, or with A 0, says nothing.
     std::string line;
@@ -423,6 +424,6 @@ void FileSystemCheck(SystemControl& hub) {
         !wholeNumber(line.substr(slash + 1), second) || first == 0 || second > LLONG_MAX / 100)
         return;
     const long long progress = second * 100 / first;
-    if (progress <= INT_MAX && progress != hub.GetFsCheckProgress())
+    if (progress <= INT_MAX && progress != hub.faces().device.GetFsCheckProgress())
         hub.SetFsCheckProgress(static_cast<int>(progress));
 }

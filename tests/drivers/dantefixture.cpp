@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     setvbuf(answers, nullptr, _IOLBF, 0);
     setvbuf(stdout, nullptr, _IOLBF, 0);
     InitLog(*GetLogCategory(), kLogConfPath);
-    SystemControl& hub = startDaemonHub();
+    startDaemonHub();
     DanteHandle& dante = DanteHandle::getInstance();
 
     char* input = nullptr;
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         std::string rest(input, strcspn(input, "\n"));
         const std::string verb = word(rest);
         if (verb == "plug") {
-            hub.SetDantePlugged(atoi(rest.c_str()));
+            daemonBoardHub().powerOn.SetDantePlugged(atoi(rest.c_str()));
             fprintf(answers, "ok\n");
         } else if (verb == "connect") {
             const int rx = atoi(word(rest).c_str());

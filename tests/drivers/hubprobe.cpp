@@ -23,8 +23,10 @@ int main(int argc, char** argv) {
     }
     InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = startDaemonHub();
-    hub.powerControlInterface(1);
-    printf("%d\n", powerOnOnly ? 0 : reset ? hub.resetDevice() : hub.rebootDevice());
+    hub.faces().standby.powerControlInterface(1);
+    printf("%d\n", powerOnOnly ? 0
+                   : reset     ? hub.faces().standby.resetDevice()
+                               : hub.faces().standby.rebootDevice());
     fflush(stdout);
     // The hub's threads still run: end here, as the daemon does.
     _exit(0);

@@ -56,7 +56,7 @@ std::string run(SystemControl& hub, const std::string& line) {
             at = end;
         }
     } else if (command == "on" || command == "off") {
-        hub.powerControlInterface(command == "on" ? 1 : 0);
+        hub.faces().standby.powerControlInterface(command == "on" ? 1 : 0);
     } else if (command == "deepsleep") {
         power.forceDeepSleep();
     } else if (command == "state") {
@@ -69,7 +69,7 @@ std::string run(SystemControl& hub, const std::string& line) {
                " protected=" + std::to_string(power.mAmpProtected.load()) +
                " latch=" + std::to_string(power.mProtectLatch.load());
     } else if (command == "temperature") {
-        return std::to_string(hub.GetReportedTemperature());
+        return std::to_string(hub.faces().device.GetReportedTemperature());
     } else if (command == "web") {
         return webMessages();
     } else if (command == "clearprotect") {
@@ -90,9 +90,9 @@ int main() {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     InitLog(*GetLogCategory(), kLogConfPath);
     SystemControl& hub = startDaemonHub();
-    UserRecord user = hub.GetUserRecord();
+    UserRecord user = hub.faces().accounts.GetUserRecord();
     user.status = 1;
-    hub.KeepUserRecord(user);
+    hub.faces().accounts.KeepUserRecord(user);
     HardwareControl2D::getInstance();
     char* line = nullptr;
     size_t size = 0;

@@ -43,31 +43,31 @@ int load() {
     hub.connect(links);
     hub.VelmorModelCheck();
     hub.LoadSettings();
-    std::vector<InputSetting> inputs = hub.GetInputSettings();
-    std::vector<OutputSetting> outputRecords = hub.GetOutputSettings();
-    std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
-    std::vector<DuckingSetting> duckings = hub.GetDuckingSettings();
-    std::vector<MixerSetting> mixers = hub.GetMixerSettings();
+    std::vector<InputSetting> inputs = hub.faces().inputs.GetInputSettings();
+    std::vector<OutputSetting> outputRecords = hub.faces().outputs.GetOutputSettings();
+    std::vector<OtherOutputSetting> otherOutputs = hub.faces().outputs.GetOtherOutputSettings();
+    std::vector<DuckingSetting> duckings = hub.faces().ducking.GetDuckingSettings();
+    std::vector<MixerSetting> mixers = hub.faces().mixer.GetMixerSettings();
     const size_t outputGroups = HubParts::outputs(hub).groups.get().size();
-    const NetworkInfo network = hub.GetNetworkInfo();
-    const UserRecord user = hub.GetUserRecord();
-    const ConfigSetting config = hub.GetConfigSetting();
-    SshSetting ssh = hub.GetSshSetting();
-    TelnetSetting telnet = hub.GetTelnetSetting();
-    SerialPortSetting serialPort = hub.GetSerialPortSetting();
-    SystemSetting systemRecord = hub.GetSystemSetting();
-    StandbySetting standby = hub.GetStandbySetting();
+    const NetworkInfo network = hub.faces().network.GetNetworkInfo();
+    const UserRecord user = hub.faces().accounts.GetUserRecord();
+    const ConfigSetting config = hub.faces().network.GetConfigSetting();
+    SshSetting ssh = hub.faces().accounts.GetSshSetting();
+    TelnetSetting telnet = hub.faces().accounts.GetTelnetSetting();
+    SerialPortSetting serialPort = hub.faces().network.GetSerialPortSetting();
+    SystemSetting systemRecord = hub.faces().device.GetSystemSetting();
+    StandbySetting standby = hub.faces().standby.GetStandbySetting();
     // As the text commands read it.
     json standbyApi = json::object();
     for (const auto& field : recordTable<StandbyApiSetting>().fields)
-        standbyApi[field.column] = hub.GetSettingByWord(field.textWord);
+        standbyApi[field.column] = hub.faces().standby.GetSettingByWord(field.textWord);
     json outputs = records(outputRecords);
     for (size_t k = 0; k < outputRecords.size(); ++k)
         outputs[k]["bands"] = records(outputRecords[k].bands);
     json system = record(systemRecord);
     system["firmware_version"] = systemRecord.firmware_version;
     const json loaded = {
-        {"modelType", hub.GetModelType()},
+        {"modelType", hub.faces().device.GetModelType()},
         {"system", system},
         {"network",
          {{"ipAddress", network.ipAddress},

@@ -36,7 +36,7 @@ TEST_F(AccountsTest, CreatesTheAccountWithItsMatchLineAndPasswordThenOnlySetsThe
     CallLog log;
     const LogCapture lines;
 
-    hub.CheckUserAndPassword("installer", sampleHash());
+    hub.faces().accounts.CheckUserAndPassword("installer", sampleHash());
 
     EXPECT_EQ((CallLog::Calls{{"adduser", "-D", "-s", "/bin/sh", "installer"},
                               {"mount", "-o", "remount,rw", "/"},
@@ -56,14 +56,14 @@ TEST_F(AccountsTest, CreatesTheAccountWithItsMatchLineAndPasswordThenOnlySetsThe
     const ino_t shadowInode = inodeOf(kShadow);
     const ino_t configInode = inodeOf(kSshdConfig);
     CallLog again;
-    hub.CheckUserAndPassword("installer", sampleHash());
+    hub.faces().accounts.CheckUserAndPassword("installer", sampleHash());
     EXPECT_EQ(CallLog::Calls{}, again.calls());
     EXPECT_EQ(shadowInode, inodeOf(kShadow));
     EXPECT_EQ(configInode, inodeOf(kSshdConfig));
 
     // A new password replaces only the account's line, through a new file.
     const std::string other = hashPassword("another");
-    hub.ModifySystemUserPassword("installer", other);
+    hub.faces().accounts.ModifySystemUserPassword("installer", other);
     EXPECT_EQ(shadowBefore + "installer:" + other + ":10933:0:99999:7:::\n", *readFile(kShadow));
     EXPECT_NE(shadowInode, inodeOf(kShadow));
     EXPECT_EQ(std::string::npos, lines.text().find(other));
@@ -73,12 +73,12 @@ TEST_F(AccountsTest, CreatesTheAccountWithItsMatchLineAndPasswordThenOnlySetsThe
 TEST_F(AccountsTest, HostileNamesReachTheToolsAsOneWordAndChangeNothing) {
     const std::string passwdBefore = *readFile(kPasswd);
     const std::string shadowBefore = *readFile(kShadow);
-    ASSERT_EQ(0, hub.SetSshEnabled("disabled"));
+    ASSERT_EQ(0, hub.faces().accounts.SetSshEnabled("disabled"));
     for (const std::string name : {"ad'min", "a;reboot", "$(reboot)", "a\nroot", "`reboot`", ""}) {
         SCOPED_TRACE(name);
         CallLog log;
         const LogCapture lines;
-        hub.CheckUserAndPassword(name, sampleHash());
+        hub.faces().accounts.CheckUserAndPassword(name, sampleHash());
         EXPECT_EQ((CallLog::Calls{{"adduser", "-D", "-s", "/bin/sh", name}}), log.calls());
         // (A line end in the name spreads the log line over two.)
         EXPECT_NE(std::string::npos, lines.text().find("Failed to create user " + name + "."));
@@ -95,14 +95,14 @@ TEST_F(AccountsTest, AnAccountWithAnOddNameHasOnlyItsOwnLinesChangedAndRemoved) 
     // A line whose name merely begins like it stays.
     writeFile(kShadow, *readFile(kShadow) + name + "x:!:1:0:99999:7:::\n");
 
-    hub.CheckUserAndPassword(name, sampleHash());
+    hub.faces().accounts.CheckUserAndPassword(name, sampleHash());
     EXPECT_EQ(shadowBefore + name + ":" + sampleHash() + ":10933:0:99999:7:::\n" + name +
                   "x:!:1:0:99999:7:::\n",
               *readFile(kShadow));
 
     CallLog log;
     const LogCapture lines;
-    hub.DeleteSystemUser(name);
+    hub.faces().accounts.DeleteSystemUser(name);
     EXPECT_EQ((CallLog::Calls{{"deluser", name}}), log.calls());
     EXPECT_TRUE(lines.has("debug", "User " + name + " deleted successfully."));
     EXPECT_EQ(std::string::npos, readFile(kPasswd)->find(name));
@@ -110,7 +110,7 @@ TEST_F(AccountsTest, AnAccountWithAnOddNameHasOnlyItsOwnLinesChangedAndRemoved) 
 }
 
 TEST_F(AccountsTest, WhatIsLeftAloneAndWhatFails) {
-    hub.CheckUserAndPassword("installer", sampleHash());
+    hub.faces().accounts.CheckUserAndPassword("installer", sampleHash());
     const std::string shadowBefore = *readFile(kShadow);
     const std::string configBefore = *readFile(kSshdConfig);
     CallLog log;
@@ -120,14 +120,14 @@ TEST_F(AccountsTest, WhatIsLeftAloneAndWhatFails) {
     hub.CreateSystemUser("installer", hashPassword("other"));
     EXPECT_TRUE(lines.has("debug", "User installer already exists."));
     // A text that is no stored hash never reaches the password file.
-    hub.ModifySystemUserPassword("installer", "plain text");
-    hub.ModifySystemUserPassword("installer", sampleHash() + ":0:\nroot");
+    hub.faces().accounts.ModifySystemUserPassword("installer", "plain text");
+    hub.faces().accounts.ModifySystemUserPassword("installer", sampleHash() + ":0:\nroot");
     EXPECT_TRUE(lines.has("error", "Failed to generate hashed password for user installer."));
     // An account the password file lacks.
-    hub.ModifySystemUserPassword("nobody-here", sampleHash());
+    hub.faces().accounts.ModifySystemUserPassword("nobody-here", sampleHash());
     EXPECT_TRUE(lines.has("error", "Failed to modify password for user nobody-here. 1"));
     // Deleting a missing account runs no tool.
-    hub.DeleteSystemUser("nobody-here");
+    hub.faces().accounts.DeleteSystemUser("nobody-here");
     EXPECT_TRUE(lines.has("debug", "User nobody-here does not exist."));
 
     EXPECT_EQ(CallLog::Calls{}, log.calls());
@@ -195,17 +195,17 @@ TEST_F(AccountsTest, MatchUserLineAfterTheMarker) {
 TEST_F(AccountsTest, DeviceNameAndServiceSwitchesAreStored) {
     KeepFile name(kDeviceName);
     for (const std::string text : {"Hall 2 amp", ""}) {
-        EXPECT_EQ(0, hub.setDeviceName(text));
-        EXPECT_EQ(text, hub.GetSystemSetting().devicename);
+        EXPECT_EQ(0, hub.faces().accounts.setDeviceName(text));
+        EXPECT_EQ(text, hub.faces().device.GetSystemSetting().devicename);
         EXPECT_EQ(text, settingsdb::cell("SELECT devicename FROM systemsetting WHERE id=0;"));
         EXPECT_EQ(text, *readFile(kDeviceName));
     }
 
     const LogCapture lines;
-    EXPECT_EQ(0, hub.SetSshEnabled("disabled"));
-    EXPECT_EQ(0, hub.SetTelnetEnabled("disabled"));
-    EXPECT_EQ("disabled", hub.GetSshSetting().enabled);
-    EXPECT_EQ("disabled", hub.GetTelnetSetting().enabled);
+    EXPECT_EQ(0, hub.faces().accounts.SetSshEnabled("disabled"));
+    EXPECT_EQ(0, hub.faces().accounts.SetTelnetEnabled("disabled"));
+    EXPECT_EQ("disabled", hub.faces().accounts.GetSshSetting().enabled);
+    EXPECT_EQ("disabled", hub.faces().accounts.GetTelnetSetting().enabled);
     EXPECT_EQ("disabled", settingsdb::cell("SELECT enabled FROM ssh_setting WHERE id=0;"));
     EXPECT_EQ("disabled", settingsdb::cell("SELECT enabled FROM telnet_setting WHERE id=0;"));
     EXPECT_TRUE(lines.has("debug", "set ssh disabled"));

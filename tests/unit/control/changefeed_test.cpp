@@ -54,9 +54,9 @@ void refuseUpdatesOf(const char* table) {
 
 TEST_F(HubTest, ACommitPublishesEachFieldOnceWithItsTextsBeforeAndAfter) {
     FeedRecorder feed;
-    ASSERT_EQ(0, hub.SetMixerGain(0x3, 0x2, -6));
-    ASSERT_EQ(0, hub.SetMixerGain(0x1, 0x2, -12.5f));
-    ASSERT_EQ(0, hub.SetSerialValues(
+    ASSERT_EQ(0, hub.faces().mixer.SetMixerGain(0x3, 0x2, -6));
+    ASSERT_EQ(0, hub.faces().mixer.SetMixerGain(0x1, 0x2, -12.5f));
+    ASSERT_EQ(0, hub.faces().network.SetSerialValues(
                      {{&SerialPortSetting::parity, "O"}, {&SerialPortSetting::baudrate, "9600"}}));
 
     ASSERT_EQ(3u, feed.items.size());
@@ -85,10 +85,10 @@ TEST_F(HubTest, TheKeyValueSettingsArePublishedByTheirCommit) {
     FeedRecorder feed;
     const auto& clipHold = *recordTable<ConfigSetting>().find("clip_hold_time");
     const auto& broadcast = *recordTable<ConfigSetting>().find("broadcast_enable");
-    const int held = hub.GetConfigSetting().clip_hold_time;
-    ASSERT_EQ(0, hub.SetClipHoldTime(held + 1));
-    ASSERT_EQ(0, hub.SetBroadcastEnable(false));
-    ASSERT_EQ(0, hub.SetStaticAddress("10.0.0.5", "", "", "10.0.0.1"));
+    const int held = hub.faces().network.GetConfigSetting().clip_hold_time;
+    ASSERT_EQ(0, hub.faces().network.SetClipHoldTime(held + 1));
+    ASSERT_EQ(0, hub.faces().network.SetBroadcastEnable(false));
+    ASSERT_EQ(0, hub.faces().network.SetStaticAddress("10.0.0.5", "", "", "10.0.0.1"));
 
     ASSERT_EQ(3u, feed.items.size());
     const std::vector<Field> expected[] = {
@@ -105,14 +105,14 @@ TEST_F(HubTest, TheKeyValueSettingsArePublishedByTheirCommit) {
     EXPECT_EQ("10.0.0.5", address[0].after);
     EXPECT_EQ(&settingOf(&NetworkInfo::dns), address[1].line);
     EXPECT_EQ("10.0.0.1", address[1].after);
-    EXPECT_EQ("10.0.0.5", hub.GetStaticAddress().ipAddress);
+    EXPECT_EQ("10.0.0.5", hub.faces().network.GetStaticAddress().ipAddress);
 
     refuseUpdatesOf("config_settings");
-    EXPECT_EQ(kNotStored, hub.SetClipHoldTime(held));
-    EXPECT_EQ(kNotStored, hub.SetStaticAddress("10.0.0.6", "255.0.0.0", "", ""));
-    EXPECT_EQ(held + 1, hub.GetConfigSetting().clip_hold_time);
-    EXPECT_EQ("10.0.0.5", hub.GetStaticAddress().ipAddress);
-    EXPECT_EQ("10.0.0.5", hub.GetNetworkInfo().ipAddress);
+    EXPECT_EQ(kNotStored, hub.faces().network.SetClipHoldTime(held));
+    EXPECT_EQ(kNotStored, hub.faces().network.SetStaticAddress("10.0.0.6", "255.0.0.0", "", ""));
+    EXPECT_EQ(held + 1, hub.faces().network.GetConfigSetting().clip_hold_time);
+    EXPECT_EQ("10.0.0.5", hub.faces().network.GetStaticAddress().ipAddress);
+    EXPECT_EQ("10.0.0.5", hub.faces().network.GetNetworkInfo().ipAddress);
     EXPECT_EQ(3u, feed.items.size());
 }
 
@@ -122,27 +122,27 @@ TEST_F(HubTest, AnAskGathersItsCommitsAndARefusedOneIsNotStored) {
     {
         Ask ask(ChangeFeed::settings(), Show::WhenStored);
         ask.line(mute, 0, "1");
-        ASSERT_EQ(0, hub.SetMixerMute(0x4, 0x1, 1));
-        ASSERT_EQ(0, hub.SetMixerGain(0x4, 0x1, -3));
+        ASSERT_EQ(0, hub.faces().mixer.SetMixerMute(0x4, 0x1, 1));
+        ASSERT_EQ(0, hub.faces().mixer.SetMixerGain(0x4, 0x1, -3));
         EXPECT_TRUE(feed.items.empty());
     }
     refuseUpdatesOf("mixersetting");
     {
         Ask ask(ChangeFeed::settings(), Show::Always);
         ask.line(mute, 0, "0");
-        EXPECT_EQ(kNotStored, hub.SetMixerMute(0x4, 0x1, 0));
+        EXPECT_EQ(kNotStored, hub.faces().mixer.SetMixerMute(0x4, 0x1, 0));
     }
     ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
     {
         // Nothing named: nothing published.
         Ask ask(ChangeFeed::settings(), Show::Always);
-        ASSERT_EQ(0, hub.SetMixerMute(0x4, 0x1, 0));
+        ASSERT_EQ(0, hub.faces().mixer.SetMixerMute(0x4, 0x1, 0));
     }
     {
         // A commit with nothing new to store is one all the same.
         Ask ask(ChangeFeed::settings(), Show::WhenStored);
         ask.line(mute, 0, "0");
-        ASSERT_EQ(0, hub.SetMixerMute(0x4, 0x1, 0));
+        ASSERT_EQ(0, hub.faces().mixer.SetMixerMute(0x4, 0x1, 0));
     }
 
     ASSERT_EQ(3u, feed.items.size());

@@ -80,9 +80,10 @@ TEST_F(ConfigPageTest, DefaultSettingsExportByteForByteAndReadBackTheSame) {
     ASSERT_TRUE(LoadFromJsonFile(kBackup, loaded));
     ASSERT_TRUE(SaveToJsonFile(kUpload, loaded));
     EXPECT_EQ(exported, readFile(kUpload).value_or(""));
-    EXPECT_EQ(hub.GetMixerSettings()[3].gain_in, loaded.mixerInfo[3].gain_in);
-    EXPECT_EQ(hub.GetOutputSetting(5).bands[4].freq, loaded.outputInfo[5].bands[4].freq);
-    EXPECT_EQ(hub.GetTelnetSetting().needLogin, loaded.telnetInfo.needLogin);
+    EXPECT_EQ(hub.faces().mixer.GetMixerSettings()[3].gain_in, loaded.mixerInfo[3].gain_in);
+    EXPECT_EQ(hub.faces().outputs.GetOutputSetting(5).bands[4].freq,
+              loaded.outputInfo[5].bands[4].freq);
+    EXPECT_EQ(hub.faces().accounts.GetTelnetSetting().needLogin, loaded.telnetInfo.needLogin);
 }
 
 TEST_F(ConfigPageTest, ItemsAreAnsweredInOrder) {
@@ -157,8 +158,8 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     replace(R"("baudrate": "115200")", R"("baudrate": "9600")");
     replace(R"("depth": "20")", R"("depth": "15")");
     writeFile(kUpload, text);
-    const SshSetting sshBefore = hub.GetSshSetting();
-    const TelnetSetting telnetBefore = hub.GetTelnetSetting();
+    const SshSetting sshBefore = hub.faces().accounts.GetSshSetting();
+    const TelnetSetting telnetBefore = hub.faces().accounts.GetTelnetSetting();
 
     const auto start = Clock::now();
     EXPECT_EQ(R"({"type":"configure","status":200})", restore("upload.bak"));
@@ -169,13 +170,13 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     EXPECT_EQ("2222", cell("SELECT port FROM ssh_setting;"));
     EXPECT_EQ("9600", cell("SELECT baudrate FROM serial_port_setting;"));
     EXPECT_EQ("15", cell("SELECT depth FROM duckingsetting WHERE id=0;"));
-    EXPECT_EQ("15", hub.GetDuckingSetting(0).depth);
-    EXPECT_EQ("20", hub.GetDuckingSetting(1).depth);
-    EXPECT_EQ("on", hub.GetSystemSetting().trigger);
-    const SshSetting ssh = hub.GetSshSetting();
-    const TelnetSetting telnet = hub.GetTelnetSetting();
+    EXPECT_EQ("15", hub.faces().ducking.GetDuckingSetting(0).depth);
+    EXPECT_EQ("20", hub.faces().ducking.GetDuckingSetting(1).depth);
+    EXPECT_EQ("on", hub.faces().device.GetSystemSetting().trigger);
+    const SshSetting ssh = hub.faces().accounts.GetSshSetting();
+    const TelnetSetting telnet = hub.faces().accounts.GetTelnetSetting();
     EXPECT_EQ("2222", ssh.port);
-    EXPECT_EQ("9600", hub.GetSerialPortSetting().baudrate);
+    EXPECT_EQ("9600", hub.faces().network.GetSerialPortSetting().baudrate);
     // The file carries no logins: the unit keeps its own.
     EXPECT_EQ(sshBefore.username, ssh.username);
     EXPECT_EQ(sshBefore.password, ssh.password);
@@ -227,7 +228,7 @@ TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
         EXPECT_EQ(R"({"type":"configure","status":601})", restore("upload.bak"));
         EXPECT_EQ(before, cell(c.unchanged));
         EXPECT_EQ("45", cell("SELECT network_standby_time FROM standby_settings;"));
-        EXPECT_EQ("45", hub.GetStandbySetting().network_standby_time);
+        EXPECT_EQ("45", hub.faces().standby.GetStandbySetting().network_standby_time);
         EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), only(calls, {"sendEvent"}));
     }
 }
@@ -252,10 +253,10 @@ TEST_F(ConfigPageTest, ARestoreTheDatabaseRefusesAnswers500AndChangesNothing) {
 
     EXPECT_EQ(R"({"type":"configure","status":500})", restore("upload.bak"));
     EXPECT_EQ(before, settingsdb::dump());
-    EXPECT_EQ("off", hub.GetSystemSetting().trigger);
-    EXPECT_EQ("15", hub.GetStandbySetting().network_standby_time);
-    EXPECT_EQ("0", hub.GetOtherOutputSetting(3).output_gain);
-    EXPECT_EQ("115200", hub.GetSerialPortSetting().baudrate);
+    EXPECT_EQ("off", hub.faces().device.GetSystemSetting().trigger);
+    EXPECT_EQ("15", hub.faces().standby.GetStandbySetting().network_standby_time);
+    EXPECT_EQ("0", hub.faces().outputs.GetOtherOutputSetting(3).output_gain);
+    EXPECT_EQ("115200", hub.faces().network.GetSerialPortSetting().baudrate);
     EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
 }
 
@@ -265,13 +266,13 @@ TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) 
     // A new device's group: turn-on volume 50, gain offset 0 (the turn-on itself:
     // outputsettings_test.cpp).
     const LogCapture log;
-    hub.SetDspReady(false);
+    daemonBoardHub().powerOn.SetDspReady(false);
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ(Calls{}, calls);
     EXPECT_TRUE(log.has("debug", "init device preset"));
     EXPECT_EQ("50", HubParts::outputs(hub).groups.get()[0].output_volume);
 
-    hub.SetDspReady(true);
+    daemonBoardHub().powerOn.SetDspReady(true);
     EXPECT_EQ(0, page.initDevicePreset());
     EXPECT_EQ((Calls{"SetInputVolume 0 -0", "SetInputVolume 1 -1", "SetInputVolume 2 -2",
                      "SetInputVolume 3 -3", "SetInputVolume 4 -4", "SetInputVolume 5 -5",

@@ -106,16 +106,16 @@ protected:
         auto process = std::make_unique<DuckingProcess>(&hub, std::move(fakeEnvironment));
         ducking = process.get();
         hub.SetAudioChain(std::move(fakeDsp), nullptr, std::move(process));
-        hub.SetDspReady(true);
-        hub.SetInputChanging(false);
+        daemonBoardHub().powerOn.SetDspReady(true);
+        hub.faces().inputs.SetInputChanging(false);
         // Six independent inputs; input 1 (index 0) is the source, with threshold -30 dB.
         loadInputs("input_mode='mono'");
         ducking->Enable();
-        hub.SetDuckingEnable(0, 1, 0);
-        hub.SetDuckingParameter(0, "threshold", -30, 1);
+        hub.faces().ducking.SetDuckingEnable(0, 1, 0);
+        hub.faces().ducking.SetDuckingParameter(0, "threshold", -30, 1);
     }
     void TearDown() override {
-        hub.SetDspReady(false);
+        daemonBoardHub().powerOn.SetDspReady(false);
         hub.SetAudioChain(nullptr, nullptr, nullptr);
         setWebLogin(hub, false);
     }
@@ -166,9 +166,9 @@ TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
     EXPECT_FALSE(pass());
     environment->powered = true;
     settle();
-    hub.SetDspReady(false);
+    daemonBoardHub().powerOn.SetDspReady(false);
     EXPECT_FALSE(pass());
-    hub.SetDspReady(true);
+    daemonBoardHub().powerOn.SetDspReady(true);
     settle();
     EXPECT_EQ(1u, dsp->readings);
     pass();
@@ -181,7 +181,7 @@ TEST_F(DuckingTest, NothingTouchesTheDspFor200msAfterPowerOn) {
 TEST_F(DuckingTest, EachPassReadsOnceAndTheStepAndThePushKeepTheirIntervals) {
     // A depth below 5 never gets past 0 dB (each raise truncates to 0): while the source is
     // attacked the input is raised, and written, at every step. Its writes mark the steps.
-    hub.SetDuckingParameter(1, "depth", 4, 0);
+    hub.faces().ducking.SetDuckingParameter(1, "depth", 4, 0);
     setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
     const LogCapture lines;
@@ -223,10 +223,10 @@ TEST_F(DuckingTest, EachPassReadsOnceAndTheStepAndThePushKeepTheirIntervals) {
 TEST_F(DuckingTest, ChangedRecordsAreTakenAtTheNextPass) {
     settle();
     run(200);
-    std::vector<DuckingSetting> section = hub.GetDuckingSettings();
+    std::vector<DuckingSetting> section = hub.faces().ducking.GetDuckingSettings();
     section[2].depth = "10";
     ASSERT_EQ(0, hub.RestoreSection(section));
-    hub.SetDuckingParameter(3, "depth", 5, 0);
+    hub.faces().ducking.SetDuckingParameter(3, "depth", 5, 0);
 
     dsp->levels[0] = level(-20);
     ASSERT_TRUE(runUntilGains(1, 500));
@@ -271,9 +271,9 @@ TEST_F(DuckingTest, AttackAfterItsCountDucksTheOthersAndReleaseBringsThemBack) {
 }
 
 TEST_F(DuckingTest, DepthsThatAreNotAMultipleOfFiveOrZero) {
-    hub.SetDuckingParameter(1, "depth", 7, 0);
-    hub.SetDuckingParameter(2, "depth", 0, 0);
-    hub.SetDuckingParameter(0, "release_time", 20, 0);
+    hub.faces().ducking.SetDuckingParameter(1, "depth", 7, 0);
+    hub.faces().ducking.SetDuckingParameter(2, "depth", 0, 0);
+    hub.faces().ducking.SetDuckingParameter(0, "release_time", 20, 0);
     settle();
     dsp->levels[0] = level(-20);
     ASSERT_TRUE(runUntilGains(1, 500));
@@ -298,14 +298,14 @@ TEST_F(DuckingTest, WithoutAnySourceEveryDuckedInputComesBack) {
     ASSERT_TRUE(runUntilGains(1, 500));
     dsp->gains.clear();
 
-    hub.SetDuckingEnable(0, 0, 0);
+    hub.faces().ducking.SetDuckingEnable(0, 0, 0);
     ASSERT_TRUE(runUntilGains(1, 200));
     for (int k = 1; k < 6; ++k)
         EXPECT_EQ(kRecover20, dsp->gainsOf(k)) << k;
 }
 
 TEST_F(DuckingTest, AnAttackTimeBelow20msAttacksAtTheNextDetection) {
-    hub.SetDuckingParameter(0, "attack_time", 10, 0);
+    hub.faces().ducking.SetDuckingParameter(0, "attack_time", 10, 0);
     settle();
     ASSERT_TRUE(runUntilGains(1, 200));
     EXPECT_EQ(kDuck20, dsp->gainsOf(1));
@@ -329,7 +329,7 @@ TEST_F(DuckingTest, StoredValuesThatAreNotNumbersOrOutOfRangeFallBackToTheDefaul
 
 TEST_F(DuckingTest, AMicrophoneSourceCounts14dBHigher) {
     loadInputs("analog_type='microphone' WHERE id=0");
-    hub.SetDuckingParameter(0, "threshold", -30, 1);
+    hub.faces().ducking.SetDuckingParameter(0, "threshold", -30, 1);
     settle();
     dsp->levels[0] = level(-20);
     run(1000);
@@ -348,12 +348,12 @@ TEST_F(DuckingTest, SignalWatchDrivesTheInputLedsAndTheStandbyReport) {
     pass();
     EXPECT_EQ((std::vector<std::array<int, 2>>{{4, 1}}), environment->leds);
     EXPECT_EQ(1, environment->inputStats.back());
-    EXPECT_EQ(1, hub.GetInputSignalState(2));
+    EXPECT_EQ(1, hub.faces().inputs.GetInputSignalState(2));
 
     // While the input clips its LED shows that, and its state reads 0.
     environment->clipBits = 1 << 2;
     pass();
-    EXPECT_EQ(0, hub.GetInputSignalState(2));
+    EXPECT_EQ(0, hub.faces().inputs.GetInputSignalState(2));
     dsp->levels[2] = 0;
     pass();
     environment->clipBits = 0;
@@ -361,25 +361,25 @@ TEST_F(DuckingTest, SignalWatchDrivesTheInputLedsAndTheStandbyReport) {
     EXPECT_EQ(0, environment->inputStats.back());
 
     // A web input change in progress holds the LEDs too.
-    hub.SetInputChanging(true);
+    hub.faces().inputs.SetInputChanging(true);
     dsp->levels[5] = level(-60);
     pass();
     EXPECT_EQ(1u, environment->leds.size());
-    hub.SetInputChanging(false);
+    hub.faces().inputs.SetInputChanging(false);
     pass();
     EXPECT_EQ((std::array<int, 2>{7, 1}), environment->leds.back());
 
     // Cleared, the state shows the input's present signal again at the next pass.
-    hub.ClearInputSignalState(5);
-    EXPECT_EQ(0, hub.GetInputSignalState(5));
+    hub.faces().inputs.ClearInputSignalState(5);
+    EXPECT_EQ(0, hub.faces().inputs.GetInputSignalState(5));
     pass();
-    EXPECT_EQ(1, hub.GetInputSignalState(5));
-    EXPECT_EQ(0, hub.GetInputSignalState(6));
+    EXPECT_EQ(1, hub.faces().inputs.GetInputSignalState(5));
+    EXPECT_EQ(0, hub.faces().inputs.GetInputSignalState(6));
 
     // Powered off during the pass: every state is cleared.
     environment->powerSequence = {true, false};
     pass();
-    EXPECT_EQ(0, hub.GetInputSignalState(5));
+    EXPECT_EQ(0, hub.faces().inputs.GetInputSignalState(5));
 }
 
 TEST_F(DuckingTest, TheInputPageIsPushedOnceASecondWhileAWebUserIsLoggedIn) {
@@ -406,28 +406,28 @@ TEST_F(DuckingTest, SettersFollowTheStereoPairAndForce) {
                                 " FROM duckingsetting WHERE id=" + std::to_string(row) + ";");
     };
 
-    EXPECT_EQ(1, hub.SetDuckingParameter(2, "depth", 12, 0));
+    EXPECT_EQ(1, hub.faces().ducking.SetDuckingParameter(2, "depth", 12, 0));
     EXPECT_EQ("12", stored("depth", 2));
     EXPECT_EQ("12", stored("depth", 3));
-    hub.SetDuckingEnable(3, 1, 0);
+    hub.faces().ducking.SetDuckingEnable(3, 1, 0);
     EXPECT_EQ("enable", stored("enabled", 2));
     EXPECT_EQ("enable", stored("enabled", 3));
     // Input 5 is mono: alone.
-    EXPECT_EQ(1, hub.SetDuckingParameter(4, "release_time", 500, 0));
+    EXPECT_EQ(1, hub.faces().ducking.SetDuckingParameter(4, "release_time", 500, 0));
     EXPECT_EQ("500", stored("release_time", 4));
     EXPECT_EQ("1000", stored("release_time", 5));
 
     // Equal values: nothing without force, stored again with it.
     settingsdb::exec("UPDATE duckingsetting SET depth='x' WHERE id=2;");
-    EXPECT_EQ(0, hub.SetDuckingParameter(2, "depth", 12, 0));
+    EXPECT_EQ(0, hub.faces().ducking.SetDuckingParameter(2, "depth", 12, 0));
     EXPECT_EQ("x", stored("depth", 2));
-    EXPECT_EQ(1, hub.SetDuckingParameter(2, "depth", 12, 1));
+    EXPECT_EQ(1, hub.faces().ducking.SetDuckingParameter(2, "depth", 12, 1));
     EXPECT_EQ("12", stored("depth", 2));
 
-    EXPECT_EQ(0, hub.SetDuckingParameter(6, "depth", 12, 1));
-    EXPECT_EQ(0, hub.SetDuckingParameter(1, "colour", 3, 1));
+    EXPECT_EQ(0, hub.faces().ducking.SetDuckingParameter(6, "depth", 12, 1));
+    EXPECT_EQ(0, hub.faces().ducking.SetDuckingParameter(1, "colour", 3, 1));
 
-    hub.SetDuckingDefault();
+    hub.faces().ducking.SetDuckingDefault();
     for (int row = 0; row < 6; ++row) {
         EXPECT_EQ((settingsdb::Rows{{"disable", "20", "-30", "100", "1000"}}),
                   settingsdb::query("SELECT enabled, depth, threshold, attack_time, release_time "

@@ -112,7 +112,7 @@ protected:
         EXPECT_EQ(result, command.SetConfigure(req.get(), reply.get()));
         return printed(reply);
     }
-    int upgrading() { return hub.GetUsbUpdateState().upgrading; }
+    int upgrading() { return hub.faces().device.GetUsbUpdateState().upgrading; }
 
     CallLog log;
 };
@@ -166,8 +166,8 @@ TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndStillRestarts) {
     connectBoard(hub);
     HardwareControl2D& power = HardwareControl2D::getInstance();
     // A power-on reads the amplifier mode switches into the hub; later tests expect its default.
-    const std::string ampMode = hub.GetDeviceState().ampMode;
-    ASSERT_EQ(0, hub.powerControlInterface(1));
+    const std::string ampMode = hub.faces().device.GetDeviceState().ampMode;
+    ASSERT_EQ(0, hub.faces().standby.powerControlInterface(1));
     ASSERT_TRUE(power.IsPowerOn());
     writeFile("/board/stub-exit/device_fw_upgrade.sh", "3");
     fillPresets();
@@ -196,10 +196,10 @@ TEST_F(WebUpdateTest, AFailedUpgradeAnswers801AndStillRestarts) {
     EXPECT_FALSE(power.mSleepEntered);
     EXPECT_FALSE(power.IsPowerOn());
 
-    EXPECT_EQ(0, hub.powerControlInterface(1));
+    EXPECT_EQ(0, hub.faces().standby.powerControlInterface(1));
     EXPECT_TRUE(power.IsPowerOn());
-    hub.powerControlInterface(0);
-    hub.SetAmpMode(ampMode);
+    hub.faces().standby.powerControlInterface(0);
+    daemonBoardHub().reports.SetAmpMode(ampMode);
 }
 
 TEST_F(WebUpdateTest, TheUploadNameIsAFileNameQuotedAsOneWord) {

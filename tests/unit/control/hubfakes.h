@@ -288,10 +288,10 @@ protected:
         hub.SetAudioChain(
             std::make_unique<FakeDsp>(calls), std::make_unique<FakeInputStage>(calls),
             std::make_unique<DuckingProcess>(&hub, std::make_unique<IdleDuckingEnvironment>()));
-        hub.SetDspReady(true);
+        daemonBoardHub().powerOn.SetDspReady(true);
     }
     void TearDown() override {
-        hub.SetDspReady(false);
+        daemonBoardHub().powerOn.SetDspReady(false);
         hub.SetAudioChain(nullptr, nullptr, nullptr);
         connectBoard(hub);
         setWebLogin(hub, false);

@@ -50,15 +50,15 @@ inline const std::string& sampleHash() {
 
 // A web user logged in, or none, as the hub holds it (a login's flag, never stored).
 inline void setWebLogin(SystemControl& hub, bool on) {
-    UserRecord user = hub.GetUserRecord();
+    UserRecord user = hub.faces().accounts.GetUserRecord();
     user.status = on ? 1 : 0;
-    hub.KeepUserRecord(user);
+    hub.faces().accounts.KeepUserRecord(user);
 }
 
 // The standby API record as the text commands read it, each field by its word.
 inline StandbyApiSetting heldStandbyApi(SystemControl& hub) {
     StandbyApiSetting record;
     for (const SettingField<StandbyApiSetting>& field : recordTable<StandbyApiSetting>().fields)
-        field.access.set(record, hub.GetSettingByWord(field.textWord));
+        field.access.set(record, hub.faces().standby.GetSettingByWord(field.textWord));
     return record;
 }

@@ -41,26 +41,26 @@ TEST_F(HubTest, GainModeAndDuckingFollowTheStereoPartnerAndMuteNever) {
     };
     for (const Case& c : cases) {
         // Both inputs start alike in the mode of the case.
-        hub.SetAnalogInputMode(2, "mono", 1);
+        hub.faces().inputs.SetAnalogInputMode(2, "mono", 1);
         for (const int input : {2, 3}) {
-            hub.SetInputGain(input, 0, 0);
-            hub.SetDuckingParameter(input, "depth", 20, 1);
-            hub.SetDuckingEnable(input, 0, 1);
+            hub.faces().inputs.SetInputGain(input, 0, 0);
+            hub.faces().ducking.SetDuckingParameter(input, "depth", 20, 1);
+            hub.faces().ducking.SetDuckingEnable(input, 0, 1);
         }
-        hub.SetAnalogInputMode(3, c.mode, 1);
+        hub.faces().inputs.SetAnalogInputMode(3, c.mode, 1);
         const auto modes = column("inputsetting", "input_mode");
         EXPECT_EQ(c.mode, modes[2]);
         EXPECT_EQ(c.mode, modes[3]);
         calls.clear();
 
-        EXPECT_EQ(1, hub.SetInputGain(3, -10, 0));
+        EXPECT_EQ(1, hub.faces().inputs.SetInputGain(3, -10, 0));
         EXPECT_EQ(c.gains, only(calls, {"SetInputGain"})) << c.mode;
         const auto gains = column("inputsetting", "input_gain");
         EXPECT_EQ(c.gainRows, std::vector<std::string>(gains.begin() + 2, gains.begin() + 4))
             << c.mode;
 
-        EXPECT_EQ(1, hub.SetDuckingParameter(2, "depth", 15, 0));
-        hub.SetDuckingEnable(2, 1, 0);
+        EXPECT_EQ(1, hub.faces().ducking.SetDuckingParameter(2, "depth", 15, 0));
+        hub.faces().ducking.SetDuckingEnable(2, 1, 0);
         const auto ducking = column("duckingsetting", "depth");
         EXPECT_EQ(c.depthRows, std::vector<std::string>(ducking.begin() + 2, ducking.begin() + 4))
             << c.mode;
@@ -69,64 +69,64 @@ TEST_F(HubTest, GainModeAndDuckingFollowTheStereoPartnerAndMuteNever) {
             << c.mode;
 
         calls.clear();
-        hub.SetInputMute({2}, 1);
+        hub.faces().inputs.SetInputMute({2}, 1);
         EXPECT_EQ(Calls{"SetInputMute 2 1"}, calls) << c.mode;
         const auto mutes = column("inputsetting", "mute");
         EXPECT_EQ("on", mutes[2]) << c.mode;
         EXPECT_EQ("off", mutes[3]) << c.mode;
-        hub.SetInputMute({2}, 0);
+        hub.faces().inputs.SetInputMute({2}, 0);
     }
 }
 
 TEST_F(HubTest, ASwitchToStereoGivesThePartnerTheFirstInputsDucking) {
-    hub.SetAnalogInputMode(4, "mono", 1);
-    hub.SetDuckingParameter(4, "depth", 12, 0);
-    hub.SetDuckingParameter(5, "threshold", -40, 0);
+    hub.faces().inputs.SetAnalogInputMode(4, "mono", 1);
+    hub.faces().ducking.SetDuckingParameter(4, "depth", 12, 0);
+    hub.faces().ducking.SetDuckingParameter(5, "threshold", -40, 0);
     calls.clear();
 
-    EXPECT_EQ(1, hub.SetAnalogInputMode(5, "stereo", 0));
+    EXPECT_EQ(1, hub.faces().inputs.SetAnalogInputMode(5, "stereo", 0));
     EXPECT_EQ((Calls{"SetStereoMode 4 1", "SetStereoMode 5 1"}), calls);
     EXPECT_EQ("12", settingsdb::cell("SELECT depth FROM duckingsetting WHERE id=5"));
     EXPECT_EQ("-30", settingsdb::cell("SELECT threshold FROM duckingsetting WHERE id=5"));
     // Unchanged without force; only exact lower-case words.
-    EXPECT_EQ(0, hub.SetAnalogInputMode(4, "stereo", 0));
-    EXPECT_EQ(0, hub.SetAnalogInputMode(4, "Mono", 0));
+    EXPECT_EQ(0, hub.faces().inputs.SetAnalogInputMode(4, "stereo", 0));
+    EXPECT_EQ(0, hub.faces().inputs.SetAnalogInputMode(4, "Mono", 0));
 }
 
 TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
-    hub.SetInputGain(2, -10, 0);
-    hub.SetAnalogInputMode(2, "mono", 1);
+    hub.faces().inputs.SetInputGain(2, -10, 0);
+    hub.faces().inputs.SetAnalogInputMode(2, "mono", 1);
     calls.clear();
 
-    EXPECT_EQ(1, hub.SetInputAnalogType(2, "microphone", 1));
+    EXPECT_EQ(1, hub.faces().inputs.SetInputAnalogType(2, "microphone", 1));
     EXPECT_EQ((Calls{"AnalogInputModeSet 2 2", "SetInputTrim 2 5", "SetInputGain 2 -10"}), calls);
-    EXPECT_EQ("-63.000000", hub.GetInputSetting(2).input_threshold);
+    EXPECT_EQ("-63.000000", hub.faces().inputs.GetInputSetting(2).input_threshold);
     EXPECT_EQ("microphone", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=2"));
 
     // The web page's switch: another detect threshold, and the fade ends on the stored gain.
     calls.clear();
-    EXPECT_EQ(0, hub.SwitchInputStage({3}, "unbalance", ""));
-    EXPECT_EQ(0, hub.SwitchInputStage({3}, "microphone", ""));
+    EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({3}, "unbalance", ""));
+    EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({3}, "microphone", ""));
     EXPECT_EQ((Calls{"AnalogInputModeSet 2 1", "SetInputTrim 2 11", "AnalogInputModeSet 2 2",
                      "SetInputTrim 2 5"}),
               only(calls, {"AnalogInputModeSet", "SetInputTrim"}));
     EXPECT_EQ("SetInputGain 2 -10", only(calls, {"SetInputGain"}).back());
-    EXPECT_EQ("-10.000000", hub.GetInputSetting(2).input_gain);
-    EXPECT_EQ("-71.000000", hub.GetInputSetting(2).input_threshold);
+    EXPECT_EQ("-10.000000", hub.faces().inputs.GetInputSetting(2).input_gain);
+    EXPECT_EQ("-71.000000", hub.faces().inputs.GetInputSetting(2).input_threshold);
 
     // Not ready: stored, nothing applied.
-    hub.SetDspReady(false);
+    daemonBoardHub().powerOn.SetDspReady(false);
     calls.clear();
-    EXPECT_EQ(0, hub.SetInputAnalogType(2, "balance", 0));
+    EXPECT_EQ(0, hub.faces().inputs.SetInputAnalogType(2, "balance", 0));
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(0, hub.SwitchInputStage({2}, "balance", ""));
+    EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({2}, "balance", ""));
     EXPECT_EQ(Calls{}, only(calls, {"AnalogInputModeSet", "SetInputTrim"}));
     EXPECT_EQ("balance", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=2"));
     EXPECT_EQ("balance", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=1"));
 }
 
 TEST_F(HubTest, PhantomPowerSwitchesAtOnceEvenWithTheDspOff) {
-    hub.SetDspReady(false);
+    daemonBoardHub().powerOn.SetDspReady(false);
     EXPECT_EQ(0, hub.SetInputPhantomPower(3, "on", 0));
     EXPECT_EQ(0, hub.SetInputPhantomPower(3, "on", 0));
     EXPECT_EQ(0, hub.SetInputPhantomPower(3, "on", 1));
@@ -155,12 +155,12 @@ TEST_F(HubTest, TheTypeSwitchFadesOutAndBackToTheStoredWholeGain) {
           "SetInputGain 1 -32", "SetInputGain 1 -25", "SetInputGain 1 -18", "SetInputGain 1 -12"},
          "-12.000000"},
     };
-    hub.SetAnalogInputMode(0, "mono", 1);
+    hub.faces().inputs.SetAnalogInputMode(0, "mono", 1);
     for (const Case& c : cases) {
-        hub.SetInputGain(1, c.gain, 0);
-        hub.SetInputAnalogType(1, "balance", 1);
+        hub.faces().inputs.SetInputGain(1, c.gain, 0);
+        hub.faces().inputs.SetInputAnalogType(1, "balance", 1);
         calls.clear();
-        EXPECT_EQ(0, hub.SwitchInputAnalogType({2}, "microphone"));
+        EXPECT_EQ(0, hub.faces().inputs.SwitchInputAnalogType({2}, "microphone"));
 
         Calls expected{"setAmpMute 1"};
         expected.insert(expected.end(), c.fadeOut.begin(), c.fadeOut.end());
@@ -170,7 +170,7 @@ TEST_F(HubTest, TheTypeSwitchFadesOutAndBackToTheStoredWholeGain) {
         expected.push_back("setAmpMute 0");
         EXPECT_EQ(expected, calls) << c.gain;
         EXPECT_EQ(c.stored, settingsdb::cell("SELECT input_gain FROM inputsetting WHERE id=1"));
-        EXPECT_EQ("microphone", hub.GetInputSetting(1).analog_type);
+        EXPECT_EQ("microphone", hub.faces().inputs.GetInputSetting(1).analog_type);
     }
 }
 
@@ -185,16 +185,16 @@ TEST_F(HubTest, APairsTypeIsStoredForBothInputsOrNeither) {
     const Case cases[] = {
         {"set",
          [](SystemControl& h) {
-             return h.SetInputAnalogType({2, 3}, "microphone", 0);
+             return h.faces().inputs.SetInputAnalogType({2, 3}, "microphone", 0);
          },
          1},
         {"faded switch",
          [](SystemControl& h) {
-             return h.SwitchInputAnalogType({3, 4}, "microphone");
+             return h.faces().inputs.SwitchInputAnalogType({3, 4}, "microphone");
          },
          0},
     };
-    hub.SetAnalogInputMode(2, "stereo", 1);
+    hub.faces().inputs.SetAnalogInputMode(2, "stereo", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ("", settingsdb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON inputsetting WHEN "
@@ -203,7 +203,7 @@ TEST_F(HubTest, APairsTypeIsStoredForBothInputsOrNeither) {
         EXPECT_EQ(kNotStored, c.set(hub));
         ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
         for (const int input : {2, 3})
-            EXPECT_EQ("balance", hub.GetInputSetting(input).analog_type) << input;
+            EXPECT_EQ("balance", hub.faces().inputs.GetInputSetting(input).analog_type) << input;
         EXPECT_EQ((std::vector<std::string>{"balance", "balance"}),
                   settingsdb::column("SELECT analog_type FROM inputsetting WHERE id IN (2, 3);"));
         EXPECT_EQ(Calls{}, only(calls, {"AnalogInputModeSet", "SetInputTrim"}));
@@ -211,7 +211,7 @@ TEST_F(HubTest, APairsTypeIsStoredForBothInputsOrNeither) {
         EXPECT_EQ(c.stored, c.set(hub));
         EXPECT_EQ((std::vector<std::string>{"microphone", "microphone"}),
                   settingsdb::column("SELECT analog_type FROM inputsetting WHERE id IN (2, 3);"));
-        hub.SetInputAnalogType({2, 3}, "balance", 0);
+        hub.faces().inputs.SetInputAnalogType({2, 3}, "balance", 0);
     }
 }
 
@@ -238,13 +238,13 @@ TEST_F(HubTest, APhantomChangeRunsInsideTheInputMuteCycle) {
          "mute",
          {"UnmuteInputStage", "setAmpMute 0", "SetOutputMute 2 1"}},
     };
-    hub.SetAnalogInputMode(0, "stereo", 1);
+    hub.faces().inputs.SetAnalogInputMode(0, "stereo", 1);
     for (const Case& c : cases) {
-        hub.SetOtherOutputMute(2, 0);
-        hub.SetOtherOutputMute(3, std::string(c.output4Mute) == "mute");
-        hub.SetDeviceMute(c.deviceMuted);
+        hub.faces().outputs.SetOtherOutputMute(2, 0);
+        hub.faces().outputs.SetOtherOutputMute(3, std::string(c.output4Mute) == "mute");
+        daemonBoardHub().powerOn.SetDeviceMute(c.deviceMuted);
         calls.clear();
-        EXPECT_EQ(0, hub.SwitchInputStage({1, 2}, "", "on"));
+        EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({1, 2}, "", "on"));
 
         Calls expected = begin;
         expected.insert(expected.end(), {"SetAmpPhantomPower 0 1", "SetAmpPhantomPower 1 1"});
@@ -256,16 +256,16 @@ TEST_F(HubTest, APhantomChangeRunsInsideTheInputMuteCycle) {
         EXPECT_EQ("on", settingsdb::cell("SELECT phantom_power FROM inputsetting WHERE id=1"));
         hub.SetInputPhantomPower(0, "off", 1);
         hub.SetInputPhantomPower(1, "off", 1);
-        hub.SetDeviceMute(0);
+        daemonBoardHub().powerOn.SetDeviceMute(0);
     }
 }
 
 TEST_F(HubTest, MixerDefaultRoutesAPairAndStoresItsTwelveCrosspoints) {
-    hub.SetMixerMute(0x3F, 0x3F, 1);
-    hub.SetMixerGain(0x3F, 0x3F, -6);
+    hub.faces().mixer.SetMixerMute(0x3F, 0x3F, 1);
+    hub.faces().mixer.SetMixerGain(0x3F, 0x3F, -6);
     calls.clear();
 
-    EXPECT_EQ(0, hub.SetMixerDefault({1}));
+    EXPECT_EQ(0, hub.faces().mixer.SetMixerDefault({1}));
     EXPECT_EQ((Calls{"SetMatrixMute 21 4 0", "SetMatrixMute 42 8 0", "SetMatrixMute 21 8 1",
                      "SetMatrixMute 42 4 1", "SetMatrixGain 255 12 0"}),
               calls);
@@ -279,12 +279,12 @@ TEST_F(HubTest, MixerDefaultRoutesAPairAndStoresItsTwelveCrosspoints) {
         rows);
     // Each setter stores what it changes before it applies it.
     EXPECT_EQ("-6.000000", settingsdb::cell("SELECT gain_in1 FROM mixersetting WHERE id=0"));
-    EXPECT_EQ("-6.000000", hub.GetMixerGain(0, 0));
-    EXPECT_EQ("", hub.GetMixerGain(6, 0));
+    EXPECT_EQ("-6.000000", hub.faces().mixer.GetMixerGain(0, 0));
+    EXPECT_EQ("", hub.faces().mixer.GetMixerGain(6, 0));
 
     // An unchanged value still reaches the DSP.
     calls.clear();
-    hub.SetMixerMute(1, 4, 0);
+    hub.faces().mixer.SetMixerMute(1, 4, 0);
     EXPECT_EQ(Calls{"SetMatrixMute 1 4 0"}, calls);
 }
 
@@ -294,8 +294,10 @@ TEST_F(HubTest, SignalDetectLevelsAndTheirFallback) {
         float dB;
     } cases[] = {{"2", -70.5f}, {"5", -62.5f}, {"7", -59.6f}, {"9", -70.5f}, {"", -70.5f}};
     for (const auto& c : cases) {
-        hub.SetAudioSignalDetectLevel(c.level);
-        EXPECT_EQ(OutputHandle::DbToLinear(c.dB), hub.GetSignalDetectThreshold()) << c.level;
+        hub.faces().standby.SetAudioSignalDetectLevel(c.level);
+        EXPECT_EQ(OutputHandle::DbToLinear(c.dB),
+                  daemonBoardHub().policy.GetSignalDetectThreshold())
+            << c.level;
     }
 }
 

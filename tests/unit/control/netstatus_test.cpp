@@ -77,7 +77,9 @@ protected:
         setWebLogin(hub, false);
     }
 
-    void setDhcp(const std::string& dhcp) { ASSERT_EQ(0, hub.SetDhcpEnabled(dhcp)); }
+    void setDhcp(const std::string& dhcp) {
+        ASSERT_EQ(0, hub.faces().network.SetDhcpEnabled(dhcp));
+    }
 
     SystemControl& hub = freshHub();
     ConfigPageHandle& page = ConfigPageHandle::getInstance();

@@ -21,13 +21,13 @@ public:
 class NotifyTest : public testing::Test {
 protected:
     void SetUp() override {
-        hub.SetSerialValues({{&SerialPortSetting::baudrate, "9600"},
-                             {&SerialPortSetting::databits, "8"},
-                             {&SerialPortSetting::parity, "E"},
-                             {&SerialPortSetting::stopbits, "2"},
-                             {&SerialPortSetting::flowctrl, "disable"}});
+        hub.faces().network.SetSerialValues({{&SerialPortSetting::baudrate, "9600"},
+                                             {&SerialPortSetting::databits, "8"},
+                                             {&SerialPortSetting::parity, "E"},
+                                             {&SerialPortSetting::stopbits, "2"},
+                                             {&SerialPortSetting::flowctrl, "disable"}});
         ApiBroadcaster::getInstance().enabled = true;
-        hub.TakeSkippedSystemReport();
+        hub.faces().device.TakeSkippedSystemReport();
     }
     void TearDown() override { logIn(false); }
 
@@ -44,16 +44,16 @@ const char* kSerialGroup =
     R"("parity":"Even","stopbits":"2"})";
 
 TEST_F(NotifyTest, SettingsGroupsAndMessagesGoOutOnlyWhileAWebUserIsLoggedIn) {
-    hub.notifyWebGroup(Concern::SerialPort);
-    hub.NotifyWebPageOnChange(Concern::SerialPort);
-    hub.notifyWebMessage("AMP Protected!!!");
+    daemonBoardHub().reports.notifyWebGroup(Concern::SerialPort);
+    hub.faces().network.NotifyWebPageOnChange(Concern::SerialPort);
+    daemonBoardHub().reports.notifyWebMessage("AMP Protected!!!");
     hub.notifyWebUpdateStatus();
     EXPECT_EQ(Texts{}, pushes.take());
 
     logIn(true);
     const LogCapture lines;
-    hub.NotifyWebPageOnChange(Concern::SerialPort);
-    hub.notifyWebMessage("IP is being used");
+    hub.faces().network.NotifyWebPageOnChange(Concern::SerialPort);
+    daemonBoardHub().reports.notifyWebMessage("IP is being used");
     const char* message = R"({"type":"MessageType","value":"IP is being used"})";
     EXPECT_EQ((Texts{kSerialGroup, message}), pushes.take());
     EXPECT_TRUE(lines.has(
@@ -66,10 +66,10 @@ TEST_F(NotifyTest, SettingsGroupsAndMessagesGoOutOnlyWhileAWebUserIsLoggedIn) {
 TEST_F(NotifyTest, TextCommandChangesAreNotPushedWhileBroadcastIsOff) {
     logIn(true);
     ApiBroadcaster::getInstance().enabled = false;
-    hub.NotifyWebPageOnChange(Concern::SerialPort);
+    hub.faces().network.NotifyWebPageOnChange(Concern::SerialPort);
     EXPECT_EQ(Texts{}, pushes.take());
     // The hub's own pushes go on.
-    hub.notifyWebGroup(Concern::SerialPort);
+    daemonBoardHub().reports.notifyWebGroup(Concern::SerialPort);
     EXPECT_EQ(Texts{kSerialGroup}, pushes.take());
 }
 
@@ -99,7 +99,7 @@ TEST_F(NotifyTest, EachConcernPushesItsGroupUnderItsWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         const LogCapture lines;
-        hub.notifyWebGroup(c.concern);
+        daemonBoardHub().reports.notifyWebGroup(c.concern);
         const Texts texts = pushes.take();
         ASSERT_EQ(1u, texts.size());
         EXPECT_EQ(0u, texts[0].rfind(c.begins, 0)) << texts[0];
@@ -116,9 +116,9 @@ TEST_F(NotifyTest, EachConcernPushesItsGroupUnderItsWord) {
 
 TEST_F(NotifyTest, ASkippedSystemReportPushesAnEmptyObjectOnce) {
     logIn(true);
-    hub.SkipNextSystemReport();
-    hub.notifyWebGroup(Concern::System);
-    hub.notifyWebGroup(Concern::System);
+    hub.faces().device.SkipNextSystemReport();
+    daemonBoardHub().reports.notifyWebGroup(Concern::System);
+    daemonBoardHub().reports.notifyWebGroup(Concern::System);
     const Texts texts = pushes.take();
     ASSERT_EQ(2u, texts.size());
     EXPECT_EQ("{}", texts[0]);
@@ -127,13 +127,13 @@ TEST_F(NotifyTest, ASkippedSystemReportPushesAnEmptyObjectOnce) {
 }
 
 TEST_F(NotifyTest, PowerAndTemperatureGoOutWhoeverIsLoggedIn) {
-    hub.SetAudioSignalDetect("enabled");
-    hub.NotifyPowerStatus(0);
-    hub.SetAudioSignalDetect("disabled");
-    hub.NotifyPowerStatus(0);
-    hub.NotifyPowerStatus(1);
-    hub.SetReportedTemperature(41);
-    hub.NotifyTemperature();
+    hub.faces().standby.SetAudioSignalDetect("enabled");
+    daemonBoardHub().reports.NotifyPowerStatus(0);
+    hub.faces().standby.SetAudioSignalDetect("disabled");
+    daemonBoardHub().reports.NotifyPowerStatus(0);
+    daemonBoardHub().reports.NotifyPowerStatus(1);
+    daemonBoardHub().reports.SetReportedTemperature(41);
+    daemonBoardHub().reports.NotifyTemperature();
     EXPECT_EQ((Texts{R"({"type":"power_status","status":"poweroff","codeValue":702})",
                      R"({"type":"power_status","status":"poweroff","codeValue":700})",
                      R"({"type":"power_status","status":"poweron"})", R"({"temperature":"41"})"}),
@@ -141,10 +141,11 @@ TEST_F(NotifyTest, PowerAndTemperatureGoOutWhoeverIsLoggedIn) {
 }
 
 TEST_F(NotifyTest, TemperatureOnlyWhileTheDspIsReadyAndUptimeAsDaysAndClock) {
-    hub.SetDspReady(false);
-    EXPECT_EQ(-1, hub.GetTemperature());
+    daemonBoardHub().powerOn.SetDspReady(false);
+    EXPECT_EQ(-1, hub.faces().device.GetTemperature());
 
-    EXPECT_TRUE(std::regex_match(hub.GetUptime(), std::regex(R"(\d+:\d\d:\d\d:\d\d)")));
+    EXPECT_TRUE(
+        std::regex_match(hub.faces().device.GetUptime(), std::regex(R"(\d+:\d\d:\d\d:\d\d)")));
     struct Case {
         int seconds;
         const char* text;

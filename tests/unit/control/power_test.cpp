@@ -18,8 +18,8 @@ using Commands = std::vector<std::vector<std::string>>;
 
 TEST_F(HubTest, PowerCommandsRunTheSequenceOnTheCallingThread) {
     const LogCapture lines;
-    EXPECT_EQ(0, hub.powerControlInterface(1));
-    EXPECT_EQ(0, hub.powerControlInterface(0));
+    EXPECT_EQ(0, hub.faces().standby.powerControlInterface(1));
+    EXPECT_EQ(0, hub.faces().standby.powerControlInterface(0));
     EXPECT_EQ((Calls{"device_poweron", "device_poweroff"}), calls);
     EXPECT_TRUE(lines.has("info", "powerControlInterface poweron"));
     EXPECT_TRUE(lines.has("info", "powerControlInterface poweroff"));
@@ -28,7 +28,7 @@ TEST_F(HubTest, PowerCommandsRunTheSequenceOnTheCallingThread) {
 TEST_F(HubTest, RebootPowersOffFirst) {
     const CallLog board;
     const LogCapture lines;
-    EXPECT_EQ(0, hub.rebootDevice());
+    EXPECT_EQ(0, hub.faces().standby.rebootDevice());
     EXPECT_EQ(Calls{"device_poweroff"}, calls);
     EXPECT_EQ((Commands{{"reboot"}}), board.calls());
     EXPECT_TRUE(lines.has("info", "rebootDevice"));
@@ -37,11 +37,11 @@ TEST_F(HubTest, RebootPowersOffFirst) {
 TEST_F(HubTest, AFactoryResetPowersOffRemovesTheLoginAndWipesTheUserData) {
     const KeepFile passwd("/etc/passwd");
     const KeepFile shadow("/etc/shadow");
-    UserRecord user = hub.GetUserRecord();
+    UserRecord user = hub.faces().accounts.GetUserRecord();
     user.username = "installer";
-    hub.KeepUserRecord(user);
+    hub.faces().accounts.KeepUserRecord(user);
     const CallLog board;
-    EXPECT_EQ(0, hub.resetDevice());
+    EXPECT_EQ(0, hub.faces().standby.resetDevice());
     EXPECT_EQ(Calls{"device_poweroff"}, calls);
     EXPECT_EQ((Commands{{"deluser", "installer"}, {"reboot"}}), board.calls());
     struct stat info {};
@@ -52,18 +52,18 @@ TEST_F(HubTest, TheDanteSwitchPowersTheModuleStartsItsLinkAndTellsTheWebPage) {
     setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
     hardware->cardInserted = false;
-    hub.SetDantePlugged(1);
+    daemonBoardHub().powerOn.SetDantePlugged(1);
     EXPECT_EQ((Calls{"Dante_Plugged 1", "StartDanteLink"}), calls);
-    EXPECT_EQ("true", hub.GetDeviceState().dantePlugged);
-    EXPECT_EQ("1", hub.GetDeviceState().danteCard);
+    EXPECT_EQ("true", hub.faces().device.GetDeviceState().dantePlugged);
+    EXPECT_EQ("1", hub.faces().device.GetDeviceState().danteCard);
     hardware->cardInserted = true;
     hub.UpdateDanteCardState();
-    EXPECT_EQ("2", hub.GetDeviceState().danteCard);
+    EXPECT_EQ("2", hub.faces().device.GetDeviceState().danteCard);
 
     calls.clear();
-    hub.SetDantePlugged(0);
+    daemonBoardHub().powerOn.SetDantePlugged(0);
     EXPECT_EQ(Calls{"Dante_Plugged 0"}, calls);
-    EXPECT_EQ("false", hub.GetDeviceState().dantePlugged);
+    EXPECT_EQ("false", hub.faces().device.GetDeviceState().dantePlugged);
     const auto pushed = WSHandle::getInstance().TakeBroadcastMessages();
     ASSERT_EQ(2u, pushed.size());
     EXPECT_NE(std::string::npos, pushed[1].find("\"dante\":\"false\""));

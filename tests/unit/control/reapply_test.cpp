@@ -28,20 +28,20 @@ protected:
 };
 
 TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {
-    hub.SetDspReady(false);
-    EXPECT_EQ(1, hub.SetAnalogInputMode(2, "mono", 0));
-    EXPECT_EQ(1, hub.SetInputGain(2, -10, 0));
-    EXPECT_EQ(0, hub.SetInputMute({3}, 1));
-    EXPECT_EQ(0, hub.SetInputAnalogType(1, "unbalance", 0));
-    EXPECT_EQ(1, hub.SetDuckingParameter(4, "depth", 12, 0));
-    EXPECT_EQ(0, hub.SetMixerCrosspoints({1 << 5, 1 << 0, -3.0f, {}}));
-    EXPECT_EQ(1, hub.SetOutputEQ(3, 2, "enabled", "enable"));
-    EXPECT_EQ(1, hub.SetOutputEQ(3, 2, "gain", "4"));
-    EXPECT_EQ(1, hub.SetOutputHpbf(1, "freq", "250"));
-    EXPECT_EQ(1, hub.SetOutputDelay(0, 5.5));
-    EXPECT_EQ(1, hub.SetOutputAttenuator(5, -12.5));
-    EXPECT_EQ(0, hub.SetOutputVolume(4, -20));
-    EXPECT_EQ(1, hub.SetOtherOutputMute(2, 1));
+    daemonBoardHub().powerOn.SetDspReady(false);
+    EXPECT_EQ(1, hub.faces().inputs.SetAnalogInputMode(2, "mono", 0));
+    EXPECT_EQ(1, hub.faces().inputs.SetInputGain(2, -10, 0));
+    EXPECT_EQ(0, hub.faces().inputs.SetInputMute({3}, 1));
+    EXPECT_EQ(0, hub.faces().inputs.SetInputAnalogType(1, "unbalance", 0));
+    EXPECT_EQ(1, hub.faces().ducking.SetDuckingParameter(4, "depth", 12, 0));
+    EXPECT_EQ(0, hub.faces().mixer.SetMixerCrosspoints({1 << 5, 1 << 0, -3.0f, {}}));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputEQ(3, 2, "enabled", "enable"));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputEQ(3, 2, "gain", "4"));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputHpbf(1, "freq", "250"));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputDelay(0, 5.5));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputAttenuator(5, -12.5));
+    EXPECT_EQ(0, hub.faces().outputs.SetOutputVolume(4, -20));
+    EXPECT_EQ(1, hub.faces().outputs.SetOtherOutputMute(2, 1));
     EXPECT_EQ(Calls{},
               only(calls, {"SetInputGain", "SetInputMute", "SetStereoMode", "SetInputTrim",
                            "AnalogInputModeSet", "SetMatrixGain", "SetEQ", "SetHighPassFilter",
@@ -49,9 +49,9 @@ TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {
 
     // What a restart finds: every value persisted.
     reload();
-    hub.SetDspReady(true);
-    EXPECT_EQ(1, hub.OutputAdjustmentsInit());
-    EXPECT_EQ(0, hub.DuckingInit());
+    daemonBoardHub().powerOn.SetDspReady(true);
+    EXPECT_EQ(1, daemonBoardHub().powerOn.OutputAdjustmentsInit());
+    EXPECT_EQ(0, daemonBoardHub().powerOn.DuckingInit());
 
     for (const char* expected :
          {"SetStereoMode 2 0", "SetStereoMode 3 0", "SetInputGain 2 -10", "SetInputMute 3 1",
@@ -80,17 +80,17 @@ TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {
 // line output of the same number, the start threshold, the mode and the type, which writes the
 // gain again with its trim.
 TEST_F(ReapplyTest, AnInputsValuesReachTheHardwareInTheirOrder) {
-    hub.SetDspReady(false);
-    hub.SetAnalogInputMode(2, "mono", 1);
-    hub.SetInputGain(2, -10, 0);
-    hub.SetInputMute({2}, 1);
-    hub.SetInputAnalogType(2, "microphone", 1);
+    daemonBoardHub().powerOn.SetDspReady(false);
+    hub.faces().inputs.SetAnalogInputMode(2, "mono", 1);
+    hub.faces().inputs.SetInputGain(2, -10, 0);
+    hub.faces().inputs.SetInputMute({2}, 1);
+    hub.faces().inputs.SetInputAnalogType(2, "microphone", 1);
     hub.SetInputPhantomPower(2, "on", 1);
-    hub.SetOutputVolume(2, -20);
-    hub.SetDspReady(true);
+    hub.faces().outputs.SetOutputVolume(2, -20);
+    daemonBoardHub().powerOn.SetDspReady(true);
     calls.clear();
     const LogCapture lines;
-    EXPECT_EQ(0, hub.DuckingInit());
+    EXPECT_EQ(0, daemonBoardHub().powerOn.DuckingInit());
 
     const auto first = std::find(calls.begin(), calls.end(), "SetInputMute 2 1");
     const auto mixer = std::find(first, calls.end(), "SetMatrixGain 1 4 0");
@@ -98,7 +98,7 @@ TEST_F(ReapplyTest, AnInputsValuesReachTheHardwareInTheirOrder) {
                      "SetStereoMode 2 0", "SetStereoMode 3 0", "AnalogInputModeSet 2 2",
                      "SetInputTrim 2 5", "SetInputGain 2 -10"}),
               Calls(first, mixer));
-    EXPECT_EQ("-63.000000", hub.GetInputSetting(2).input_threshold);
+    EXPECT_EQ("-63.000000", hub.faces().inputs.GetInputSetting(2).input_threshold);
     EXPECT_TRUE(lines.has("debug", "Set Input[3] Detect Threshold: -71 dB"));
     EXPECT_TRUE(lines.has("debug", "Input2/3 to mono mode"));
     // Phantom power is the power manager's: it switched it before the signal processor loaded.
@@ -178,8 +178,8 @@ TEST_F(ReapplyTest, ABadStoredFieldFallsBackToItsDefaultAndStopsNothing) {
         "UPDATE mixersetting SET mute_in2='x' WHERE id=1;");
     reload();
     const LogCapture lines;
-    EXPECT_EQ(1, hub.OutputAdjustmentsInit());
-    EXPECT_EQ(0, hub.DuckingInit());
+    EXPECT_EQ(1, daemonBoardHub().powerOn.OutputAdjustmentsInit());
+    EXPECT_EQ(0, daemonBoardHub().powerOn.DuckingInit());
 
     EXPECT_TRUE(lines.has("info",
                           "failed to OutputAdjustmentsInit, output 3: not a number: h_freq "

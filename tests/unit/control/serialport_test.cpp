@@ -49,9 +49,9 @@ TEST(SerialPortTest, SettersAcceptTheirValuesAndRefuseTheRest) {
         SystemControl& hub = freshHub();
         const std::string before = storedSerial(c.column);
         const LogCapture lines;
-        EXPECT_EQ(c.result, hub.SetSerialValues({{c.field, c.value}}));
+        EXPECT_EQ(c.result, hub.faces().network.SetSerialValues({{c.field, c.value}}));
         const std::string expected = c.result == 0 ? c.value : before;
-        EXPECT_EQ(expected, hub.GetSerialPortSetting().*c.field);
+        EXPECT_EQ(expected, hub.faces().network.GetSerialPortSetting().*c.field);
         EXPECT_EQ(expected, storedSerial(c.column));
         if (c.result != 0) {
             EXPECT_TRUE(lines.has("error", std::string("serial value refused: ") + c.value));
@@ -77,11 +77,12 @@ TEST(SerialPortTest, ApplyingReopensThePortWithTheStoredSettings) {
     SystemControl& hub = freshHub();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.baud);
-        ASSERT_EQ(0, hub.SetSerialValues({{&SerialPortSetting::baudrate, c.baud},
-                                          {&SerialPortSetting::parity, c.parity},
-                                          {&SerialPortSetting::stopbits, c.stopBits},
-                                          {&SerialPortSetting::flowctrl, c.flow}}));
-        hub.ApplySerialPortSettings();
+        ASSERT_EQ(0,
+                  hub.faces().network.SetSerialValues({{&SerialPortSetting::baudrate, c.baud},
+                                                       {&SerialPortSetting::parity, c.parity},
+                                                       {&SerialPortSetting::stopbits, c.stopBits},
+                                                       {&SerialPortSetting::flowctrl, c.flow}}));
+        hub.faces().network.ApplySerialPortSettings();
 
         const UniqueFd port(open("/dev/ttyS1", O_RDWR | O_NOCTTY | O_NONBLOCK));
         termios2 settings{};
@@ -99,34 +100,34 @@ TEST(SerialPortTest, ApplyingReopensThePortWithTheStoredSettings) {
     // A port that refuses the stored values keeps what was applied and says why.
     ASSERT_EQ("", settingsdb::exec("UPDATE serial_port_setting SET parity = 'X';"));
     hub.LoadSettings();
-    ASSERT_EQ("X", hub.GetSerialPortSetting().parity);
+    ASSERT_EQ("X", hub.faces().network.GetSerialPortSetting().parity);
     const LogCapture lines;
-    hub.ApplySerialPortSettings();
+    hub.faces().network.ApplySerialPortSettings();
     EXPECT_TRUE(lines.has("error", "failed to set parity"));
 }
 
 TEST(NetworkTest, DhcpSettingAndIpMode) {
     SystemControl& hub = freshHub();
-    const auto dhcp = [&hub] { return hub.GetNetworkInfo().dhcp; };
-    hub.SetDhcpEnabled("off");
+    const auto dhcp = [&hub] { return hub.faces().network.GetNetworkInfo().dhcp; };
+    hub.faces().network.SetDhcpEnabled("off");
 
-    EXPECT_EQ(-1, hub.SetDhcpEnabled("yes"));
+    EXPECT_EQ(-1, hub.faces().network.SetDhcpEnabled("yes"));
     EXPECT_EQ("off", dhcp());
     {
         const LogCapture lines;
-        EXPECT_EQ(0, hub.SetDhcpEnabled("off"));
+        EXPECT_EQ(0, hub.faces().network.SetDhcpEnabled("off"));
         EXPECT_EQ("", lines.text());
     }
-    EXPECT_EQ(0, hub.SetDhcpEnabled("on"));
+    EXPECT_EQ(0, hub.faces().network.SetDhcpEnabled("on"));
     EXPECT_EQ("on", dhcp());
 
     for (const char* mode : {"static", "DHCP"}) {
         const LogCapture lines;
-        EXPECT_EQ(0, hub.SetIpMode(mode));
+        EXPECT_EQ(0, hub.faces().network.SetIpMode(mode));
         EXPECT_EQ("off", dhcp());
         EXPECT_TRUE(lines.has("info", std::string("set ip mode : ") + mode + ", dhcpEnable: off"));
     }
-    EXPECT_EQ(0, hub.SetIpMode("dhcp"));
+    EXPECT_EQ(0, hub.faces().network.SetIpMode("dhcp"));
     EXPECT_EQ("on", dhcp());
 }
 
@@ -134,16 +135,16 @@ TEST(NetworkTest, SwitchingToDhcpRunsTheScriptOnlyFromStatic) {
     SystemControl& hub = freshHub();
     {
         CallLog log;
-        hub.SetDhcpEnabled("on");
-        hub.setNetWorkDhcpEnable();
+        hub.faces().network.SetDhcpEnabled("on");
+        hub.faces().network.setNetWorkDhcpEnable();
         EXPECT_EQ(CallLog::Calls{}, log.calls());
     }
     CallLog log;
-    hub.SetDhcpEnabled("off");
+    hub.faces().network.SetDhcpEnabled("off");
     hub.SetNetworkAddress("10.0.0.9", "", "", "");
-    hub.setNetWorkDhcpEnable();
+    hub.faces().network.setNetWorkDhcpEnable();
     EXPECT_EQ((CallLog::Calls{{"device_network_config.sh", "dhcp"}}), log.calls());
-    const NetworkInfo network = hub.GetNetworkInfo();
+    const NetworkInfo network = hub.faces().network.GetNetworkInfo();
     EXPECT_EQ("on", network.dhcp);
     // Read back from the interface.
     EXPECT_EQ("192.168.1.100", network.ipAddress);

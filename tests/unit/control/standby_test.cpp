@@ -69,10 +69,13 @@ protected:
         const std::string table = name.substr(0, dot);
         const std::string column = name.substr(dot + 1);
         if (table == "systemsetting")
-            return recordTable<SystemSetting>().find(column)->access.get(hub.GetSystemSetting());
+            return recordTable<SystemSetting>().find(column)->access.get(
+                hub.faces().device.GetSystemSetting());
         if (table == "standby_settings")
-            return recordTable<StandbySetting>().find(column)->access.get(hub.GetStandbySetting());
-        return hub.GetSettingByWord(recordTable<StandbyApiSetting>().find(column)->textWord);
+            return recordTable<StandbySetting>().find(column)->access.get(
+                hub.faces().standby.GetStandbySetting());
+        return hub.faces().standby.GetSettingByWord(
+            recordTable<StandbyApiSetting>().find(column)->textWord);
     }
 
     std::string stored(const std::string& name) {
@@ -132,16 +135,16 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
         Calls calls;
     };
     const auto operation = [](const char* value) {
-        return [value](SystemControl& h) { return h.SetTriggerOperation(value); };
+        return [value](SystemControl& h) { return h.faces().standby.SetTriggerOperation(value); };
     };
     const auto triggerTo = [](const char* value) {
-        return [value](SystemControl& h) { return h.SetTrigger(value); };
+        return [value](SystemControl& h) { return h.faces().standby.SetTrigger(value); };
     };
     const auto network = [](const char* value) {
-        return [value](SystemControl& h) { return h.SetNetworkStandby(value); };
+        return [value](SystemControl& h) { return h.faces().standby.SetNetworkStandby(value); };
     };
     const auto lowPower = [](const char* value) {
-        return [value](SystemControl& h) { return h.SetLowPowerStandby(value); };
+        return [value](SystemControl& h) { return h.faces().standby.SetLowPowerStandby(value); };
     };
     const Case cases[] = {
         {"operation network standby after mute, input active",
@@ -363,7 +366,7 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
          kEcoTriggerOn,
          kInactive,
          kPowered,
-         [](SystemControl& h) { return h.SetAudioSignalDetect("enabled"); },
+         [](SystemControl& h) { return h.faces().standby.SetAudioSignalDetect("enabled"); },
          0,
          {{"standby_settings.audio_signal_detect", "enabled"}, {"systemsetting.trigger", "off"}},
          "-",
@@ -377,42 +380,42 @@ TEST_F(StandbyTest, EachSetterStoresItsTiedValuesAndActsOnTheUnitAtOnce) {
             EXPECT_EQ(value, held(name)) << c.what << ": " << name;
         }
         EXPECT_EQ(c.stbymode, stored("standby_api_settings.stbymode")) << c.what;
-        EXPECT_EQ(c.stbymode, hub.GetStandbyApiMode()) << c.what;
+        EXPECT_EQ(c.stbymode, hub.faces().standby.GetStandbyApiMode()) << c.what;
         EXPECT_EQ(c.calls, powerCalls()) << c.what;
     }
 }
 
 TEST_F(StandbyTest, CountdownTimesChangeTheRunningCountdownAndStoreOnlyTheirOwnColumn) {
     start(kNetTriggerOff, kInactive, kPowered);
-    EXPECT_EQ(0, hub.SetNetworkStandbyTime("20"));
+    EXPECT_EQ(0, hub.faces().standby.SetNetworkStandbyTime("20"));
     EXPECT_EQ("20", stored("standby_settings.network_standby_time"));
     EXPECT_EQ("15", stored("systemsetting.autostandby_time"));
-    EXPECT_EQ("20", hub.GetSystemSetting().autostandby_time);
+    EXPECT_EQ("20", hub.faces().device.GetSystemSetting().autostandby_time);
     // Low-power standby is off: its time is only stored.
-    EXPECT_EQ(0, hub.SetLowPowerStandbyTime("45"));
+    EXPECT_EQ(0, hub.faces().standby.SetLowPowerStandbyTime("45"));
     EXPECT_EQ("45", stored("standby_settings.low_power_standby_time"));
     // The board's input-detect keys show a signal: the countdown stays disarmed.
     EXPECT_EQ((Calls{kStop}), powerCalls());
 
     calls.clear();
-    EXPECT_EQ(0, hub.SetAutoStandbyTime("020"));
-    EXPECT_EQ(1, hub.SetAutoStandbyTime("25"));
+    EXPECT_EQ(0, hub.faces().standby.SetAutoStandbyTime("020"));
+    EXPECT_EQ(1, hub.faces().standby.SetAutoStandbyTime("25"));
     EXPECT_EQ("25", stored("systemsetting.autostandby_time"));
-    EXPECT_EQ(0, hub.SetAutoStandby("disabled"));
+    EXPECT_EQ(0, hub.faces().standby.SetAutoStandby("disabled"));
     EXPECT_EQ("disabled", stored("systemsetting.autostandby"));
     EXPECT_EQ((Calls{kStop, kStop}), powerCalls());
 
     const LogCapture lines;
-    EXPECT_EQ(0, hub.SetAutoStandbyTime("soon"));
+    EXPECT_EQ(0, hub.faces().standby.SetAutoStandbyTime("soon"));
     EXPECT_TRUE(lines.has("error", "failed to SetAutoStandbyTime, not a number: soon"));
 
     // A held time that is no number (a restored file may hold anything) is replaced.
-    StandbySetting restored = hub.GetStandbySetting();
+    StandbySetting restored = hub.faces().standby.GetStandbySetting();
     restored.network_standby_time = "later";
     ASSERT_EQ(0, hub.RestoreSection(restored));
     hub.LoadSettings();
-    ASSERT_EQ("later", hub.GetSystemSetting().autostandby_time);
-    EXPECT_EQ(1, hub.SetAutoStandbyTime("30"));
+    ASSERT_EQ("later", hub.faces().device.GetSystemSetting().autostandby_time);
+    EXPECT_EQ(1, hub.faces().standby.SetAutoStandbyTime("30"));
     EXPECT_EQ("30", stored("systemsetting.autostandby_time"));
     EXPECT_TRUE(lines.has("debug", "held autostandby_time \"later\" is not a number"));
 }
@@ -421,21 +424,21 @@ TEST_F(StandbyTest, CountdownTimesChangeTheRunningCountdownAndStoreOnlyTheirOwnC
 // stored between two reports decides the second.
 TEST_F(StandbyTest, EachSignalReportFollowsThePolicyAsStoredThen) {
     start(kNetTriggerOff, kInactive, kOff);
-    hub.SignalReport(true);
-    hub.SignalReport(true);
+    daemonBoardHub().policy.SignalReport(true);
+    daemonBoardHub().policy.SignalReport(true);
     EXPECT_EQ((Calls{"sendEvent 1", kStop, "sendEvent 1", kStop}), powerCalls());
 
-    ASSERT_EQ(0, hub.SetAudioSignalDetect("disabled"));
+    ASSERT_EQ(0, hub.faces().standby.SetAudioSignalDetect("disabled"));
     calls.clear();
-    hub.SignalReport(true);
+    daemonBoardHub().policy.SignalReport(true);
     EXPECT_EQ((Calls{kStop}), powerCalls());
 
     // A restored section reaches the reports as a setter's change does.
-    StandbySetting restored = hub.GetStandbySetting();
+    StandbySetting restored = hub.faces().standby.GetStandbySetting();
     restored.audio_signal_detect = "enabled";
     ASSERT_EQ(0, hub.RestoreSection(restored));
     calls.clear();
-    hub.SignalReport(true);
+    daemonBoardHub().policy.SignalReport(true);
     EXPECT_EQ((Calls{"sendEvent 1", kStop}), powerCalls());
 }
 
@@ -484,7 +487,7 @@ TEST_F(StandbyTest, TheTriggerInputIsJudgedByItsContactType) {
         trigger.set(c.level);
         EXPECT_EQ(c.active, hub.TriggerInputActive()) << c.mode << c.level;
         EXPECT_EQ(c.active, hub.TriggerMuteActive()) << c.mode << c.level;
-        EXPECT_EQ(0, hub.TriggerStandbyActive()) << c.mode << c.level;
+        EXPECT_EQ(0, hub.faces().standby.TriggerStandbyActive()) << c.mode << c.level;
     }
 }
 

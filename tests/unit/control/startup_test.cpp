@@ -27,7 +27,7 @@ constexpr const char* kModelStrap = "/sys/class/gpio/gpio134/value";
 void strapModel(SystemControl& hub, int modelType) {
     writeFile(kModelStrap, modelType == 0 ? "1\n" : "0\n");
     hub.VelmorModelCheck();
-    ASSERT_EQ(modelType, hub.GetModelType());
+    ASSERT_EQ(modelType, hub.faces().device.GetModelType());
 }
 const std::string kTag = R"(<div id="device_sku" style="display: none;">)";
 
@@ -96,8 +96,8 @@ TEST(StartupTest, PasswordsStoredInTheClearBecomeHashes) {
     const std::string sshHash = settingsdb::cell("SELECT password FROM ssh_setting;");
     EXPECT_TRUE(verifyPassword("old secret", userHash));
     EXPECT_TRUE(verifyPassword("ssh secret", sshHash));
-    EXPECT_EQ(userHash, hub.GetUserRecord().passwd);
-    EXPECT_EQ(sshHash, hub.GetSshSetting().password);
+    EXPECT_EQ(userHash, hub.faces().accounts.GetUserRecord().passwd);
+    EXPECT_EQ(sshHash, hub.faces().accounts.GetSshSetting().password);
     // An empty text is left: it matches no password.
     EXPECT_EQ("", settingsdb::cell("SELECT password FROM telnet_setting;"));
     for (const std::string& secret : {std::string("secret"), userHash, sshHash})
@@ -116,12 +116,12 @@ TEST(StartupTest, SignalsAreHandledOnAThreadOfTheirOwn) {
     EXPECT_TRUE(waitFor([&] { return lines.has("info", "unsupport signal:15"); }));
 
     // SIGUSR1 reads the interface again: a new address shows in the hub.
-    hub.UpdateNetworkInfo();
+    hub.faces().network.UpdateNetworkInfo();
     ASSERT_EQ(0, std::system("ip addr add 192.168.7.50/24 dev eth0 && "
                              "ip addr del 192.168.1.100/24 dev eth0"));
     raise(SIGUSR1);
     const bool refreshed =
-        waitFor([&] { return hub.GetNetworkInfo().ipAddress == "192.168.7.50"; });
+        waitFor([&] { return hub.faces().network.GetNetworkInfo().ipAddress == "192.168.7.50"; });
     std::system(
         "ip addr add 192.168.1.100/24 dev eth0 && ip addr del 192.168.7.50/24 dev eth0 && "
         "ip route replace default via 192.168.1.1 dev eth0");

@@ -24,16 +24,16 @@ void addTexts(std::vector<std::string>& texts, const Record& record) {
 // Every record the cases change, as text.
 std::vector<std::string> recordTexts(SystemControl& hub) {
     std::vector<std::string> texts;
-    for (const auto& input : hub.GetInputSettings())
+    for (const auto& input : hub.faces().inputs.GetInputSettings())
         addTexts(texts, input);
-    addTexts(texts, hub.GetSystemSetting());
-    addTexts(texts, hub.GetStandbySetting());
+    addTexts(texts, hub.faces().device.GetSystemSetting());
+    addTexts(texts, hub.faces().standby.GetStandbySetting());
     addTexts(texts, heldStandbyApi(hub));
-    for (const auto& output : hub.GetOtherOutputSettings())
+    for (const auto& output : hub.faces().outputs.GetOtherOutputSettings())
         addTexts(texts, output);
-    for (const auto& output : hub.GetOutputSettings())
+    for (const auto& output : hub.faces().outputs.GetOutputSettings())
         addTexts(texts, output);
-    for (const auto& mixer : hub.GetMixerSettings())
+    for (const auto& mixer : hub.faces().mixer.GetMixerSettings())
         addTexts(texts, mixer);
     return texts;
 }
@@ -49,36 +49,41 @@ TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
     };
     // In order: each changes what the ones before it left.
     const Case cases[] = {
-        {"low-power standby on", [](SystemControl& h) { return h.SetLowPowerStandby("enabled"); },
+        {"low-power standby on",
+         [](SystemControl& h) { return h.faces().standby.SetLowPowerStandby("enabled"); },
          "standby_settings", kNotStored, 0},
-        {"network standby on", [](SystemControl& h) { return h.SetNetworkStandby("enabled"); },
+        {"network standby on",
+         [](SystemControl& h) { return h.faces().standby.SetNetworkStandby("enabled"); },
          "systemsetting", kNotStored, 0},
-        {"trigger operation mute", [](SystemControl& h) { return h.SetTriggerOperation("mute"); },
+        {"trigger operation mute",
+         [](SystemControl& h) { return h.faces().standby.SetTriggerOperation("mute"); },
          "standby_api_settings", kNotStored, 1},
-        {"trigger on", [](SystemControl& h) { return h.SetTrigger("on"); }, "standby_api_settings",
-         kNotStored, 0},
+        {"trigger on", [](SystemControl& h) { return h.faces().standby.SetTrigger("on"); },
+         "standby_api_settings", kNotStored, 0},
         {"a pair's volume and unmute",
          [](SystemControl& h) {
-             return h.SetOutputVolumeUnmuted({2, 3}, -20);
+             return h.faces().outputs.SetOutputVolumeUnmuted({2, 3}, -20);
          },
          "oadjsetting", kNotStored, 0},
         {"a pair's mute",
          [](SystemControl& h) {
-             return h.SetOtherOutputMute({4, 5}, 1);
+             return h.faces().outputs.SetOtherOutputMute({4, 5}, 1);
          },
          "otheroutputsetting", kNotStored, 1},
-        {"a pair's mode", [](SystemControl& h) { return h.SetOtherOutputMode(1, "mono"); },
+        {"a pair's mode",
+         [](SystemControl& h) { return h.faces().outputs.SetOtherOutputMode(1, "mono"); },
          "otheroutputsetting", kNotStored, 1},
-        {"the default mixer of a pair", [](SystemControl& h) { return h.SetMixerDefault({1}); },
-         "mixersetting", kNotStored, 0},
+        {"the default mixer of a pair",
+         [](SystemControl& h) { return h.faces().mixer.SetMixerDefault({1}); }, "mixersetting",
+         kNotStored, 0},
         {"a stereo pair's analogue type",
          [](SystemControl& h) {
-             return h.SetInputAnalogType({2, 3}, "microphone", 0);
+             return h.faces().inputs.SetInputAnalogType({2, 3}, "microphone", 0);
          },
          "inputsetting", kNotStored, 1},
     };
     // The default mixer changes nothing on a new device.
-    ASSERT_EQ(0, hub.SetMixerGain(0x3F, 0x0C, -6));
+    ASSERT_EQ(0, hub.faces().mixer.SetMixerGain(0x3F, 0x0C, -6));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto records = recordTexts(hub);

@@ -132,7 +132,7 @@ protected:
         HubTest::TearDown();
     }
 
-    UsbUpdateState state() { return hub.GetUsbUpdateState(); }
+    UsbUpdateState state() { return hub.faces().device.GetUsbUpdateState(); }
     std::vector<std::string> pushes() { return WSHandle::getInstance().TakeBroadcastMessages(); }
     // One pass of the thread's stick handling.
     void pass() {
@@ -406,7 +406,7 @@ TEST_F(UsbUpdateTest, TheFileSystemCheckHoldsSticksAndReportsItsEnd) {
     for (const auto& l : lines) {
         writeFile(kFsProgress, l.line);
         FileSystemCheck(hub);
-        EXPECT_EQ(l.progress, hub.GetFsCheckProgress()) << l.line;
+        EXPECT_EQ(l.progress, hub.faces().device.GetFsCheckProgress()) << l.line;
     }
     EXPECT_EQ(std::vector<std::string>{}, pushes());
 
@@ -415,7 +415,7 @@ TEST_F(UsbUpdateTest, TheFileSystemCheckHoldsSticksAndReportsItsEnd) {
     FileSystemCheck(hub);
     EXPECT_EQ(0, state().fsCheck);
     EXPECT_EQ(0, state().state);
-    EXPECT_EQ(100, hub.GetFsCheckProgress());
+    EXPECT_EQ(100, hub.faces().device.GetFsCheckProgress());
     EXPECT_EQ(1u, pushes().size());
     pass();
     EXPECT_EQ(0, state().handled);

@@ -58,7 +58,7 @@ TEST(VolumeSteps, TheNearestStepAndTheLowerOneOnATie) {
 TEST_F(HubTest, AnOutputVolumeIsAppliedStoredAndPushed) {
     setWebLogin(hub, true);
     WSHandle::getInstance().TakeBroadcastMessages();
-    EXPECT_EQ(0, hub.SetOutputVolume(3, -10));
+    EXPECT_EQ(0, hub.faces().outputs.SetOutputVolume(3, -10));
     EXPECT_EQ(Calls{"SetChannelVolume 3 -10"}, calls);
     EXPECT_EQ("-10.000000",
               settingsdb::cell("SELECT output_gain FROM otheroutputsetting WHERE id=3"));
@@ -67,10 +67,10 @@ TEST_F(HubTest, AnOutputVolumeIsAppliedStoredAndPushed) {
     EXPECT_NE(std::string::npos, pushed[0].find("\"type\":\"system_settings\""));
 
     calls.clear();
-    EXPECT_EQ(1, hub.SetOtherOutputMute(0, 1));
+    EXPECT_EQ(1, hub.faces().outputs.SetOtherOutputMute(0, 1));
     EXPECT_EQ(Calls{"SetOutputMute 0 1"}, calls);
     EXPECT_EQ("mute", atteMute(0));
-    EXPECT_EQ("mute", hub.GetOtherOutputSetting(0).output_mute);
+    EXPECT_EQ("mute", hub.faces().outputs.GetOtherOutputSetting(0).output_mute);
 }
 
 TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
@@ -107,17 +107,17 @@ TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
     for (const Case& c : cases) {
         // Chosen while the input is idle, so that the choice itself requests nothing.
         trigger.set(1);
-        hub.SetTriggerOperation(c.triggerMute ? "mute" : "network_standby");
+        hub.faces().standby.SetTriggerOperation(c.triggerMute ? "mute" : "network_standby");
         trigger.set(c.triggerMute ? 0 : 1);
         calls.clear();
-        EXPECT_EQ(0, hub.SetSystemVolume(c.step));
+        EXPECT_EQ(0, hub.faces().outputs.SetSystemVolume(c.step));
         EXPECT_EQ(c.calls, calls) << c.step;
         EXPECT_EQ(c.atteMute, atteMute(0)) << c.step;
         EXPECT_EQ(c.atteMute, atteMute(1)) << c.step;
         EXPECT_EQ(c.groupMute, HubParts::outputs(hub).groups.get()[0].output_mute) << c.step;
-        EXPECT_EQ(c.volume, hub.GetSystemSetting().volume) << c.step;
-        EXPECT_EQ(c.gain, hub.GetOtherOutputSetting(0).output_gain) << c.step;
-        EXPECT_EQ(c.gain, hub.GetOtherOutputSetting(1).output_gain) << c.step;
+        EXPECT_EQ(c.volume, hub.faces().device.GetSystemSetting().volume) << c.step;
+        EXPECT_EQ(c.gain, hub.faces().outputs.GetOtherOutputSetting(0).output_gain) << c.step;
+        EXPECT_EQ(c.gain, hub.faces().outputs.GetOtherOutputSetting(1).output_gain) << c.step;
         // The gains of the amplifier pair stay as stored.
         EXPECT_EQ("-21", settingsdb::cell("SELECT output_gain FROM otheroutputsetting WHERE id=0"));
     }
@@ -125,53 +125,53 @@ TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
     // While amplifier protection has tripped the level bar is left alone.
     hardware->ampProtected = true;
     calls.clear();
-    hub.SetSystemVolume(40);
+    hub.faces().outputs.SetSystemVolume(40);
     EXPECT_EQ(Calls{"SetOutPutVolume 0 40"}, calls);
 }
 
 TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheStoredOne) {
     const settingsdb::Rows stored = settingsdb::dump();
-    EXPECT_EQ(0, hub.SetSystemVolumeByVolc(80));
+    EXPECT_EQ(0, daemonBoardHub().reports.SetSystemVolumeByVolc(80));
     EXPECT_EQ((Calls{"setAmpOutputMute 0", "SetLedState 0 0", "SetOutPutVolume 0 80",
                      "SetOutputMute 0 0", "SetOutputMute 1 0", "SetLedState 1 80"}),
               calls);
     calls.clear();
-    EXPECT_EQ(0, hub.SetSystemVolumeByVolc(-5));
+    EXPECT_EQ(0, daemonBoardHub().reports.SetSystemVolumeByVolc(-5));
     EXPECT_EQ((Calls{"setAmpOutputMute 1", "SetLedState 0 1", "SetOutputMute 0 1",
                      "SetOutputMute 1 1", "SetLedState 1 0"}),
               calls);
-    EXPECT_EQ("mute", hub.GetOutputSetting(0).atte_mute);
-    EXPECT_EQ("0", hub.GetSystemSetting().volume);
+    EXPECT_EQ("mute", hub.faces().outputs.GetOutputSetting(0).atte_mute);
+    EXPECT_EQ("0", hub.faces().device.GetSystemSetting().volume);
     // During a power-on the sequence owns the output mutes.
     hardware->powerOnRunning = true;
     calls.clear();
-    EXPECT_EQ(0, hub.SetSystemVolumeByVolc(80));
+    EXPECT_EQ(0, daemonBoardHub().reports.SetSystemVolumeByVolc(80));
     EXPECT_EQ((Calls{"setAmpOutputMute 0", "SetLedState 0 0", "SetOutPutVolume 0 80",
                      "SetLedState 1 80"}),
               calls);
     hardware->powerOnRunning = false;
-    EXPECT_EQ("-6.010000", hub.GetOtherOutputSetting(0).output_gain);
+    EXPECT_EQ("-6.010000", hub.faces().outputs.GetOtherOutputSetting(0).output_gain);
     EXPECT_EQ(stored, settingsdb::dump());
 
     // Each knob change is announced on the text connections while broadcast is on.
     TextConnection telnet(&ApiBroadcaster::getInstance(), hub.faces());
-    hub.SetSystemVolumeByVolc(50);
+    daemonBoardHub().reports.SetSystemVolumeByVolc(50);
     EXPECT_EQ("OutputGain 1 -21\r\nOutputGain 2 -21\r\n", telnet.received);
     ApiBroadcaster::getInstance().enabled = false;
-    hub.SetSystemVolumeByVolc(80);
+    daemonBoardHub().reports.SetSystemVolumeByVolc(80);
     ApiBroadcaster::getInstance().enabled = true;
     EXPECT_EQ("OutputGain 1 -21\r\nOutputGain 2 -21\r\n", telnet.received);
     EXPECT_EQ(stored, settingsdb::dump());
 
     // Unplugged: the stored -21 dB of both amplifier outputs is step 50 again.
     calls.clear();
-    hub.RestoreSystemVolumeAfterVolcRemoval();
+    daemonBoardHub().reports.RestoreSystemVolumeAfterVolcRemoval();
     EXPECT_EQ((Calls{"setAmpOutputMute 0", "SetLedState 0 0", "SetOutputMute 0 0",
                      "SetOutputMute 1 0", "SetOutPutVolume 0 50", "SetLedState 1 50"}),
               calls);
-    EXPECT_EQ("-21", hub.GetOtherOutputSetting(0).output_gain);
-    EXPECT_EQ("-21", hub.GetOtherOutputSetting(1).output_gain);
-    EXPECT_EQ("50", hub.GetSystemSetting().volume);
+    EXPECT_EQ("-21", hub.faces().outputs.GetOtherOutputSetting(0).output_gain);
+    EXPECT_EQ("-21", hub.faces().outputs.GetOtherOutputSetting(1).output_gain);
+    EXPECT_EQ("50", hub.faces().device.GetSystemSetting().volume);
     EXPECT_EQ(stored, settingsdb::dump());
 }
 

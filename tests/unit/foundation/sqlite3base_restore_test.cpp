@@ -51,24 +51,24 @@ void flatten(T record, std::vector<std::string>& out) {
 View hubView() {
     SystemControl& hub = SystemControl::getInstance();
     View view;
-    for (const auto& input : hub.GetInputSettings())
+    for (const auto& input : hub.faces().inputs.GetInputSettings())
         flatten(input, view["inputs"]);
-    for (const auto& ducking : hub.GetDuckingSettings())
+    for (const auto& ducking : hub.faces().ducking.GetDuckingSettings())
         flatten(ducking, view["duckings"]);
-    flatten(hub.GetSystemSetting(), view["system"]);
-    flatten(hub.GetStandbySetting(), view["standby"]);
-    for (const auto& output : hub.GetOtherOutputSettings())
+    flatten(hub.faces().device.GetSystemSetting(), view["system"]);
+    flatten(hub.faces().standby.GetStandbySetting(), view["standby"]);
+    for (const auto& output : hub.faces().outputs.GetOtherOutputSettings())
         flatten(output, view["otherOutputs"]);
-    for (const auto& output : hub.GetOutputSettings()) {
+    for (const auto& output : hub.faces().outputs.GetOutputSettings()) {
         flatten(output, view["outputs"]);
         view["outputs"].push_back(std::to_string(output.bands.size()) + " bands");
         for (const auto& band : output.bands)
             flatten(band, view["outputs"]);
     }
-    flatten(hub.GetSshSetting(), view["ssh"]);
-    flatten(hub.GetTelnetSetting(), view["telnet"]);
-    flatten(hub.GetSerialPortSetting(), view["serial"]);
-    for (const auto& mixer : hub.GetMixerSettings()) {
+    flatten(hub.faces().accounts.GetSshSetting(), view["ssh"]);
+    flatten(hub.faces().accounts.GetTelnetSetting(), view["telnet"]);
+    flatten(hub.faces().network.GetSerialPortSetting(), view["serial"]);
+    for (const auto& mixer : hub.faces().mixer.GetMixerSettings()) {
         view["mixers"].push_back(std::to_string(mixer.gain_in.size()) + " gains " +
                                  std::to_string(mixer.mute_in.size()) + " mutes");
         flatten(mixer, view["mixers"]);
@@ -229,21 +229,21 @@ TEST_F(SettingsRestore, ABackupRestoresEverySectionIntoDatabaseAndHub) {
               settingsdb::query("SELECT output_name, output_gain, output_mute, output_mode FROM "
                                 "otheroutputsetting WHERE id=3;")[0]);
 
-    EXPECT_EQ("microphone", hub.GetInputSetting(3).analog_type);
-    EXPECT_EQ("null", hub.GetInputSetting(3).input_name);
-    EXPECT_EQ("504", hub.GetDuckingSetting(4).release_time);
-    EXPECT_EQ("mute", hub.GetSystemSetting().trigger_operation);
-    EXPECT_EQ("45", hub.GetStandbySetting().low_power_standby_time);
-    EXPECT_EQ("-55", hub.GetMixerSettings()[5].gain_in[5]);
-    EXPECT_EQ("-13", hub.GetOtherOutputSetting(3).output_gain);
-    EXPECT_EQ("mute", hub.GetOtherOutputSetting(3).output_mute);
-    EXPECT_EQ("ampr", hub.GetOtherOutputSetting(1).output_name);
-    EXPECT_EQ("1", hub.GetOutputSetting(2).h_gain);
-    EXPECT_EQ("2", hub.GetOutputSetting(2).l_gain);
-    EXPECT_EQ("-32", hub.GetOutputSetting(3).bands[2].gain);
-    EXPECT_EQ("2222", hub.GetSshSetting().port);
-    EXPECT_EQ("off", hub.GetTelnetSetting().needLogin);
-    const SerialPortSetting serial = hub.GetSerialPortSetting();
+    EXPECT_EQ("microphone", hub.faces().inputs.GetInputSetting(3).analog_type);
+    EXPECT_EQ("null", hub.faces().inputs.GetInputSetting(3).input_name);
+    EXPECT_EQ("504", hub.faces().ducking.GetDuckingSetting(4).release_time);
+    EXPECT_EQ("mute", hub.faces().device.GetSystemSetting().trigger_operation);
+    EXPECT_EQ("45", hub.faces().standby.GetStandbySetting().low_power_standby_time);
+    EXPECT_EQ("-55", hub.faces().mixer.GetMixerSettings()[5].gain_in[5]);
+    EXPECT_EQ("-13", hub.faces().outputs.GetOtherOutputSetting(3).output_gain);
+    EXPECT_EQ("mute", hub.faces().outputs.GetOtherOutputSetting(3).output_mute);
+    EXPECT_EQ("ampr", hub.faces().outputs.GetOtherOutputSetting(1).output_name);
+    EXPECT_EQ("1", hub.faces().outputs.GetOutputSetting(2).h_gain);
+    EXPECT_EQ("2", hub.faces().outputs.GetOutputSetting(2).l_gain);
+    EXPECT_EQ("-32", hub.faces().outputs.GetOutputSetting(3).bands[2].gain);
+    EXPECT_EQ("2222", hub.faces().accounts.GetSshSetting().port);
+    EXPECT_EQ("off", hub.faces().accounts.GetTelnetSetting().needLogin);
+    const SerialPortSetting serial = hub.faces().network.GetSerialPortSetting();
     EXPECT_EQ("E", serial.parity);
     // Flow control is not part of the restore.
     EXPECT_EQ("disable", serial.flowctrl);
@@ -255,8 +255,8 @@ TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
     const ConfigSnapshot backup = editedBackup();
     ASSERT_EQ("", backup.sshInfo.username);
     ASSERT_EQ("", backup.telnetInfo.password);
-    const SshSetting ssh = hub.GetSshSetting();
-    const TelnetSetting telnet = hub.GetTelnetSetting();
+    const SshSetting ssh = hub.faces().accounts.GetSshSetting();
+    const TelnetSetting telnet = hub.faces().accounts.GetTelnetSetting();
     ASSERT_EQ("admin", ssh.username);
     ASSERT_FALSE(ssh.password.empty());
     ASSERT_EQ("300", telnet.timeout);
@@ -264,8 +264,8 @@ TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
     EXPECT_EQ(0, hub.RestoreSection(backup.sshInfo));
     EXPECT_EQ(0, hub.RestoreSection(backup.telnetInfo));
 
-    const SshSetting sshAfter = hub.GetSshSetting();
-    const TelnetSetting telnetAfter = hub.GetTelnetSetting();
+    const SshSetting sshAfter = hub.faces().accounts.GetSshSetting();
+    const TelnetSetting telnetAfter = hub.faces().accounts.GetTelnetSetting();
     EXPECT_EQ("disabled", sshAfter.enabled);
     EXPECT_EQ(ssh.username, sshAfter.username);
     EXPECT_EQ(ssh.password, sshAfter.password);
@@ -455,7 +455,8 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
             EXPECT_EQ(c.result, result);
             EXPECT_EQ(c.stored ? c.stored : portBefore, cell("SELECT port FROM " + table + ";"));
             EXPECT_EQ(c.result == 0 ? c.port : portBefore,
-                      service == "ssh" ? hub.GetSshSetting().port : hub.GetTelnetSetting().port);
+                      service == "ssh" ? hub.faces().accounts.GetSshSetting().port
+                                       : hub.faces().accounts.GetTelnetSetting().port);
             EXPECT_EQ(c.result == 0 ? "disabled" : "enabled",
                       cell("SELECT enabled FROM " + table + ";"));
             if (c.message) {
@@ -504,7 +505,7 @@ TEST_F(SettingsRestore, SerialPortIsCheckedStoredAndReopened) {
             EXPECT_EQ((settingsdb::Rows{{s.baudrate, "8", s.parity, s.stopbits, "disable"}}),
                       settingsdb::query("SELECT baudrate, databits, parity, stopbits, flowctrl "
                                         "FROM serial_port_setting;"));
-            EXPECT_EQ(s.baudrate, hub.GetSerialPortSetting().baudrate);
+            EXPECT_EQ(s.baudrate, hub.faces().network.GetSerialPortSetting().baudrate);
         }
     }
 }
@@ -518,14 +519,14 @@ TEST_F(SettingsRestore, ListsLongerThanTheHubsAreCutOrRefused) {
     EXPECT_EQ((std::vector<std::string>{"0.000000", "1.000000", "2.000000", "3.000000", "4.000000",
                                         "5.000000"}),
               column("SELECT input_gain FROM inputsetting ORDER BY id;"));
-    EXPECT_EQ(6u, hub.GetInputSettings().size());
+    EXPECT_EQ(6u, hub.faces().inputs.GetInputSettings().size());
 
     // Outputs beyond the sixth are skipped, whatever their bands.
     backup.outputInfo.push_back(backup.outputInfo[1]);
     backup.outputInfo.back().bands.clear();
     EXPECT_EQ(0, hub.RestoreSection(backup.outputInfo));
     EXPECT_EQ("30", cell("SELECT count(*) FROM eqinfosetting;"));
-    EXPECT_EQ(6u, hub.GetOutputSettings().size());
+    EXPECT_EQ(6u, hub.faces().outputs.GetOutputSettings().size());
 
     // Fewer outputs restore those given.
     startAfresh();
@@ -595,15 +596,15 @@ TEST_F(SettingsRestore, HostileTextsAreStoredByteForByte) {
                                     "phantom_power FROM inputsetting WHERE id=" +
                                     std::to_string(k) + ";")
                       .at(0));
-        EXPECT_EQ(text, hub.GetInputSetting(static_cast<int>(k)).input_gain);
-        EXPECT_EQ(text, hub.GetInputSetting(static_cast<int>(k)).phantom_power);
+        EXPECT_EQ(text, hub.faces().inputs.GetInputSetting(static_cast<int>(k)).input_gain);
+        EXPECT_EQ(text, hub.faces().inputs.GetInputSetting(static_cast<int>(k)).phantom_power);
     }
     EXPECT_EQ(
         (settingsdb::Rows{{hostile[6], hostile[5], hostile[4], hostile[3], hostile[2]}}),
         settingsdb::query("SELECT network_standby, network_standby_time, low_power_standby, "
                           "low_power_standby_time, audio_signal_detect FROM standby_settings;"));
     EXPECT_EQ(hostile[5], cell("SELECT needLogin FROM telnet_setting;"));
-    EXPECT_EQ(hostile[5], hub.GetTelnetSetting().needLogin);
+    EXPECT_EQ(hostile[5], hub.faces().accounts.GetTelnetSetting().needLogin);
 
     // Only the restored tables differ.
     const auto others = [](const settingsdb::Rows& dump) {

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(ProtectionAtPowerOff, ARecoveryOnceThePowerOffHasBegunLeavesTheAmplifierDisabled) {
-    hub.powerControlInterface(1);
+    hub.faces().standby.powerControlInterface(1);
     chips.call("dcerror", {{"on", true}});
     power.AmpProtectHandler();
     ASSERT_TRUE(power.mAmpProtected);
@@ -40,7 +40,7 @@ TEST_F(ProtectionAtPowerOff, ARecoveryOnceThePowerOffHasBegunLeavesTheAmplifierD
     // The power-off at the program's own pace: the check below falls well inside it.
     Clock::setSpeed(1);
     const uint64_t mark = chips.mark();
-    std::thread off([this] { hub.powerControlInterface(0); });
+    std::thread off([this] { hub.faces().standby.powerControlInterface(0); });
     const auto deadline = deadlineIn(std::chrono::seconds(10));
     while (power.GetPowerState() != PowerState::PoweringOff &&
            std::chrono::steady_clock::now() < deadline)

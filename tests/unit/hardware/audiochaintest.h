@@ -27,7 +27,7 @@ protected:
                           std::move(process));
     }
     void TearDown() override {
-        hub.powerControlInterface(0);
+        hub.faces().standby.powerControlInterface(0);
         unlink(kPowerMethodLockFile);
         hub.SetAudioChain(nullptr, nullptr, nullptr);
         Clock::setSpeed(1);

@@ -60,7 +60,7 @@ protected:
 
     // Leaves the thread with nothing to draw: no blinking, no slot 10.
     void TearDown() override {
-        SystemControl::getInstance().SetBlink("disabled");
+        SystemControl::getInstance().faces().device.SetBlink("disabled");
         led.SetLedState(10, 0);
         settle();
         SimulatedBoard::TearDown();
@@ -239,7 +239,7 @@ TEST_F(Panel, TheBlinkSettingTogglesTheWholePanelEvery100MsThenTheSlotsComeBack)
     settle();
     const uint64_t before = chips.mark();
     SystemControl& hub = SystemControl::getInstance();
-    hub.SetBlink("enabled");
+    hub.faces().device.SetBlink("enabled");
     std::vector<int64_t> times;
     std::vector<bool> lit;
     waitForToggles(before, "/mute", true, 7, times, lit);
@@ -249,7 +249,7 @@ TEST_F(Panel, TheBlinkSettingTogglesTheWholePanelEvery100MsThenTheSlotsComeBack)
     // Off again: the panel dark but for the power LED (the standby colour, the unit being
     // off), then its slots.
     const uint64_t stopped = chips.mark();
-    hub.SetBlink("disabled");
+    hub.faces().device.SetBlink("disabled");
     const json dark = {{"mute", 0},
                        {"inputs", {kOff, kOff, kOff, kOff, kOff, kOff}},
                        {"bar", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},

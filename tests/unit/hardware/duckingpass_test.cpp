@@ -43,8 +43,8 @@ protected:
 };
 
 TEST_F(DuckingPass, ReadsTheLevelsInOneExchangeAndSelectsThePageOnlyWhenItMayHaveChanged) {
-    hub.powerControlInterface(1);
-    ASSERT_TRUE(hub.IsDspReady());
+    hub.faces().standby.powerControlInterface(1);
+    ASSERT_TRUE(hub.faces().device.IsDspReady());
     // The first 0.2 s leave the DSP alone.
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(Lines{}, pass());
@@ -54,7 +54,7 @@ TEST_F(DuckingPass, ReadsTheLevelsInOneExchangeAndSelectsThePageOnlyWhenItMayHav
     const Lines levelsRead = {"0 write 72 2 0054", "1 read 72 24 00000000"};
     EXPECT_EQ(levelsRead, pass());
     EXPECT_EQ(1u, made);
-    EXPECT_EQ(1, hub.GetInputSignalState(2));
+    EXPECT_EQ(1, hub.faces().inputs.GetInputSignalState(2));
     EXPECT_EQ(levelsRead, pass());
     EXPECT_EQ(1u, made);
 
@@ -64,7 +64,7 @@ TEST_F(DuckingPass, ReadsTheLevelsInOneExchangeAndSelectsThePageOnlyWhenItMayHav
     EXPECT_EQ((Lines{"0 write 72 4 f8990000", "1 write 72 2 0054", "2 read 72 24 00000000"}),
               pass());
     EXPECT_EQ(1u, made);
-    EXPECT_EQ(1, hub.GetInputSignalState(2));
+    EXPECT_EQ(1, hub.faces().inputs.GetInputSignalState(2));
     EXPECT_EQ(levelsRead, pass());
 }
 

@@ -30,30 +30,30 @@ protected:
 };
 
 TEST_F(PowerOnReapply, ChangesMadeWhileOffLandOnTheDspAtPowerOn) {
-    ASSERT_FALSE(hub.IsDspReady());
+    ASSERT_FALSE(hub.faces().device.IsDspReady());
     const uint64_t start = chips.mark();
     // Inputs 1 and 2 are a stereo pair: both take the gain; input 2 is unbalanced (+11 dB).
-    EXPECT_EQ(1, hub.SetInputGain(1, -3, 0));
-    hub.SetInputAnalogType(1, "unbalance", 0);
-    EXPECT_EQ(1, hub.SetAnalogInputMode(4, "mono", 0));
-    hub.SetInputMute({4}, 1);
-    EXPECT_EQ(0, hub.SetMixerCrosspoints({1 << 5, 1 << 0, -6.0f, {}}));
-    EXPECT_EQ(0, hub.SetMixerCrosspoints({1 << 0, 1 << 1, {}, 1}));
+    EXPECT_EQ(1, hub.faces().inputs.SetInputGain(1, -3, 0));
+    hub.faces().inputs.SetInputAnalogType(1, "unbalance", 0);
+    EXPECT_EQ(1, hub.faces().inputs.SetAnalogInputMode(4, "mono", 0));
+    hub.faces().inputs.SetInputMute({4}, 1);
+    EXPECT_EQ(0, hub.faces().mixer.SetMixerCrosspoints({1 << 5, 1 << 0, -6.0f, {}}));
+    EXPECT_EQ(0, hub.faces().mixer.SetMixerCrosspoints({1 << 0, 1 << 1, {}, 1}));
     for (const auto& [key, value] : {std::pair<const char*, const char*>{"enabled", "enable"},
                                      {"freq", "1000"},
                                      {"quratio", "2"},
                                      {"gain", "6"}})
-        EXPECT_EQ(1, hub.SetOutputEQ(3, 2, key, value)) << key;
-    EXPECT_EQ(1, hub.SetOutputHpbf(1, "slope", "12"));
-    EXPECT_EQ(1, hub.SetOutputDelay(0, 5.5f));
-    EXPECT_EQ(1, hub.SetOutputAttenuator(5, -12));
-    EXPECT_EQ(1, hub.SetOtherOutputMute(2, 1));
-    hub.SetOutputVolume(0, -6);
-    hub.SetOutputVolume(4, -20);
+        EXPECT_EQ(1, hub.faces().outputs.SetOutputEQ(3, 2, key, value)) << key;
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputHpbf(1, "slope", "12"));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputDelay(0, 5.5f));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputAttenuator(5, -12));
+    EXPECT_EQ(1, hub.faces().outputs.SetOtherOutputMute(2, 1));
+    hub.faces().outputs.SetOutputVolume(0, -6);
+    hub.faces().outputs.SetOutputVolume(4, -20);
     EXPECT_EQ(0u, chips.events(start).size());
 
-    hub.powerControlInterface(1);
-    ASSERT_TRUE(hub.IsDspReady());
+    hub.faces().standby.powerControlInterface(1);
+    ASSERT_TRUE(hub.faces().device.IsDspReady());
     const std::vector<uint32_t> highPass100 = {static_cast<uint32_t>(-16560497), 16560497,
                                                16560497};
     const Words expected = {

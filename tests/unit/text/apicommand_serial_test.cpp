@@ -76,7 +76,7 @@ TEST(ApiCsParaSet, AnswersTheAskerAloneAndPushesNothing) {
         EXPECT_EQ(c.reply, asker.take());
         EXPECT_EQ("", other.take());
         EXPECT_EQ(Texts{}, WSHandle::getInstance().TakeBroadcastMessages());
-        EXPECT_EQ(c.baudrate, hub.GetSerialPortSetting().baudrate);
+        EXPECT_EQ(c.baudrate, hub.faces().network.GetSerialPortSetting().baudrate);
     }
     setWebLogin(hub, false);
 }

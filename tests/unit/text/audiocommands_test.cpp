@@ -134,8 +134,9 @@ TEST_F(AudioCommands, APairsVolumeOrMuteIsStoredForBothOutputsOrNeither) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::vector<OutputSetting> outputs = hub.GetOutputSettings();
-        const std::vector<OtherOutputSetting> otherOutputs = hub.GetOtherOutputSettings();
+        const std::vector<OutputSetting> outputs = hub.faces().outputs.GetOutputSettings();
+        const std::vector<OtherOutputSetting> otherOutputs =
+            hub.faces().outputs.GetOtherOutputSettings();
         const settingsdb::Rows before = settingsdb::dump();
         ASSERT_EQ(
             "", settingsdb::exec(std::string("CREATE TRIGGER refuse BEFORE UPDATE ON ") +
@@ -146,13 +147,14 @@ TEST_F(AudioCommands, APairsVolumeOrMuteIsStoredForBothOutputsOrNeither) {
         EXPECT_EQ(Calls{}, calls);
         ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
         EXPECT_EQ(before, settingsdb::dump());
-        EXPECT_EQ(outputs.size(), hub.GetOutputSettings().size());
+        EXPECT_EQ(outputs.size(), hub.faces().outputs.GetOutputSettings().size());
         for (size_t k = 0; k < outputs.size(); ++k) {
-            EXPECT_EQ(outputs[k].atte_mute, hub.GetOutputSetting(static_cast<int>(k)).atte_mute);
+            EXPECT_EQ(outputs[k].atte_mute,
+                      hub.faces().outputs.GetOutputSetting(static_cast<int>(k)).atte_mute);
             EXPECT_EQ(otherOutputs[k].output_gain,
-                      hub.GetOtherOutputSetting(static_cast<int>(k)).output_gain);
+                      hub.faces().outputs.GetOtherOutputSetting(static_cast<int>(k)).output_gain);
             EXPECT_EQ(otherOutputs[k].output_mute,
-                      hub.GetOtherOutputSetting(static_cast<int>(k)).output_mute);
+                      hub.faces().outputs.GetOtherOutputSetting(static_cast<int>(k)).output_mute);
         }
 
         ASSERT_EQ("", settingsdb::exec("PRAGMA wal_checkpoint(TRUNCATE);"));
@@ -378,7 +380,7 @@ TEST_F(Presets, RecallLoadsThePresetAndPowerCyclesTheUnit) {
     pushedGroups();
     asker.ApiPresetRecall(" 4");
     EXPECT_EQ("Recall4\r\n", asker.take());
-    EXPECT_EQ("-20.000000", hub.GetInputSetting(0).input_gain);
+    EXPECT_EQ("-20.000000", hub.faces().inputs.GetInputSetting(0).input_gain);
     EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), hubfakes::only(calls, {"sendEvent"}));
     EXPECT_EQ(
         (std::vector<std::string>{"output_settings", "mixer_settings", "input_settings",
@@ -418,8 +420,8 @@ TEST_F(Presets, RecallOfAPresetRefusedAnywhereChangesNothing) {
 
         asker.ApiPresetRecall(" 5");
         EXPECT_EQ("Recall failed, no save 5\r\n", asker.take());
-        EXPECT_EQ("-5.000000", hub.GetInputSetting(0).input_gain);
-        EXPECT_EQ("off", hub.GetSystemSetting().trigger);
+        EXPECT_EQ("-5.000000", hub.faces().inputs.GetInputSetting(0).input_gain);
+        EXPECT_EQ("off", hub.faces().device.GetSystemSetting().trigger);
         EXPECT_EQ(before, settingsdb::dump());
         EXPECT_EQ(Calls{}, hubfakes::only(calls, {"sendEvent"}));
         ASSERT_EQ("", settingsdb::exec("DROP TRIGGER IF EXISTS refuse;"));

@@ -31,7 +31,7 @@ TEST_F(MixerStores, EachMixerFormIsOneStoreOrChangesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::vector<MixerSetting> records = hub.GetMixerSettings();
+        const std::vector<MixerSetting> records = hub.faces().mixer.GetMixerSettings();
         const settingsdb::Rows stored = settingsdb::dump();
         ASSERT_EQ("", settingsdb::exec(std::string("CREATE TRIGGER refuse BEFORE UPDATE ON "
                                                    "mixersetting WHEN ") +
@@ -43,7 +43,7 @@ TEST_F(MixerStores, EachMixerFormIsOneStoreOrChangesNothing) {
         EXPECT_EQ("", other.take());
         EXPECT_TRUE(WSHandle::getInstance().TakeBroadcastMessages().empty());
         EXPECT_EQ(Calls{}, calls);
-        const std::vector<MixerSetting> after = hub.GetMixerSettings();
+        const std::vector<MixerSetting> after = hub.faces().mixer.GetMixerSettings();
         for (size_t k = 0; k < records.size(); ++k) {
             EXPECT_EQ(records[k].gain_in, after.at(k).gain_in) << "mixer output " << k;
             EXPECT_EQ(records[k].mute_in, after.at(k).mute_in) << "mixer output " << k;

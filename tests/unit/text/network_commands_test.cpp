@@ -59,7 +59,7 @@ TEST_F(CommandTest, SystemStatusEndsWithTheOutputTypeOfAKnownMode) {
         "Version V1_0.0.9\r\nOnUpTime [0-9]+:[0-9]{2}:[0-9]{2}:[0-9]{2}\r\n"
         "Hostname WJ-ZEPH-B7732\r\n");
     for (const auto& m : modes) {
-        hub.SetAmpMode(m.mode);
+        daemonBoardHub().reports.SetAmpMode(m.mode);
         asker.type("System sta");
         const std::string answer = asker.take();
         const size_t end = answer.size() - strlen(m.line);
@@ -70,7 +70,7 @@ TEST_F(CommandTest, SystemStatusEndsWithTheOutputTypeOfAKnownMode) {
 }
 
 TEST_F(CommandTest, IpDhcpSwitchesTheNetworkAndAnswersItsState) {
-    hub.SetDhcpEnabled("off");
+    hub.faces().network.SetDhcpEnabled("off");
     check({
         {"IPDHCP sta", "IPDHCP 0\r\n", "", nullptr},
         {"IPDHCP on", "IPDHCP 1\r\n", "IPDHCP 1\r\n", nullptr, std::nullopt, "", "", kDhcpScript},

@@ -48,7 +48,7 @@ TEST_F(CommandTest, DanteCommandsAnswerBeforeTheModuleActs) {
         {"DanteInserted sta", "DanteInserted 0\r\n", "", nullptr},
     });
     hardware->cardInserted = true;
-    hub.SetDantePlugged(1);
+    daemonBoardHub().powerOn.SetDantePlugged(1);
     WSHandle::getInstance().TakeBroadcastMessages();
     check({{"DanteInserted  sta", "DanteInserted 1\r\n", "", nullptr}});
     // What the module reported is data too.

@@ -75,8 +75,8 @@ TEST_F(CommandTest, StbyModeStoresTheModeWithItsStandbyOrNothing) {
 
     const auto records = [this] {
         return std::vector<std::vector<std::string>>{
-            recordTable<SystemSetting>().row(hub.GetSystemSetting()),
-            recordTable<StandbySetting>().row(hub.GetStandbySetting()),
+            recordTable<SystemSetting>().row(hub.faces().device.GetSystemSetting()),
+            recordTable<StandbySetting>().row(hub.faces().standby.GetStandbySetting()),
             recordTable<StandbyApiSetting>().row(heldStandbyApi(hub))};
     };
     const auto held = records();
