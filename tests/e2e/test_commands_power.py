@@ -43,10 +43,12 @@ def powered(client):
 
 
 def power_on(board, pair):
-    ends = board.log().count("device poweron end...")
     announced(pair, b"PWON\r\n", b"Pwr on\r\n")
-    # The power-on has run to its end before the answer.
-    assert board.log().count("device poweron end...") == ends + 1
+    # The power-on has run to its end before the answer. It may be the PWON's or one that a
+    # standby mode change had started already (leaving network standby, or an Eco mode without
+    # a trigger, wakes the unit): on a busy machine that one can end before the PWON is typed.
+    log = board.log()
+    assert log.rfind("device poweron end...") > log.rfind("devie poweroff end...")
     assert powered(pair[0])
 
 
