@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "control/notstored.h"
+#include "foundation/recordtable.h"
 #include "foundation/settingrecords.h"
 
 // The outputs' processing, volumes and mutes as the ports change and read them
@@ -28,8 +29,11 @@ public:
     // The filter back to its defaults. 0.
     virtual int SaveOutputHpf(int output) = 0;
     virtual int SaveOutputLpf(int output) = 0;
-    // 0..30 ms: 1 stored, 0 refused or unchanged.
-    virtual int SetOutputDelay(int output, float ms) = 0;
+    // An output's number field, given by its table line: a value within the field's rule is
+    // stored as "%f" text and applied. 1 stored, 0 refused or unchanged (compared as a decimal:
+    // 5.5 after 5 is a change; a stored text that is no number never equals).
+    virtual int SetOutputNumber(int output, const SettingField<OutputSetting>& field,
+                                float value) = 0;
     // -80..0 dB: 1 stored, 0 refused or unchanged (the DSP is written either way).
     virtual int SetOutputAttenuator(int output, float dB) = 0;
     // 1, or 0 for an output outside 0..5.

@@ -255,7 +255,7 @@ private:
     int SetOutputLpbf(int output, const std::string& key, const std::string& value) override;
     int SaveOutputHpf(int output) override;
     int SaveOutputLpf(int output) override;
-    int SetOutputDelay(int output, float ms) override;
+    int SetOutputNumber(int output, const SettingField<OutputSetting>& field, float value) override;
     int SetOutputAttenuator(int output, float dB) override;
     int SetOutputAttenuatorMute(int output, int mute) override;
     OutputSetting GetOutputSetting(int output) override;

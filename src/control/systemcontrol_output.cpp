@@ -329,20 +329,21 @@ int SystemControl::resetOutputFilter(int output, bool highPass) {
     return 0;
 }
 
-int SystemControl::SetOutputDelay(int output, float ms) {
-    if (!validOutput(output) || !outputField(&OutputSetting::delay).rule.allows(ms))
+int SystemControl::SetOutputNumber(int output, const SettingField<OutputSetting>& field,
+                                   float value) {
+    std::string OutputSetting::*const member = field.access.text();
+    if (!validOutput(output) || !member || !field.rule.allows(value))
         return 0;
     std::lock_guard<std::mutex> lock(settingsMutex);
-    // Compared as a decimal: 5.5 ms after 5 ms is a change. A stored text that is not a number
-    // never equals the new delay.
+    // Compared as a decimal: 5.5 after 5 is a change. A stored text that is not a number never
+    // equals the new value.
     float present = 0;
-    if (parseDecimal(outputSettings.output(output).delay, present) && present == ms)
+    if (parseDecimal(outputSettings.output(output).*member, present) && present == value)
         return 0;
     StoredChange change;
-    if (!change.set(outputSettings.outputs, output, &OutputSetting::delay, decimalText(ms))
-             .commit())
+    if (!change.set(outputSettings.outputs, output, member, decimalText(value)).commit())
         return kNotStored;
-    reachOutput(output, {&OutputSetting::delay});
+    reachOutput(output, {member});
     return 1;
 }
 

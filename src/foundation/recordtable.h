@@ -190,6 +190,10 @@ struct SettingField {
     bool restoreChecked = true;
     // The rule of a number typed in a text command where it is narrower than `rule`.
     FieldRule typedRule;
+    // The sub-command by which its record's text command sets it alone, the number typed right
+    // after the word ("delay12.5"), or null. The web pages show such a number at the top of its
+    // record's object.
+    const char* subCommand = nullptr;
     // Shown on the web pages and typed in the text commands negated: an attenuation stored as
     // its size and shown as a level ("20" is shown "-20").
     bool negated = false;
@@ -226,6 +230,11 @@ struct SettingField {
         SettingField field = *this;
         field.textWord = word;
         field.typedRule = std::move(typed);
+        return field;
+    }
+    SettingField bySubCommand(const char* word) const {
+        SettingField field = *this;
+        field.subCommand = word;
         return field;
     }
     SettingField shownNegated() const {

@@ -362,7 +362,8 @@ const RecordTable<OutputSetting>& recordTable() {
                 .inFile("delayms")
                 .limitedTo(FieldRule::decimal(0.0f, 30.0f))
                 .onWeb("delay")
-                .inText("OutDelay"),
+                .inText("OutDelay")
+                .bySubCommand("delay"),
             field<R>("atte_level", &R::atte_level, "0")
                 .inFile("atteLevel")
                 .limitedTo(FieldRule::decimal(-80.0f, 0.0f))

@@ -19,8 +19,9 @@ constexpr int kMaxAmplitude = 15;
 constexpr int kOutputsWithoutDante = 4;
 
 // The sub-commands, tried in this order: a line with "hpbf" or "lpbf" is a filter command even
-// though "freq" holds "eq".
-enum SubCommand { HighPass, LowPass, Eq, Attenuator, Delay };
+// though "freq" holds "eq". A line with none of them may name a number an output's table line
+// gives a sub-command of its own.
+enum SubCommand { HighPass, LowPass, Eq, Attenuator };
 
 bool wholeIn(const std::string& text, int low, int high) {
     int number = 0;
@@ -164,15 +165,25 @@ void setAttenuator(ApiCommand& command, OutputsControl& outputs, const CommandAr
     }
 }
 
-void setDelay(ApiCommand& command, OutputsControl& outputs, const CommandArgs& args, int output) {
-    // The hub takes 0..30 ms; a delay it would refuse is neither stored nor announced.
-    float ms = 0;
-    if (args.decimal("delay", ms) == Number::Valid &&
-        settingRule(&OutputSetting::delay).allows(ms)) {
-        if (oadjNotStored(outputs.SetOutputDelay(output - 1, ms)))
+// The output's number whose sub-command occurs in the line (the first in the table's order), or
+// null.
+const SettingField<OutputSetting>* namedNumber(const CommandArgs& args) {
+    for (const SettingField<OutputSetting>& field : recordTable<OutputSetting>().fields) {
+        if (field.subCommand && args.has(field.subCommand))
+            return &field;
+    }
+    return nullptr;
+}
+
+// A number its rule refuses is neither stored nor announced, and not answered either.
+void setNumber(ApiCommand& command, OutputsControl& outputs, const CommandArgs& args, int output,
+               const SettingField<OutputSetting>& field) {
+    float value = 0;
+    if (args.decimal(field.subCommand, value) == Number::Valid && field.rule.allows(value)) {
+        if (oadjNotStored(outputs.SetOutputNumber(output - 1, field, value)))
             return refuseOadjChange(command, args);
-        command.replyAndBroadcast("%s %d %s\r\n", textWord(&OutputSetting::delay), output,
-                                  args.value("delay").c_str());
+        command.replyAndBroadcast("%s %d %s\r\n", field.textWord, output,
+                                  args.value(field.subCommand).c_str());
     }
 }
 
@@ -217,7 +228,7 @@ void ApiCommand::ApiOadjSet(const std::string& argText) {
         reply("Output out of range:%d (1~6)\r\n", output);
         return;
     }
-    switch (args.firstOf({"hpbf", "lpbf", "eq", "atte", "delay"})) {
+    switch (args.firstOf({"hpbf", "lpbf", "eq", "atte"})) {
         case HighPass:
             setFilter(*this, faces.outputs, args, output, true);
             break;
@@ -230,10 +241,9 @@ void ApiCommand::ApiOadjSet(const std::string& argText) {
         case Attenuator:
             setAttenuator(*this, faces.outputs, args, output);
             break;
-        case Delay:
-            setDelay(*this, faces.outputs, args, output);
-            break;
         default:
+            if (const SettingField<OutputSetting>* number = namedNumber(args))
+                setNumber(*this, faces.outputs, args, output, *number);
             break;
     }
     // Pushed whatever the line changed: also after a refusal, or with no sub-command.

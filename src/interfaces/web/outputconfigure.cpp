@@ -9,6 +9,7 @@
 #include "control/hubfaces.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingtables.h"
 #include "foundation/settingwords.h"
 #include "foundation/textnumber.h"
 #include "interfaces/text/audiochannels.h"
@@ -18,11 +19,22 @@ namespace {
 
 constexpr const char* kOutputSettingsGroup = "output_settings";
 
-// The stored delay in whole milliseconds ("12.500000" is 12); 0 when it is no number.
-std::string shownDelay(const std::string& stored) {
-    int delay = 0;
-    parseLeadingInt(stored, delay);
-    return std::to_string(delay);
+// The output's numbers that a sub-command sets alone: the page shows each at the top of the
+// output's object, in whole units.
+std::vector<const SettingField<OutputSetting>*> loneNumbers() {
+    std::vector<const SettingField<OutputSetting>*> numbers;
+    for (const SettingField<OutputSetting>& field : recordTable<OutputSetting>().fields) {
+        if (field.subCommand)
+            numbers.push_back(&field);
+    }
+    return numbers;
+}
+
+// A stored number in whole units ("12.500000" is 12); 0 when it is no number.
+std::string shownWhole(const std::string& stored) {
+    int whole = 0;
+    parseLeadingInt(stored, whole);
+    return std::to_string(whole);
 }
 
 // A member of a filter or an EQ band: the field name the hub's setter takes and the stored
@@ -93,8 +105,9 @@ int OutputConfigure::GetConfigure(cJSON* response) {
     for (size_t o = 0; o < outputs.size(); ++o) {
         const OutputSetting& setting = outputs[o];
         cJSON* output = cJSON_AddObjectToObject(response, ("output" + std::to_string(o)).c_str());
-        cJSON_AddStringToObject(output, webKey(&OutputSetting::delay),
-                                shownDelay(setting.delay).c_str());
+        for (const SettingField<OutputSetting>* number : loneNumbers())
+            cJSON_AddStringToObject(output, number->webKey,
+                                    shownWhole(number->access.get(setting)).c_str());
         for (const Filter& filter : kFilters) {
             cJSON* object = cJSON_AddObjectToObject(output, filter.key);
             for (const ValueMember<OutputSetting>& member : filter.members)
@@ -128,16 +141,20 @@ int OutputConfigure::SetConfigure(cJSON* request, cJSON* response) {
         const auto stored = [&] { return faces.outputs.GetOutputSetting(o); };
         std::string text;
 
-        if (PutText(output, webKey(&OutputSetting::delay), text)) {
-            int delay = 0;
+        // Taken as its leading whole number; unchanged when that equals the stored whole.
+        for (const SettingField<OutputSetting>* field : loneNumbers()) {
+            if (!PutText(output, field->webKey, text))
+                continue;
+            int value = 0;
             int present = 0;
-            if (!parseLeadingInt(text, delay))
-                LOG_ERROR("output %d delay \"%s\" refused: not a number", number,
+            if (!parseLeadingInt(text, value)) {
+                LOG_ERROR("output %d %s \"%s\" refused: not a number", number, field->webKey,
                           LogExcerpt(text).c_str());
-            else if (!parseLeadingInt(stored().delay, present) || present != delay) {
+            } else if (!parseLeadingInt(field->access.get(stored()), present) || present != value) {
                 Ask ask(feed, Show::WhenStored);
-                ask.line(settingOf(&OutputSetting::delay), o, std::to_string(delay));
-                if (faces.outputs.SetOutputDelay(o, static_cast<float>(delay)) == kNotStored)
+                ask.line(*field, o, std::to_string(value));
+                if (faces.outputs.SetOutputNumber(o, *field, static_cast<float>(value)) ==
+                    kNotStored)
                     return answerNotStored(response, kOutputSettingsGroup);
             }
         }

@@ -38,7 +38,7 @@ TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {
     EXPECT_EQ(1, hub.faces().outputs.SetOutputEQ(3, 2, "enabled", "enable"));
     EXPECT_EQ(1, hub.faces().outputs.SetOutputEQ(3, 2, "gain", "4"));
     EXPECT_EQ(1, hub.faces().outputs.SetOutputHpbf(1, "freq", "250"));
-    EXPECT_EQ(1, hub.faces().outputs.SetOutputDelay(0, 5.5));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputNumber(0, settingOf(&OutputSetting::delay), 5.5));
     EXPECT_EQ(1, hub.faces().outputs.SetOutputAttenuator(5, -12.5));
     EXPECT_EQ(0, hub.faces().outputs.SetOutputVolume(4, -20));
     EXPECT_EQ(1, hub.faces().outputs.SetOtherOutputMute(2, 1));

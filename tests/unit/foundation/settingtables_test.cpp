@@ -390,4 +390,16 @@ TEST(DescribedFields, CarryTheWordsKeysAndRangesTheHandlersRead) {
     EXPECT_EQ(nullptr, typedTriggerOperation("disabled"));
 }
 
+// The output command's own number sub-commands and the numbers at the top of a web output are
+// the output fields whose line names a sub-command: the delay alone, announced as OutDelay.
+TEST(DescribedFields, AnOutputNumberSetAloneNamesItsSubCommand) {
+    std::vector<std::string> named;
+    for (const SettingField<OutputSetting>& field : recordTable<OutputSetting>().fields) {
+        if (field.subCommand)
+            named.push_back(std::string(field.column) + " " + field.subCommand + " " +
+                            field.textWord + " " + field.webKey);
+    }
+    EXPECT_EQ(std::vector<std::string>{"delay delay OutDelay delay"}, named);
+}
+
 }  // namespace

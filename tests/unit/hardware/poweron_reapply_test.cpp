@@ -12,6 +12,7 @@
 #include "audiochaintest.h"
 #include "control/duckingprocess.h"
 #include "foundation/clock.h"
+#include "foundation/settingtables.h"
 #include "hardware/buses/i2cgate.h"
 #include "hardware/constants.h"
 
@@ -45,7 +46,7 @@ TEST_F(PowerOnReapply, ChangesMadeWhileOffLandOnTheDspAtPowerOn) {
                                      {"gain", "6"}})
         EXPECT_EQ(1, hub.faces().outputs.SetOutputEQ(3, 2, key, value)) << key;
     EXPECT_EQ(1, hub.faces().outputs.SetOutputHpbf(1, "slope", "12"));
-    EXPECT_EQ(1, hub.faces().outputs.SetOutputDelay(0, 5.5f));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputNumber(0, settingOf(&OutputSetting::delay), 5.5f));
     EXPECT_EQ(1, hub.faces().outputs.SetOutputAttenuator(5, -12));
     EXPECT_EQ(1, hub.faces().outputs.SetOtherOutputMute(2, 1));
     hub.faces().outputs.SetOutputVolume(0, -6);
