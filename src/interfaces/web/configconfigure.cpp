@@ -45,8 +45,8 @@ std::vector<Item> changedItems(const cJSON* changed) {
     return items;
 }
 
-// The name the page fetches a file of the download folder by: the path's text after its first
-// '/' from the second character on.
+// The name under which the page fetches a file made for it: the path's text after its first '/'
+// from the second character on.
 std::string fetchName(const std::string& path) {
     return path.substr(path.find('/', 1) + 1);
 }
