@@ -7,12 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <csignal>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <cjson/cJSON.h>
 
 #include "control/constants.h"
 #include "control/plainfilename.h"
@@ -26,21 +23,8 @@
 
 namespace {
 
-// "status" of a restore item.
-constexpr int kRestored = 200;
-constexpr int kRestoreNoFile = 600;
-constexpr int kRestorePartly = 601;
-// The settings database refused to store the configuration, as every change it refuses.
-constexpr int kRestoreNotStored = 500;
 // Between the power-off and the power-on that apply a restore.
 constexpr int kPowerCycleMs = 1000;
-
-// The actions of a request's changed items.
-constexpr int kItemBackup = 1;
-constexpr int kItemRestore = 2;
-constexpr int kItemExportLogs = 3;
-const std::map<std::string, int> kChangedItems = {
-    {"backup", kItemBackup}, {"restore", kItemRestore}, {"export_logs", kItemExportLogs}};
 
 bool exists(const std::string& path) {
     struct stat info {};
@@ -97,13 +81,8 @@ std::string fileMd5(const std::string& path) {
     return output.substr(0, output.find(' '));
 }
 
-bool sameDigest(const std::string& computed, const char* given) {
-    return !computed.empty() && strcasecmp(computed.c_str(), given) == 0;
-}
-
-const char* stringItem(const cJSON* object, const char* key) {
-    const cJSON* item = cJSON_GetObjectItem(object, key);
-    return cJSON_IsString(item) ? item->valuestring : nullptr;
+bool sameDigest(const std::string& computed, const std::string& given) {
+    return !computed.empty() && strcasecmp(computed.c_str(), given.c_str()) == 0;
 }
 
 }  // namespace
@@ -206,75 +185,40 @@ int ConfigPageHandle::restoreFile(const std::string& path, bool whole) {
     return kNotStored;
 }
 
-void ConfigPageHandle::restoreItem(cJSON* request, cJSON* reply) {
-    const cJSON* items = cJSON_GetObjectItem(request, "items");
-    const cJSON* restore = cJSON_GetObjectItem(items, "restore");
-    const char* value = stringItem(restore, "value");
-    const char* md5 = stringItem(restore, "md5");
+std::string ConfigPageHandle::saveBackup() {
+    return SaveConfig(kBackupPath);
+}
+
+ConfigPageHandle::UploadRestore ConfigPageHandle::restoreUpload(const std::string& name,
+                                                                const std::string& md5) {
     // Only a file directly inside the upload folder is restored.
-    if (!value || !md5 || !isPlainFileName(value)) {
-        cJSON_AddNumberToObject(reply, "status", kRestoreNoFile);
-        return;
-    }
-    const std::string path = std::string(kUploadDir) + value;
-    if (!exists(path)) {
-        cJSON_AddNumberToObject(reply, "status", kRestoreNoFile);
-        return;
-    }
+    if (!isPlainFileName(name))
+        return UploadRestore::NoFile;
+    const std::string path = std::string(kUploadDir) + name;
+    if (!exists(path))
+        return UploadRestore::NoFile;
     // A file that is not what the page sent (cut short on its way) is no configuration.
     if (!sameDigest(fileMd5(path), md5)) {
-        LOG_ERROR("restore refused: the upload %s does not match its md5", value);
-        return;
+        LOG_ERROR("restore refused: the upload %s does not match its md5", name.c_str());
+        return UploadRestore::NoConfiguration;
     }
     const int result = LoadConfig(path, md5);
-    if (result == kNoSuchFile || result == kNotStored) {
-        cJSON_AddNumberToObject(reply, "status",
-                                result == kNoSuchFile ? kRestoreNoFile : kRestoreNotStored);
-        return;
-    }
+    if (result == kNoSuchFile)
+        return UploadRestore::NoFile;
+    if (result == kNotStored)
+        return UploadRestore::NotStored;
     if (result != 0 && result != kSectionsRefused)
-        return;
-    cJSON_AddNumberToObject(reply, "status", result == 0 ? kRestored : kRestorePartly);
+        return UploadRestore::NoConfiguration;
     // The power-on applies what was restored to the hardware.
     hub->faces().standby.sendEvent(PowerRequest::kNetworkStandby);
     Clock::sleepMs(kPowerCycleMs);
     hub->faces().standby.sendEvent(PowerRequest::kPowerOn);
+    return result == 0 ? UploadRestore::Restored : UploadRestore::SomeRefused;
 }
 
-int ConfigPageHandle::HandleConfigRequest(cJSON* request, cJSON* reply) {
-    const cJSON* changed = cJSON_GetObjectItem(request, "changed_item");
-    if (!changed)
-        return -1;
-    if (!cJSON_IsArray(changed))
-        return 0;
-    const cJSON* item = nullptr;
-    cJSON_ArrayForEach(item, changed) {
-        if (!cJSON_IsString(item))
-            continue;
-        const auto found = kChangedItems.find(item->valuestring);
-        const int action = found == kChangedItems.end() ? 0 : found->second;
-        switch (action) {
-            case kItemBackup: {
-                // A backup that could not be written names no file to fetch.
-                const std::string path = SaveConfig(kBackupPath);
-                if (!path.empty())
-                    cJSON_AddStringToObject(reply, "url",
-                                            path.substr(path.find('/', 1) + 1).c_str());
-                break;
-            }
-            case kItemRestore:
-                restoreItem(request, reply);
-                break;
-            case kItemExportLogs:
-                // A copy that failed names no file to fetch.
-                if (runShellCommand(kLogExportCommand) != 0)
-                    LOG_ERROR("log export failed: %s", kLogExportCommand);
-                else
-                    cJSON_AddStringToObject(reply, "url", kLogExportName);
-                break;
-            default:
-                break;
-        }
-    }
-    return 0;
+bool ConfigPageHandle::exportLog() {
+    if (runShellCommand(kLogExportCommand) == 0)
+        return true;
+    LOG_ERROR("log export failed: %s", kLogExportCommand);
+    return false;
 }

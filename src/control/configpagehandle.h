@@ -6,7 +6,6 @@
 #include "foundation/configsnapshot.h"
 
 class SystemControl;
-struct cJSON;
 
 // The web configuration page's backup, restore and log export; the power-on re-application of
 // the input trims and the output group's volume and offset; the switch of the network
@@ -45,18 +44,36 @@ public:
     // The same, all or nothing: when the settings would refuse any section of the file,
     // none is restored and the result is kSectionsRefused.
     int LoadWholeConfig(const std::string& path);
-    // The web "configure" request: each item of "changed_item" in order, its answer added to
-    // the reply. A restore's upload must match its "md5", or it is taken for no configuration.
-    // -1 without "changed_item", else 0.
-    int HandleConfigRequest(cJSON* request, cJSON* reply);
+
+    // What became of a restore of an uploaded configuration file.
+    enum class UploadRestore {
+        // Every section restored, and the unit power-cycled so that the power-on applies them.
+        Restored,
+        // The settings refused one or more sections; the others were restored and applied.
+        SomeRefused,
+        // No file of that name directly inside the upload folder: nothing changed.
+        NoFile,
+        // The settings database refused to store the sections: nothing changed.
+        NotStored,
+        // The upload is no configuration, or not the file its digest names: nothing changed.
+        NoConfiguration,
+    };
+
+    // Writes the backup of the hub's settings for the configuration page to fetch: its path, or
+    // empty when it could not be written.
+    std::string saveBackup();
+    // Restores the upload of that name (a plain file name inside the upload folder) when its MD5
+    // digest is the one given, letter case aside.
+    UploadRestore restoreUpload(const std::string& name, const std::string& md5);
+    // Copies the debug log where the configuration page fetches it (kLogExportName): false when
+    // the copy failed.
+    bool exportLog();
 
 private:
     ConfigPageHandle() = default;
 
     // LoadConfig, and with `whole` LoadWholeConfig.
     int restoreFile(const std::string& path, bool whole);
-    // One restore item of a request; adds its "status".
-    void restoreItem(cJSON* request, cJSON* reply);
 
     SystemControl* hub = nullptr;
     // Serialises UpdateNetStatus.

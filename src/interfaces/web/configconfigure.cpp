@@ -1,12 +1,14 @@
 #include "interfaces/web/configconfigure.h"
 
 #include <algorithm>
-#include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <cjson/cJSON.h>
 
 #include "control/configpagehandle.h"
+#include "control/constants.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 
@@ -15,16 +17,59 @@ namespace {
 // The MAC address's last characters that name the unit in its product identifier.
 constexpr size_t kSkuMacDigits = 6;
 
-bool asksForRestore(const cJSON* request) {
-    const cJSON* changed = cJSON_GetObjectItem(request, "changed_item");
+// "status" of a restore.
+constexpr int kRestored = 200;
+constexpr int kRestoreNoFile = 600;
+constexpr int kRestorePartly = 601;
+// The settings database refused to store the configuration, as every change it refuses.
+constexpr int kRestoreNotStored = 500;
+
+// What the page asks of a request, by the words of its "changed_item".
+enum class Item { Backup, Restore, ExportLogs };
+const std::map<std::string, Item> kItems = {
+    {"backup", Item::Backup}, {"restore", Item::Restore}, {"export_logs", Item::ExportLogs}};
+
+// The items that the words of "changed_item" name, in order; any other element is ignored.
+std::vector<Item> changedItems(const cJSON* changed) {
+    std::vector<Item> items;
     if (!cJSON_IsArray(changed))
-        return false;
-    const cJSON* item = nullptr;
-    cJSON_ArrayForEach(item, changed) {
-        if (cJSON_IsString(item) && strcmp(item->valuestring, "restore") == 0)
-            return true;
+        return items;
+    const cJSON* word = nullptr;
+    cJSON_ArrayForEach(word, changed) {
+        if (!cJSON_IsString(word))
+            continue;
+        const auto found = kItems.find(word->valuestring);
+        if (found != kItems.end())
+            items.push_back(found->second);
     }
-    return false;
+    return items;
+}
+
+// The name under which the page fetches a file made for it: the path's text after its first '/'
+// from the second character on.
+std::string fetchName(const std::string& path) {
+    return path.substr(path.find('/', 1) + 1);
+}
+
+void addRestoreStatus(ConfigPageHandle::UploadRestore result, cJSON* response) {
+    using UploadRestore = ConfigPageHandle::UploadRestore;
+    switch (result) {
+        case UploadRestore::Restored:
+            cJSON_AddNumberToObject(response, "status", kRestored);
+            break;
+        case UploadRestore::SomeRefused:
+            cJSON_AddNumberToObject(response, "status", kRestorePartly);
+            break;
+        case UploadRestore::NoFile:
+            cJSON_AddNumberToObject(response, "status", kRestoreNoFile);
+            break;
+        case UploadRestore::NotStored:
+            cJSON_AddNumberToObject(response, "status", kRestoreNotStored);
+            break;
+        case UploadRestore::NoConfiguration:
+            // The page has no status for it.
+            break;
+    }
 }
 
 }  // namespace
@@ -46,14 +91,39 @@ int ConfigConfigure::GetConfigure(cJSON* response) {
 
 int ConfigConfigure::SetConfigure(cJSON* request, cJSON* response) {
     cJSON_AddStringToObject(response, "type", "configure");
+    const cJSON* changed = cJSON_GetObjectItem(request, "changed_item");
+    if (!changed)
+        return -1;
+    const std::vector<Item> items = changedItems(changed);
     // A restore must name its upload and its digest: without them nothing of the request is
     // done (requiredText throws).
-    if (asksForRestore(request)) {
+    std::string upload;
+    std::string md5;
+    if (std::find(items.begin(), items.end(), Item::Restore) != items.end()) {
         const cJSON* restore =
             cJSON_GetObjectItem(cJSON_GetObjectItem(request, "items"), "restore");
-        requiredText(restore, "value");
-        requiredText(restore, "md5");
+        upload = requiredText(restore, "value");
+        md5 = requiredText(restore, "md5");
     }
-    ConfigPageHandle::getInstance().HandleConfigRequest(request, response);
+    ConfigPageHandle& page = ConfigPageHandle::getInstance();
+    for (const Item item : items) {
+        switch (item) {
+            case Item::Backup: {
+                // A backup that could not be written names no file to fetch.
+                const std::string path = page.saveBackup();
+                if (!path.empty())
+                    cJSON_AddStringToObject(response, "url", fetchName(path).c_str());
+                break;
+            }
+            case Item::Restore:
+                addRestoreStatus(page.restoreUpload(upload, md5), response);
+                break;
+            case Item::ExportLogs:
+                // A copy that failed names no file to fetch.
+                if (page.exportLog())
+                    cJSON_AddStringToObject(response, "url", kLogExportName);
+                break;
+        }
+    }
     return 0;
 }

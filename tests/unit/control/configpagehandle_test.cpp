@@ -8,13 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
-#include "cjsontext.h"
 #include "foundation/config_manager.h"
 #include "foundation/shellcommand.h"
 #include "foundation/ttybase.h"
@@ -29,6 +26,7 @@ using hubfakes::only;
 using settingsdb::cell;
 using settingsdb::query;
 using Rows = settingsdb::Rows;
+using UploadRestore = ConfigPageHandle::UploadRestore;
 
 constexpr const char* kBackup = "/tmp/velmor_z100_z200.bak";
 constexpr const char* kUpload = "/tmp/upload.bak";
@@ -46,23 +44,15 @@ protected:
         HubTest::TearDown();
     }
 
-    // The reply of one "configure" request, as the web command hands it over.
-    std::string request(const std::string& body, int expected = 0) {
-        const Json req = parse(body);
-        const Json reply = parse(R"({"type":"configure"})");
-        EXPECT_EQ(expected, page.HandleConfigRequest(req.get(), reply.get()));
-        return printed(reply);
-    }
     // A restore of the upload with its own MD5 digest, as the page sends it ("0" for an upload
     // that is not there), or with the digest given.
-    std::string restore(const std::string& value, std::string md5 = "") {
+    UploadRestore restore(const std::string& name, std::string md5 = "") {
         std::string output;
         if (md5.empty())
-            md5 = runShellCommand(shellCommand("md5sum", {"/tmp/" + value}), output) == 0
+            md5 = runShellCommand(shellCommand("md5sum", {"/tmp/" + name}), output) == 0
                       ? output.substr(0, output.find(' '))
                       : "0";
-        return request(R"({"changed_item":["restore"],"items":{"restore":{"value":")" + value +
-                       R"(","md5":")" + md5 + R"("}}})");
+        return page.restoreUpload(name, md5);
     }
 
     ConfigPageHandle& page = ConfigPageHandle::getInstance();
@@ -86,65 +76,56 @@ TEST_F(ConfigPageTest, DefaultSettingsExportByteForByteAndReadBackTheSame) {
     EXPECT_EQ(hub.faces().accounts.GetTelnetSetting().needLogin, loaded.telnetInfo.needLogin);
 }
 
-TEST_F(ConfigPageTest, ItemsAreAnsweredInOrder) {
+// The backup and the log copy are made where the page fetches them; a file that could not be
+// made is reported as none.
+TEST_F(ConfigPageTest, BackupAndLogCopyAreMadeWhereThePageFetchesThem) {
     const KeepFile keepLog("/media/userdata/debuglog.log");
     const KeepFile keepCopy("/tmp/debuglog.log");
     writeFile("/media/userdata/debuglog.log", "a debug line\n");
     unlink(kBackup);
 
-    EXPECT_EQ(R"({"type":"configure","url":"velmor_z100_z200.bak","url":"debuglog.log"})",
-              request(R"({"changed_item":["backup","export_logs"]})"));
+    EXPECT_EQ(kBackup, page.saveBackup());
     EXPECT_EQ(golden("default_backup.json"), readFile(kBackup));
+    EXPECT_TRUE(page.exportLog());
     EXPECT_EQ("a debug line\n", readFile("/tmp/debuglog.log"));
 
-    EXPECT_EQ(R"({"type":"configure"})", request(R"({"changed_item":["presets",7,"Backup"]})"));
-    EXPECT_EQ(R"({"type":"configure"})", request(R"({"items":{}})", -1));
-    EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
-}
-
-// A backup that could not be written is no file to fetch: the answer names none.
-TEST_F(ConfigPageTest, AFailedBackupNamesNoFile) {
     unlink(kBackup);
     ASSERT_EQ(0, mkdir(kBackup, 0700));
     EXPECT_EQ("", page.SaveConfig(kBackup));
-    EXPECT_EQ(R"({"type":"configure"})", request(R"({"changed_item":["backup"]})"));
+    EXPECT_EQ("", page.saveBackup());
     rmdir(kBackup);
+    unlink("/media/userdata/debuglog.log");
+    EXPECT_FALSE(page.exportLog());
+    EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
 }
 
-TEST_F(ConfigPageTest, ARestoreOfNoPlainUploadAnswers600AndChangesNothing) {
+TEST_F(ConfigPageTest, ARestoreOfNoPlainUploadFindsNoFileAndChangesNothing) {
     const settingsdb::Rows before = settingsdb::dump();
     page.SaveConfig(kUpload);
-    for (const std::string value :
+    for (const std::string name :
          {"missing.bak", "/tmp/upload.bak", "../tmp/upload.bak", "./upload.bak", ".", "..", ""}) {
-        SCOPED_TRACE(value);
-        EXPECT_EQ(R"({"type":"configure","status":600})", restore(value));
-    }
-    for (const char* body : {
-             R"({"changed_item":["restore"]})",
-             R"({"changed_item":["restore"],"items":{"restore":{"value":"upload.bak"}}})",
-             R"({"changed_item":["restore"],"items":{"restore":{"value":1,"md5":"0"}}})",
-         }) {
-        SCOPED_TRACE(body);
-        EXPECT_EQ(R"({"type":"configure","status":600})", request(body));
+        SCOPED_TRACE(name);
+        EXPECT_EQ(UploadRestore::NoFile, restore(name));
     }
     EXPECT_EQ(before, settingsdb::dump());
     EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
 }
 
-TEST_F(ConfigPageTest, AnUploadThatIsNoConfigurationAnswersNothingAndChangesNothing) {
+TEST_F(ConfigPageTest, AnUploadThatIsNoConfigurationChangesNothing) {
     const settingsdb::Rows before = settingsdb::dump();
     for (const char* text : {"", "not json", R"({"inputInfo":[{"gain":3}]})"}) {
         writeFile(kUpload, text);
-        EXPECT_EQ(R"({"type":"configure"})", restore("upload.bak")) << text;
+        EXPECT_EQ(UploadRestore::NoConfiguration, restore("upload.bak")) << text;
     }
     // A whole configuration, but not the one the page sent (its digest is the empty file's).
     page.SaveConfig(kUpload);
-    EXPECT_EQ(R"({"type":"configure"})", restore("upload.bak", "d41d8cd98f00b204e9800998ecf8427e"));
+    EXPECT_EQ(UploadRestore::NoConfiguration,
+              restore("upload.bak", "d41d8cd98f00b204e9800998ecf8427e"));
     EXPECT_EQ(before, settingsdb::dump());
     EXPECT_EQ(Calls{}, only(calls, {"sendEvent"}));
 }
 
-// A backup edited as an installer would, then restored on the unit through the web request.
+// A backup edited as an installer would, then restored on the unit.
 TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCycle) {
     page.SaveConfig(kBackup);
     std::string text = readFile(kBackup).value_or("");
@@ -162,7 +143,7 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
     const TelnetSetting telnetBefore = hub.faces().accounts.GetTelnetSetting();
 
     const auto start = Clock::now();
-    EXPECT_EQ(R"({"type":"configure","status":200})", restore("upload.bak"));
+    EXPECT_EQ(UploadRestore::Restored, restore("upload.bak"));
     EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
 
     EXPECT_EQ((Calls{"sendEvent 0", "sendEvent 1"}), only(calls, {"sendEvent"}));
@@ -185,7 +166,7 @@ TEST_F(ConfigPageTest, ABackupEditedAndRestoredReachesDatabaseRecordsAndPowerCyc
 }
 
 // A section the settings refuse keeps its values; the others are restored and applied, and the
-// answer does not claim a full restore.
+// result does not claim a full restore.
 TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
     const struct {
         const char* what;
@@ -225,7 +206,7 @@ TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
         c.spoil(edited);
         ASSERT_TRUE(SaveToJsonFile(kUpload, edited));
 
-        EXPECT_EQ(R"({"type":"configure","status":601})", restore("upload.bak"));
+        EXPECT_EQ(UploadRestore::SomeRefused, restore("upload.bak"));
         EXPECT_EQ(before, cell(c.unchanged));
         EXPECT_EQ("45", cell("SELECT network_standby_time FROM standby_settings;"));
         EXPECT_EQ("45", hub.faces().standby.GetStandbySetting().network_standby_time);
@@ -235,8 +216,8 @@ TEST_F(ConfigPageTest, RefusedSectionsAreAnsweredAsAPartialRestore) {
 
 // The sections are stored in one transaction: a store the database refuses part-way (a full
 // disk, here a trigger on a table written late) changes nothing, in the database or in memory,
-// and the answer says so; the unit is not power-cycled.
-TEST_F(ConfigPageTest, ARestoreTheDatabaseRefusesAnswers500AndChangesNothing) {
+// and the result says so; the unit is not power-cycled.
+TEST_F(ConfigPageTest, ARestoreTheDatabaseRefusesIsNotStoredAndChangesNothing) {
     ConfigSnapshot edited;
     page.SaveConfig(kUpload);
     ASSERT_TRUE(LoadFromJsonFile(kUpload, edited));
@@ -251,7 +232,7 @@ TEST_F(ConfigPageTest, ARestoreTheDatabaseRefusesAnswers500AndChangesNothing) {
     const Rows before = settingsdb::dump();
     calls.clear();
 
-    EXPECT_EQ(R"({"type":"configure","status":500})", restore("upload.bak"));
+    EXPECT_EQ(UploadRestore::NotStored, restore("upload.bak"));
     EXPECT_EQ(before, settingsdb::dump());
     EXPECT_EQ("off", hub.faces().device.GetSystemSetting().trigger);
     EXPECT_EQ("15", hub.faces().standby.GetStandbySetting().network_standby_time);
