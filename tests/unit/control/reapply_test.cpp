@@ -115,8 +115,8 @@ TEST(InputReachTest, NamesEveryStoredInputFieldOnce) {
             if (reach.names(field.access.text())) {
                 ++named;
                 EXPECT_EQ(1u, reach.fields.size()) << field.column;
-                EXPECT_EQ(reach.how.step == SystemControl::InputReapply::Step::Elsewhere,
-                          reach.how.reapply == nullptr)
+                EXPECT_EQ(reach.how.step == SystemControl::InputApply::Step::Elsewhere,
+                          reach.how.apply == nullptr)
                     << field.column;
             }
         }
