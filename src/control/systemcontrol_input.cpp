@@ -110,6 +110,7 @@ const std::vector<SystemControl::InputReach>& SystemControl::inputReaches() {
                   hub.reapplyStereoDucking();
               return applied;
           }}},
+        // The type's threshold, input-stage mode and trim, then the gain again with the trim.
         {{&InputSetting::analog_type},
          {Step::AfterLineVolume,
           [](SystemControl& hub, int input) {
