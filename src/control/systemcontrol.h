@@ -110,11 +110,12 @@ public:
     // first input's mode. The records are the ducking part's, under its own lock.
     void SetInputDuckingGain(int input, float attenuation);
 
-    // How a stored input field reaches the hardware again at every power-on: the step that
-    // applies its stored value with force under the lock its setter takes, through the body the
-    // setter uses. The table (systemcontrol_input.cpp) names every field once, in the order of
-    // the power-on.
-    struct InputReapply {
+    // How a stored input field reaches the unit, after its setter's change and again at every
+    // power-on: from the input's record, under the locks the step takes itself (settingsMutex;
+    // a pair's mode then the ducking process's alone), so a setter runs it once its change is
+    // stored and settingsMutex released. The table (systemcontrol_input.cpp) names every field
+    // once, in the order of the power-on.
+    struct InputApply {
         enum class Step {
             // Before the line output of the input's number takes its stored volume.
             BeforeLineVolume,
@@ -123,10 +124,12 @@ public:
             Elsewhere,
         };
         Step step;
-        // Null for a field re-applied elsewhere.
-        void (*reapply)(SystemControl& hub, int input);
+        // 1 when the unit took the stored value, 0 when it did not (a text it cannot apply, the
+        // DSP not ready), kNotStored when the text it stores for one that is none was refused.
+        // Null for a field applied elsewhere.
+        int (*apply)(SystemControl& hub, int input);
     };
-    using InputReach = FieldReach<InputSetting, InputReapply>;
+    using InputReach = FieldReach<InputSetting, InputApply>;
     static const std::vector<InputReach>& inputReaches();
 
     // "on" or "off"; switched at once, whatever the DSP: 0, or -1 for an input outside 0..3.
@@ -447,20 +450,17 @@ private:
     template <class Section>
     int restoreOne(const Section& section);
 
+    // The reaches of the changed fields (inputReaches) on the input, for a caller that does not
+    // hold settingsMutex: the last one's result.
+    int reachInput(int input, const std::vector<std::string InputSetting::*>& changed);
     // The bodies of the input, mixer and output setters, for a caller that holds
     // settingsMutex.
-    int setInputMuteLocked(const std::vector<int>& inputs, int mute);
-    // Forced (the power-on): applied even when its text could not be stored.
-    int setInputGainLocked(int input, float dB, bool force);
-    // 1 changed, 0 unchanged, kNotStored.
-    int setAnalogInputModeLocked(int input, const std::string& mode, int force);
-    // The type of each input of the list in one store, then applied to each that changed (each
-    // when forced): the last input's result, or kNotStored.
-    int setInputAnalogTypeLocked(const std::vector<int>& inputs, const std::string& type,
-                                 int force);
     // The type of each input of the list that does not hold it, in one store: false when not
     // stored.
     bool storeAnalogTypes(const std::vector<int>& inputs, const std::string& type);
+    // The input's stored mode, for both inputs of its pair, stored for the partner too, then to
+    // the DSP while it is ready: 1, 0 for a text that is no mode, or kNotStored.
+    int applyInputMode(int input);
     // The type's settings to the input stage and the DSP while it is ready: 1 applied, else 0.
     int applyAnalogType(int input, const std::string& type, bool update);
     // The input mute cycle's start and end around a phantom power change.
@@ -498,7 +498,7 @@ private:
     int setDuckingParameterLocked(int input, const std::string& name, int value, int force);
     // DuckingInit's steps for one input.
     void reapplyInput(int input);
-    void reapplyInputFields(int input, InputReapply::Step step);
+    void reapplyInputFields(int input, InputApply::Step step);
     void reapplyDucking(int input);
     void reapplyMixerRow(int mixerOutput);
     // The identity, network and serial settings the unit starts with, at debug level.

@@ -45,16 +45,28 @@ constexpr DetectLevel kDetectLevels[] = {
 }  // namespace
 
 const std::vector<SystemControl::InputReach>& SystemControl::inputReaches() {
-    using Step = InputReapply::Step;
+    using Step = InputApply::Step;
     static const std::vector<InputReach> table = {
+        // A mute text other than "on" is stored as "off" first.
         {{&InputSetting::mute},
          {Step::BeforeLineVolume,
           [](SystemControl& hub, int input) {
               std::lock_guard<std::mutex> lock(hub.settingsMutex);
-              hub.setInputMuteLocked(
-                  {input}, wordOf<OnOff>(hub.inputSettings.get(input).mute) == OnOff::On ? 1 : 0);
+              const bool mute = wordOf<OnOff>(hub.inputSettings.get(input).mute) == OnOff::On;
+              StoredChange change;
+              hub.inputSettings.addChanged(change, {input}, &InputSetting::mute,
+                                           textOf(mute ? OnOff::On : OnOff::Off));
+              if (!change.commit())
+                  return kNotStored;
+              OutputHandle* dsp = hub.readyDsp();
+              if (!dsp)
+                  return 0;
+              dsp->SetInputMute(input, mute ? 1 : 0);
+              return 1;
           }}},
-        // A gain that is no number is applied, and stored, as 0 dB.
+        // Both inputs of a stereo pair take the input's gain, and hold its text as the setter
+        // writes it (a new device's "0" is stored so once). A gain that is no number is applied,
+        // and stored, as 0 dB; the DSP takes the gain even when the database cannot store it.
         {{&InputSetting::input_gain},
          {Step::BeforeLineVolume,
           [](SystemControl& hub, int input) {
@@ -65,36 +77,47 @@ const std::vector<SystemControl::InputReach>& SystemControl::inputReaches() {
                   LOG_DEBUG("Invalid argument:%s", ("input_gain \"" + text + "\"").c_str());
                   gain = 0;
               }
-              if (InputSettings::gainAllowed(gain))
-                  hub.setInputGainLocked(input, gain, true);
+              if (!InputSettings::gainAllowed(gain))
+                  return 0;
+              const std::vector<int> targets = hub.inputSettings.pairTargets(input);
+              StoredChange change;
+              hub.inputSettings.addGain(change, targets, gain);
+              change.commit();
+              OutputHandle* dsp = hub.readyDsp();
+              if (!dsp)
+                  return 0;
+              for (const int target : targets)
+                  dsp->SetInputGain(target, gain);
+              return 1;
           }}},
         // Not the stored threshold: every input starts at one, and its type then sets its own.
         {{&InputSetting::input_threshold},
          {Step::AfterLineVolume,
           [](SystemControl& hub, int input) {
-              hub.SetInputThreshold(input, kStartThresholdDb, 1);
+              return hub.SetInputThreshold(input, kStartThresholdDb, 1);
           }}},
-        // A pair's mode gives a stereo pair its first input's ducking, under the ducking lock.
+        // Both inputs of a pair take the mode, and store it. A pair's mode then gives a stereo
+        // pair its first input's ducking, under the ducking lock alone.
         {{&InputSetting::input_mode},
          {Step::AfterLineVolume,
           [](SystemControl& hub, int input) {
               int applied = 0;
               {
                   std::lock_guard<std::mutex> lock(hub.settingsMutex);
-                  const std::string mode = hub.inputSettings.get(input).input_mode;
-                  if (InputSettings::allows(&InputSetting::input_mode, mode))
-                      applied = hub.setAnalogInputModeLocked(input, mode, 1);
+                  applied = hub.applyInputMode(input);
               }
               if (applied != 0)
                   hub.reapplyStereoDucking();
+              return applied;
           }}},
+        // The type's threshold, input-stage mode and trim, then the gain again with the trim.
         {{&InputSetting::analog_type},
          {Step::AfterLineVolume,
           [](SystemControl& hub, int input) {
               if (!InputSettings::analog(input))
-                  return;
+                  return 0;
               std::lock_guard<std::mutex> lock(hub.settingsMutex);
-              hub.setInputAnalogTypeLocked({input}, hub.inputSettings.get(input).analog_type, 1);
+              return hub.applyAnalogType(input, hub.inputSettings.get(input).analog_type, false);
           }}},
         // The power manager switches every input's phantom power from its stored value early in
         // its power-on, before the signal processor is loaded.
@@ -107,27 +130,27 @@ const std::vector<SystemControl::InputReach>& SystemControl::inputReaches() {
     return table;
 }
 
+int SystemControl::reachInput(int input, const std::vector<std::string InputSetting::*>& changed) {
+    int result = 0;
+    for (const InputReach* reach : InputReach::of(inputReaches(), changed)) {
+        if (reach->how.apply)
+            result = reach->how.apply(*this, input);
+    }
+    return result;
+}
+
 int SystemControl::SetInputGain(int input, float dB, int) {
     if (!InputSettings::gainAllowed(dB) || !InputSettings::valid(input))
         return 0;
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    return setInputGainLocked(input, dB, false);
-}
-
-int SystemControl::setInputGainLocked(int input, float dB, bool force) {
-    const std::vector<int> targets = inputSettings.pairTargets(input);
-    // An input that holds the text already stores nothing: a power-on stores a new device's
-    // gains once.
-    StoredChange change;
-    inputSettings.addGain(change, targets, dB);
-    // A forced call re-applies what the records hold: the DSP takes it even when the database
-    // cannot store its text.
-    if (!change.commit() && !force)
-        return kNotStored;
-    if (OutputHandle* dsp = readyDsp()) {
-        for (const int t : targets)
-            dsp->SetInputGain(t, dB);
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        // An input that holds the text already stores nothing.
+        StoredChange change;
+        inputSettings.addGain(change, inputSettings.pairTargets(input), dB);
+        if (!change.commit())
+            return kNotStored;
     }
+    reachInput(input, {&InputSetting::input_gain});
     return 1;
 }
 
@@ -136,20 +159,17 @@ int SystemControl::SetInputMute(const std::vector<int>& targets, int mute) {
         if (!InputSettings::valid(input))
             return 0;
     }
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    return setInputMuteLocked(targets, mute);
-}
-
-int SystemControl::setInputMuteLocked(const std::vector<int>& targets, int mute) {
-    const std::string text = mute ? "on" : "off";
-    StoredChange change;
-    inputSettings.addChanged(change, targets, &InputSetting::mute, text);
-    if (!change.commit())
-        return kNotStored;
-    if (OutputHandle* dsp = readyDsp()) {
-        for (const int input : targets)
-            dsp->SetInputMute(input, mute);
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        StoredChange change;
+        inputSettings.addChanged(change, targets, &InputSetting::mute,
+                                 textOf(mute ? OnOff::On : OnOff::Off));
+        if (!change.commit())
+            return kNotStored;
     }
+    // Each input's mute reaches the DSP, changed or not.
+    for (const int input : targets)
+        reachInput(input, {&InputSetting::mute});
     return 0;
 }
 
@@ -184,21 +204,25 @@ int SystemControl::SetAnalogInputMode(int input, const std::string& mode, int fo
         return 0;
     {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        const int result = setAnalogInputModeLocked(input, mode, force);
-        if (result != 1)
-            return result;
+        if (inputSettings.get(input).input_mode == mode && !force)
+            return 0;
+        // Both inputs of the pair hold the mode.
+        const int first = input & ~1;
+        StoredChange change;
+        inputSettings.addChanged(change, {first, first + 1}, &InputSetting::input_mode, mode);
+        if (!change.commit())
+            return kNotStored;
     }
-    // The ducking setters take the ducking process's lock, never with settingsMutex.
-    reapplyStereoDucking();
+    reachInput(input, {&InputSetting::input_mode});
     return 1;
 }
 
-int SystemControl::setAnalogInputModeLocked(int input, const std::string& mode, int force) {
+int SystemControl::applyInputMode(int input) {
+    const std::string mode = inputSettings.get(input).input_mode;
+    if (!InputSettings::allows(&InputSetting::input_mode, mode))
+        return 0;
     const int first = input & ~1;
     const int second = first + 1;
-    if (inputSettings.get(input).input_mode == mode && !force)
-        return 0;
-    // A forced re-apply of the stored mode stores nothing.
     StoredChange change;
     inputSettings.addChanged(change, {first, second}, &InputSetting::input_mode, mode);
     if (!change.commit())
@@ -222,20 +246,19 @@ int SystemControl::SetInputAnalogType(const std::vector<int>& targets, const std
         if (!InputSettings::analog(input))
             return 0;
     }
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    return setInputAnalogTypeLocked(targets, type, force);
-}
-
-int SystemControl::setInputAnalogTypeLocked(const std::vector<int>& targets,
-                                            const std::string& type, int force) {
-    const std::vector<int> retyped =
-        force ? targets : inputSettings.differing(targets, &InputSetting::analog_type, type);
-    if (!storeAnalogTypes(retyped, type))
-        return kNotStored;
+    // The inputs that take the type (each when forced), stored in one change.
+    std::vector<int> retyped;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        retyped =
+            force ? targets : inputSettings.differing(targets, &InputSetting::analog_type, type);
+        if (!storeAnalogTypes(retyped, type))
+            return kNotStored;
+    }
     int result = 0;
     for (const int input : targets) {
         const bool changes = std::find(retyped.begin(), retyped.end(), input) != retyped.end();
-        result = changes ? applyAnalogType(input, type, false) : 0;
+        result = changes ? reachInput(input, {&InputSetting::analog_type}) : 0;
     }
     return result;
 }

@@ -48,16 +48,16 @@ int SystemControl::DuckingInit() {
 }
 
 void SystemControl::reapplyInput(int input) {
-    reapplyInputFields(input, InputReapply::Step::BeforeLineVolume);
+    reapplyInputFields(input, InputApply::Step::BeforeLineVolume);
     if (input >= kFirstLineOutput)
         ReapplyOutputVolume(input);
-    reapplyInputFields(input, InputReapply::Step::AfterLineVolume);
+    reapplyInputFields(input, InputApply::Step::AfterLineVolume);
 }
 
-void SystemControl::reapplyInputFields(int input, InputReapply::Step step) {
+void SystemControl::reapplyInputFields(int input, InputApply::Step step) {
     for (const InputReach& reach : inputReaches()) {
         if (reach.how.step == step)
-            reach.how.reapply(*this, input);
+            reach.how.apply(*this, input);
     }
 }
 

@@ -2,6 +2,7 @@
 // when the power-on re-application walks every stored value; a stored text that is not a number
 // falls back to its default and stops nothing.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,14 +116,58 @@ TEST(InputReachTest, NamesEveryStoredInputFieldOnce) {
             if (reach.names(field.access.text())) {
                 ++named;
                 EXPECT_EQ(1u, reach.fields.size()) << field.column;
-                EXPECT_EQ(reach.how.step == SystemControl::InputReapply::Step::Elsewhere,
-                          reach.how.reapply == nullptr)
+                EXPECT_EQ(reach.how.step == SystemControl::InputApply::Step::Elsewhere,
+                          reach.how.apply == nullptr)
                     << field.column;
             }
         }
         EXPECT_EQ(1, named) << field.column;
     }
     EXPECT_EQ(recordTable<InputSetting>().fields.size(), reaches.size());
+}
+
+// A setter's change reaches the hardware as the power-on brings the stored field there again:
+// the same writes, from the field's entry of the input's reach list.
+TEST_F(ReapplyTest, AnInputSettersWritesAreThoseOfItsFieldsReach) {
+    struct Case {
+        const char* what;
+        std::function<void(SystemControl&)> set;
+        std::string InputSetting::*field;
+        int input;
+        Calls writes;
+    };
+    const Case cases[] = {
+        {"mute",
+         [](SystemControl& h) { h.faces().inputs.SetInputMute({3}, 1); },
+         &InputSetting::mute,
+         3,
+         {"SetInputMute 3 1"}},
+        {"gain of a stereo pair",
+         [](SystemControl& h) { h.faces().inputs.SetInputGain(1, -6, 0); },
+         &InputSetting::input_gain,
+         1,
+         {"SetInputGain 0 -6", "SetInputGain 1 -6"}},
+        {"mode",
+         [](SystemControl& h) { h.faces().inputs.SetAnalogInputMode(5, "mono", 0); },
+         &InputSetting::input_mode,
+         5,
+         {"SetStereoMode 4 0", "SetStereoMode 5 0"}},
+        {"type",
+         [](SystemControl& h) { h.faces().inputs.SetInputAnalogType(2, "microphone", 0); },
+         &InputSetting::analog_type,
+         2,
+         {"AnalogInputModeSet 2 2", "SetInputTrim 2 5", "SetInputGain 2 0"}},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        c.set(hub);
+        EXPECT_EQ(c.writes, calls) << c.what;
+        calls.clear();
+        for (const auto* reach :
+             SystemControl::InputReach::of(SystemControl::inputReaches(), {c.field}))
+            reach->how.apply(hub, c.input);
+        EXPECT_EQ(c.writes, calls) << c.what;
+    }
 }
 
 // How many entries of the reach list name each field of the record, by column.
