@@ -51,14 +51,18 @@ def station(board, monkeypatch):
     yield from open_station(board, monkeypatch, lambda b: b.start(powered=True))
 
 
-def ask(station, request, answer):
+def ask(station, request, answer, then_silent=True):
+    """Sends the request and reads its answer; with then_silent, nothing follows it. A request
+    whose answer comes before what it set going reports (a power-on's mode report) is asked
+    without: the report may follow the answer at once."""
     peer, _ = station
     peer.send(frame(request))
     if callable(answer):
         answer = answer()
     if answer is not None:
         assert peer.read(len(reply(answer)), timeout=30) == reply(answer)
-    assert peer.silent()
+    if then_silent:
+        assert peer.silent()
 
 
 # (request payload, reply payload or None for none, the effect on the board or None).

@@ -28,11 +28,12 @@ def station_held_off(board, monkeypatch):
 def test_powered_unit(board, station_held_off):
     station = station_held_off
     peer, chips = station
-    ask(station, b"at+ftm+pwron=1", b"OK")
+    ask(station, b"at+ftm+pwron=1", b"OK", then_silent=False)
     board.wait_log(POWER_ON_END, timeout=60)
     assert system_row()["trigger"] == "off"
-    # A power-on reports the output-mode switch to the test station.
+    # A power-on reports the output-mode switch to the test station, once.
     assert peer.read(len(MODE_REPORT), timeout=30) == MODE_REPORT
+    assert peer.silent()
 
     ask(station, b"at+ftm+agingmode=1", b"OK")
     for generator, switch in TONES:
@@ -74,11 +75,12 @@ def test_powered_unit(board, station_held_off):
     wait_for(lambda: enable_line() == "0", what="the amplifier disabled")
     chips.call("protect", on=False, only="event")
     ons = board.log().count(POWER_ON_END)
-    ask(station, b"at+ftm+clearampprotect=1", b"OK")
+    ask(station, b"at+ftm+clearampprotect=1", b"OK", then_silent=False)
     assert "AMP Protected Cleared" in board.log()
     wait_for(lambda: board.log_now().count(POWER_ON_END) == ons + 1, timeout=60, what="the power-on")
     wait_for(lambda: enable_line() == "1", what="the amplifier enabled")
     assert peer.read(len(MODE_REPORT), timeout=30) == MODE_REPORT
+    assert peer.silent()
     ask(station, b"at+ftm+clearampprotect=0", b"ERROR")
 
     ask(station, b"at+ftm+pwron=0", b"OK")
