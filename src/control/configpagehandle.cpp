@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <csignal>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "foundation/clock.h"
 #include "foundation/config_manager.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "foundation/shellcommand.h"
 #include "foundation/textnumber.h"
 
@@ -118,11 +120,11 @@ void ConfigPageHandle::UpdateNetStatus() {
     // The address is about to change: the telnet-port connections go (the listener stays).
     hub->CloseTelnetConnections();
 
-    const std::string dhcp = hub->faces().network.GetNetworkInfo().dhcp;
-    if (dhcp == "on") {
+    const std::optional<OnOff> dhcp = wordOf<OnOff>(hub->faces().network.GetNetworkInfo().dhcp);
+    if (dhcp == OnOff::On) {
         LOG_INFO("modify network info[%s]", kDhcpCommand);
         runNetworkStep(kDhcpCommand);
-    } else if (dhcp == "off") {
+    } else if (dhcp == OnOff::Off) {
         const NetworkInfo address = hub->faces().network.GetStaticAddress();
         hub->SetNetworkAddress(address.ipAddress, address.netmask, address.gateway, address.dns);
         const std::string command = shellCommand(
@@ -136,7 +138,7 @@ void ConfigPageHandle::UpdateNetStatus() {
         reports.notifyWebMessage(kIpConflictMessage);
         runNetworkStep(kIpConflictRemove);
     } else {
-        if (dhcp == "off")
+        if (dhcp == OnOff::Off)
             terminateDhcpClients();
         runNetworkStep(kWebServerRestart);
     }

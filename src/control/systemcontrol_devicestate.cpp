@@ -1,5 +1,7 @@
 #include "control/systemcontrol.h"
 
+#include "foundation/settingwords.h"
+
 bool SystemControl::IsDspReady() const {
     return dspReady;
 }
@@ -9,7 +11,8 @@ void SystemControl::SetDspReady(bool ready) {
 }
 
 bool SystemControl::ReloadDspEveryPower() {
-    return systemSettings.field(&SystemSetting::autoonmethod) == "0";
+    return wordOf<AutoOnMethod>(systemSettings.field(&SystemSetting::autoonmethod)) ==
+           AutoOnMethod::ReloadDsp;
 }
 
 void SystemControl::SkipNextSystemReport() {

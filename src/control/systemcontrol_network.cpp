@@ -6,6 +6,7 @@
 #include "control/constants.h"
 #include "foundation/logging.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/shellcommand.h"
 #include "foundation/sqlite3base.h"
 #include "foundation/textnumber.h"
@@ -70,8 +71,8 @@ void SystemControl::ClearNetworkAddress() {
 }
 
 void SystemControl::setNetWorkDhcpEnable() {
-    if (networkSettings.network.read([](const NetworkInfo& network) { return network.dhcp; }) !=
-        "off")
+    if (wordOf<OnOff>(networkSettings.network.read(
+            [](const NetworkInfo& network) { return network.dhcp; })) != OnOff::Off)
         return;
     // The address is about to change: the telnet-port connections go (the listener stays).
     if (links.frontEnds)
@@ -80,11 +81,11 @@ void SystemControl::setNetWorkDhcpEnable() {
     if (runShellCommand(kDhcpCommand) != 0)
         LOG_ERROR("network script failed: %s", kDhcpCommand);
     UpdateNetworkInfo();
-    networkSettings.network.write([](NetworkInfo& network) { network.dhcp = "on"; });
+    networkSettings.network.write([](NetworkInfo& network) { network.dhcp = textOf(OnOff::On); });
 }
 
 int SystemControl::SetDhcpEnabled(const std::string& dhcp) {
-    if (dhcp != "on" && dhcp != "off")
+    if (!wordOf<OnOff>(dhcp))
         return -1;
     const bool changed = networkSettings.network.write([&](NetworkInfo& network) {
         if (network.dhcp == dhcp)
@@ -98,7 +99,7 @@ int SystemControl::SetDhcpEnabled(const std::string& dhcp) {
 }
 
 int SystemControl::SetIpMode(const std::string& mode) {
-    const std::string dhcp = mode == "dhcp" ? "on" : "off";
+    const std::string dhcp = textOf(mode == "dhcp" ? OnOff::On : OnOff::Off);
     LOG_INFO("set ip mode : %s, dhcpEnable: %s", mode.c_str(), dhcp.c_str());
     SetDhcpEnabled(dhcp);
     return 0;

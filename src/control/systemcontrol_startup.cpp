@@ -224,8 +224,8 @@ int SystemControl::LoadSettings() {
         } else {
             system.autostandby = textOf(Switch::Disabled);
         }
-        if (system.autoonmethod == "1")
-            system.autoonmethod = "0";
+        if (wordOf<AutoOnMethod>(system.autoonmethod) == AutoOnMethod::KeepDsp)
+            system.autoonmethod = textOf(AutoOnMethod::ReloadDsp);
     });
     return 0;
 }

@@ -8,11 +8,12 @@
 // the configuration file and the protocols carry. Code that acts on a stored word reads it
 // through wordOf() and compares enums; the texts are written here only.
 
-// A service or standby policy switch: "enabled", "disabled".
+// A service or standby policy switch, the front panel's blink: "enabled", "disabled".
 enum class Switch { Enabled, Disabled };
 // A filter's, a band's or ducking's switch: "enable", "disable".
 enum class FilterSwitch { Enable, Disable };
-// The trigger, an input's mute and phantom power, the power control: "on", "off".
+// The trigger, an input's mute and phantom power, the power control, the network's DHCP:
+// "on", "off".
 enum class OnOff { On, Off };
 // The trigger input's contact: normally open ("no") or normally closed ("nc").
 enum class TriggerMode { No, Nc };
@@ -28,6 +29,11 @@ enum class MuteState { Mute, Unmute };
 enum class StandbyMode { Eco, Net, Off };
 // The serial port's parity: "N", "E", "O".
 enum class Parity { None, Even, Odd };
+// A mixer crosspoint's mute: "1" muted, "0" passing.
+enum class CrosspointMute { Muted, Passing };
+// The auto-on method: "0" downloads the DSP's program at every power-on, "1" lets a power cycle
+// keep it loaded.
+enum class AutoOnMethod { ReloadDsp, KeepDsp };
 
 template <class Word>
 struct WordText {
@@ -91,6 +97,16 @@ template <>
 struct WordTable<Parity> {
     static constexpr WordText<Parity> texts[] = {
         {Parity::None, "N"}, {Parity::Even, "E"}, {Parity::Odd, "O"}};
+};
+template <>
+struct WordTable<CrosspointMute> {
+    static constexpr WordText<CrosspointMute> texts[] = {{CrosspointMute::Muted, "1"},
+                                                         {CrosspointMute::Passing, "0"}};
+};
+template <>
+struct WordTable<AutoOnMethod> {
+    static constexpr WordText<AutoOnMethod> texts[] = {{AutoOnMethod::ReloadDsp, "0"},
+                                                       {AutoOnMethod::KeepDsp, "1"}};
 };
 
 // The word a text spells exactly; none for any other text (another case too).

@@ -13,6 +13,7 @@
 #include "foundation/clock.h"
 #include "foundation/gpio.h"
 #include "foundation/logging.h"
+#include "foundation/settingwords.h"
 #include "foundation/tools.h"
 #include "hardware/constants.h"
 #include "hardware/eventprocess.h"
@@ -181,14 +182,14 @@ void HardwareControl2D::ipResetKey(int value) {
         return;
     }
     NetworkControl& network = boardHub().faces.network;
-    if (network.GetNetworkInfo().dhcp != "off") {
+    if (wordOf<OnOff>(network.GetNetworkInfo().dhcp) != OnOff::Off) {
         LOG_INFO("reset ip event occured!! will change ip mode to static");
         BlinkIpKeyLed(kStaticBlinks);
-        network.SetDhcpEnabled("off");
+        network.SetDhcpEnabled(textOf(OnOff::Off));
     } else {
         LOG_INFO("reset ip event occured!! will change ip mode to dhcp");
         BlinkIpKeyLed(kDhcpBlinks);
-        network.SetDhcpEnabled("on");
+        network.SetDhcpEnabled(textOf(OnOff::On));
     }
     // Static addressing takes the stored static values, the built-in ones for those missing.
     ConfigPageHandle::getInstance().UpdateNetStatus();

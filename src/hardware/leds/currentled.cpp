@@ -1,6 +1,7 @@
 #include "hardware/leds/currentled.h"
 
 #include "foundation/clock.h"
+#include "foundation/settingwords.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ constexpr int kLastChipSlot = 8;
 
 // The whole panel blinks while the user asked for it or a firmware update is installed.
 bool blinkMode(const DeviceControl& device) {
-    return device.GetUsbUpdateState().upgrading != 0 || device.GetDeviceState().blink == "enabled";
+    return device.GetUsbUpdateState().upgrading != 0 ||
+           wordOf<Switch>(device.GetDeviceState().blink) == Switch::Enabled;
 }
 
 bool validSlot(int slot) {

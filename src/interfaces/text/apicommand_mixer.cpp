@@ -6,6 +6,7 @@
 #include "control/mixersettings.h"
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
+#include "foundation/settingwords.h"
 #include "interfaces/text/audiochannels.h"
 #include "interfaces/text/commandargs.h"
 #include "interfaces/text/concernshown.h"
@@ -44,7 +45,7 @@ void gainLine(ApiCommand& command, MixerControl& mixer, const Crosspoint& point)
 void muteLine(ApiCommand& command, MixerControl& mixer, const Crosspoint& point) {
     const std::string mute = mixer.GetMixerMute(point.input - 1, point.output - 1);
     command.reply("%s O%d I%d %d\r\n", MixerSettings::muteField().textWord, point.output,
-                  point.input, mute == "1" ? 1 : 0);
+                  point.input, wordOf<CrosspointMute>(mute) == CrosspointMute::Muted ? 1 : 0);
 }
 
 // Announces a crosspoint's new mute.

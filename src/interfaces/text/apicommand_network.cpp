@@ -8,6 +8,7 @@
 #include "foundation/ipv4address.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/tools.h"
 #include "interfaces/text/apicontrol.h"
 #include "interfaces/text/argumentwords.h"
@@ -76,16 +77,17 @@ void ApiCommand::ApiIpDhcpSet(const std::string& args) {
     switch (FindFirstWord(args, {"on", "off", "sta"})) {
         case 0:
             replyAndBroadcast("IPDHCP 1\r\n");
-            control.SetDhcpEnabled("on");
+            control.SetDhcpEnabled(textOf(OnOff::On));
             ConfigPageHandle::getInstance().UpdateNetStatus();
             break;
         case 1:
             replyAndBroadcast("IPDHCP 0\r\n");
-            control.SetDhcpEnabled("off");
+            control.SetDhcpEnabled(textOf(OnOff::Off));
             ConfigPageHandle::getInstance().UpdateNetStatus();
             break;
         case 2:
-            reply(control.GetNetworkInfo().dhcp == "on" ? "IPDHCP 1\r\n" : "IPDHCP 0\r\n");
+            reply(wordOf<OnOff>(control.GetNetworkInfo().dhcp) == OnOff::On ? "IPDHCP 1\r\n"
+                                                                            : "IPDHCP 0\r\n");
             break;
         default:
             reply("Invalid value\r\n");
@@ -113,7 +115,7 @@ void ApiCommand::ApiIpStaticSet(const std::string& args) {
         reply("Invalid value\r\n");
         return;
     }
-    control.SetDhcpEnabled("off");
+    control.SetDhcpEnabled(textOf(OnOff::Off));
     // Answered once stored, and before the address changes under the connection.
     replyAndBroadcast("%s %s\r\n", staticWord(&NetworkInfo::ipAddress), address.c_str());
     replyAndBroadcast("%s %s\r\n", staticWord(&NetworkInfo::netmask), netmask.c_str());

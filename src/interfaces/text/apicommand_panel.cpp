@@ -5,6 +5,7 @@
 
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "interfaces/text/apibroadcaster.h"
 #include "interfaces/text/argumentwords.h"
 #include "interfaces/text/concernshown.h"
@@ -28,16 +29,18 @@ void ApiCommand::ApiBlinkSet(const std::string& args) {
     switch (FindFirstWord(args, {"on", "off", "sta"})) {
         case 0:
             replyAndBroadcast("Blink on\r\n");
-            control.SetBlink("enabled");
+            control.SetBlink(textOf(Switch::Enabled));
             showConcern(Concern::System);
             break;
         case 1:
             replyAndBroadcast("Blink off\r\n");
-            control.SetBlink("disabled");
+            control.SetBlink(textOf(Switch::Disabled));
             showConcern(Concern::System);
             break;
         case 2:
-            reply(control.GetDeviceState().blink == "enabled" ? "Blink on\r\n" : "Blink off\r\n");
+            reply(wordOf<Switch>(control.GetDeviceState().blink) == Switch::Enabled
+                      ? "Blink on\r\n"
+                      : "Blink off\r\n");
             break;
         default:
             reply("Invalid value\r\n");

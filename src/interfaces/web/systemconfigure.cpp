@@ -1,5 +1,6 @@
 #include "interfaces/web/systemconfigure.h"
 
+#include <optional>
 #include <string>
 
 #include <cjson/cJSON.h>
@@ -13,6 +14,7 @@
 #include "foundation/logging.h"
 #include "foundation/printabletext.h"
 #include "foundation/settingtables.h"
+#include "foundation/settingwords.h"
 #include "foundation/tools.h"
 #include "interfaces/text/apicontrol.h"
 #include "interfaces/web/putmembers.h"
@@ -244,7 +246,7 @@ int SystemConfigure::GetConfigure(cJSON* response) {
     add("ampmode", device.ampMode);
     add("fscheck", "0");
     add(settingOf(&UserRecord::username).webKey, userName);
-    add("ipmode", network.dhcp == "on" ? "dhcp" : "static");
+    add("ipmode", wordOf<OnOff>(network.dhcp) == OnOff::On ? "dhcp" : "static");
     add("ip", network.ipAddress);
     for (const SettingField<NetworkInfo>& field : recordTable<NetworkInfo>().fields)
         add(field.webKey, field.access.get(staticAddress));
@@ -289,9 +291,9 @@ int SystemConfigure::SetConfigure(cJSON* request, cJSON* response) {
     std::string blink;
     if (PutText(request, "blink", blink)) {
         LOG_DEBUG("blink: %s", LogExcerpt(blink).c_str());
-        if (blink == "enabled" || blink == "disabled") {
+        if (const std::optional<Switch> word = wordOf<Switch>(blink)) {
             faces.device.SetBlink(blink);
-            feed.publish(Notice{Notice::Kind::Blink, blink == "enabled"});
+            feed.publish(Notice{Notice::Kind::Blink, *word == Switch::Enabled});
         }
     }
     if (!applyMembers(kIdentityMembers))

@@ -53,6 +53,10 @@ TEST(SettingWords, EveryWordReadsAndPrintsBackAndNoOtherTextIsAWord) {
         {"", "eco", "NET", "off"});
     expectWords<Parity>({{Parity::None, "N"}, {Parity::Even, "E"}, {Parity::Odd, "O"}},
                         {"", "n", "None", "NE"});
+    expectWords<CrosspointMute>({{CrosspointMute::Muted, "1"}, {CrosspointMute::Passing, "0"}},
+                                {"", "2", "01", " 1", "mute", "on"});
+    expectWords<AutoOnMethod>({{AutoOnMethod::ReloadDsp, "0"}, {AutoOnMethod::KeepDsp, "1"}},
+                              {"", "2", "00", "1 ", "-1"});
 }
 
 }  // namespace
