@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../boardfiles.h"
 #include "hubtest.h"
 
 namespace {
@@ -15,12 +16,6 @@ constexpr const char* kPasswd = "/etc/passwd";
 constexpr const char* kShadow = "/etc/shadow";
 constexpr const char* kSshdConfig = "/etc/ssh/sshd_config";
 constexpr const char* kDeviceName = "/media/userdata/devicename";
-
-ino_t inodeOf(const char* path) {
-    struct stat info {};
-    stat(path, &info);
-    return info.st_ino;
-}
 
 class AccountsTest : public testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../deadline.h"
+#include "../boardfiles.h"
 #include "control/shadowfile.h"
 #include "control/signalrelay.h"
 #include "foundation/textfile.h"
@@ -39,12 +40,6 @@ bool waitFor(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
-}
-
-ino_t inodeOf(const char* path) {
-    struct stat info {};
-    stat(path, &info);
-    return info.st_ino;
 }
 
 TEST(StartupTest, WebPageModelMark) {
