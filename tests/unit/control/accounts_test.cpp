@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../boardfiles.h"
 #include "hubtest.h"
 
 namespace {

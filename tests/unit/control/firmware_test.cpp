@@ -16,7 +16,6 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
-#include "../boardfiles.h"
 #include "cjsontext.h"
 #include "control/firmwareinstall.h"
 #include "foundation/shellcommand.h"

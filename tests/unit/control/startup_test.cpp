@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "../deadline.h"
-#include "../boardfiles.h"
 #include "control/shadowfile.h"
 #include "control/signalrelay.h"
 #include "foundation/textfile.h"

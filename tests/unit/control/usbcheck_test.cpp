@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include "../deadline.h"
-#include "../boardfiles.h"
 #include "foundation/shellcommand.h"
 #include "foundation/ttybase.h"
 #include "foundation/uniquefd.h"

@@ -58,7 +58,8 @@ TEST_F(SettingsOpen, AFileThatIsNoDatabaseIsKeptAsideAndANewOneMade) {
              file << std::string(100, '\0');
          },
          "file is not a database"},
-        {"cut short", [] { truncate(kStorePath.c_str(), 8192); }, "database disk image is malformed"},
+        {"cut short", [] { truncate(kStorePath.c_str(), 8192); },
+         "database disk image is malformed"},
     };
     int kept = 0;
     for (const auto& c : cases) {
