@@ -30,7 +30,7 @@ namespace {
 // The library's log levels: errors, warnings and notices.
 constexpr int kLibraryLogLevel = LLL_ERR | LLL_WARN | LLL_NOTICE;
 constexpr char kTooBig[] = "message too big";
-constexpr char kLoginTimedOut[] = "not logged in in time";
+constexpr char kWebLoginTimedOut[] = "not logged in in time";
 constexpr char kPlaceTaken[] = "place taken by a newcomer";
 
 thread_local bool onServiceThread = false;
@@ -279,7 +279,7 @@ void LibWSServerBase::checkPlaces(lws_sorted_usec_list_t*) {
         server.places.remove(id);
         if (strangersEnded.admit(address))
             LOG_INFO("web page not logged in within %d s: connection closed", kWebLoginWaitSeconds);
-        server.endStranger(wsi, kLoginTimedOut);
+        server.endStranger(wsi, kWebLoginTimedOut);
     }
     server.schedulePlacesCheck(now);
 }

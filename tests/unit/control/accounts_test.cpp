@@ -16,12 +16,6 @@ constexpr const char* kShadow = "/etc/shadow";
 constexpr const char* kSshdConfig = "/etc/ssh/sshd_config";
 constexpr const char* kDeviceName = "/media/userdata/devicename";
 
-ino_t inodeOf(const char* path) {
-    struct stat info {};
-    stat(path, &info);
-    return info.st_ino;
-}
-
 class AccountsTest : public testing::Test {
 protected:
     SystemControl& hub = freshHub();

@@ -36,14 +36,6 @@ constexpr const char* kBootFlag = "/media/userdata/S99setbootflag";
 const char* const kUnpacked[] = {"boardtype", "boot.img", "checksum.txt", "deleteDb.config",
                                  "rootfs.img"};
 
-bool exists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
-
-int run(const std::string& command) {
-    return std::system(command.c_str());
-}
-
 // The unpacked firmware's files, each changed at the given local time.
 void unpack(const std::vector<tm>& times) {
     run(std::string("mkdir -p ") + kStaging);

@@ -16,6 +16,7 @@
 #include "control/duckingprocess.h"
 #include "foundation/clock.h"
 #include "foundation/constants.h"
+#include "foundation/settingtables.h"
 #include "hubtest.h"
 
 // Stand-ins for the hardware the hub's setters reach: the signal processor, the input stage and
@@ -25,6 +26,11 @@
 namespace hubfakes {
 
 using Calls = std::vector<std::string>;
+
+// The output delay, as the text and web handlers name it to the outputs' number setter.
+inline const SettingField<OutputSetting>& outputDelay() {
+    return settingOf(&OutputSetting::delay);
+}
 
 inline std::string arg(int value) {
     return std::to_string(value);

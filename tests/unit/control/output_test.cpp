@@ -11,11 +11,7 @@ namespace {
 
 using hubfakes::Calls;
 using hubfakes::HubTest;
-
-// The output delay, as the text and web handlers name it to the outputs' number setter.
-const SettingField<OutputSetting>& delay() {
-    return settingOf(&OutputSetting::delay);
-}
+using hubfakes::outputDelay;
 
 std::string oadj(const std::string& column, int output) {
     return settingsdb::cell("SELECT " + column +
@@ -75,13 +71,13 @@ TEST_F(HubTest, AFilterParameterSwitchesTheFilterOnAndAnUnchangedOneWritesNothin
 }
 
 TEST_F(HubTest, TheDelayIsComparedAsADecimal) {
-    EXPECT_EQ(1, hub.faces().outputs.SetOutputNumber(1, delay(), 5));
-    EXPECT_EQ(0, hub.faces().outputs.SetOutputNumber(1, delay(), 5));
-    EXPECT_EQ(1, hub.faces().outputs.SetOutputNumber(1, delay(), 5.5));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputNumber(1, outputDelay(), 5));
+    EXPECT_EQ(0, hub.faces().outputs.SetOutputNumber(1, outputDelay(), 5));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputNumber(1, outputDelay(), 5.5));
     EXPECT_EQ("5.500000", oadj("delay", 1));
     EXPECT_EQ("5.500000", hub.faces().outputs.GetOutputSetting(1).delay);
     EXPECT_EQ("0", hub.faces().outputs.GetOutputSetting(0).delay);
-    EXPECT_EQ(1, hub.faces().outputs.SetOutputNumber(1, delay(), 5));
+    EXPECT_EQ(1, hub.faces().outputs.SetOutputNumber(1, outputDelay(), 5));
     EXPECT_EQ((Calls{"SetDelay 1 5", "SetDelay 1 5.5", "SetDelay 1 5"}), calls);
 }
 

@@ -41,12 +41,6 @@ bool waitFor(const std::function<bool()>& condition) {
     return false;
 }
 
-ino_t inodeOf(const char* path) {
-    struct stat info {};
-    stat(path, &info);
-    return info.st_ino;
-}
-
 TEST(StartupTest, WebPageModelMark) {
     KeepFile page(kPage);
     KeepFile strap(kModelStrap);

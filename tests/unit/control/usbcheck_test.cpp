@@ -37,17 +37,9 @@ constexpr const char* kErrorLog = "/media/userdata/upgrade_error.log";
 constexpr const char* kFsLock = "/media/userdata/checkfs.lock";
 constexpr const char* kFsProgress = "/media/userdata/checkprogress.log";
 
-bool exists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
-
 bool stickMounted() {
     const std::string mounts = readFile("/proc/mounts").value_or("");
     return mounts.find(" /mnt tmpfs") != std::string::npos;
-}
-
-int run(const std::string& command) {
-    return std::system(command.c_str());
 }
 
 // A stick as the board offers it: its files in the fixture folder, its block device in /dev.

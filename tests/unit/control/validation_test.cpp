@@ -14,11 +14,7 @@
 namespace {
 
 using hubfakes::HubTest;
-
-// The output delay, as the text and web handlers name it to the outputs' number setter.
-const SettingField<OutputSetting>& delay() {
-    return settingOf(&OutputSetting::delay);
-}
+using hubfakes::outputDelay;
 
 template <class T>
 std::string recordText(T& record) {
@@ -218,21 +214,30 @@ TEST_F(HubTest, SettersStoreTheAcceptedEdgeAndRefuseTheRestWithoutATrace) {
         {"HPF output 6",
          [](SystemControl& h) { return h.faces().outputs.SetOutputHpbf(6, "freq", "100"); }, 0},
         {"delay 30",
-         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(1, delay(), 30); }, 1,
-         "SELECT delay FROM oadjsetting WHERE id=1", "30.000000"},
+         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(1, outputDelay(), 30); },
+         1, "SELECT delay FROM oadjsetting WHERE id=1", "30.000000"},
         {"delay 30.5",
-         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(1, delay(), 30.5); }, 0},
+         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(1, outputDelay(), 30.5); },
+         0},
         {"delay -0.1",
-         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(1, delay(), -0.1f); }, 0},
+         [](SystemControl& h) {
+             return h.faces().outputs.SetOutputNumber(1, outputDelay(), -0.1f);
+         },
+         0},
         {"delay NaN",
-         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(1, delay(), kNaN); }, 0},
+         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(1, outputDelay(), kNaN); },
+         0},
         {"delay output 6",
-         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(6, delay(), 12.5); }, 0},
+         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(6, outputDelay(), 12.5); },
+         0},
         {"delay output -1",
-         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(-1, delay(), 12.5); }, 0},
+         [](SystemControl& h) {
+             return h.faces().outputs.SetOutputNumber(-1, outputDelay(), 12.5);
+         },
+         0},
         {"delay output 2",
-         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(2, delay(), 12.5); }, 1,
-         "SELECT group_concat(delay, '|') FROM (SELECT delay FROM oadjsetting ORDER BY id)",
+         [](SystemControl& h) { return h.faces().outputs.SetOutputNumber(2, outputDelay(), 12.5); },
+         1, "SELECT group_concat(delay, '|') FROM (SELECT delay FROM oadjsetting ORDER BY id)",
          "0|30.000000|12.500000|0|0|0"},
         {"attenuator -80",
          [](SystemControl& h) { return h.faces().outputs.SetOutputAttenuator(2, -80); }, 1,

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -24,6 +26,22 @@ inline std::optional<std::string> readFile(const std::string& path) {
 inline void writeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+inline bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// The file's inode number; 0 when it does not exist.
+inline ino_t inodeOf(const char* path) {
+    struct stat info {};
+    stat(path, &info);
+    return info.st_ino;
+}
+
+// The command's status as the shell gives it.
+inline int run(const std::string& command) {
+    return std::system(command.c_str());
 }
 
 // Saves the file (or its absence) now and restores it when the test ends.

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kLogFile = "/media/userdata/debuglog.log";
 
-std::string readFile() {
+std::string logText() {
     std::ifstream in(kLogFile, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
@@ -31,14 +31,14 @@ TEST(DebugLog, WritesOneTimeStampedLine) {
     ASSERT_EQ(0, truncate(kLogFile, 0));
     Log::writeLog("pss is null %d", 7);
     EXPECT_TRUE(std::regex_match(
-        readFile(), std::regex(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] pss is null 7\n)")));
+        logText(), std::regex(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] pss is null 7\n)")));
 }
 
 TEST(DebugLog, CutsLongLinesAt8191CharactersWithoutLineEnd) {
     Log::writeLog("start");
     ASSERT_EQ(0, truncate(kLogFile, 0));
     Log::writeLog("%s", std::string(9000, 'x').c_str());
-    const std::string content = readFile();
+    const std::string content = logText();
     ASSERT_EQ(8191u, content.size());
     EXPECT_EQ("] ", content.substr(20, 2));
     EXPECT_EQ(std::string(8191 - 22, 'x'), content.substr(22));
@@ -49,10 +49,10 @@ TEST(DebugLog, StartsANewFileOnceAbove10MiB) {
     ASSERT_EQ(0, truncate(kLogFile, 10485760));
     Log::writeLog("still appended");
     EXPECT_GT(fileSize(), 10485760);
-    EXPECT_NE(std::string::npos, readFile().find("] still appended\n", 10485760));
+    EXPECT_NE(std::string::npos, logText().find("] still appended\n", 10485760));
 
     Log::writeLog("fresh");
-    const std::string content = readFile();
+    const std::string content = logText();
     EXPECT_EQ(28u, content.size());
     EXPECT_EQ("] fresh\n", content.substr(20));
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kPath = kDatabasePath;
+const std::string kStorePath = kDatabasePath;
 
 std::string contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -29,7 +29,7 @@ bool exists(const std::string& path) {
 void removeKept() {
     for (int n = 1; n <= 3; ++n)
         for (const char* suffix : {"", "-wal", "-shm"})
-            unlink((kPath + ".damaged-" + std::to_string(n) + suffix).c_str());
+            unlink((kStorePath + ".damaged-" + std::to_string(n) + suffix).c_str());
 }
 
 class SettingsOpen : public testing::Test {
@@ -50,15 +50,16 @@ TEST_F(SettingsOpen, AFileThatIsNoDatabaseIsKeptAsideAndANewOneMade) {
         void (*spoil)();
         const char* why;  // SQLite's words
     } cases[] = {
-        {"not a database", [] { std::ofstream(kPath) << std::string(5000, 'x'); },
+        {"not a database", [] { std::ofstream(kStorePath) << std::string(5000, 'x'); },
          "file is not a database"},
         {"header zeroed",
          [] {
-             std::fstream file(kPath, std::ios::in | std::ios::out | std::ios::binary);
+             std::fstream file(kStorePath, std::ios::in | std::ios::out | std::ios::binary);
              file << std::string(100, '\0');
          },
          "file is not a database"},
-        {"cut short", [] { truncate(kPath.c_str(), 8192); }, "database disk image is malformed"},
+        {"cut short", [] { truncate(kStorePath.c_str(), 8192); },
+         "database disk image is malformed"},
     };
     int kept = 0;
     for (const auto& c : cases) {
@@ -67,33 +68,33 @@ TEST_F(SettingsOpen, AFileThatIsNoDatabaseIsKeptAsideAndANewOneMade) {
         settingsdb::build();
         db.openDatabase(":memory:");
         c.spoil();
-        std::ofstream(kPath + "-wal") << "a log of " << c.what;
-        const std::string spoilt = contents(kPath);
-        const std::string aside = kPath + ".damaged-" + std::to_string(++kept);
+        std::ofstream(kStorePath + "-wal") << "a log of " << c.what;
+        const std::string spoilt = contents(kStorePath);
+        const std::string aside = kStorePath + ".damaged-" + std::to_string(++kept);
         const LogCapture log;
 
-        ASSERT_EQ(0, db.openDatabase(kPath));
+        ASSERT_EQ(0, db.openDatabase(kStorePath));
         EXPECT_EQ(spoilt, contents(aside));
         EXPECT_EQ(std::string("a log of ") + c.what, contents(aside + "-wal"));
         EXPECT_NE(std::string::npos,
-                  log.text().find(kPath + " is damaged (" + c.why + "): kept as " + aside +
+                  log.text().find(kStorePath + " is damaged (" + c.why + "): kept as " + aside +
                                   ", the settings start anew"))
             << log.text();
         settingsdb::build();
         EXPECT_EQ("6", settingsdb::cell("SELECT count(*) FROM inputsetting;"));
     }
     // The ones kept before stay as they were.
-    EXPECT_TRUE(exists(kPath + ".damaged-1"));
-    EXPECT_TRUE(exists(kPath + ".damaged-2"));
+    EXPECT_TRUE(exists(kStorePath + ".damaged-1"));
+    EXPECT_TRUE(exists(kStorePath + ".damaged-2"));
 }
 
 // An empty file is an empty database: it is used as it is.
 TEST_F(SettingsOpen, AnEmptyFileIsANewDatabase) {
     settingsdb::fresh();
     db.openDatabase(":memory:");
-    std::ofstream(kPath).close();
-    ASSERT_EQ(0, db.openDatabase(kPath));
-    EXPECT_FALSE(exists(kPath + ".damaged-1"));
+    std::ofstream(kStorePath).close();
+    ASSERT_EQ(0, db.openDatabase(kStorePath));
+    EXPECT_FALSE(exists(kStorePath + ".damaged-1"));
     settingsdb::build();
     EXPECT_EQ("6", settingsdb::cell("SELECT count(*) FROM inputsetting;"));
 }

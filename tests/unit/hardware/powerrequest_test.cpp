@@ -16,7 +16,7 @@
 namespace {
 
 using Calls = std::vector<std::string>;
-constexpr auto kDeadline = std::chrono::seconds(30);
+constexpr auto kPowerDeadline = std::chrono::seconds(30);
 
 // Records each transition; while `hold` is set, the next one waits for release().
 class FakeTransitions : public PowerTransitions {
@@ -36,7 +36,7 @@ public:
     // Waits until a held transition runs.
     bool waitHeld() {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, scaled(kDeadline), [this] { return holding; });
+        return changed.wait_for(lock, scaled(kPowerDeadline), [this] { return holding; });
     }
     void release() {
         {
@@ -48,7 +48,7 @@ public:
     // The calls once there are `count` of them (fewer after the deadline).
     Calls waitCalls(size_t count) {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait_for(lock, scaled(kDeadline), [&] { return calls.size() >= count; });
+        changed.wait_for(lock, scaled(kPowerDeadline), [&] { return calls.size() >= count; });
         return calls;
     }
 
@@ -76,7 +76,7 @@ struct Queue {
 };
 
 bool waitTaken(PowerOnOffEventHandler& handler) {
-    const auto deadline = deadlineIn(kDeadline);
+    const auto deadline = deadlineIn(kPowerDeadline);
     while (handler.HasPending()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
