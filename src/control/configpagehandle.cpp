@@ -15,6 +15,7 @@
 #include "control/constants.h"
 #include "control/plainfilename.h"
 #include "control/powerrequest.h"
+#include "control/settingtext.h"
 #include "control/systemcontrol.h"
 #include "foundation/clock.h"
 #include "foundation/config_manager.h"
@@ -110,8 +111,11 @@ int ConfigPageHandle::initDevicePreset() {
         return 0;
     for (size_t input = 0; input < trims.size(); ++input)
         stage->SetInputVolume(static_cast<int>(input), trims[input]);
-    for (size_t group = 0; group < offsets.size(); ++group)
-        dsp->SetBalance(static_cast<int>(group), offsets[group], 1);
+    for (size_t group = 0; group < offsets.size(); ++group) {
+        float offset = 0;
+        if (decimalToWrite("balance", offsets[group], offset))
+            dsp->SetBalance(static_cast<int>(group), offset, 1);
+    }
     return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 // The signal processor's parameters as the hub and the ducking thread write and read them. The
 // board's is OutputHandle_2D; SystemControl::init has one made
@@ -53,11 +52,11 @@ public:
     // The same mute word as SetAttenuator's.
     virtual void SetOutputMute(int output, int mute) = 0;
     virtual void SetChannelVolume(int output, float dB) = 0;
-    // Output group 0 (the amplifier pair) takes a volume step 0..100 as text, groups 1 and 2 dB
-    // as text; the flag is not used: 0.
-    virtual int SetOutPutVolume(int group, const std::string& level, int flag) = 0;
-    // Group 0 only: left and right at its level minus and plus half the value (dB text): 0.
-    virtual int SetBalance(int group, const std::string& value, int flag) = 0;
+    // Output group 0 (the amplifier pair) takes a volume step 0..100 (a fraction dropped; one
+    // outside writes nothing), groups 1 and 2 dB; the flag is not used: 0.
+    virtual int SetOutPutVolume(int group, float level, int flag) = 0;
+    // Group 0 only: left and right at its level minus and plus half the value (dB): 0.
+    virtual int SetBalance(int group, float value, int flag) = 0;
 
     // The signal levels of the six inputs (8.24), read together: every one reads as 0 when they
     // cannot be read.

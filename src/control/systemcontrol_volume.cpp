@@ -44,7 +44,10 @@ void setGroupMute(OutputSettings& part, const char* mute) {
 }  // namespace
 
 int SystemControl::WriteOutputGroupVolume(int group, const std::string& level) {
-    return outputHandle ? outputHandle->SetOutPutVolume(group, level, 0) : 0;
+    float dB = 0;
+    if (!outputHandle || !decimalToWrite("group volume", level, dB))
+        return 0;
+    return outputHandle->SetOutPutVolume(group, dB, 0);
 }
 
 int OutputsControl::FindVolumeStep(float dB) {
@@ -208,7 +211,7 @@ int SystemControl::SetSystemVolume(int step) {
         if (triggerMute) {
             // The trigger holds the amplifier muted: only the level follows.
             if (dsp)
-                dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
+                dsp->SetOutPutVolume(kAmpGroup, step, 0);
         } else if (step > 0) {
             if (!storeOutputMutes(ampOutputs, 0))
                 return kNotStored;
@@ -218,7 +221,7 @@ int SystemControl::SetSystemVolume(int step) {
                 writeOutputMuteLocked(output, 0);
             setGroupMute(outputSettings, "off");
             if (dsp)
-                dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
+                dsp->SetOutPutVolume(kAmpGroup, step, 0);
         } else {
             if (!storeOutputMutes(ampOutputs, 1))
                 return kNotStored;
@@ -253,14 +256,14 @@ int SystemControl::SetSystemVolumeByVolc(int step) {
         const bool setOutputMutes = !links.power->IsPowerOnRunning();
         if (triggerMute) {
             if (dsp)
-                dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
+                dsp->SetOutPutVolume(kAmpGroup, step, 0);
         } else {
             const int mute = step > 0 ? 0 : 1;
             links.amp->setAmpOutputMute(mute);
             ShowMuteLed(0, MuteLed::Named, mute);
             if (step > 0) {
                 if (dsp)
-                    dsp->SetOutPutVolume(kAmpGroup, stepText, 0);
+                    dsp->SetOutPutVolume(kAmpGroup, step, 0);
                 setGroupMute(outputSettings, "off");
             }
             if (setOutputMutes) {
@@ -331,7 +334,7 @@ void SystemControl::RestoreSystemVolumeAfterVolcRemoval() {
             for (const int output : kAmpOutputs)
                 dsp->SetOutputMute(output, mute);
             if (step > 0)
-                dsp->SetOutPutVolume(kAmpGroup, std::to_string(step), 0);
+                dsp->SetOutPutVolume(kAmpGroup, step, 0);
         }
     }
     // The web page shows the step in force again, not the knob's.

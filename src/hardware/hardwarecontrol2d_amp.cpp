@@ -98,7 +98,7 @@ void applyAmpMode(HardwareControl2D& control, const AmpMode& mode, bool pathsMut
     }
     if (dsp) {
         dsp->SetVoltageLineMode(mode.voltageLine ? 1 : 0);
-        dsp->SetOutPutVolume(kAmpModeGroup, std::to_string(levels.groupVolume), 0);
+        dsp->SetOutPutVolume(kAmpModeGroup, levels.groupVolume, 0);
         dsp->SetHighPass80(mode.voltageLine ? 1 : 0);
     }
     hub.reports.SetAmpMode(mode.text);

@@ -1,9 +1,10 @@
 #include "hardware/audio/outputhandle_2d.h"
 
+#include <cmath>
+
 #include "control/settingtext.h"
 #include "control/volumetable.h"
 #include "foundation/logging.h"
-#include "foundation/printabletext.h"
 #include "foundation/textnumber.h"
 #include "hardware/audio/cs42528.h"
 #include "hardware/buses/i2cgate.h"
@@ -35,7 +36,7 @@ void OutputHandle_2D::SetI2CEnable(bool enable) {
 int OutputHandle_2D::Init(int) {
     dsp.resetLine.dsp_ReleaseReset();
     dsp_Init();
-    SetOutPutVolume(kStepGroup, "0", 0);
+    SetOutPutVolume(kStepGroup, 0, 0);
     CS42528::getInstance().init();
     return 0;
 }
@@ -103,7 +104,7 @@ void OutputHandle_2D::SetDelay(int output, float ms) {
 
 void OutputHandle_2D::SetAttenuator(int output, float dB, int mute) {
     if (validChannel(output))
-        dsp.SetAttenuator(output, decimalText(dB + baseLevel[output]), mute);
+        dsp.SetAttenuator(output, sixDecimals(dB + baseLevel[output]), mute);
 }
 
 int OutputHandle_2D::SetBaseLevel(int output, float dB) {
@@ -115,7 +116,7 @@ int OutputHandle_2D::SetBaseLevel(int output, float dB) {
 
 void OutputHandle_2D::SetLimiter(int output, float dB) {
     if (validChannel(output))
-        dsp.SetLimiter(output, decimalText(dB));
+        dsp.SetLimiter(output, sixDecimals(dB));
 }
 
 int OutputHandle_2D::SetOutputDynamics(int output, int step, int value) {
@@ -132,27 +133,22 @@ void OutputHandle_2D::SetChannelVolume(int output, float dB) {
     dsp.SetChannelVolume(output, dB);
 }
 
-int OutputHandle_2D::SetOutPutVolume(int group, const std::string& level, int) {
-    LOG_INFO("output_index: %d volume_db: %s", group, LogExcerpt(level).c_str());
+int OutputHandle_2D::SetOutPutVolume(int group, float level, int) {
+    LOG_INFO("output_index: %d volume_db: %g", group, level);
     if (group < 0 || group >= kGroups)
         return 0;
-    std::string dB = level;
+    float dB = level;
     if (group == kStepGroup) {
-        int step = 0;
-        if (!parseLeadingInt(level, step)) {
-            LOG_ERROR("volume step \"%s\" is not a number, nothing written",
-                      LogExcerpt(level).c_str());
+        const float step = std::trunc(level);
+        if (!inRange(step, 0, kMaxVolumeStep))
             return 0;
-        }
-        if (step < 0 || step > kMaxVolumeStep)
-            return 0;
-        dB = decimalText(kVolumeTable[step]);
+        dB = kVolumeTable[static_cast<int>(step)];
     }
     dsp.SetGroupVolume(group, dB);
     return 0;
 }
 
-int OutputHandle_2D::SetBalance(int group, const std::string& value, int) {
+int OutputHandle_2D::SetBalance(int group, float value, int) {
     if (group == kStepGroup)
         dsp.SetBalance(group, value);
     return 0;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <string>
 
 #include "control/outputhandle.h"
 #include "hardware/dsp/dspbase2d.h"
@@ -10,7 +9,8 @@
 // The one way the rest of the program changes the sound: the hub's audio settings (the
 // interface control/outputhandle.h), the power manager's start and end of the audio chain and
 // its amplifier modes, the factory test's tones. It checks channel ranges, adds the input trims
-// and output base levels it keeps, turns volume steps into dB, and hands the result to the DSP
+// and output base levels it keeps, turns volume steps into dB, brings attenuator and limiter
+// levels to the six decimals their stored texts hold, and hands the result to the DSP
 // parameter layer it embeds.
 //
 // No lock of its own: the hub serialises its setters and the power manager holds its power
@@ -52,8 +52,8 @@ public:
     void SetLimiter(int output, float dB) override;
     void SetOutputMute(int output, int mute) override;
     void SetChannelVolume(int output, float dB) override;
-    int SetOutPutVolume(int group, const std::string& level, int flag) override;
-    int SetBalance(int group, const std::string& value, int flag) override;
+    int SetOutPutVolume(int group, float level, int flag) override;
+    int SetBalance(int group, float value, int flag) override;
     void GetSignalLevels(SignalLevels& levels) override;
 
     // The amplifier-mode logic's. The base level is added to every later attenuator value of

@@ -1,9 +1,9 @@
 #include "hardware/dsp/dspbase2d.h"
 
+#include <cmath>
+
 #include "control/outputhandle.h"
 #include "foundation/logging.h"
-#include "foundation/printabletext.h"
-#include "foundation/textnumber.h"
 #include "hardware/dsp/adsp.h"
 #include "hardware/dsp/dspcoefficients.h"
 #include "hardware/dsp/dspparametermap.h"
@@ -75,10 +75,10 @@ int32_t DSPBase2D::DbToFixed(float dB) {
     return OutputHandle::DbToLinear(dB);
 }
 
-bool DSPBase2D::readNumber(const char* what, const std::string& text, float& value) {
-    if (parseDecimal(text, value))
+bool DSPBase2D::isLevel(const char* what, float dB) {
+    if (std::isfinite(dB))
         return true;
-    LOG_ERROR("%s: \"%s\" is not a number, nothing written", what, LogExcerpt(text).c_str());
+    LOG_ERROR("%s: \"%f\" is not a number, nothing written", what, dB);
     return false;
 }
 
@@ -88,22 +88,20 @@ int DSPBase2D::SetChannelVolume(int output, float dB) {
     return ADSP_WriteReg32(dspmap::kChannelVolume[output], DbToFixed(dB));
 }
 
-int DSPBase2D::SetGroupVolume(int group, const std::string& dB) {
-    float level = 0;
-    if (group < 0 || group >= dspmap::kGroups || !readNumber("group volume", dB, level))
+int DSPBase2D::SetGroupVolume(int group, float dB) {
+    if (group < 0 || group >= dspmap::kGroups || !isLevel("group volume", dB))
         return -1;
-    groupVolume[group] = level;
-    ADSP_WriteReg32(dspmap::kGroupVolume[group][0], DbToFixed(level));
-    return ADSP_WriteReg32(dspmap::kGroupVolume[group][1], DbToFixed(level));
+    groupVolume[group] = dB;
+    ADSP_WriteReg32(dspmap::kGroupVolume[group][0], DbToFixed(dB));
+    return ADSP_WriteReg32(dspmap::kGroupVolume[group][1], DbToFixed(dB));
 }
 
-int DSPBase2D::SetBalance(int group, const std::string& balanceDb) {
-    float balance = 0;
-    if (group < 0 || group >= dspmap::kGroups || !readNumber("balance", balanceDb, balance))
+int DSPBase2D::SetBalance(int group, float balanceDb) {
+    if (group < 0 || group >= dspmap::kGroups || !isLevel("balance", balanceDb))
         return -1;
     const float level = groupVolume[group];
-    ADSP_WriteReg32(dspmap::kGroupVolume[group][0], DbToFixed(level - balance / 2.0f));
-    return ADSP_WriteReg32(dspmap::kGroupVolume[group][1], DbToFixed(level + balance / 2.0f));
+    ADSP_WriteReg32(dspmap::kGroupVolume[group][0], DbToFixed(level - balanceDb / 2.0f));
+    return ADSP_WriteReg32(dspmap::kGroupVolume[group][1], DbToFixed(level + balanceDb / 2.0f));
 }
 
 int DSPBase2D::SetDynamics(int output, int step, int value) {
@@ -114,21 +112,19 @@ int DSPBase2D::SetDynamics(int output, int step, int value) {
     return ADSP_WriteReg32(dspmap::kDynamicsValue[output], value);
 }
 
-int DSPBase2D::SetLimiter(int output, const std::string& dB) {
-    float level = 0;
+int DSPBase2D::SetLimiter(int output, float dB) {
     if (output < 0 || output >= dspmap::kAmplifierChannels)
         return 0;
-    if (!readNumber("limiter", dB, level))
+    if (!isLevel("limiter", dB))
         return -1;
-    return ADSP_WriteReg32(dspmap::kLimiterLevel[output], DbToFixed(level));
+    return ADSP_WriteReg32(dspmap::kLimiterLevel[output], DbToFixed(dB));
 }
 
-int DSPBase2D::SetAttenuator(int output, const std::string& dB, int mute) {
-    float level = 0;
-    if (!dspmap::validChannel(output) || !readNumber("attenuator", dB, level))
+int DSPBase2D::SetAttenuator(int output, float dB, int mute) {
+    if (!dspmap::validChannel(output) || !isLevel("attenuator", dB))
         return -1;
     ADSP_WriteReg32(dspmap::kAttenuatorMute[output], passWord(mute));
-    return ADSP_WriteReg32(dspmap::kAttenuatorGain[output], DbToFixed(level));
+    return ADSP_WriteReg32(dspmap::kAttenuatorGain[output], DbToFixed(dB));
 }
 
 int DSPBase2D::SetOutputMute(int output, int mute) {

@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <string>
 
 #include "hardware/dsp/dspparametermap.h"
 #include "hardware/dsp/dspresetline.h"
@@ -14,9 +13,9 @@
 // Inputs and outputs are 0..5, EQ bands 0..4; OutputHandle_2D, which embeds it, checks the
 // ranges and adds its trims and levels first.
 //
-// Some values arrive as decimal text, as the output handle formats them ("%d", "%f"). A text
-// that is not a number is logged and nothing is written (-1), whichever thread called; so is a
-// value that no word can stand for (a coefficient that is not finite).
+// A group volume, balance, limiter or attenuator level that is no number (NaN, an infinity) is
+// logged and nothing is written (-1), whichever thread called; so is a value that no word can
+// stand for (a coefficient that is not finite).
 //
 // Results are those of the last write, 0 on success, unless a line says otherwise. No lock of
 // its own: each write is one DSP sequence (adsp.h).
@@ -32,8 +31,8 @@ public:
     // keeps its level for the balance; other groups: nothing, -1. The balance writes the
     // group's first word at the kept level minus half the balance, the second plus half.
     int SetChannelVolume(int output, float dB);
-    int SetGroupVolume(int group, const std::string& dB);
-    int SetBalance(int group, const std::string& balanceDb);
+    int SetGroupVolume(int group, float dB);
+    int SetBalance(int group, float balanceDb);
 
     // Output processing. An EQ band with enable 0 or a gain of exactly 0 passes the signal;
     // a band or output outside: nothing, 0. The filters are five first-order stages, slope / 6
@@ -47,9 +46,9 @@ public:
     int SetDelay(int output, float ms);
     // Outputs 0 and 1 only; others: nothing, 0.
     int SetDynamics(int output, int step, int value);
-    int SetLimiter(int output, const std::string& dB);
+    int SetLimiter(int output, float dB);
     // The output's mute word (nonzero mutes), then its attenuator gain.
-    int SetAttenuator(int output, const std::string& dB, int mute);
+    int SetAttenuator(int output, float dB, int mute);
     int SetOutputMute(int output, int mute);
 
     // Inputs. Stereo passes the input at 0 dB; mono at -6 dB into the mono sum.
@@ -80,8 +79,8 @@ public:
     void ReadSignalLevels(std::array<int32_t, dspmap::kChannels>& levels);
 
 private:
-    // The number in a text: false, logged with what it was for, when it holds none.
-    static bool readNumber(const char* what, const std::string& text, float& value);
+    // False, logged with what it was for, for a level that is no number.
+    static bool isLevel(const char* what, float dB);
     int32_t readLevel(int input);
     int writeFilter(int output, bool lowPass, int freq, int slope);
     int bypassFilter(int output, bool lowPass);

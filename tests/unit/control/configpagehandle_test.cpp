@@ -259,6 +259,20 @@ TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) 
                      "SetInputVolume 3 -3", "SetInputVolume 4 -4", "SetInputVolume 5 -5",
                      "SetBalance 0 0 1"}),
               calls);
+
+    // A gain offset as a restored configuration may hold it: its number, or nothing.
+    const struct {
+        const char* offset;
+        Calls balance;
+    } cases[] = {{"-2.5", {"SetBalance 0 -2.5 1"}}, {"wide", {}}};
+    for (const auto& c : cases) {
+        HubParts::outputs(hub).groups.write(
+            [&c](std::vector<OutputGroupSetting>& groups) { groups[0].gain_offset = c.offset; });
+        calls.clear();
+        EXPECT_EQ(0, page.initDevicePreset());
+        EXPECT_EQ(c.balance, only(calls, {"SetBalance"})) << c.offset;
+    }
+    EXPECT_TRUE(log.has("error", "balance: \"wide\" is not a number, nothing written"));
 }
 
 }  // namespace

@@ -89,10 +89,10 @@ public:
     void SetChannelVolume(int output, float dB) override {
         record(0, "SetChannelVolume", output, dB);
     }
-    int SetOutPutVolume(int group, const std::string& level, int) override {
+    int SetOutPutVolume(int group, float level, int) override {
         return record(0, "SetOutPutVolume", group, level);
     }
-    int SetBalance(int group, const std::string& value, int flag) override {
+    int SetBalance(int group, float value, int flag) override {
         return record(0, "SetBalance", group, value, flag);
     }
     // No signal on any input.

@@ -129,6 +129,26 @@ TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
     EXPECT_EQ(Calls{"SetOutPutVolume 0 40"}, calls);
 }
 
+TEST_F(HubTest, AGroupVolumeTextReachesTheDspAsItsNumberOrNotAtAll) {
+    const LogCapture log;
+    const struct {
+        int group;
+        const char* level;
+        Calls calls;
+    } cases[] = {
+        {1, "-12.5", {"SetOutPutVolume 1 -12.5"}},
+        {2, " -6 dB", {"SetOutPutVolume 2 -6"}},
+        {1, "loud", {}},
+        {2, "", {}},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        EXPECT_EQ(0, hub.faces().outputs.WriteOutputGroupVolume(c.group, c.level));
+        EXPECT_EQ(c.calls, calls) << c.level;
+    }
+    EXPECT_TRUE(log.has("error", "group volume: \"loud\" is not a number, nothing written"));
+}
+
 TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheStoredOne) {
     const settingsdb::Rows stored = settingsdb::dump();
     EXPECT_EQ(0, daemonBoardHub().reports.SetSystemVolumeByVolc(80));

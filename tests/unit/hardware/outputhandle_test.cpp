@@ -100,24 +100,24 @@ TEST_F(BoardOutputHandle, OperationsLeaveTheirWordsAtTheirAddresses) {
          },
          {{3469, kPlus3Db}, {3473, kMinus3Db}}},
         {"volume step 100",
-         [](OutputHandle_2D& h) { h.SetOutPutVolume(0, "100", 0); },
+         [](OutputHandle_2D& h) { h.SetOutPutVolume(0, 100, 0); },
          {{3581, kUnity}, {3580, kUnity}}},
         {"volume step 0",
-         [](OutputHandle_2D& h) { h.SetOutPutVolume(0, "0", 0); },
+         [](OutputHandle_2D& h) { h.SetOutPutVolume(0, 0, 0); },
          {{3581, kStep0}, {3580, kStep0}}},
         {"volume step 101 writes nothing",
-         [](OutputHandle_2D& h) { h.SetOutPutVolume(0, "101", 0); },
+         [](OutputHandle_2D& h) { h.SetOutPutVolume(0, 101, 0); },
          {{3581, kUntouched}, {3580, kUntouched}}},
         {"group 1 in dB",
-         [](OutputHandle_2D& h) { h.SetOutPutVolume(1, "-12.5", 0); },
+         [](OutputHandle_2D& h) { h.SetOutPutVolume(1, -12.5f, 0); },
          {{3587, kMinus12_5Db}, {3586, kMinus12_5Db}}},
         {"group 2 in dB",
-         [](OutputHandle_2D& h) { h.SetOutPutVolume(2, "-6", 0); },
+         [](OutputHandle_2D& h) { h.SetOutPutVolume(2, -6.0f, 0); },
          {{3583, kMinus6Db}, {3582, kMinus6Db}}},
         {"balance 6 around step 100",
          [](OutputHandle_2D& h) {
-             h.SetOutPutVolume(0, "100", 0);
-             h.SetBalance(0, "6", 0);
+             h.SetOutPutVolume(0, 100, 0);
+             h.SetBalance(0, 6.0f, 0);
          },
          {{3581, kMinus3Db}, {3580, kPlus3Db}}},
         {"channel volume above +24 dB",
@@ -232,8 +232,39 @@ TEST_F(BoardOutputHandle, ADelayMakesTheSameWordAsTheNumberItsStoredTextReads) {
     }
 }
 
+TEST_F(BoardOutputHandle, ALevelMakesTheSameWordAsTheNumberItsStoredTextReads) {
+    // The hub stores an attenuator level as "%f" text and re-applies the number that text reads
+    // as; a level as typed, with more decimals, makes the same word. 0.0078125 lies halfway
+    // between two six-decimal numbers: to the even one, as printf rounds.
+    struct Case {
+        float dB;
+        uint32_t word;
+    };
+    const Case cases[] = {{-12.5f, kMinus12_5Db},
+                          {-3.1415927f, 0x00B24DBE},
+                          {-0.6666667f, 0x00ED161D},
+                          {-2.5000005f, 0x00BFF911},
+                          {0.0078125f, 0x01003AF8}};
+    for (const Case& c : cases) {
+        const std::string stored = decimalText(c.dB);
+        float read = 0;
+        ASSERT_TRUE(parseDecimal(stored, read)) << stored;
+        const Words expected{{454, c.word}, {563, c.word}};
+        for (const float dB : {c.dB, read}) {
+            EXPECT_EQ(expected, run(
+                                    [dB](OutputHandle_2D& h) {
+                                        h.SetAttenuator(3, dB, 0);
+                                        h.SetLimiter(1, dB);
+                                    },
+                                    expected))
+                << dB;
+        }
+    }
+}
+
 TEST_F(BoardOutputHandle, WhatIsOutOfRangeOrNoNumberReachesNoBus) {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const LogCapture log;
     const std::function<void(OutputHandle_2D&)> operations[] = {
         [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetInputGain(6, 0)); },
@@ -255,11 +286,14 @@ TEST_F(BoardOutputHandle, WhatIsOutOfRangeOrNoNumberReachesNoBus) {
         [](OutputHandle_2D& h) { h.SetLimiter(6, 0); },
         [](OutputHandle_2D& h) { h.SetOutputMute(6, 1); },
         [](OutputHandle_2D& h) { h.SetChannelVolume(6, 0); },
-        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetOutPutVolume(3, "-6", 0)); },
-        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetOutPutVolume(0, "loud", 0)); },
-        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetOutPutVolume(1, "", 0)); },
-        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetBalance(1, "6", 0)); },
-        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetBalance(0, "left", 0)); },
+        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetOutPutVolume(3, -6.0f, 0)); },
+        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetOutPutVolume(0, -1, 0)); },
+        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetOutPutVolume(0, kNaN, 0)); },
+        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetOutPutVolume(1, kNaN, 0)); },
+        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetOutPutVolume(2, -kInfinity, 0)); },
+        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetBalance(1, 6.0f, 0)); },
+        [](OutputHandle_2D& h) { EXPECT_EQ(0, h.SetBalance(0, kNaN, 0)); },
+        [](OutputHandle_2D& h) { h.SetLimiter(0, kInfinity); },
         [](OutputHandle_2D& h) { EXPECT_EQ(-1, h.SineWaveSwitch(0, 1, 2)); },
         [](OutputHandle_2D& h) { EXPECT_EQ(-1, h.SineWaveSwitch(2, 1, 0)); },
     };
@@ -267,8 +301,10 @@ TEST_F(BoardOutputHandle, WhatIsOutOfRangeOrNoNumberReachesNoBus) {
         operations[i](handle);
         EXPECT_EQ(std::vector<std::string>{}, transactions("i2c-0")) << "operation " << i;
     }
-    EXPECT_TRUE(log.has("error", "delay: \"nan\" is not a number, nothing written"));
-    EXPECT_TRUE(log.has("error", "volume step \"loud\" is not a number, nothing written"));
+    for (const char* line : {"delay: \"nan\"", "attenuator: \"nan\"", "group volume: \"nan\"",
+                             "group volume: \"-inf\"", "balance: \"nan\"", "limiter: \"inf\""})
+        EXPECT_TRUE(log.has("error", std::string(line) + " is not a number, nothing written"))
+            << line;
 }
 
 TEST_F(BoardOutputHandle, WordsGoOutAsTheDesignTakesThem) {
