@@ -269,7 +269,7 @@ private:
     int SetOutputVolume(const std::vector<int>& outputs, float dB) override;
     int SetOutputVolumeUnmuted(const std::vector<int>& outputs, float dB) override;
     int SetSystemVolume(int step) override;
-    int WriteOutputGroupVolume(int group, const std::string& level) override;
+    int WriteOutputGroupVolume(int group, float dB) override;
     int SetOtherOutputMute(int output, int mute) override;
     int SetOtherOutputMute(const std::vector<int>& outputs, int mute) override;
     int SetOtherOutputMode(int output, const std::string& mode) override;

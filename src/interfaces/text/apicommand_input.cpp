@@ -256,11 +256,11 @@ void ApiCommand::ApiMicGainSet(const std::string& argText) {
     float dB = 0;
     const bool number = CommandArgs::readDecimal(gain, dB) == Number::Valid;
     if (args.has("ampgain") && number) {
-        faces.outputs.WriteOutputGroupVolume(1, gain);
+        faces.outputs.WriteOutputGroupVolume(1, dB);
         reply("set mic ampout gain:%s\r\n", gain.c_str());
     }
     if (args.has("pregain") && number) {
-        faces.outputs.WriteOutputGroupVolume(2, gain);
+        faces.outputs.WriteOutputGroupVolume(2, dB);
         reply("set mic preout gain:%s\r\n", gain.c_str());
     }
 }
