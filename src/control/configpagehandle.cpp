@@ -109,8 +109,11 @@ int ConfigPageHandle::initDevicePreset() {
     OutputHandle* const dsp = hub->GetOutputHandle();
     if (!hub->faces().device.IsDspReady() || !stage || !dsp)
         return 0;
-    for (size_t input = 0; input < trims.size(); ++input)
-        stage->SetInputVolume(static_cast<int>(input), trims[input]);
+    for (size_t input = 0; input < trims.size(); ++input) {
+        float dB = 0;
+        if (decimalToWrite("input level trim", trims[input], dB))
+            stage->SetInputVolume(static_cast<int>(input), dB);
+    }
     for (size_t group = 0; group < offsets.size(); ++group) {
         float offset = 0;
         if (decimalToWrite("balance", offsets[group], offset))

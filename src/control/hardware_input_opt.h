@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 // The analogue input stage (the input volume chip and the two ADCs). The board's is
 // InputHandle_2D; SystemControl::init has one made (AudioChainMaker::CreateInputHandle) and keeps
 // it for the life of the process. The hub calls it only while the DSP is ready; the power manager
@@ -15,9 +13,9 @@ public:
     virtual int init() = 0;
     // The start for the DSP-only signal watch: as init, each input at 0 dB. 0.
     virtual int init_only_dsp() = 0;
-    // The level (decimal dB text) of input 0..3's pair on the input volume chip: 0; -1 for any
-    // other input, and for a text that is not a number (logged, nothing written).
-    virtual int SetInputVolume(int input, const std::string& level) = 0;
+    // The level (dB) of input 0..3's pair on the input volume chip: 0; -1 for any other input,
+    // and for a level that is no finite number (logged, nothing written).
+    virtual int SetInputVolume(int input, float dB) = 0;
     // The volume chip's mute line: muted (power-off), playing. 0.
     virtual int MuteInputStage() = 0;
     virtual int UnmuteInputStage() = 0;

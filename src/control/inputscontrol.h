@@ -5,6 +5,7 @@
 
 #include "control/notstored.h"
 #include "foundation/settingrecords.h"
+#include "foundation/settingwords.h"
 
 // The inputs as the ports change and read them (systemcontrol_input.cpp). Inputs 0..5 form
 // the pairs 0-1, 2-3, 4-5; a pair whose first input is "stereo" takes gain, mode and ducking
@@ -24,11 +25,10 @@ public:
     virtual int SetInputMute(const std::vector<int>& inputs, int mute) = 0;
     // "stereo" or "mono" for both inputs of the pair: 1 stored, 0 refused or unchanged.
     virtual int SetAnalogInputMode(int input, const std::string& mode, int force) = 0;
-    // "microphone", "balance" or "unbalance": 1 when applied to the DSP, else 0.
-    virtual int SetInputAnalogType(int input, const std::string& type, int force) = 0;
+    // 1 when applied to the DSP, else 0.
+    virtual int SetInputAnalogType(int input, AnalogType type, int force) = 0;
     // The same for each input of the list, in one store: the result of the last input.
-    virtual int SetInputAnalogType(const std::vector<int>& inputs, const std::string& type,
-                                   int force) = 0;
+    virtual int SetInputAnalogType(const std::vector<int>& inputs, AnalogType type, int force) = 0;
     // Inputs counted from 1: the type changes under a fade out and back in. 0, or kNotStored
     // when a change was not stored.
     virtual int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type) = 0;

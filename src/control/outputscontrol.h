@@ -52,10 +52,9 @@ public:
     // The amplifier volume step, clamped to 0..100; step 0 mutes. 0, or kNotStored when the
     // mute was not stored (nothing changed).
     virtual int SetSystemVolume(int step) = 0;
-    // An output group's volume as OutputHandle::SetOutPutVolume takes it, as decimal text,
-    // straight to the signal processor whether or not it is ready (the microphone set-up):
-    // nothing stored; a text that is no number is logged and writes nothing. 0.
-    virtual int WriteOutputGroupVolume(int group, const std::string& level) = 0;
+    // An output group's volume as OutputHandle::SetOutPutVolume takes it, straight to the signal
+    // processor whether or not it is ready (the microphone set-up): nothing stored. 0.
+    virtual int WriteOutputGroupVolume(int group, float dB) = 0;
     // 1, 0 for an output outside 0..5, or kNotStored.
     virtual int SetOtherOutputMute(int output, int mute) = 0;
     // The same for each output of the list, in one store.

@@ -232,9 +232,8 @@ private:
     int SetInputGain(int input, float dB, int force) override;
     int SetInputMute(const std::vector<int>& inputs, int mute) override;
     int SetAnalogInputMode(int input, const std::string& mode, int force) override;
-    int SetInputAnalogType(int input, const std::string& type, int force) override;
-    int SetInputAnalogType(const std::vector<int>& inputs, const std::string& type,
-                           int force) override;
+    int SetInputAnalogType(int input, AnalogType type, int force) override;
+    int SetInputAnalogType(const std::vector<int>& inputs, AnalogType type, int force) override;
     int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type) override;
     int SwitchInputStage(const std::vector<int>& inputs, const std::string& type,
                          const std::string& phantom) override;
@@ -269,7 +268,7 @@ private:
     int SetOutputVolume(const std::vector<int>& outputs, float dB) override;
     int SetOutputVolumeUnmuted(const std::vector<int>& outputs, float dB) override;
     int SetSystemVolume(int step) override;
-    int WriteOutputGroupVolume(int group, const std::string& level) override;
+    int WriteOutputGroupVolume(int group, float dB) override;
     int SetOtherOutputMute(int output, int mute) override;
     int SetOtherOutputMute(const std::vector<int>& outputs, int mute) override;
     int SetOtherOutputMode(int output, const std::string& mode) override;

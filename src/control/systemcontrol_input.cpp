@@ -236,16 +236,17 @@ int SystemControl::applyInputMode(int input) {
     return 1;
 }
 
-int SystemControl::SetInputAnalogType(int input, const std::string& type, int force) {
+int SystemControl::SetInputAnalogType(int input, AnalogType type, int force) {
     return SetInputAnalogType(std::vector<int>{input}, type, force);
 }
 
-int SystemControl::SetInputAnalogType(const std::vector<int>& targets, const std::string& type,
+int SystemControl::SetInputAnalogType(const std::vector<int>& targets, AnalogType analogType,
                                       int force) {
     for (const int input : targets) {
         if (!InputSettings::analog(input))
             return 0;
     }
+    const std::string type = textOf(analogType);
     // The inputs that take the type (each when forced), stored in one change.
     std::vector<int> retyped;
     {

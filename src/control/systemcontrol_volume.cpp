@@ -43,9 +43,8 @@ void setGroupMute(OutputSettings& part, const char* mute) {
 
 }  // namespace
 
-int SystemControl::WriteOutputGroupVolume(int group, const std::string& level) {
-    float dB = 0;
-    if (!outputHandle || !decimalToWrite("group volume", level, dB))
+int SystemControl::WriteOutputGroupVolume(int group, float dB) {
+    if (!outputHandle)
         return 0;
     return outputHandle->SetOutPutVolume(group, dB, 0);
 }

@@ -137,7 +137,7 @@ void EventProcess::attenuateLocked(int input) {
     mClipRecords[static_cast<size_t>(input)] = true;
     mControl.mClipBits |= 1 << input;
     CurrentLed::getInstance().SetLedStateLocked(kFirstInputLedSlot + input, kClipLedColour);
-    BoardAudioChain::inputStage()->SetInputVolume(input, std::to_string(kClipDb));
+    BoardAudioChain::inputStage()->SetInputVolume(input, kClipDb);
 }
 
 int EventProcess::attemptVolumeRestore() {
@@ -163,7 +163,7 @@ int EventProcess::attemptVolumeRestore() {
         for (int input = 0; input < kClipInputs; ++input) {
             const auto i = static_cast<size_t>(input);
             if (mClipRecords[i] && (!line[i] || mClipLevel < kLineTopDb))
-                stage.SetInputVolume(input, std::to_string(mClipLevel));
+                stage.SetInputVolume(input, mClipLevel);
         }
         stage.ResumeClipDetect();
         Clock::sleepMs(kRampStepMs);

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "foundation/logging.h"
-#include "foundation/printabletext.h"
 #include "foundation/textnumber.h"
 #include "hardware/constants.h"
 
@@ -30,19 +29,19 @@ constexpr int kAdcStartPairs = sizeof kAdcStartTable / 2;
 constexpr int kVolumeStartBytes = 10;
 
 // An ADC gain: whole dB, sent in half-dB steps as one signed byte.
-constexpr long long kLowestPcmDb = -64;
-constexpr long long kHighestPcmDb = 63;
+constexpr int kLowestPcmDb = -64;
+constexpr int kHighestPcmDb = 63;
 
 // The analogue input modes and what each sets on the volume chip and the ADC.
 struct InputMode {
     int mode;
-    const char* volumeDb;
-    const char* adcDb;
+    float volumeDb;
+    int adcDb;
 };
 constexpr InputMode kInputModes[] = {
-    {0, "-6", "0"},  // balanced
-    {1, "-6", "0"},  // unbalanced
-    {2, "0", "26"},  // microphone
+    {0, -6, 0},  // balanced
+    {1, -6, 0},  // unbalanced
+    {2, 0, 26},  // microphone
 };
 
 }  // namespace
@@ -82,41 +81,40 @@ int InputHandle_2D::init() {
 int InputHandle_2D::init_only_dsp() {
     startChips();
     for (int input = 0; input < kAnalogInputs; ++input) {
-        SetNjuGain(input, "0");
-        SetPcmGain(input, "0");
+        SetNjuGain(input, 0);
+        SetPcmGain(input, 0);
     }
     return 0;
 }
 
-int InputHandle_2D::SetInputVolume(int input, const std::string& level) {
-    LOG_DEBUG("set input[%d] gain to %s", input, LogExcerpt(level).c_str());
+int InputHandle_2D::SetInputVolume(int input, float dB) {
+    LOG_DEBUG("set input[%d] gain to %f", input, dB);
     if (input < 0 || input >= kAnalogInputs)
         return -1;
-    return SetNjuGain(input, level) < 0 ? -1 : 0;
+    return SetNjuGain(input, dB) < 0 ? -1 : 0;
 }
 
-int InputHandle_2D::SetNjuGain(int input, const std::string& level) {
+int InputHandle_2D::SetNjuGain(int input, float dB) {
     if (input < 0 || input >= kVolumePairs)
         return 0;
-    const int code = NJU72343::DbToCode(level);
+    const int code = NJU72343::DbToCode(dB);
     if (code < 0) {
-        LOG_ERROR("input[%d] gain is not a number: %s", input, LogExcerpt(level).c_str());
+        LOG_ERROR("input[%d] gain is not a number: %f", input, dB);
         return -1;
     }
     return volume->WriteGainPair(2 * input | (2 * input + 1) << 8, code);
 }
 
-int InputHandle_2D::SetPcmGain(int input, const std::string& level) {
+int InputHandle_2D::SetPcmGain(int input, int dB) {
     if (input < 0 || input >= kAnalogInputs)
         return 0;
-    long long db = 0;
-    if (readLeadingInt(level, kLowestPcmDb, kHighestPcmDb, db) != NumberRead::Ok) {
-        LOG_ERROR("input[%d] ADC gain is not a number from %lld to %lld: %s", input, kLowestPcmDb,
-                  kHighestPcmDb, LogExcerpt(level).c_str());
+    if (!inRange(dB, kLowestPcmDb, kHighestPcmDb)) {
+        LOG_ERROR("input[%d] ADC gain is not from %d to %d: %d", input, kLowestPcmDb, kHighestPcmDb,
+                  dB);
         return -1;
     }
     // Inputs 0 and 1 on the first ADC, 2 and 3 on the second; the even one on register 1.
-    adcs[input / 2]->WriteReg(1 + input % 2, static_cast<uint8_t>(db * 2));
+    adcs[input / 2]->WriteReg(1 + input % 2, static_cast<uint8_t>(dB * 2));
     return 0;
 }
 

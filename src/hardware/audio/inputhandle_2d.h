@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "control/hardware_input_opt.h"
@@ -19,7 +18,7 @@ public:
 
     int init() override;
     int init_only_dsp() override;
-    int SetInputVolume(int input, const std::string& level) override;
+    int SetInputVolume(int input, float dB) override;
     int MuteInputStage() override;
     int UnmuteInputStage() override;
     int RestartClipDetect() override;
@@ -27,12 +26,12 @@ public:
     int GetClipFlags() override;
     int AnalogInputModeSet(int input, int mode) override;
 
-    // The level (decimal dB text) of input 0..4's register pair on the volume chip: the write's
-    // result, -1 for a text that is not a number (logged); 0 for other inputs.
-    int SetNjuGain(int input, const std::string& level);
-    // The ADC gain (whole dB text, -64 to 63, in half-dB steps) of input 0..3: 0; -1 for a text
-    // that is not such a number (logged). Other inputs: nothing, 0.
-    int SetPcmGain(int input, const std::string& level);
+    // The level (dB) of input 0..4's register pair on the volume chip: the write's result, -1
+    // for a level that is no finite number (logged); 0 for other inputs.
+    int SetNjuGain(int input, float dB);
+    // The ADC gain (whole dB, -64 to 63, sent in half-dB steps) of input 0..3: 0; -1 for a gain
+    // outside that range (logged). Other inputs: nothing, 0.
+    int SetPcmGain(int input, int dB);
 
 private:
     // The common start of init and init_only_dsp: unmute, volume chip cleared, clip detection

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "foundation/logging.h"
-#include "foundation/textnumber.h"
 
 namespace {
 
@@ -62,11 +61,10 @@ int NJU72343::WriteBlock(const uint8_t* bytes, int len) {
     return transfer(true, [&] { iic_write_reg(0, kVolumeRegisterWidth, bytes, len); });
 }
 
-int NJU72343::DbToCode(const std::string& db) {
-    float level = 0;
-    if (!parseDecimal(db, level))
+int NJU72343::DbToCode(float dB) {
+    if (!std::isfinite(dB))
         return -1;
-    level = std::fmin(std::fmax(level, kLowestDb), kHighestDb);
+    const float level = std::fmin(std::fmax(dB, kLowestDb), kHighestDb);
     // Truncated toward zero: a level between two steps takes the lower.
     return kLowestCode - static_cast<int>(2 * (level - kLowestDb));
 }

@@ -34,10 +34,10 @@ public:
     int WriteGainPair(int registers, int code);
     // len bytes from register 0 in one write; results as WriteGainPair.
     int WriteBlock(const uint8_t* bytes, int len);
-    // The gain code of a dB text read as a decimal: 254 at -95 dB, one less for every 0.5 dB
-    // above, 1 at +31.5 dB. Levels outside that range are the nearest the chip can show (a
-    // higher code would wrap past 0); -1 when the text is not a number or no float holds it.
-    static int DbToCode(const std::string& db);
+    // The gain code of a level: 254 at -95 dB, one less for every 0.5 dB above, 1 at +31.5 dB.
+    // Levels outside that range are the nearest the chip can show (a higher code would wrap past
+    // 0); -1 for NaN and the infinities.
+    static int DbToCode(float dB);
 
 private:
     template <class Write>

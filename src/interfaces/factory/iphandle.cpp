@@ -39,7 +39,7 @@ void setTrigger(StandbyControl& standby, const char* operation) {
     standby.SetTriggerOperation(operation);
 }
 
-void setAnalogTypes(InputsControl& inputs, const char* type) {
+void setAnalogTypes(InputsControl& inputs, AnalogType type) {
     for (int input = 0; input < 4; ++input)
         inputs.SetInputAnalogType(input, type, 1);
 }
@@ -312,15 +312,15 @@ bool iphandle::processCode(Client& client, const std::string& request) {
             reply = "Cmd:SetTriggerMode-Mute";
             break;
         case 0xFF550211:
-            setAnalogTypes(faces.inputs, "balance");
+            setAnalogTypes(faces.inputs, AnalogType::Balance);
             reply = "Cmd:Balance";
             break;
         case 0xFF550212:
-            setAnalogTypes(faces.inputs, "unbalance");
+            setAnalogTypes(faces.inputs, AnalogType::Unbalance);
             reply = "Cmd:Unbalance";
             break;
         case 0xFF550213:
-            setAnalogTypes(faces.inputs, "microphone");
+            setAnalogTypes(faces.inputs, AnalogType::Microphone);
             reply = "Cmd:Mic";
             break;
         case 0xFF550214:

@@ -1,5 +1,7 @@
 #include "interfaces/text/apicommand.h"
 
+#include <optional>
+
 #include "control/constants.h"
 #include "control/inputsettings.h"
 #include "foundation/logging.h"
@@ -150,16 +152,17 @@ void ApiCommand::ApiInputSet(const std::string& argText) {
 
     const std::string type = args.value("type ");
     if (!type.empty()) {
+        const std::optional<AnalogType> analogType = wordOf<AnalogType>(type);
         if (index >= kAnalogChannels) {
             reply("Error, channels 5 and 6 do not support this setting.\r\n");
-        } else if (!InputSettings::allows(&InputSetting::analog_type, type)) {
+        } else if (!analogType) {
             reply("Invalid Type:%s,Should be balance/unbalance/microphone\r\n",
                   PrintableText(type).c_str());
         } else {
             LOG_DEBUG("set ch%d mode: %s", index, type.c_str());
             const bool stereo = inputs.InputPairStereo(index);
             const std::vector<int> targets = pairTargets(index, stereo);
-            const int applied = inputs.SetInputAnalogType(targets, type, 0);
+            const int applied = inputs.SetInputAnalogType(targets, *analogType, 0);
             if (applied == kNotStored)
                 return refuseInputChange(*this, argText);
             if (stereo)
@@ -249,18 +252,18 @@ void ApiCommand::ApiMicGainSet(const std::string& argText) {
         return;
     if (args.has("init")) {
         for (int index = 0; index < kAnalogChannels; ++index)
-            faces.inputs.SetInputAnalogType(index, "microphone", 1);
+            faces.inputs.SetInputAnalogType(index, AnalogType::Microphone, 1);
     }
     // Both groups take the value after the first "gain", whichever word it belongs to.
     const std::string gain = args.value("gain");
     float dB = 0;
     const bool number = CommandArgs::readDecimal(gain, dB) == Number::Valid;
     if (args.has("ampgain") && number) {
-        faces.outputs.WriteOutputGroupVolume(1, gain);
+        faces.outputs.WriteOutputGroupVolume(1, dB);
         reply("set mic ampout gain:%s\r\n", gain.c_str());
     }
     if (args.has("pregain") && number) {
-        faces.outputs.WriteOutputGroupVolume(2, gain);
+        faces.outputs.WriteOutputGroupVolume(2, dB);
         reply("set mic preout gain:%s\r\n", gain.c_str());
     }
 }

@@ -273,6 +273,27 @@ TEST_F(ConfigPageTest, PowerOnAppliesTrimsAndGroupValuesOnlyWhileTheDspIsReady) 
         EXPECT_EQ(c.balance, only(calls, {"SetBalance"})) << c.offset;
     }
     EXPECT_TRUE(log.has("error", "balance: \"wide\" is not a number, nothing written"));
+
+    // A trim as a restored configuration may hold it: its number, or nothing for that input.
+    const Calls others = {"SetInputVolume 1 -1", "SetInputVolume 2 -2", "SetInputVolume 3 -3",
+                          "SetInputVolume 4 -4", "SetInputVolume 5 -5"};
+    const struct {
+        const char* trim;
+        Calls volume;
+    } trims[] = {{"-6.5 dB",
+                  {"SetInputVolume 0 -6.5", "SetInputVolume 1 -1", "SetInputVolume 2 -2",
+                   "SetInputVolume 3 -3", "SetInputVolume 4 -4", "SetInputVolume 5 -5"}},
+                 {"hot", others},
+                 {"", others}};
+    for (const auto& c : trims) {
+        ASSERT_EQ("", settingsdb::exec(std::string("UPDATE inputsetting SET input_level_trim='") +
+                                       c.trim + "' WHERE id=0;"));
+        hub.LoadSettings();
+        calls.clear();
+        EXPECT_EQ(0, page.initDevicePreset());
+        EXPECT_EQ(c.volume, only(calls, {"SetInputVolume"})) << c.trim;
+    }
+    EXPECT_TRUE(log.has("error", "input level trim: \"hot\" is not a number, nothing written"));
 }
 
 }  // namespace

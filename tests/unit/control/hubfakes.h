@@ -119,8 +119,8 @@ public:
     int RestartClipDetect() override { return record("RestartClipDetect"); }
     int ResumeClipDetect() override { return record("ResumeClipDetect"); }
     int GetClipFlags() override { return record("GetClipFlags"); }
-    int SetInputVolume(int input, const std::string& level) override {
-        calls.push_back(line("SetInputVolume", input, level));
+    int SetInputVolume(int input, float dB) override {
+        calls.push_back(line("SetInputVolume", input, dB));
         return 0;
     }
     int AnalogInputModeSet(int input, int mode) override {

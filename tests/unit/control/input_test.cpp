@@ -98,7 +98,7 @@ TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
     hub.faces().inputs.SetAnalogInputMode(2, "mono", 1);
     calls.clear();
 
-    EXPECT_EQ(1, hub.faces().inputs.SetInputAnalogType(2, "microphone", 1));
+    EXPECT_EQ(1, hub.faces().inputs.SetInputAnalogType(2, AnalogType::Microphone, 1));
     EXPECT_EQ((Calls{"AnalogInputModeSet 2 2", "SetInputTrim 2 5", "SetInputGain 2 -10"}), calls);
     EXPECT_EQ("-63.000000", hub.faces().inputs.GetInputSetting(2).input_threshold);
     EXPECT_EQ("microphone", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=2"));
@@ -117,7 +117,7 @@ TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
     // Not ready: stored, nothing applied.
     daemonBoardHub().powerOn.SetDspReady(false);
     calls.clear();
-    EXPECT_EQ(0, hub.faces().inputs.SetInputAnalogType(2, "balance", 0));
+    EXPECT_EQ(0, hub.faces().inputs.SetInputAnalogType(2, AnalogType::Balance, 0));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({2}, "balance", ""));
     EXPECT_EQ(Calls{}, only(calls, {"AnalogInputModeSet", "SetInputTrim"}));
@@ -158,7 +158,7 @@ TEST_F(HubTest, TheTypeSwitchFadesOutAndBackToTheStoredWholeGain) {
     hub.faces().inputs.SetAnalogInputMode(0, "mono", 1);
     for (const Case& c : cases) {
         hub.faces().inputs.SetInputGain(1, c.gain, 0);
-        hub.faces().inputs.SetInputAnalogType(1, "balance", 1);
+        hub.faces().inputs.SetInputAnalogType(1, AnalogType::Balance, 1);
         calls.clear();
         EXPECT_EQ(0, hub.faces().inputs.SwitchInputAnalogType({2}, "microphone"));
 
@@ -185,7 +185,7 @@ TEST_F(HubTest, APairsTypeIsStoredForBothInputsOrNeither) {
     const Case cases[] = {
         {"set",
          [](SystemControl& h) {
-             return h.faces().inputs.SetInputAnalogType({2, 3}, "microphone", 0);
+             return h.faces().inputs.SetInputAnalogType({2, 3}, AnalogType::Microphone, 0);
          },
          1},
         {"faded switch",
@@ -211,7 +211,7 @@ TEST_F(HubTest, APairsTypeIsStoredForBothInputsOrNeither) {
         EXPECT_EQ(c.stored, c.set(hub));
         EXPECT_EQ((std::vector<std::string>{"microphone", "microphone"}),
                   settingsdb::column("SELECT analog_type FROM inputsetting WHERE id IN (2, 3);"));
-        hub.faces().inputs.SetInputAnalogType({2, 3}, "balance", 0);
+        hub.faces().inputs.SetInputAnalogType({2, 3}, AnalogType::Balance, 0);
     }
 }
 

@@ -33,7 +33,7 @@ TEST_F(ReapplyTest, ChangesWhileTheDspIsOffAreStoredAndReachItAtPowerOn) {
     EXPECT_EQ(1, hub.faces().inputs.SetAnalogInputMode(2, "mono", 0));
     EXPECT_EQ(1, hub.faces().inputs.SetInputGain(2, -10, 0));
     EXPECT_EQ(0, hub.faces().inputs.SetInputMute({3}, 1));
-    EXPECT_EQ(0, hub.faces().inputs.SetInputAnalogType(1, "unbalance", 0));
+    EXPECT_EQ(0, hub.faces().inputs.SetInputAnalogType(1, AnalogType::Unbalance, 0));
     EXPECT_EQ(1, hub.faces().ducking.SetDuckingParameter(4, "depth", 12, 0));
     EXPECT_EQ(0, hub.faces().mixer.SetMixerCrosspoints({1 << 5, 1 << 0, -3.0f, {}}));
     EXPECT_EQ(1, hub.faces().outputs.SetOutputEQ(3, 2, "enabled", "enable"));
@@ -85,7 +85,7 @@ TEST_F(ReapplyTest, AnInputsValuesReachTheHardwareInTheirOrder) {
     hub.faces().inputs.SetAnalogInputMode(2, "mono", 1);
     hub.faces().inputs.SetInputGain(2, -10, 0);
     hub.faces().inputs.SetInputMute({2}, 1);
-    hub.faces().inputs.SetInputAnalogType(2, "microphone", 1);
+    hub.faces().inputs.SetInputAnalogType(2, AnalogType::Microphone, 1);
     hub.SetInputPhantomPower(2, "on", 1);
     hub.faces().outputs.SetOutputVolume(2, -20);
     daemonBoardHub().powerOn.SetDspReady(true);
@@ -153,7 +153,9 @@ TEST_F(ReapplyTest, AnInputSettersWritesAreThoseOfItsFieldsReach) {
          5,
          {"SetStereoMode 4 0", "SetStereoMode 5 0"}},
         {"type",
-         [](SystemControl& h) { h.faces().inputs.SetInputAnalogType(2, "microphone", 0); },
+         [](SystemControl& h) {
+             h.faces().inputs.SetInputAnalogType(2, AnalogType::Microphone, 0);
+         },
          &InputSetting::analog_type,
          2,
          {"AnalogInputModeSet 2 2", "SetInputTrim 2 5", "SetInputGain 2 0"}},

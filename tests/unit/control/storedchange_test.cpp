@@ -78,7 +78,7 @@ TEST_F(HubTest, ASetterStoresItsFieldsInOneTransactionOrChangesNothing) {
          kNotStored, 0},
         {"a stereo pair's analogue type",
          [](SystemControl& h) {
-             return h.faces().inputs.SetInputAnalogType({2, 3}, "microphone", 0);
+             return h.faces().inputs.SetInputAnalogType({2, 3}, AnalogType::Microphone, 0);
          },
          "inputsetting", kNotStored, 1},
     };

@@ -91,10 +91,14 @@ TEST_F(HubTest, SettersStoreTheAcceptedEdgeAndRefuseTheRestWithoutATrace) {
         {"mode input 6",
          [](SystemControl& h) { return h.faces().inputs.SetAnalogInputMode(6, "stereo", 0); }, 0},
         {"type input 3",
-         [](SystemControl& h) { return h.faces().inputs.SetInputAnalogType(3, "unbalance", 0); }, 1,
-         "SELECT analog_type FROM inputsetting WHERE id=3", "unbalance"},
+         [](SystemControl& h) {
+             return h.faces().inputs.SetInputAnalogType(3, AnalogType::Unbalance, 0);
+         },
+         1, "SELECT analog_type FROM inputsetting WHERE id=3", "unbalance"},
         {"type input 4",
-         [](SystemControl& h) { return h.faces().inputs.SetInputAnalogType(4, "microphone", 1); },
+         [](SystemControl& h) {
+             return h.faces().inputs.SetInputAnalogType(4, AnalogType::Microphone, 1);
+         },
          0},
         {"phantom input 4", [](SystemControl& h) { return h.SetInputPhantomPower(4, "on", 1); },
          -1},

@@ -129,24 +129,22 @@ TEST_F(HubTest, TheVolumeStepIsClampedAndStepZeroMutesTheAmplifier) {
     EXPECT_EQ(Calls{"SetOutPutVolume 0 40"}, calls);
 }
 
-TEST_F(HubTest, AGroupVolumeTextReachesTheDspAsItsNumberOrNotAtAll) {
-    const LogCapture log;
+TEST_F(HubTest, AGroupVolumeReachesTheDspAsGivenAndIsNotStored) {
+    const settingsdb::Rows stored = settingsdb::dump();
     const struct {
         int group;
-        const char* level;
+        float dB;
         Calls calls;
     } cases[] = {
-        {1, "-12.5", {"SetOutPutVolume 1 -12.5"}},
-        {2, " -6 dB", {"SetOutPutVolume 2 -6"}},
-        {1, "loud", {}},
-        {2, "", {}},
+        {1, -12.5f, {"SetOutPutVolume 1 -12.5"}},
+        {2, -6, {"SetOutPutVolume 2 -6"}},
     };
     for (const auto& c : cases) {
         calls.clear();
-        EXPECT_EQ(0, hub.faces().outputs.WriteOutputGroupVolume(c.group, c.level));
-        EXPECT_EQ(c.calls, calls) << c.level;
+        EXPECT_EQ(0, hub.faces().outputs.WriteOutputGroupVolume(c.group, c.dB));
+        EXPECT_EQ(c.calls, calls) << c.dB;
     }
-    EXPECT_TRUE(log.has("error", "group volume: \"loud\" is not a number, nothing written"));
+    EXPECT_EQ(stored, settingsdb::dump());
 }
 
 TEST_F(HubTest, TheKnobSetsTheVolumeWithoutStoringItAndItsRemovalBringsBackTheStoredOne) {

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,17 @@ protected:
 TEST_F(InputStage, GainsBecomeVolumeChipCodesHalfADecibelAStepWithinWhatTheChipShows) {
     struct Case {
         int input;
-        const char* gain;
+        float gain;
         unsigned code;
     };
-    const Case cases[] = {
-        {0, "-95", 0xFE},  {1, "-100", 0xFE}, {2, "-1e30", 0xFE}, {3, "0", 0x40},
-        {0, "-6", 0x4C},   {1, "-18", 0x64},  {2, "-0.25", 0x41}, {3, "-6 dB", 0x4C},
-        {0, "31.5", 0x01},                    // the top: the chip's highest code
-        {1, "32", 0x01},   {2, "100", 0x01},  // above it: still the top, never wrapped
-    };
+    const Case
+        cases[] =
+            {
+                {0, -95, 0xFE},   {1, -100, 0xFE}, {2, -1e30f, 0xFE}, {3, 0, 0x40},
+                {0, -6, 0x4C},    {1, -18, 0x64},  {2, -0.25f, 0x41}, {3, -5.9f, 0x4C},
+                {0, 31.5f, 0x01},                  // the top: the chip's highest code
+                {1, 32, 0x01},    {2, 100, 0x01},  // above it: still the top, never wrapped
+            };
     for (const Case& c : cases) {
         const uint64_t before = chips.mark();
         EXPECT_EQ(0, stage.SetInputVolume(c.input, c.gain)) << c.gain;
@@ -69,14 +72,16 @@ TEST_F(InputStage, AnInputWithoutAStageOrAGainThatIsNoNumberWritesNothing) {
     LogCapture log;
     struct Case {
         int input;
-        const char* gain;
+        float gain;
     };
-    const Case cases[] = {{4, "0"}, {5, "-6"},  {-1, "0"},  {0, "abc"},
-                          {1, ""},  {2, "nan"}, {3, "1e99"}};
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{4, 0},         {5, -6},
+                          {-1, 0},        {0, std::numeric_limits<float>::quiet_NaN()},
+                          {2, kInfinity}, {3, -kInfinity}};
     for (const Case& c : cases)
         EXPECT_EQ(-1, stage.SetInputVolume(c.input, c.gain)) << c.input << " " << c.gain;
     EXPECT_EQ(Lines{}, transactions(kVolumeBus));
-    EXPECT_TRUE(log.has("error", "input[0] gain is not a number: abc")) << log.text();
+    EXPECT_TRUE(log.has("error", "input[0] gain is not a number: nan")) << log.text();
 }
 
 TEST_F(InputStage, ThePowerOnStartSetsEveryChipInOrderAndUnmutes) {
@@ -140,7 +145,10 @@ TEST_F(InputStage, AnInputModeSetsTheVolumeChipAndTheAdcGain) {
 
     // Negative ADC gains go as two's complement half-dB steps.
     const uint64_t before = chips.mark();
-    EXPECT_EQ(0, stage.SetPcmGain(1, "-6"));
+    EXPECT_EQ(0, stage.SetPcmGain(1, -6));
+    EXPECT_EQ(adcWrites("94", {"02f4"}), transactions("i2c-0", 2, before));
+    // Beyond what the byte holds: nothing.
+    EXPECT_EQ(-1, stage.SetPcmGain(1, 64));
     EXPECT_EQ(adcWrites("94", {"02f4"}), transactions("i2c-0", 2, before));
 }
 

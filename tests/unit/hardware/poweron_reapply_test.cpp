@@ -35,7 +35,7 @@ TEST_F(PowerOnReapply, ChangesMadeWhileOffLandOnTheDspAtPowerOn) {
     const uint64_t start = chips.mark();
     // Inputs 1 and 2 are a stereo pair: both take the gain; input 2 is unbalanced (+11 dB).
     EXPECT_EQ(1, hub.faces().inputs.SetInputGain(1, -3, 0));
-    hub.faces().inputs.SetInputAnalogType(1, "unbalance", 0);
+    hub.faces().inputs.SetInputAnalogType(1, AnalogType::Unbalance, 0);
     EXPECT_EQ(1, hub.faces().inputs.SetAnalogInputMode(4, "mono", 0));
     hub.faces().inputs.SetInputMute({4}, 1);
     EXPECT_EQ(0, hub.faces().mixer.SetMixerCrosspoints({1 << 5, 1 << 0, -6.0f, {}}));

@@ -238,6 +238,10 @@ TEST_F(AudioCommands, MicrophoneSetUp) {
          "set mic ampout gain:-6\r\nset mic preout gain:-6\r\n",
          {"SetOutPutVolume 1 -6", "SetOutPutVolume 2 -6"}},
         {" mic ampgainx", "", {}},
+        // The command's own reading decides: a level too small for a float is refused, though
+        // it reads as 0 where a stored level is read.
+        {" mic ampgain1e-50", "", {}},
+        {" mic pregaininf", "", {}},
         {" ampgain-6", "", {}},
         {" mic init",
          "",
