@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,13 @@ public:
     virtual int SetInputAnalogType(const std::vector<int>& inputs, AnalogType type, int force) = 0;
     // Inputs counted from 1: the type changes under a fade out and back in. 0, or kNotStored
     // when a change was not stored.
-    virtual int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type) = 0;
-    // The same for a type and a phantom power ("on"/"off") at once; an empty text leaves that
-    // setting. A phantom change runs inside the input mute cycle: the amplifier, outputs 3 and 4
-    // and the input stage silent and input clip detection off (it stays off: the caller turns it
-    // on again once the inputs have settled), and waits for the supply to settle.
-    virtual int SwitchInputStage(const std::vector<int>& inputs, const std::string& type,
-                                 const std::string& phantom) = 0;
+    virtual int SwitchInputAnalogType(const std::vector<int>& inputs, AnalogType type) = 0;
+    // The same for a type and a phantom power at once; one not given leaves that setting. A phantom
+    // change runs inside the input mute cycle: the amplifier, outputs 3 and 4 and the input stage
+    // silent and input clip detection off (it stays off: the caller turns it on again once the
+    // inputs have settled), and waits for the supply to settle.
+    virtual int SwitchInputStage(const std::vector<int>& inputs, std::optional<AnalogType> type,
+                                 std::optional<OnOff> phantom) = 0;
     // Persists input_gain and input_threshold, and for inputs 0..3 input_mode and analog_type:
     // 0, or kNotStored.
     virtual int SaveInputSettings(int input) = 0;

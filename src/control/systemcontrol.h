@@ -234,9 +234,9 @@ private:
     int SetAnalogInputMode(int input, const std::string& mode, int force) override;
     int SetInputAnalogType(int input, AnalogType type, int force) override;
     int SetInputAnalogType(const std::vector<int>& inputs, AnalogType type, int force) override;
-    int SwitchInputAnalogType(const std::vector<int>& inputs, const std::string& type) override;
-    int SwitchInputStage(const std::vector<int>& inputs, const std::string& type,
-                         const std::string& phantom) override;
+    int SwitchInputAnalogType(const std::vector<int>& inputs, AnalogType type) override;
+    int SwitchInputStage(const std::vector<int>& inputs, std::optional<AnalogType> type,
+                         std::optional<OnOff> phantom) override;
     int SaveInputSettings(int input) override;
     InputSetting GetInputSetting(int input) override;
     std::vector<InputSetting> GetInputSettings() override;

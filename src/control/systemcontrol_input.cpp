@@ -290,12 +290,13 @@ int SystemControl::applyAnalogType(int input, const std::string& type, bool upda
     return 1;
 }
 
-int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, const std::string& type) {
-    return SwitchInputStage(numbers, type, "");
+int SystemControl::SwitchInputAnalogType(const std::vector<int>& numbers, AnalogType type) {
+    return SwitchInputStage(numbers, type, std::nullopt);
 }
 
-int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::string& type,
-                                    const std::string& phantom) {
+int SystemControl::SwitchInputStage(const std::vector<int>& numbers,
+                                    std::optional<AnalogType> analogType,
+                                    std::optional<OnOff> phantomPower) {
     // The inputs counted from 0; only those with an analogue stage.
     std::vector<int> targets;
     for (const int number : numbers) {
@@ -309,7 +310,7 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
     };
 
     // The amplifier stays off and the mute LED lit for the whole change.
-    const bool cycle = !phantom.empty();
+    const bool cycle = phantomPower.has_value();
     if (cycle)
         beginInputMuteCycle();
     else
@@ -318,7 +319,8 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
     // are stored together, each applied once its input is faded out.
     int result = 0;
     std::vector<int> retyped;
-    if (!type.empty()) {
+    const std::string type = analogType ? textOf(*analogType) : std::string();
+    if (analogType) {
         std::lock_guard<std::mutex> lock(settingsMutex);
         retyped = inputSettings.differing(targets, &InputSetting::analog_type, type);
         if (!storeAnalogTypes(retyped, type)) {
@@ -339,11 +341,11 @@ int SystemControl::SwitchInputStage(const std::vector<int>& numbers, const std::
             std::lock_guard<std::mutex> lock(settingsMutex);
             applyAnalogType(input, type, true);
         }
-        if (!phantom.empty() && SetInputPhantomPower(input, phantom, 0) == kNotStored)
+        if (cycle && SetInputPhantomPower(input, textOf(*phantomPower), 0) == kNotStored)
             result = kNotStored;
     }
     // A phantom supply takes its time to settle before the input is heard again.
-    Clock::sleepMs(phantom.empty() ? kFadePauseMs : kPhantomSettleMs);
+    Clock::sleepMs(cycle ? kPhantomSettleMs : kFadePauseMs);
     for (const int input : targets) {
         const int gain = storedGain(input);
         outputHandle->SetInputMute(input, 0);

@@ -39,9 +39,9 @@ const std::map<std::string, std::vector<int>>& sourceInputs() {
     return inputs;
 }
 
-const std::map<std::string, std::string>& sourceTypes() {
-    static const std::map<std::string, std::string> types = {
-        {"0", "balance"}, {"1", "unbalance"}, {"2", "microphone"}};
+const std::map<std::string, AnalogType>& sourceTypes() {
+    static const std::map<std::string, AnalogType> types = {
+        {"0", AnalogType::Balance}, {"1", AnalogType::Unbalance}, {"2", AnalogType::Microphone}};
     return types;
 }
 

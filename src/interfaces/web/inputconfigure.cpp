@@ -175,7 +175,8 @@ int InputConfigure::SetConfigure(cJSON* request, cJSON* response) {
                         ask(asked, &InputSetting::analog_type, type);
                     if (!phantom.empty())
                         ask(asked, &InputSetting::phantom_power, phantom);
-                    if (faces.inputs.SwitchInputStage(numbers, type, phantom) == kNotStored) {
+                    if (faces.inputs.SwitchInputStage(numbers, wordOf<AnalogType>(type),
+                                                      wordOf<OnOff>(phantom)) == kNotStored) {
                         change.settle(cycleTicket);
                         return answerNotStored(response, kInputSettingsGroup);
                     }

@@ -1,6 +1,7 @@
 // The input and mixer setters: what reaches the DSP and the input stage, the stereo partner,
 // the analogue types and their fade, the mixer defaults.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,8 @@ TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
 
     // The web page's switch: another detect threshold, and the fade ends on the stored gain.
     calls.clear();
-    EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({3}, "unbalance", ""));
-    EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({3}, "microphone", ""));
+    EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({3}, AnalogType::Unbalance, std::nullopt));
+    EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({3}, AnalogType::Microphone, std::nullopt));
     EXPECT_EQ((Calls{"AnalogInputModeSet 2 1", "SetInputTrim 2 11", "AnalogInputModeSet 2 2",
                      "SetInputTrim 2 5"}),
               only(calls, {"AnalogInputModeSet", "SetInputTrim"}));
@@ -119,7 +120,7 @@ TEST_F(HubTest, AnAnalogTypeSetsThresholdStageModeTrimAndGain) {
     calls.clear();
     EXPECT_EQ(0, hub.faces().inputs.SetInputAnalogType(2, AnalogType::Balance, 0));
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({2}, "balance", ""));
+    EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({2}, AnalogType::Balance, std::nullopt));
     EXPECT_EQ(Calls{}, only(calls, {"AnalogInputModeSet", "SetInputTrim"}));
     EXPECT_EQ("balance", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=2"));
     EXPECT_EQ("balance", settingsdb::cell("SELECT analog_type FROM inputsetting WHERE id=1"));
@@ -160,7 +161,7 @@ TEST_F(HubTest, TheTypeSwitchFadesOutAndBackToTheStoredWholeGain) {
         hub.faces().inputs.SetInputGain(1, c.gain, 0);
         hub.faces().inputs.SetInputAnalogType(1, AnalogType::Balance, 1);
         calls.clear();
-        EXPECT_EQ(0, hub.faces().inputs.SwitchInputAnalogType({2}, "microphone"));
+        EXPECT_EQ(0, hub.faces().inputs.SwitchInputAnalogType({2}, AnalogType::Microphone));
 
         Calls expected{"setAmpMute 1"};
         expected.insert(expected.end(), c.fadeOut.begin(), c.fadeOut.end());
@@ -190,7 +191,7 @@ TEST_F(HubTest, APairsTypeIsStoredForBothInputsOrNeither) {
          1},
         {"faded switch",
          [](SystemControl& h) {
-             return h.faces().inputs.SwitchInputAnalogType({3, 4}, "microphone");
+             return h.faces().inputs.SwitchInputAnalogType({3, 4}, AnalogType::Microphone);
          },
          0},
     };
@@ -244,7 +245,7 @@ TEST_F(HubTest, APhantomChangeRunsInsideTheInputMuteCycle) {
         hub.faces().outputs.SetOtherOutputMute(3, std::string(c.output4Mute) == "mute");
         daemonBoardHub().powerOn.SetDeviceMute(c.deviceMuted);
         calls.clear();
-        EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({1, 2}, "", "on"));
+        EXPECT_EQ(0, hub.faces().inputs.SwitchInputStage({1, 2}, std::nullopt, OnOff::On));
 
         Calls expected = begin;
         expected.insert(expected.end(), {"SetAmpPhantomPower 0 1", "SetAmpPhantomPower 1 1"});
