@@ -1,17 +1,22 @@
 """The telnet port's places for logins, under attack: while attackers hold every place of a
 connection not logged in and reopen each as soon as it is closed, people who type their user name
 and password over 10 s still log in, whether the attack comes from four addresses (four
-connections each, the most one address may hold) or from 64 (one each)."""
+connections each, the most one address may hold) or from 64 (one each). The daemon's clock runs
+fast, and the people type and arrive at its pace: the attack's churn is as fast as ever, and
+lasts a few seconds instead of half a minute."""
 import threading
 import time
 
 from attackers import attack  # noqa: F401 (a fixture)
 from textclient import (FACTORY_PASSWORD, TELNET_BANNER, TELNET_PORT, TELNET_USER, TextClient)
 
+# The daemon's clock runs this much faster than the real one.
+SPEED = 5
 PEOPLE = 10
-# Each person starts this long after the one before, and types the name by half the time.
-STAGGER = 0.3
-TYPING = 10.0
+# Each person starts this long after the one before, and types the name by half the time
+# (seconds of the daemon's clock).
+STAGGER = 0.3 / SPEED
+TYPING = 10.0 / SPEED
 PASSWORD_PROMPT = b"Password: "
 
 
@@ -55,12 +60,13 @@ ATTACKS = [
 ]
 
 
-def test_people_log_in_while_others_hold_every_place(board, attack):
+def test_people_log_in_while_others_hold_every_place(board, attack, monkeypatch):
+    monkeypatch.setenv("AMP_CLOCK_SPEED", str(SPEED))
     board.start()
     for what, addresses, each, least in ATTACKS:
         attackers = attack(TELNET_PORT, addresses, each)
         # The attack takes every place first.
-        time.sleep(2)
+        time.sleep(2 / SPEED)
         results = people_log_in()
         opened = attackers.stop()
         print(f"figure telnet {what}: {sum(results)} of {PEOPLE} logins, "

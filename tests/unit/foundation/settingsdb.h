@@ -41,15 +41,20 @@ inline void build(const SystemSetting& system = {}, const NetworkInfo& network =
     db.init_configs(config);
 }
 
-// Every value as text; a null reads as "NULL".
-inline Rows query(const std::string& sql) {
+using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+
+inline Connection open() {
     sqlite3* raw = nullptr;
     sqlite3_open_v2(kDatabasePath, &raw, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    return Connection(raw, sqlite3_close);
+}
+
+// Every value as text; a null reads as "NULL".
+inline Rows query(sqlite3* db, const std::string& sql) {
     Rows rows;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-        return {{"error", sqlite3_errmsg(db.get())}};
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        return {{"error", sqlite3_errmsg(db)}};
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         std::vector<std::string> row;
         for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
@@ -62,6 +67,10 @@ inline Rows query(const std::string& sql) {
     }
     sqlite3_finalize(stmt);
     return rows;
+}
+
+inline Rows query(const std::string& sql) {
+    return query(open().get(), sql);
 }
 
 inline std::string cell(const std::string& sql) {
@@ -90,11 +99,14 @@ inline std::string exec(const std::string& sql) {
 
 // Every row of every table, in a stable order: equal dumps mean equal contents.
 inline Rows dump() {
+    // One connection reads the schema once for every table.
+    const Connection db = open();
     Rows all;
-    for (const auto& table :
-         column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;")) {
+    for (const auto& name :
+         query(db.get(), "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;")) {
+        const std::string& table = name.at(0);
         all.push_back({"table", table});
-        for (auto& row : query("SELECT * FROM \"" + table + "\" ORDER BY rowid;"))
+        for (auto& row : query(db.get(), "SELECT * FROM \"" + table + "\" ORDER BY rowid;"))
             all.push_back(row);
     }
     return all;

@@ -84,11 +84,12 @@ View databaseView() {
         {"duckings", {"duckingsetting"}}, {"ssh", {"ssh_setting"}},
         {"telnet", {"telnet_setting"}},   {"serial", {"serial_port_setting"}},
     };
+    const settingsdb::Connection db = settingsdb::open();
     View view;
     for (const auto& [section, names] : tables) {
         for (const auto& table : names) {
             for (const auto& row :
-                 settingsdb::query("SELECT * FROM " + table + " ORDER BY rowid;")) {
+                 settingsdb::query(db.get(), "SELECT * FROM " + table + " ORDER BY rowid;")) {
                 for (const auto& value : row)
                     view[section].push_back(masked(value));
             }
