@@ -43,9 +43,9 @@ inline void build(const SystemSetting& system = {}, const NetworkInfo& network =
 
 using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 
-inline Connection open() {
+inline Connection open(int flags = SQLITE_OPEN_READWRITE) {
     sqlite3* raw = nullptr;
-    sqlite3_open_v2(kDatabasePath, &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(kDatabasePath, &raw, flags, nullptr);
     return Connection(raw, sqlite3_close);
 }
 
@@ -87,9 +87,7 @@ inline std::vector<std::string> column(const std::string& sql) {
 
 // Runs statements on the database file from outside the program: "" or the error.
 inline std::string exec(const std::string& sql) {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(kDatabasePath, &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    const Connection db = open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     char* error = nullptr;
     sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, &error);
     const std::string text = error ? error : "";
