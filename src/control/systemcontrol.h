@@ -178,7 +178,7 @@ public:
     // test its fakes. The network-audio module follows once it has had its power-up pulse.
     void connect(const HubLinks& links);
     void connectDante(DanteModule* module);
-    // The audio chain's objects: init() makes them with the links' maker, a unit test gives its
+    // Installs the audio chain's objects: init() those the links' maker makes, a unit test its
     // own (or none). The old ducking process ends before the handles it used go.
     void SetAudioChain(std::unique_ptr<OutputHandle> output,
                        std::unique_ptr<HARDWARE_INPUT_OPT> input,
@@ -206,17 +206,6 @@ public:
     };
     // With `whole`, one refused section refuses them all.
     RestoreResult RestoreConfiguration(const ConfigSnapshot& snapshot, bool whole);
-    // One section alone: 0, or -1 when refused or not stored (nothing changed).
-    int RestoreSection(const SystemSetting& section);
-    int RestoreSection(const StandbySetting& section);
-    int RestoreSection(const std::vector<InputSetting>& section);
-    int RestoreSection(const std::vector<OtherOutputSetting>& section);
-    int RestoreSection(const std::vector<MixerSetting>& section);
-    int RestoreSection(const std::vector<OutputSetting>& section);
-    int RestoreSection(const std::vector<DuckingSetting>& section);
-    int RestoreSection(const SshSetting& section);
-    int RestoreSection(const TelnetSetting& section);
-    int RestoreSection(const SerialPortSetting& section);
 
     std::mutex settingsMutex;
     std::mutex policyMutex;
@@ -446,8 +435,6 @@ private:
     // Stores the restore's change, and reopens the serial port when it holds its section: false
     // when not stored.
     bool commitRestored(StoredChange& change, bool serialPort);
-    template <class Section>
-    int restoreOne(const Section& section);
 
     // The reaches of the changed fields (inputReaches) on the input, for a caller that does not
     // hold settingsMutex: the last one's result.

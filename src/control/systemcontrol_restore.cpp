@@ -2,7 +2,6 @@
 
 #include <iterator>
 #include <mutex>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -121,53 +120,4 @@ SystemControl::RestoreResult SystemControl::RestoreConfiguration(const ConfigSna
     if (!commitRestored(change, serialPort))
         return RestoreResult::NotStored;
     return all ? RestoreResult::Restored : RestoreResult::SomeRefused;
-}
-
-template <class Section>
-int SystemControl::restoreOne(const Section& section) {
-    StoredChange change("restore");
-    if (!addRestored(change, section) ||
-        !commitRestored(change, std::is_same_v<Section, SerialPortSetting>))
-        return -1;
-    return 0;
-}
-
-int SystemControl::RestoreSection(const SystemSetting& section) {
-    return restoreOne(section);
-}
-
-int SystemControl::RestoreSection(const StandbySetting& section) {
-    return restoreOne(section);
-}
-
-int SystemControl::RestoreSection(const std::vector<InputSetting>& section) {
-    return restoreOne(section);
-}
-
-int SystemControl::RestoreSection(const std::vector<OtherOutputSetting>& section) {
-    return restoreOne(section);
-}
-
-int SystemControl::RestoreSection(const std::vector<MixerSetting>& section) {
-    return restoreOne(section);
-}
-
-int SystemControl::RestoreSection(const std::vector<OutputSetting>& section) {
-    return restoreOne(section);
-}
-
-int SystemControl::RestoreSection(const std::vector<DuckingSetting>& section) {
-    return restoreOne(section);
-}
-
-int SystemControl::RestoreSection(const SshSetting& section) {
-    return restoreOne(section);
-}
-
-int SystemControl::RestoreSection(const TelnetSetting& section) {
-    return restoreOne(section);
-}
-
-int SystemControl::RestoreSection(const SerialPortSetting& section) {
-    return restoreOne(section);
 }

@@ -59,11 +59,12 @@ int SystemControl::init() {
         Tools::StopSshd();
 
     if (links.audioChain) {
-        inputHandle = links.audioChain->CreateInputHandle();
-        outputHandle = links.audioChain->CreateOutputHandle();
+        std::unique_ptr<HARDWARE_INPUT_OPT> input = links.audioChain->CreateInputHandle();
+        std::unique_ptr<OutputHandle> output = links.audioChain->CreateOutputHandle();
         adc = links.audioChain->CreateAdcReadings();
-        ducking =
-            std::make_unique<DuckingProcess>(this, links.audioChain->CreateDuckingEnvironment());
+        SetAudioChain(
+            std::move(output), std::move(input),
+            std::make_unique<DuckingProcess>(this, links.audioChain->CreateDuckingEnvironment()));
     }
 
     // The telnet-port text command server runs while the stored telnet switch is on. It starts

@@ -225,7 +225,7 @@ TEST_F(DuckingTest, ChangedRecordsAreTakenAtTheNextPass) {
     run(200);
     std::vector<DuckingSetting> section = hub.faces().ducking.GetDuckingSettings();
     section[2].depth = "10";
-    ASSERT_EQ(0, hub.RestoreSection(section));
+    ASSERT_EQ(0, restoreSection(section));
     hub.faces().ducking.SetDuckingParameter(3, "depth", 5, 0);
 
     dsp->levels[0] = level(-20);

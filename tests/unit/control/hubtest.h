@@ -1,12 +1,14 @@
 #pragma once
 
-#include <string>
-
 #include <memory>
+#include <string>
+#include <tuple>
+
 #include "../foundation/boardfiles.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/settingsdb.h"
 
+#include "control/configpagehandle.h"
 #include "control/systemcontrol.h"
 #include "daemonhub.h"
 #include "foundation/passwordhash.h"
@@ -61,4 +63,19 @@ inline StandbyApiSetting heldStandbyApi(SystemControl& hub) {
     for (const SettingField<StandbyApiSetting>& field : recordTable<StandbyApiSetting>().fields)
         field.access.set(record, hub.faces().standby.GetSettingByWord(field.textWord));
     return record;
+}
+
+// One section of a backup restored as the web page restores a file: the hub's settings as its
+// backup takes them now, that section replaced. 0 when every section was restored, -1 when the
+// section was refused or nothing could be stored.
+template <class Section>
+int restoreSection(const Section& section) {
+    ConfigSnapshot s = ConfigPageHandle::getInstance().Snapshot();
+    std::get<Section&>(std::tie(s.devInfo, s.standbyInfo, s.inputInfo, s.otherOutputInfo,
+                                s.mixerInfo, s.outputInfo, s.duckingInfo, s.sshInfo, s.telnetInfo,
+                                s.serialPortInfo)) = section;
+    return SystemControl::getInstance().RestoreConfiguration(s, false) ==
+                   SystemControl::RestoreResult::Restored
+               ? 0
+               : -1;
 }

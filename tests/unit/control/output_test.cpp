@@ -97,7 +97,7 @@ TEST_F(HubTest, TheAttenuatorKeepsItsDecimalLevelThroughAMuteChange) {
     // A stored level that is no number is logged and replaced.
     std::vector<OutputSetting> restored = hub.faces().outputs.GetOutputSettings();
     restored[3].atte_level = "loud";
-    ASSERT_EQ(0, hub.RestoreSection(restored));
+    ASSERT_EQ(0, restoreSection(restored));
     const LogCapture lines;
     EXPECT_EQ(1, hub.faces().outputs.SetOutputAttenuator(3, -6));
     EXPECT_EQ("-6.000000", oadj("atte_level", 3));

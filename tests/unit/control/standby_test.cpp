@@ -412,7 +412,7 @@ TEST_F(StandbyTest, CountdownTimesChangeTheRunningCountdownAndStoreOnlyTheirOwnC
     // A held time that is no number (a restored file may hold anything) is replaced.
     StandbySetting restored = hub.faces().standby.GetStandbySetting();
     restored.network_standby_time = "later";
-    ASSERT_EQ(0, hub.RestoreSection(restored));
+    ASSERT_EQ(0, restoreSection(restored));
     hub.LoadSettings();
     ASSERT_EQ("later", hub.faces().device.GetSystemSetting().autostandby_time);
     EXPECT_EQ(1, hub.faces().standby.SetAutoStandbyTime("30"));
@@ -436,7 +436,7 @@ TEST_F(StandbyTest, EachSignalReportFollowsThePolicyAsStoredThen) {
     // A restored section reaches the reports as a setter's change does.
     StandbySetting restored = hub.faces().standby.GetStandbySetting();
     restored.audio_signal_detect = "enabled";
-    ASSERT_EQ(0, hub.RestoreSection(restored));
+    ASSERT_EQ(0, restoreSection(restored));
     calls.clear();
     daemonBoardHub().policy.SignalReport(true);
     EXPECT_EQ((Calls{"sendEvent 1", kStop}), powerCalls());

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../control/hubtest.h"
 #include "control/configpagehandle.h"
 #include "daemonhub.h"
 #include "foundation/config_manager.h"
@@ -174,7 +175,6 @@ protected:
     // A new device's database, loaded into the hub's records as at start-up.
     static void startAfresh() {
         settingsdb::fresh();
-        settingsdb::build();
         SystemControl& hub = SystemControl::getInstance();
         hub.LoadSettings();
     }
@@ -262,8 +262,8 @@ TEST_F(SettingsRestore, LoginsAndTelnetTimeoutSurviveARestore) {
     ASSERT_FALSE(ssh.password.empty());
     ASSERT_EQ("300", telnet.timeout);
 
-    EXPECT_EQ(0, hub.RestoreSection(backup.sshInfo));
-    EXPECT_EQ(0, hub.RestoreSection(backup.telnetInfo));
+    EXPECT_EQ(0, restoreSection(backup.sshInfo));
+    EXPECT_EQ(0, restoreSection(backup.telnetInfo));
 
     const SshSetting sshAfter = hub.faces().accounts.GetSshSetting();
     const TelnetSetting telnetAfter = hub.faces().accounts.GetTelnetSetting();
@@ -374,13 +374,15 @@ TEST_F(SettingsRestore, AFailedWriteLeavesTheWholeSectionAsItWas) {
     const View dbBefore = databaseView();
     const LogCapture log;
 
-    EXPECT_EQ(-1, hub.RestoreSection(backup.outputInfo));
+    EXPECT_EQ(-1, restoreSection(backup.outputInfo));
     EXPECT_EQ(hubBefore.at("outputs"), hubView().at("outputs"));
     EXPECT_EQ(dbBefore.at("outputs"), databaseView().at("outputs"));
     EXPECT_TRUE(log.has("error", "restore of eqinfosetting row 17 failed: refused"));
 
-    // The connection is left without an open transaction: the next section is written.
-    EXPECT_EQ(0, hub.RestoreSection(backup.duckingInfo));
+    // The connection is left without an open transaction: once the statement is allowed, the
+    // next restore is written.
+    ASSERT_EQ("", settingsdb::exec("DROP TRIGGER refuse;"));
+    EXPECT_EQ(0, restoreSection(backup.duckingInfo));
     EXPECT_EQ("enable", cell("SELECT enabled FROM duckingsetting WHERE id=5;"));
     EXPECT_TRUE(log.has("debug", "ducking[5],enable,15,-45,55,505"));
 }
@@ -450,8 +452,8 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
             testing::internal::CaptureStderr();
             const int result =
                 service == "ssh"
-                    ? hub.RestoreSection(SshSetting{"disabled", c.port, "", ""})
-                    : hub.RestoreSection(TelnetSetting{"disabled", c.port, "", "", "on", ""});
+                    ? restoreSection(SshSetting{"disabled", c.port, "", ""})
+                    : restoreSection(TelnetSetting{"disabled", c.port, "", "", "on", ""});
             const std::string stderrText = testing::internal::GetCapturedStderr();
             EXPECT_EQ(c.result, result);
             EXPECT_EQ(c.stored ? c.stored : portBefore, cell("SELECT port FROM " + table + ";"));
@@ -467,8 +469,8 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
             EXPECT_TRUE(log.has("debug", service + "Info:disabled," + c.port + ",,"));
         }
     }
-    EXPECT_EQ(-1, hub.RestoreSection(SshSetting{"on", "22", "", ""}));
-    EXPECT_EQ(-1, hub.RestoreSection(TelnetSetting{"", "23", "", "", "", ""}));
+    EXPECT_EQ(-1, restoreSection(SshSetting{"on", "22", "", ""}));
+    EXPECT_EQ(-1, restoreSection(TelnetSetting{"", "23", "", "", "", ""}));
 }
 
 TEST_F(SettingsRestore, SerialPortIsCheckedStoredAndReopened) {
@@ -494,7 +496,7 @@ TEST_F(SettingsRestore, SerialPortIsCheckedStoredAndReopened) {
         // A speed that neither the database nor the hub holds: a refusal leaves it.
         FTMtest::getInstance().ConsoleReInit("57600", "8", "N", "1", "disable");
         const LogCapture log;
-        EXPECT_EQ(c.message ? -1 : 0, hub.RestoreSection(s));
+        EXPECT_EQ(c.message ? -1 : 0, restoreSection(s));
         EXPECT_TRUE(log.has("debug", "serialPortInfo:" + s.baudrate + "," + s.databits + "," +
                                          s.parity + "," + s.stopbits));
         if (c.message) {
@@ -516,7 +518,7 @@ TEST_F(SettingsRestore, ListsLongerThanTheHubsAreCutOrRefused) {
     // Inputs beyond the sixth are skipped.
     backup.inputInfo.push_back(backup.inputInfo[0]);
     backup.inputInfo.push_back(backup.inputInfo[0]);
-    EXPECT_EQ(0, hub.RestoreSection(backup.inputInfo));
+    EXPECT_EQ(0, restoreSection(backup.inputInfo));
     EXPECT_EQ((std::vector<std::string>{"0.000000", "1.000000", "2.000000", "3.000000", "4.000000",
                                         "5.000000"}),
               column("SELECT input_gain FROM inputsetting ORDER BY id;"));
@@ -525,14 +527,14 @@ TEST_F(SettingsRestore, ListsLongerThanTheHubsAreCutOrRefused) {
     // Outputs beyond the sixth are skipped, whatever their bands.
     backup.outputInfo.push_back(backup.outputInfo[1]);
     backup.outputInfo.back().bands.clear();
-    EXPECT_EQ(0, hub.RestoreSection(backup.outputInfo));
+    EXPECT_EQ(0, restoreSection(backup.outputInfo));
     EXPECT_EQ("30", cell("SELECT count(*) FROM eqinfosetting;"));
     EXPECT_EQ(6u, hub.faces().outputs.GetOutputSettings().size());
 
     // Fewer outputs restore those given.
     startAfresh();
     backup.outputInfo.resize(2);
-    EXPECT_EQ(0, hub.RestoreSection(backup.outputInfo));
+    EXPECT_EQ(0, restoreSection(backup.outputInfo));
     EXPECT_EQ((std::vector<std::string>{"-10", "-11", "-12", "-13", "-14", "0"}),
               column("SELECT gain FROM eqinfosetting WHERE id BETWEEN 5 AND 10 ORDER BY id;"));
 }
@@ -541,7 +543,7 @@ TEST_F(SettingsRestore, RefusalsAndProgressAreLoggedAtDebugLevel) {
     ConfigSnapshot backup = editedBackup();
     backup.duckingInfo.pop_back();
     const LogCapture log;
-    EXPECT_EQ(-1, hub.RestoreSection(backup.duckingInfo));
+    EXPECT_EQ(-1, restoreSection(backup.duckingInfo));
     for (int k = 0; k < 5; ++k) {
         const std::string n = std::to_string(k);
         EXPECT_TRUE(
@@ -550,7 +552,7 @@ TEST_F(SettingsRestore, RefusalsAndProgressAreLoggedAtDebugLevel) {
     EXPECT_TRUE(log.has("debug", "ducking size is not equal"));
     EXPECT_EQ(std::string::npos, log.text().find("ducking[5]"));
 
-    EXPECT_EQ(0, hub.RestoreSection(backup.outputInfo));
+    EXPECT_EQ(0, restoreSection(backup.outputInfo));
     EXPECT_TRUE(log.has("debug", "start update dsp oadj setting..."));
     EXPECT_TRUE(log.has("debug", "start update eqinfo setting..."));
     EXPECT_TRUE(log.has("debug",
@@ -560,9 +562,10 @@ TEST_F(SettingsRestore, RefusalsAndProgressAreLoggedAtDebugLevel) {
                         "atte_mute = 'mute' WHERE id = 1;"));
 
     backup.mixerInfo[4].gain_in.pop_back();
-    EXPECT_EQ(-1, hub.RestoreSection(backup.mixerInfo));
-    EXPECT_TRUE(log.has("debug", "mixer[4] has 5 gains and 6 mutes, not 6 of each"));
-    EXPECT_EQ(std::string::npos, log.text().find("start update mixer setting..."));
+    const LogCapture mixerLog;
+    EXPECT_EQ(-1, restoreSection(backup.mixerInfo));
+    EXPECT_TRUE(mixerLog.has("debug", "mixer[4] has 5 gains and 6 mutes, not 6 of each"));
+    EXPECT_EQ(std::string::npos, mixerLog.text().find("start update mixer setting..."));
 }
 
 // Texts in a backup reach the database as they are and change nothing else.
@@ -585,9 +588,9 @@ TEST_F(SettingsRestore, HostileTextsAreStoredByteForByte) {
     backup.telnetInfo.needLogin = hostile[5];
     const settingsdb::Rows before = settingsdb::dump();
 
-    EXPECT_EQ(0, hub.RestoreSection(backup.inputInfo));
-    EXPECT_EQ(0, hub.RestoreSection(backup.standbyInfo));
-    EXPECT_EQ(0, hub.RestoreSection(backup.telnetInfo));
+    EXPECT_EQ(0, restoreSection(backup.inputInfo));
+    EXPECT_EQ(0, restoreSection(backup.standbyInfo));
+    EXPECT_EQ(0, restoreSection(backup.telnetInfo));
 
     for (size_t k = 0; k < 6; ++k) {
         const std::string& text = hostile[k];
