@@ -465,7 +465,10 @@ TEST_F(SettingsRestore, ServicePortsAreCheckedAndStoredAsWritten) {
             if (c.message) {
                 EXPECT_TRUE(log.has("debug", service + " " + c.message));
             }
-            EXPECT_EQ(c.conversionError ? "Invalid argument\n" : "", stderrText);
+            // The restore also reopens the serial port, which an emulated board cannot set up
+            // and says so on stderr.
+            EXPECT_EQ(c.conversionError, stderrText.find("Invalid argument\n") != std::string::npos)
+                << stderrText;
             EXPECT_TRUE(log.has("debug", service + "Info:disabled," + c.port + ",,"));
         }
     }
